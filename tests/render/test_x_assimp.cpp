@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "fixture_files.h"
 #include "platform/xfile_reader.h"
 #include "xgen.h"
 
@@ -96,12 +97,7 @@ Triangles Theirs(const std::string& bytes) {
     return t;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+std::string ReadAll(const std::string& path) { return ReadFileBytes(path); }
 
 std::vector<std::string> Encoded(const XWriter& w) {
     // assimp takes compressed files only in the standard 32 KB blocks (ours
@@ -126,7 +122,7 @@ TEST(XAgainstAssimp, FilesOfOtherToolsGiveTheSameTriangles) {
     for (const char* name : {"test_cube_text.x", "test_cube_binary.x", "test_cube_compressed.x",
                              "kwxport_test_cubewithvcolors.x"}) {
         SCOPED_TRACE(name);
-        const std::string bytes = ReadAll(std::string(KAV_TESTDATA_DIR) + "/x/" + name);
+        const std::string bytes = ReadAll(FixturePath(std::string("x/") + name));
         EXPECT_EQ(Ours(bytes), Theirs(bytes));
     }
 }

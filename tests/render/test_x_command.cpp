@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fixture_files.h"
+
 int KavtoolXCommand(int argc, char** argv);
 
 namespace {
@@ -31,7 +33,7 @@ TEST(KavtoolX, DescribesEveryFileOfOtherToolsInJson) {
                              "kwxport_test_cubewithvcolors.x"}) {
         SCOPED_TRACE(name);
         std::string out, err;
-        ASSERT_EQ(RunX({"x", std::string(KAV_TESTDATA_DIR) + "/x/" + name, "--json"}, &out, &err), 0) << err;
+        ASSERT_EQ(RunX({"x", FixturePath(std::string("x/") + name), "--json"}, &out, &err), 0) << err;
         const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
         EXPECT_EQ(o[QStringLiteral("vertices")].toInt(), 24);
         EXPECT_EQ(o[QStringLiteral("faces")].toInt(), 12);
@@ -51,7 +53,7 @@ TEST(KavtoolX, DescribesEveryFileOfOtherToolsInJson) {
         EXPECT_FALSE(o[QStringLiteral("format")].toString().isEmpty());
     }
     std::string out, err;
-    ASSERT_EQ(RunX({"x", std::string(KAV_TESTDATA_DIR) + "/x/kwxport_test_cubewithvcolors.x"}, &out, &err), 0);
+    ASSERT_EQ(RunX({"x", FixturePath("x/kwxport_test_cubewithvcolors.x")}, &out, &err), 0);
     EXPECT_NE(out.find("top.tga (not found)"), std::string::npos) << out;
 }
 

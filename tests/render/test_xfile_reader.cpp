@@ -9,18 +9,14 @@
 #include <sstream>
 
 #include "platform/xfile_reader.h"
+#include "fixture_files.h"
 #include "xgen.h"
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+std::string ReadAll(const std::string& path) { return ReadFileBytes(path); }
 
-std::string Shared(const char* name) { return std::string(KAV_TESTDATA_DIR) + "/x/" + name; }
+std::string Shared(const char* name) { return FixturePath(std::string("x/") + name); }
 
 bool Read(const std::string& bytes, XMeshData* out, std::string* why) {
     return ReadXFile(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out, why);
@@ -111,6 +107,7 @@ TEST(XReader, TheCubeGivesTheSameMeshInAllThreeEncodings) {
     // from the binary file's floats in the seventh; the geometry is exact.
     ExpectSameMesh(text, bin, 1e-6f);
     ExpectSameMesh(bin, zip);
+    ASSERT_FALSE(text.vertices.empty());
     // The root frame swaps Y and Z: file vertex 0 (-1, -1, 1), normal (0, -1, 0).
     EXPECT_EQ(text.vertices[0].pos[1], 1.0f);
     EXPECT_EQ(text.vertices[0].pos[2], -1.0f);

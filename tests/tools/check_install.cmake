@@ -5,7 +5,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
 set(expected bin/kavconv bin/kavtool share/applications/kavelin.desktop
-    share/icons/hicolor/scalable/apps/kavelin.svg share/mime/packages/kavelin.xml)
+    share/icons/hicolor/scalable/apps/kavelin.svg share/mime/packages/kavelin.xml share/doc/Kavelin/LICENSE)
 if(EXISTS ${BUILD}/src/app/kavelin)
   list(APPEND expected bin/kavelin)
 endif()
