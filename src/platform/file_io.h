@@ -1,0 +1,66 @@
+// Reading whole files from outside, with the rules every reader keeps: only
+// regular files are read (a FIFO or a device is refused at once, never
+// waited on), the size is known and checked against the reader's ceiling
+// before anything is allocated, and running out of memory is a refusal.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+struct FileReadResult {
+    enum Status {
+        Ok,
+        OpenFailed,  // `err` holds the errno (missing, no permission, ...)
+        NotRegular,  // a folder, device, FIFO or socket
+        TooLarge,    // over the ceiling; `size` is the file's, `limit` the ceiling
+        NoMemory,    // the buffer could not be had
+        ReadFailed,  // `err` holds the errno of the failing read
+    };
+    Status status = Ok;
+    int err = 0;
+    uint64_t size = 0;   // the file's size when it was opened
+    uint64_t limit = 0;  // the ceiling it was opened with
+    explicit operator bool() const { return status == Ok; }
+};
+
+// The bytes of a file, in an uninitialised buffer (no zero-fill pass).
+struct FileBytes {
+    std::unique_ptr<unsigned char[]> data;
+    size_t size = 0;
+};
+
+// A regular file open for reading. Closed when destroyed.
+class InputFile {
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    // Opens `path` (a file-system name) without blocking and checks that it is
+    // a regular file of at most `maxBytes`.
+    FileReadResult Open(const QString& path, uint64_t maxBytes);
+    uint64_t Size() const { return size_; }
+    // Reads exactly `n` bytes at `offset`; false (and *r filled) on a read
+    // error or when the file ends before.
+    bool ReadAt(uint64_t offset, void* dst, size_t n, FileReadResult* r);
+    // Reads the whole file. A file that shrank meanwhile gives what it holds;
+    // one that grew is read up to the size it had when opened.
+    FileReadResult ReadAll(FileBytes* out);
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    uint64_t limit_ = 0;
+};
+
+// Open and ReadAll in one step.
+FileReadResult ReadRegularFile(const QString& path, uint64_t maxBytes, FileBytes* out);
+
+// Why a read failed, in Japanese, for a message box or a command's error line.
+QString FileReadErrorText(const FileReadResult& r);
+
+// A size as a person reads it: "256 MB", "1.5 GB", "4096 バイト".
+QString ByteSizeText(uint64_t bytes);
