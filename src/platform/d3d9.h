@@ -139,6 +139,9 @@ public:
     virtual unsigned Framebuffer() = 0;
     // Pixel height of the framebuffer (viewports count from its top).
     virtual int Height() = 0;
+    // Framebuffer pixels per logical pixel. Viewports are given in logical
+    // pixels, as mouse positions are; the device scales them to the framebuffer.
+    virtual double PixelRatio() { return 1.0; }
     // A paint device over the framebuffer for text (QPainter), or null.
     virtual QPaintDevice* PaintDevice() = 0;
     // Called by Present; false when the picture could not be shown.

@@ -21,6 +21,7 @@
 #include <QPaintDevice>
 #include <QScreen>
 #include <QSurfaceFormat>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -396,10 +397,15 @@ private:
 
     void ApplyTarget() {
         gl_->glBindFramebuffer(GL_FRAMEBUFFER, target_->Framebuffer());
-        const int h = target_->Height();
-        const GLint y = GLint(h) - GLint(viewport_.Y + viewport_.Height);
-        gl_->glViewport(GLint(viewport_.X), y, GLsizei(viewport_.Width), GLsizei(viewport_.Height));
-        gl_->glScissor(GLint(viewport_.X), y, GLsizei(viewport_.Width), GLsizei(viewport_.Height));
+        // The viewport is in logical pixels; at a pixel ratio above 1 the
+        // framebuffer has more pixels than that, and the view must fill them.
+        const double r = target_->PixelRatio();
+        const auto px = [r](DWORD v) { return GLint(std::lround(double(v) * r)); };
+        const GLint x = px(viewport_.X), w = px(viewport_.X + viewport_.Width) - x;
+        const GLint top = px(viewport_.Y), hgt = px(viewport_.Y + viewport_.Height) - top;
+        const GLint y = GLint(target_->Height()) - (top + hgt);
+        gl_->glViewport(x, y, w, hgt);
+        gl_->glScissor(x, y, w, hgt);
         gl_->glDepthRange(viewport_.MinZ, viewport_.MaxZ);
     }
 

@@ -20,6 +20,7 @@ public:
     void DoneCurrent() override { doneCurrent(); }
     unsigned Framebuffer() override { return defaultFramebufferObject(); }
     int Height() override;
+    double PixelRatio() override { return devicePixelRatioF(); }
     QPaintDevice* PaintDevice() override { return this; }
 
 protected:
