@@ -43,7 +43,11 @@ test-asan: deps
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
-# Each fuzz target runs for FUZZ_SECONDS on its seeds.
+# Each fuzz target runs for FUZZ_SECONDS on its seeds, with inputs up to
+# FUZZ_MAX_LEN bytes (faults of the readers need files of some kilobytes) and
+# the target's dictionary of tokens where it has one (fuzz/NAME.dict). The
+# output keeps libFuzzer's coverage lines and drops the one line per new input.
+FUZZ_MAX_LEN ?= 262144
 fuzz: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKAV_FUZZ=ON -DKAV_TESTS=OFF -DKAV_BENCH=OFF
@@ -51,7 +55,9 @@ fuzz: deps
 	@set -eo pipefail; for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 	  name=$$(basename $$f); mkdir -p fuzz-corpus/$$name; \
 	  echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=20 fuzz-corpus/$$name fuzz/seeds/$$name 2>&1 | tail -n 25; \
+	  dict=; [ -f fuzz/$$name.dict ] && dict=-dict=fuzz/$$name.dict; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=20 -max_len=$(FUZZ_MAX_LEN) $$dict \
+	    fuzz-corpus/$$name fuzz/seeds/$$name 2>&1 | grep -avE '^#[0-9]+[[:space:]]+(NEW|REDUCE) '; \
 	done
 
 run: build
