@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
-#include <QIcon>
 #include <cstdio>
 
 #include "platform/qt_prompter.h"
@@ -60,7 +59,6 @@ int main(int argc, char** argv) {
     InstallQtJapanese();
     // The window system's class of the main window (WM_CLASS on X11).
     QCoreApplication::setApplicationName(QStringLiteral("Generic Game SDK Window"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kavelin/kavelin.svg")));
     QtPrompter prompter;
     SetPrompter(&prompter);
     const int code = WinMain(file.isEmpty() ? nullptr : file.constData());

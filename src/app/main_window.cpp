@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -21,6 +22,8 @@
 
 MainWindow::MainWindow() {
     setWindowTitle(QStringLiteral("Kavelin ver1.17"));
+    // The same picture as the desktop's menu entry (Qt's SVG icon engine).
+    setWindowIcon(QIcon(QStringLiteral(":/kavelin/kavelin.svg")));
     // Caption, system menu and minimise box: no sizing frame, no maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
