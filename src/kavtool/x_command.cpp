@@ -1,19 +1,22 @@
 // kavtool x FILE.x [--json]: what the editor makes of an X file, to find out
 // why a part shows no mesh or no texture. Exit 0 for a file the editor reads,
 // 1 with the reason for one it refuses, 2 for a wrong command line.
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/d3dx_mesh.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
+#include "platform/xfile_reader.h"
 
 namespace {
 
@@ -33,40 +36,76 @@ struct Subset {
 
 }  // namespace
 
+static int Describe(const char* path, bool json);
+
 int KavtoolXCommand(int argc, char** argv) {
     bool json = false;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--json") == 0) json = true;
-        else if (!path) path = argv[i];
-        else path = nullptr, argc = -1;
+        if (std::strcmp(argv[i], "--json") == 0)
+            json = true;
+        else if (!path)
+            path = argv[i];
+        else
+            path = nullptr, argc = -1;
     }
     if (!path || argc < 0) {
         std::fputs("usage: kavtool x FILE.x [--json]\n", stderr);
         return 2;
     }
-    QFile f(LocalToQString(path));
-    if (!f.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "kavtool: %s: ファイルを開けません\n", path);
+    try {
+        return Describe(path, json);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "kavtool: %s: メモリが足りないため読み込めません\n", path);
         return 1;
     }
-    const QByteArray bytes = f.readAll();
+}
+
+static int Describe(const char* path, bool json) {
+    // Only a regular file is read: a device or a FIFO is refused at once.
+    FileBytes bytes;
+    const FileReadResult r = ReadRegularFile(LocalToQString(path), kXMaxFileBytes, &bytes);
+    if (!r) {
+        std::fprintf(stderr, "kavtool: %s: %s\n", path, Utf8(FileReadErrorText(r)).c_str());
+        return 1;
+    }
     ID3DXMesh* mesh = nullptr;
     ID3DXBuffer* materials = nullptr;
     DWORD count = 0;
     std::string why;
     XLoadFacts facts;
-    if (FAILED(LoadMeshFromXMemory(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()),
-                                   D3DXMESH_MANAGED, &materials, &count, &mesh, &why, &facts))) {
+    if (FAILED(LoadMeshFromXMemory(bytes.data.get(), bytes.size, D3DXMESH_MANAGED, &materials, &count, &mesh,
+                                   &why, &facts))) {
         std::fprintf(stderr, "kavtool: %s: %s\n", path, why.c_str());
         return 1;
     }
+    bytes = FileBytes{};
 
     std::vector<Subset> subsets(count);
     const auto* m = static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer());
+    // Materials sharing a texture name share its buffer: each name is looked
+    // up and read once.
+    std::unordered_map<const char*, DWORD> seen;
     for (DWORD i = 0; i < count; ++i) {
         subsets[i].material = m[i].MatD3D;
         if (!m[i].pTextureFilename) continue;
+        const auto [it, fresh] = seen.try_emplace(m[i].pTextureFilename, i);
+        if (!fresh) {
+            const Subset& first = subsets[it->second];
+            subsets[i].texture = first.texture;  // implicitly shared, not copied
+            subsets[i].found = first.found;
+            subsets[i].loads = first.loads;
+            continue;
+        }
+        // A name the editor cannot use (255 bytes or more) is shown cut, so
+        // that a thousand materials sharing a huge name print no more than
+        // the file holds.
+        const size_t length = std::strlen(m[i].pTextureFilename);
+        if (length >= 255) {
+            subsets[i].texture = SjisToQString(m[i].pTextureFilename).left(60) +
+                                 QStringLiteral("…（%1 バイトの名前）").arg(length);
+            continue;
+        }
         // Looked up as the editor does: relative to the current directory.
         subsets[i].texture = SjisToQString(m[i].pTextureFilename);
         subsets[i].found = QFileInfo(ResolveStoredPath(m[i].pTextureFilename)).isFile();
@@ -85,8 +124,8 @@ int KavtoolXCommand(int argc, char** argv) {
     mesh->LockVertexBuffer(0, &v);
     D3DXVECTOR3 lo, hi, center;
     float radius;
-    D3DXComputeBoundingBox(static_cast<const D3DXVECTOR3*>(v), mesh->GetNumVertices(), mesh->GetNumBytesPerVertex(),
-                           &lo, &hi);
+    D3DXComputeBoundingBox(static_cast<const D3DXVECTOR3*>(v), mesh->GetNumVertices(),
+                           mesh->GetNumBytesPerVertex(), &lo, &hi);
     D3DXComputeBoundingSphere(static_cast<const D3DXVECTOR3*>(v), mesh->GetNumVertices(),
                               mesh->GetNumBytesPerVertex(), &center, &radius);
     mesh->UnlockVertexBuffer();
@@ -98,12 +137,13 @@ int KavtoolXCommand(int argc, char** argv) {
         QJsonArray subs;
         for (const Subset& s : subsets) {
             const D3DCOLORVALUE& d = s.material.Diffuse;
-            QJsonObject o{{QStringLiteral("diffuse"), QJsonArray{d.r, d.g, d.b, d.a}},
-                          {QStringLiteral("power"), s.material.Power},
-                          {QStringLiteral("texture"), s.texture.isEmpty() ? QJsonValue() : QJsonValue(s.texture)},
-                          {QStringLiteral("texture_found"), s.found},
-                          {QStringLiteral("texture_loads"), s.loads},
-                          {QStringLiteral("faces"), double(s.faces)}};
+            QJsonObject o{
+                {QStringLiteral("diffuse"), QJsonArray{d.r, d.g, d.b, d.a}},
+                {QStringLiteral("power"), s.material.Power},
+                {QStringLiteral("texture"), s.texture.isEmpty() ? QJsonValue() : QJsonValue(s.texture)},
+                {QStringLiteral("texture_found"), s.found},
+                {QStringLiteral("texture_loads"), s.loads},
+                {QStringLiteral("faces"), double(s.faces)}};
             subs.append(o);
         }
         const QJsonObject doc{
@@ -114,9 +154,10 @@ int KavtoolXCommand(int argc, char** argv) {
             {QStringLiteral("texture_coordinates"), facts.hasTexCoords},
             {QStringLiteral("normals_computed"), facts.normalsComputed},
             {QStringLiteral("subsets"), subs},
-            {QStringLiteral("bbox"), QJsonObject{{QStringLiteral("max"), Json(hi)}, {QStringLiteral("min"), Json(lo)}}},
-            {QStringLiteral("sphere"),
-             QJsonObject{{QStringLiteral("center"), Json(center)}, {QStringLiteral("radius"), double(radius)}}},
+            {QStringLiteral("bbox"),
+             QJsonObject{{QStringLiteral("max"), Json(hi)}, {QStringLiteral("min"), Json(lo)}}},
+            {QStringLiteral("sphere"), QJsonObject{{QStringLiteral("center"), Json(center)},
+                                                   {QStringLiteral("radius"), double(radius)}}},
         };
         std::printf("%s", QJsonDocument(doc).toJson(QJsonDocument::Indented).constData());
         return 0;
@@ -133,10 +174,13 @@ int KavtoolXCommand(int argc, char** argv) {
         const D3DCOLORVALUE& d = s.material.Diffuse;
         std::printf("  %u: %u faces, diffuse (%g %g %g %g), power %g", i, s.faces, d.r, d.g, d.b, d.a,
                     s.material.Power);
-        if (s.texture.isEmpty()) std::printf(", no texture\n");
+        if (s.texture.isEmpty())
+            std::printf(", no texture\n");
         else
             std::printf(", texture %s (%s)\n", Utf8(s.texture).c_str(),
-                        s.loads ? "found" : s.found ? "found, cannot be read" : "not found");
+                        s.loads   ? "found"
+                        : s.found ? "found, cannot be read"
+                                  : "not found");
     }
     return 0;
 }

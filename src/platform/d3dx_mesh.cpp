@@ -1,16 +1,48 @@
 // Meshes, buffers, textures and the X-file loader on top of the reader.
 #include "d3dx_mesh.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "d3d_hooks.h"
+#include "file_io.h"
 #include "paths.h"
 #include "xfile_reader.h"
+
+namespace {
+
+// Holds one reference and gives it up unless taken, so that a failure half
+// way (out of memory) leaves nothing alive.
+template <class T>
+class Held {
+public:
+    Held() = default;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() {
+        if (p_) p_->Release();
+    }
+    T** Out() { return &p_; }
+    T* operator->() const { return p_; }
+    T* get() const { return p_; }
+    T* Take() {
+        T* p = p_;
+        p_ = nullptr;
+        return p;
+    }
+
+private:
+    T* p_ = nullptr;
+};
+
+const char kNoMemory[] = "メモリが足りないため読み込めません";
+
+}  // namespace
 
 // ---------------------------------------------------------------- hooks
 
@@ -40,7 +72,8 @@ DWORD KavUnknown::Release() {
 // ---------------------------------------------------------------- formats
 
 DWORD D3DXGetFVFVertexSize(DWORD fvf) {
-    if ((fvf & ~DWORD(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1)) || !(fvf & D3DFVF_XYZ)) return 0;
+    if ((fvf & ~DWORD(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1)) || !(fvf & D3DFVF_XYZ))
+        return 0;
     DWORD n = 12;
     if (fvf & D3DFVF_NORMAL) n += 12;
     if (fvf & D3DFVF_DIFFUSE) n += 4;
@@ -85,18 +118,23 @@ HRESULT ID3DXMesh::Create(DWORD numFaces, DWORD numVertices, DWORD options, DWOR
     const DWORD stride = D3DXGetFVFVertexSize(fvf);
     if (!stride || numFaces == 0 || numVertices == 0) return D3DERR_INVALIDCALL;
     if (!(options & D3DXMESH_32BIT) && numVertices > 0xFFFF) return D3DERR_INVALIDCALL;
-    auto* m = new ID3DXMesh;
-    m->fvf_ = fvf;
-    m->options_ = options;
-    m->stride_ = stride;
-    m->numVertices_ = numVertices;
-    m->numFaces_ = numFaces;
-    m->vertices_.assign(size_t(numVertices) * stride, 0);
-    const size_t nIdx = size_t(numFaces) * 3;
-    m->indices_.assign((options & D3DXMESH_32BIT) ? nIdx : (nIdx + 1) / 2, 0);
-    m->attributes_.assign(numFaces, 0);
-    m->RebuildAttributeTable();
-    *out = m;
+    Held<ID3DXMesh> m;
+    try {
+        *m.Out() = new ID3DXMesh;
+        m->fvf_ = fvf;
+        m->options_ = options;
+        m->stride_ = stride;
+        m->numVertices_ = numVertices;
+        m->numFaces_ = numFaces;
+        m->vertices_.assign(size_t(numVertices) * stride, 0);
+        const size_t nIdx = size_t(numFaces) * 3;
+        m->indices_.assign((options & D3DXMESH_32BIT) ? nIdx : (nIdx + 1) / 2, 0);
+        m->attributes_.assign(numFaces, 0);
+        m->RebuildAttributeTable();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    *out = m.Take();
     return S_OK;
 }
 
@@ -135,7 +173,11 @@ HRESULT ID3DXMesh::LockIndexBuffer(DWORD, void** data) {
 }
 
 HRESULT ID3DXMesh::UnlockIndexBuffer() {
-    RebuildAttributeTable();
+    try {
+        RebuildAttributeTable();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     ++version_;
     return S_OK;
 }
@@ -147,7 +189,11 @@ HRESULT ID3DXMesh::LockAttributeBuffer(DWORD, DWORD** data) {
 }
 
 HRESULT ID3DXMesh::UnlockAttributeBuffer() {
-    SortFacesByAttribute();
+    try {
+        SortFacesByAttribute();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;  // the faces stay as they were, ungrouped
+    }
     ++version_;
     return S_OK;
 }
@@ -159,7 +205,8 @@ void ID3DXMesh::SortFacesByAttribute() {
     }
     std::vector<DWORD> order(numFaces_);
     for (DWORD f = 0; f < numFaces_; ++f) order[f] = f;
-    std::stable_sort(order.begin(), order.end(), [&](DWORD a, DWORD b) { return attributes_[a] < attributes_[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](DWORD a, DWORD b) { return attributes_[a] < attributes_[b]; });
     std::vector<DWORD> idx(size_t(numFaces_) * 3), attr(numFaces_);
     for (DWORD f = 0; f < numFaces_; ++f) {
         for (int k = 0; k < 3; ++k) idx[size_t(f) * 3 + size_t(k)] = Index(order[f], k);
@@ -167,7 +214,8 @@ void ID3DXMesh::SortFacesByAttribute() {
     }
     attributes_ = std::move(attr);
     for (size_t i = 0; i < idx.size(); ++i) {
-        if (options_ & D3DXMESH_32BIT) indices_[i] = idx[i];
+        if (options_ & D3DXMESH_32BIT)
+            indices_[i] = idx[i];
         else {
             const uint16_t v = uint16_t(idx[i]);
             std::memcpy(reinterpret_cast<unsigned char*>(indices_.data()) + i * 2, &v, 2);
@@ -222,14 +270,20 @@ HRESULT ID3DXMesh::CloneMeshFVF(DWORD options, DWORD fvf, IDirect3DDevice9*, ID3
         for (int k = 0; k < 3; ++k) {
             const size_t i = size_t(f) * 3 + size_t(k);
             const DWORD v = Index(f, k);
-            if (options & D3DXMESH_32BIT) c->indices_[i] = v;
+            if (options & D3DXMESH_32BIT)
+                c->indices_[i] = v;
             else {
                 const uint16_t s = uint16_t(v);
                 std::memcpy(reinterpret_cast<unsigned char*>(c->indices_.data()) + i * 2, &s, 2);
             }
         }
-    c->attributes_ = attributes_;
-    c->table_ = table_;
+    try {
+        c->attributes_ = attributes_;
+        c->table_ = table_;
+    } catch (const std::bad_alloc&) {
+        c->Release();
+        return E_OUTOFMEMORY;
+    }
     *out = c;
     return S_OK;
 }
@@ -245,21 +299,40 @@ HRESULT CreateTextureFromImage(const QImage& image, IDirect3DTexture9** out) {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
     if (image.isNull()) return D3DXERR_INVALIDDATA;
-    *out = new IDirect3DTexture9(image.convertToFormat(QImage::Format_RGBA8888));
+    try {
+        QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        if (rgba.isNull()) return E_OUTOFMEMORY;
+        *out = new IDirect3DTexture9(std::move(rgba));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     return S_OK;
 }
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9*, const char* file, IDirect3DTexture9** out) {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
-    if (!file || !*file || std::strlen(file) >= 255) return D3DERR_INVALIDCALL;
-    const QString path = ResolveStoredPath(file);
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    // Bound what a forged header can make the decoder allocate.
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > (qint64(1) << 26)) return D3DXERR_INVALIDDATA;
-    return CreateTextureFromImage(reader.read(), out);
+    if (!file || !*file || ::strnlen(file, 255) >= 255) return D3DERR_INVALIDCALL;
+    // Read here, not by the image reader: only a regular file is opened, so a
+    // texture name that leads to a FIFO or a device never blocks or runs on.
+    FileBytes bytes;
+    const FileReadResult r = ReadRegularFile(ResolveStoredPath(file), kTextureMaxFileBytes, &bytes);
+    if (!r) return r.status == FileReadResult::NoMemory ? E_OUTOFMEMORY : D3DXERR_INVALIDDATA;
+    try {
+        QByteArray data =
+            QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data.get()), qsizetype(bytes.size));
+        QBuffer device(&data);
+        device.open(QIODevice::ReadOnly);
+        QImageReader reader(&device);
+        reader.setDecideFormatFromContent(true);
+        // Bound what a forged header can make the decoder allocate.
+        const QSize size = reader.size();
+        if (size.isValid() && qint64(size.width()) * size.height() > (qint64(1) << 26))
+            return D3DXERR_INVALIDDATA;
+        return CreateTextureFromImage(reader.read(), out);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 // ---------------------------------------------------------------- sphere
@@ -269,13 +342,16 @@ HRESULT D3DXCreateSphere(IDirect3DDevice9*, float radius, unsigned slices, unsig
     if (!mesh) return D3DERR_INVALIDCALL;
     *mesh = nullptr;
     if (adjacency) *adjacency = nullptr;
-    if (!(radius >= 0) || slices < 2 || stacks < 2 || slices > 4096 || stacks > 4096) return D3DERR_INVALIDCALL;
+    if (!(radius >= 0) || slices < 2 || stacks < 2 || slices > 4096 || stacks > 4096)
+        return D3DERR_INVALIDCALL;
     const DWORD nv = 2 + slices * (stacks - 1);
     const DWORD nf = 2 * slices * (stacks - 1);
-    ID3DXMesh* m;
-    HRESULT hr = ID3DXMesh::Create(nf, nv, DWORD(D3DXMESH_MANAGED) | (nv > 0xFFFF ? DWORD(D3DXMESH_32BIT) : 0u),
-                                   D3DFVF_XYZ | D3DFVF_NORMAL, &m);
+    Held<ID3DXMesh> held;
+    HRESULT hr =
+        ID3DXMesh::Create(nf, nv, DWORD(D3DXMESH_MANAGED) | (nv > 0xFFFF ? DWORD(D3DXMESH_32BIT) : 0u),
+                          D3DFVF_XYZ | D3DFVF_NORMAL, held.Out());
     if (FAILED(hr)) return hr;
+    ID3DXMesh* m = held.get();
     float* v;
     m->LockVertexBuffer(0, reinterpret_cast<void**>(&v));
     auto put = [&](DWORD i, float x, float y, float z) {
@@ -295,7 +371,11 @@ HRESULT D3DXCreateSphere(IDirect3DDevice9*, float radius, unsigned slices, unsig
     put(nv - 1, 0, 0, -1);
     m->UnlockVertexBuffer();
     std::vector<DWORD> idx;
-    idx.reserve(size_t(nf) * 3);
+    try {
+        idx.reserve(size_t(nf) * 3);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     auto ring = [&](unsigned st, unsigned sl) { return DWORD(1 + (st - 1) * slices + sl % slices); };
     // Front faces are clockwise seen from outside (left-handed axes).
     for (unsigned sl = 0; sl < slices; ++sl) idx.insert(idx.end(), {0, ring(1, sl), ring(1, sl + 1)});
@@ -304,41 +384,39 @@ HRESULT D3DXCreateSphere(IDirect3DDevice9*, float radius, unsigned slices, unsig
             idx.insert(idx.end(), {ring(st, sl), ring(st + 1, sl), ring(st, sl + 1)});
             idx.insert(idx.end(), {ring(st, sl + 1), ring(st + 1, sl), ring(st + 1, sl + 1)});
         }
-    for (unsigned sl = 0; sl < slices; ++sl) idx.insert(idx.end(), {nv - 1, ring(stacks - 1, sl + 1), ring(stacks - 1, sl)});
+    for (unsigned sl = 0; sl < slices; ++sl)
+        idx.insert(idx.end(), {nv - 1, ring(stacks - 1, sl + 1), ring(stacks - 1, sl)});
     void* ib;
     m->LockIndexBuffer(0, &ib);
     for (size_t i = 0; i < idx.size(); ++i) {
-        if (m->GetOptions() & D3DXMESH_32BIT) static_cast<uint32_t*>(ib)[i] = idx[i];
-        else static_cast<uint16_t*>(ib)[i] = uint16_t(idx[i]);
+        if (m->GetOptions() & D3DXMESH_32BIT)
+            static_cast<uint32_t*>(ib)[i] = idx[i];
+        else
+            static_cast<uint16_t*>(ib)[i] = uint16_t(idx[i]);
     }
-    m->UnlockIndexBuffer();
-    *mesh = m;
+    hr = m->UnlockIndexBuffer();
+    if (FAILED(hr)) return hr;
+    *mesh = held.Take();
     return S_OK;
 }
 
 // ---------------------------------------------------------------- X files
 
-HRESULT LoadMeshFromXMemory(const unsigned char* data, size_t size, DWORD options, ID3DXBuffer** materials,
-                            DWORD* numMaterials, ID3DXMesh** mesh, std::string* why, XLoadFacts* facts) {
-    if (materials) *materials = nullptr;
-    if (mesh) *mesh = nullptr;
-    if (!mesh) return D3DERR_INVALIDCALL;
-    XMeshData x;
-    std::string reason;
-    if (!ReadXFile(data, size, &x, &reason)) {
-        if (why) *why = reason;
-        return D3DXERR_INVALIDDATA;
-    }
+namespace {
+
+HRESULT BuildMesh(const XMeshData& x, DWORD options, ID3DXBuffer** materials, DWORD* numMaterials,
+                  ID3DXMesh** mesh, std::string* why) {
     const DWORD fvf = D3DFVF_XYZ | D3DFVF_NORMAL | (x.hasTexCoords ? DWORD(D3DFVF_TEX1) : 0);
     if (x.vertices.size() > 0xFFFF) options |= D3DXMESH_32BIT;
     if (x.vertices.size() >= 0xFFFFFFFFu || x.attributes.size() >= 0xFFFFFFFFu / 3) {
         if (why) *why = "メッシュが大きすぎます";
         return D3DXERR_INVALIDDATA;
     }
-    ID3DXMesh* m;
-    HRESULT hr = ID3DXMesh::Create(DWORD(x.attributes.size()), DWORD(x.vertices.size()), options, fvf, &m);
+    Held<ID3DXMesh> m;
+    HRESULT hr =
+        ID3DXMesh::Create(DWORD(x.attributes.size()), DWORD(x.vertices.size()), options, fvf, m.Out());
     if (FAILED(hr)) {
-        if (why) *why = "メッシュを作れません";
+        if (why) *why = hr == E_OUTOFMEMORY ? kNoMemory : "メッシュを作れません";
         return hr;
     }
     unsigned char* vb;
@@ -349,67 +427,92 @@ HRESULT LoadMeshFromXMemory(const unsigned char* data, size_t size, DWORD option
     void* ib;
     m->LockIndexBuffer(0, &ib);
     for (size_t i = 0; i < x.indices.size(); ++i) {
-        if (options & D3DXMESH_32BIT) static_cast<uint32_t*>(ib)[i] = x.indices[i];
-        else static_cast<uint16_t*>(ib)[i] = uint16_t(x.indices[i]);
+        if (options & D3DXMESH_32BIT)
+            static_cast<uint32_t*>(ib)[i] = x.indices[i];
+        else
+            static_cast<uint16_t*>(ib)[i] = uint16_t(x.indices[i]);
     }
     DWORD* ab;
     m->LockAttributeBuffer(0, &ab);
     std::copy(x.attributes.begin(), x.attributes.end(), ab);
-    m->UnlockAttributeBuffer();  // also rebuilds the subset table over the new indices
-    m->UnlockIndexBuffer();
+    // Also rebuilds the subset table over the new indices.
+    if (FAILED(hr = m->UnlockAttributeBuffer()) || FAILED(hr = m->UnlockIndexBuffer())) {
+        if (why) *why = kNoMemory;
+        return hr;
+    }
 
+    Held<ID3DXBuffer> buf;
     if (materials) {
-        size_t names = 0;
-        for (const XMaterialData& d : x.materials) names += d.texture.empty() ? 0 : d.texture.size() + 1;
+        // Each texture name once, however many materials share it.
+        std::vector<size_t> at(x.textures.size(), SIZE_MAX);
         const size_t head = x.materials.size() * sizeof(D3DXMATERIAL);
-        auto* buf = new ID3DXBuffer(head + names);
-        auto* mats = static_cast<D3DXMATERIAL*>(buf->GetBufferPointer());
-        char* text = reinterpret_cast<char*>(mats) + head;
+        size_t names = 0;
+        for (const XMaterialData& d : x.materials)
+            if (d.texture != kXNoTexture && at[d.texture] == SIZE_MAX) {
+                at[d.texture] = head + names;
+                names += x.textures[d.texture].size() + 1;
+            }
+        *buf.Out() = new ID3DXBuffer(head + names);
+        auto* base = static_cast<char*>(buf->GetBufferPointer());
+        auto* mats = reinterpret_cast<D3DXMATERIAL*>(base);
         for (size_t i = 0; i < x.materials.size(); ++i) {
             mats[i].MatD3D = x.materials[i].material;
             mats[i].pTextureFilename = nullptr;
-            const std::string& t = x.materials[i].texture;
-            if (t.empty()) continue;
-            std::memcpy(text, t.c_str(), t.size() + 1);
-            mats[i].pTextureFilename = text;
-            text += t.size() + 1;
+            const uint32_t t = x.materials[i].texture;
+            if (t == kXNoTexture) continue;
+            mats[i].pTextureFilename = base + at[t];
+            std::memcpy(base + at[t], x.textures[t].c_str(), x.textures[t].size() + 1);
         }
-        *materials = buf;
     }
+    if (materials) *materials = buf.Take();
     if (numMaterials) *numMaterials = DWORD(x.materials.size());
-    if (facts) {
-        facts->format = x.format;
-        facts->floatBits = x.floatBits;
-        facts->normalsComputed = x.normalsComputed;
-        facts->hasTexCoords = x.hasTexCoords;
-    }
-    *mesh = m;
+    *mesh = m.Take();
     return S_OK;
 }
 
+}  // namespace
+
+HRESULT LoadMeshFromXMemory(const unsigned char* data, size_t size, DWORD options, ID3DXBuffer** materials,
+                            DWORD* numMaterials, ID3DXMesh** mesh, std::string* why, XLoadFacts* facts) {
+    if (materials) *materials = nullptr;
+    if (mesh) *mesh = nullptr;
+    if (!mesh) return D3DERR_INVALIDCALL;
+    try {
+        XMeshData x;
+        std::string reason;
+        if (!ReadXFile(data, size, &x, &reason)) {
+            if (why) *why = reason;
+            return D3DXERR_INVALIDDATA;
+        }
+        const HRESULT hr = BuildMesh(x, options, materials, numMaterials, mesh, why);
+        if (SUCCEEDED(hr) && facts) {
+            facts->format = x.format;
+            facts->floatBits = x.floatBits;
+            facts->normalsComputed = x.normalsComputed;
+            facts->hasTexCoords = x.hasTexCoords;
+        }
+        return hr;
+    } catch (const std::bad_alloc&) {
+        // BuildMesh hands its results out only at the end, so nothing is out yet.
+        if (why) *why = kNoMemory;
+        return E_OUTOFMEMORY;
+    }
+}
+
 HRESULT D3DXLoadMeshFromXA(const char* filename, DWORD options, IDirect3DDevice9*, ID3DXBuffer** adjacency,
-                           ID3DXBuffer** materials, ID3DXBuffer** effects, DWORD* numMaterials, ID3DXMesh** mesh,
-                           std::string* why) {
+                           ID3DXBuffer** materials, ID3DXBuffer** effects, DWORD* numMaterials,
+                           ID3DXMesh** mesh, std::string* why) {
     if (adjacency) *adjacency = nullptr;
     if (effects) *effects = nullptr;
+    if (materials) *materials = nullptr;
     if (mesh) *mesh = nullptr;
     if (!filename) return D3DERR_INVALIDCALL;
-    QFile f(LocalToQString(filename));
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (why) *why = "ファイルを開けません";
-        return E_FAIL;
+    FileBytes bytes;
+    const FileReadResult r = ReadRegularFile(LocalToQString(filename), kXMaxFileBytes, &bytes);
+    if (!r) {
+        if (why) *why = FileReadErrorText(r).toStdString();
+        return r.status == FileReadResult::NoMemory ? E_OUTOFMEMORY : E_FAIL;
     }
-    // The reader keeps its own limits; this one keeps a mistaken choice of a
-    // huge file from taking the machine's memory.
-    if (f.size() > (qint64(1) << 30)) {
-        if (why) *why = "ファイルが大きすぎます";
-        return E_FAIL;
-    }
-    const QByteArray bytes = f.readAll();
-    if (bytes.size() != f.size()) {
-        if (why) *why = "ファイルを最後まで読めません";
-        return E_FAIL;
-    }
-    return LoadMeshFromXMemory(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), options,
-                               materials, numMaterials, mesh, why, nullptr);
+    return LoadMeshFromXMemory(bytes.data.get(), bytes.size, options, materials, numMaterials, mesh, why,
+                               nullptr);
 }

@@ -165,7 +165,9 @@ private:
 
 // Texture from an image file (BMP, PNG, JPEG, TGA). The name is CP932 as files
 // store it; it is looked up like every stored path (see paths.h), relative to
-// the current directory.
+// the current directory. Only a regular file of at most kTextureMaxFileBytes
+// is read; an image of more than 2^26 pixels is refused.
+constexpr uint64_t kTextureMaxFileBytes = uint64_t(256) << 20;
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* file, IDirect3DTexture9** out);
 // The same from an image already in memory.
 HRESULT CreateTextureFromImage(const QImage& image, IDirect3DTexture9** out);
@@ -176,14 +178,18 @@ HRESULT D3DXCreateSphere(IDirect3DDevice9* device, float radius, unsigned slices
                          ID3DXMesh** mesh, ID3DXBuffer** adjacency);
 
 // Loads an X file (path in the file system's encoding) as one mesh with one
-// subset per material. On failure *why (when given) says what is wrong.
+// subset per material. Only a regular file of at most kXMaxFileBytes is read.
+// Materials that share a texture name (references to one material) share
+// one copy of it in the buffer, so equal pointers mean the same texture. On
+// failure *why (when given) says what is wrong; E_OUTOFMEMORY when memory
+// ran out, with nothing left allocated.
 HRESULT D3DXLoadMeshFromXA(const char* filename, DWORD options, IDirect3DDevice9* device,
                            ID3DXBuffer** adjacency, ID3DXBuffer** materials, ID3DXBuffer** effects,
                            DWORD* numMaterials, ID3DXMesh** mesh, std::string* why = nullptr);
 
 // Extra facts about the last successful load, for the diagnostics of kavtool.
 struct XLoadFacts {
-    std::string format;       // "text", "binary", "text (compressed)", ...
+    std::string format;  // "text", "binary", "text (compressed)", ...
     int floatBits = 32;
     bool normalsComputed = false;
     bool hasTexCoords = false;

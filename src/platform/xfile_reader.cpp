@@ -7,16 +7,20 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
 #include "d3dx_math.h"
 
 namespace {
+
+std::atomic<uint64_t> gParsed{0};
 
 // ---------------------------------------------------------------- helpers
 
@@ -82,7 +86,8 @@ bool Inflate(const unsigned char* data, size_t size, std::string* out, std::stri
         inflateReset(&zs);
         if (!out->empty()) {
             const size_t dict = std::min<size_t>(out->size(), 32768);
-            inflateSetDictionary(&zs, reinterpret_cast<const Bytef*>(out->data() + out->size() - dict), uInt(dict));
+            inflateSetDictionary(&zs, reinterpret_cast<const Bytef*>(out->data() + out->size() - dict),
+                                 uInt(dict));
         }
         const size_t start = out->size();
         out->resize(start + plain);
@@ -110,7 +115,8 @@ enum class Tk { End, Name, OBrace, CBrace, Guid, Value, Template, Other };
 // commas and semicolons only separate; '#' and '//' start comments.
 class TextLex {
 public:
-    TextLex(const char* begin, const char* end, std::string* why) : b_(begin), p_(begin), e_(end), why_(why) {}
+    TextLex(const char* begin, const char* end, std::string* why)
+        : b_(begin), p_(begin), e_(end), why_(why) {}
     static constexpr size_t kMinValueBytes = 1;
 
     size_t Remaining() const { return size_t(e_ - p_); }
@@ -124,12 +130,21 @@ public:
         if (p_ >= e_) return Tk::End;
         const unsigned char c = static_cast<unsigned char>(*p_);
         switch (c) {
-            case '{': return Tk::OBrace;
-            case '}': return Tk::CBrace;
-            case '<': return Tk::Guid;
-            case '"': return Tk::Value;
-            case '[': case ']': case '(': case ')': return Tk::Other;
-            default: break;
+            case '{':
+                return Tk::OBrace;
+            case '}':
+                return Tk::CBrace;
+            case '<':
+                return Tk::Guid;
+            case '"':
+                return Tk::Value;
+            case '[':
+            case ']':
+            case '(':
+            case ')':
+                return Tk::Other;
+            default:
+                break;
         }
         if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') return Tk::Value;
         if (IsNameChar(c)) {
@@ -193,10 +208,12 @@ public:
         const auto r = std::from_chars(p_, e_, *v);
         if (r.ec == std::errc::invalid_argument) return Fail("数値が必要な所に「" + Here() + "」があります");
         if (r.ec == std::errc::result_out_of_range) {
-            // Out of float range: as the nearest float would be (infinity or zero).
+            // Out of float range: infinity or the nearest float towards zero,
+            // as the C library reads it.
             double d = 0;
-            std::from_chars(p_, e_, d);
-            *v = float(d);
+            if (std::from_chars(p_, e_, d).ec == std::errc::result_out_of_range)
+                d = DecimalExponent(p_, r.ptr) > 0 ? HUGE_VAL : 0.0;
+            *v = float(*p_ == '-' ? -std::fabs(d) : d);
         }
         p_ = r.ptr;
         // Visual C++ writes "1.#QNAN0", "-1.#IND00", "1.#INF00".
@@ -204,8 +221,10 @@ public:
             const char* q = p_ + 1;
             while (q < e_ && ((*q >= 'A' && *q <= 'Z') || (*q >= '0' && *q <= '9'))) ++q;
             const std::string_view w(p_ + 1, size_t(q - p_ - 1));
-            if (w.rfind("INF", 0) == 0) *v = std::signbit(*v) ? -INFINITY : INFINITY;
-            else *v = std::numeric_limits<float>::quiet_NaN();
+            if (w.rfind("INF", 0) == 0)
+                *v = std::signbit(*v) ? -INFINITY : INFINITY;
+            else
+                *v = std::numeric_limits<float>::quiet_NaN();
             p_ = q;
         }
         return true;
@@ -258,16 +277,48 @@ public:
                 continue;
             }
             ++p_;
-            if (c == '{') ++depth;
-            else if (c == '}' && --depth == 0) return true;
+            if (c == '{')
+                ++depth;
+            else if (c == '}' && --depth == 0)
+                return true;
         }
     }
 
 private:
-    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == 0; }
+    // The power of ten of the first significant digit of a number beyond the
+    // range of double: positive for one too large, negative for one too small.
+    static int64_t DecimalExponent(const char* p, const char* end) {
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        int64_t lead = 0;  // digits before the point, leading zeros left out
+        bool seen = false;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            if (seen || *p != '0') seen = true, ++lead;
+        int64_t zeros = 0;  // zeros after the point before the first digit
+        if (p < end && *p == '.') {
+            for (++p; p < end && *p >= '0' && *p <= '9'; ++p)
+                if (!seen && *p == '0')
+                    ++zeros;
+                else
+                    seen = true;
+        }
+        int64_t exp = 0;
+        if (p < end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            const bool minus = p < end && *p == '-';
+            if (p < end && (*p == '-' || *p == '+')) ++p;
+            for (; p < end && *p >= '0' && *p <= '9'; ++p)
+                exp = std::min<int64_t>(exp * 10 + (*p - '0'), int64_t(1) << 40);
+            if (minus) exp = -exp;
+        }
+        return lead > 0 ? exp + lead - 1 : exp - zeros - 1;
+    }
+
+    static bool IsSpace(char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == 0;
+    }
     static bool IsNameChar(unsigned char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-               c == '.' || c >= 0x80;
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == '.' || c >= 0x80;
     }
 
     void SkipSpace(bool separators) {
@@ -299,8 +350,17 @@ private:
 
 // Binary format: 16-bit token codes, some followed by data.
 enum : uint16_t {
-    kTokName = 1, kTokString = 2, kTokInteger = 3, kTokGuid = 5, kTokIntList = 6, kTokFloatList = 7,
-    kTokOBrace = 10, kTokCBrace = 11, kTokComma = 19, kTokSemicolon = 20, kTokTemplate = 31,
+    kTokName = 1,
+    kTokString = 2,
+    kTokInteger = 3,
+    kTokGuid = 5,
+    kTokIntList = 6,
+    kTokFloatList = 7,
+    kTokOBrace = 10,
+    kTokCBrace = 11,
+    kTokComma = 19,
+    kTokSemicolon = 20,
+    kTokTemplate = 31,
 };
 
 class BinLex {
@@ -320,20 +380,32 @@ public:
         while (true) {
             if (e_ - p_ < 2) return Tk::End;
             switch (Tok()) {
-                case kTokName: return Tk::Name;
-                case kTokString: case kTokInteger: return Tk::Value;
-                case kTokIntList: case kTokFloatList:
+                case kTokName:
+                    return Tk::Name;
+                case kTokString:
+                case kTokInteger:
+                    return Tk::Value;
+                case kTokIntList:
+                case kTokFloatList:
                     if (e_ - p_ >= 6 && U32At(p_ + 2) == 0) {  // empty list
                         p_ += 6;
                         continue;
                     }
                     return Tk::Value;
-                case kTokOBrace: return Tk::OBrace;
-                case kTokCBrace: return Tk::CBrace;
-                case kTokGuid: return Tk::Guid;
-                case kTokTemplate: return Tk::Template;
-                case kTokComma: case kTokSemicolon: p_ += 2; continue;
-                default: return Tk::Other;
+                case kTokOBrace:
+                    return Tk::OBrace;
+                case kTokCBrace:
+                    return Tk::CBrace;
+                case kTokGuid:
+                    return Tk::Guid;
+                case kTokTemplate:
+                    return Tk::Template;
+                case kTokComma:
+                case kTokSemicolon:
+                    p_ += 2;
+                    continue;
+                default:
+                    return Tk::Other;
             }
         }
     }
@@ -369,7 +441,8 @@ public:
         if (!Next()) return false;
         if (listFloat_) {
             const double d = ReadFloat();
-            if (!(d >= 0 && d <= 4294967295.0) || d != std::floor(d)) return Fail("整数が必要な所に小数があります");
+            if (!(d >= 0 && d <= 4294967295.0) || d != std::floor(d))
+                return Fail("整数が必要な所に小数があります");
             *v = uint32_t(d);
         } else {
             *v = U32At(p_);
@@ -424,8 +497,10 @@ public:
             size_t n;
             if (!TokenSize(&n)) return false;
             p_ += n;
-            if (t == kTokOBrace) ++depth;
-            else if (t == kTokCBrace && --depth == 0) return true;
+            if (t == kTokOBrace)
+                ++depth;
+            else if (t == kTokCBrace && --depth == 0)
+                return true;
         }
     }
 
@@ -456,13 +531,19 @@ private:
         const uint16_t t = Tok();
         size_t body = 0;
         switch (t) {
-            case kTokName: case kTokString:
+            case kTokName:
+            case kTokString:
                 if (room < 4) return Fail("ファイルが途中で終わっています");
                 body = 4 + size_t(U32At(p_ + 2));
                 break;
-            case kTokInteger: body = 4; break;
-            case kTokGuid: body = 16; break;
-            case kTokIntList: case kTokFloatList:
+            case kTokInteger:
+                body = 4;
+                break;
+            case kTokGuid:
+                body = 16;
+                break;
+            case kTokIntList:
+            case kTokFloatList:
                 if (room < 4) return Fail("ファイルが途中で終わっています");
                 body = 4 + size_t(U32At(p_ + 2)) * (t == kTokIntList ? 4 : size_t(fb_));
                 break;
@@ -515,10 +596,12 @@ struct FrameNode {
     D3DXMATRIX local;
 };
 
+// A material of a mesh's list: one the file defines (an index into the
+// parser's definitions) or a reference by name, resolved after the whole
+// file is read.
 struct MaterialSlot {
-    bool isRef = false;
+    uint32_t def = UINT32_MAX;
     std::string ref;
-    XMaterialData data;
 };
 
 struct RawMesh {
@@ -532,8 +615,8 @@ struct RawMesh {
     std::vector<float> uv;
     bool hasList = false;
     uint32_t numMaterials = 0;
-    std::vector<uint32_t> faceMaterials;
-    std::vector<MaterialSlot> materials;
+    std::vector<uint32_t> faceMaterials;  // at most one per face
+    std::vector<MaterialSlot> materials;  // at most numMaterials
 };
 
 template <class Lex>
@@ -544,7 +627,8 @@ public:
     bool File() {
         while (true) {
             switch (lx_.Peek()) {
-                case Tk::End: return true;
+                case Tk::End:
+                    return true;
                 case Tk::Template:
                     if (!Template()) return false;
                     break;
@@ -554,7 +638,8 @@ public:
                     if (!Object(type, -1, 1)) return false;
                     break;
                 }
-                case Tk::CBrace: return lx_.Fail("対応する「{」のない「}」があります");
+                case Tk::CBrace:
+                    return lx_.Fail("対応する「{」のない「}」があります");
                 case Tk::OBrace:
                     lx_.Consume();
                     if (!lx_.SkipBody()) return false;
@@ -570,7 +655,10 @@ public:
 
     std::vector<FrameNode> frames;
     std::vector<RawMesh> meshes;
-    std::unordered_map<std::string, XMaterialData> named;
+    // Every material the file defines, once; lists refer to them by index.
+    std::vector<XMaterialData> defs;
+    std::vector<std::string> textures;                // of defs
+    std::unordered_map<std::string, uint32_t> named;  // name -> index into defs
 
 private:
     bool Template() {
@@ -587,8 +675,10 @@ private:
         name->clear();
         Tk k = lx_.Peek();
         if (k == Tk::Name || k == Tk::Value) {
-            if (k == Tk::Name) lx_.Name(name);
-            else if (!lx_.SkipValue()) return false;  // a name made of digits
+            if (k == Tk::Name)
+                lx_.Name(name);
+            else if (!lx_.SkipValue())
+                return false;  // a name made of digits
             k = lx_.Peek();
         }
         if (k == Tk::Guid) {
@@ -610,8 +700,10 @@ private:
     bool Rest(int depth, F&& child, G&& onRef) {
         while (true) {
             switch (lx_.Peek()) {
-                case Tk::CBrace: return lx_.Consume();
-                case Tk::End: return lx_.Fail("閉じ括弧「}」がありません");
+                case Tk::CBrace:
+                    return lx_.Consume();
+                case Tk::End:
+                    return lx_.Fail("閉じ括弧「}」がありません");
                 case Tk::Name: {
                     std::string type;
                     lx_.Name(&type);
@@ -621,13 +713,17 @@ private:
                 }
                 case Tk::OBrace: {
                     lx_.Consume();
-                    std::string ref;
+                    std::string ref, other;
                     while (true) {
                         const Tk k = lx_.Peek();
                         if (k == Tk::CBrace) break;
                         if (k == Tk::End) return lx_.Fail("参照が閉じていません");
-                        if (k == Tk::Name && ref.empty()) lx_.Name(&ref);
-                        else if (k == Tk::Value ? !lx_.SkipValue() : !lx_.Consume()) return false;
+                        // A second name is passed over whole: one character at
+                        // a time would scan its rest again for every character.
+                        if (k == Tk::Name)
+                            lx_.Name(ref.empty() ? &ref : &other);
+                        else if (k == Tk::Value ? !lx_.SkipValue() : !lx_.Consume())
+                            return false;
                     }
                     lx_.Consume();
                     onRef(std::move(ref));
@@ -658,8 +754,8 @@ private:
         if (EqualsNoCase(type, "Frame")) return Frame(frame, depth);
         if (EqualsNoCase(type, "Mesh")) return Mesh(frame, depth);
         if (EqualsNoCase(type, "Material")) {
-            MaterialSlot m;
-            return Material(&m, depth);
+            uint32_t def;
+            return Material(&def, depth);
         }
         if (EqualsNoCase(type, "FrameTransformMatrix")) return Matrix(frame, depth);
         return Skip(depth);
@@ -669,11 +765,16 @@ private:
         std::string name;
         if (!Open(&name)) return false;
         const int me = int(frames.size());
+        const size_t meshesBefore = meshes.size();
         FrameNode f;
         f.parent = parent;
         D3DXMatrixIdentity(&f.local);
         frames.push_back(f);
-        return Rest(depth, [&](const std::string& type, int d) { return Object(type, me, d); });
+        if (!Rest(depth, [&](const std::string& type, int d) { return Object(type, me, d); })) return false;
+        // A frame holding no mesh is needed by none: its nodes go, so that
+        // empty frames cost no memory beyond their nesting.
+        if (meshes.size() == meshesBefore) frames.resize(size_t(me));
+        return true;
     }
 
     bool Matrix(int frame, int depth) {
@@ -693,32 +794,81 @@ private:
         return true;
     }
 
-    bool Floats(std::vector<float>* v, uint32_t count, int each, const char* what) {
+    // Refuses `count` beyond one of the ceilings of xfile_reader.h.
+    bool Within(uint64_t count, uint64_t limit, const char* what) {
+        if (count <= limit) return true;
+        return lx_.Fail(std::string(what) + "が多すぎます (" + Num(count) + " 個、上限は " + Num(limit) +
+                        " 個)");
+    }
+
+    // `count` items of `each` numbers; only the first `keep` items are stored.
+    bool Floats(std::vector<float>* v, uint32_t count, int each, const char* what,
+                uint32_t keep = UINT32_MAX) {
         if (!Fits(count, uint64_t(each), what)) return false;
-        v->resize(size_t(count) * size_t(each));
+        const uint32_t kept = std::min(count, keep);
+        v->resize(size_t(kept) * size_t(each));
         for (float& f : *v)
             if (!lx_.F32(&f)) return false;
+        float skipped;
+        for (uint64_t i = uint64_t(kept) * uint64_t(each); i < uint64_t(count) * uint64_t(each); ++i)
+            if (!lx_.F32(&skipped)) return false;
         return true;
     }
 
-    // Faces: a count, then per face a corner count and that many indices below `limit`.
-    bool Faces(std::vector<uint32_t>* start, std::vector<uint32_t>* corners, uint32_t limit, const char* what) {
+    // The mesh's faces: a count, then per face a corner count and that many
+    // vertex indices below `limit`. Polygons and the triangles their fans
+    // make count against the file's face ceiling.
+    bool Faces(RawMesh* m, uint32_t limit) {
         uint32_t nf;
-        if (!lx_.U32(&nf) || !Fits(nf, 1, "面")) return false;
-        start->assign(1, 0);
-        start->reserve(size_t(nf) + 1);
-        corners->clear();
+        if (!lx_.U32(&nf) || !Within(uint64_t(polygons_) + nf, kXMaxFaces, "面") || !Fits(nf, 1, "面"))
+            return false;
+        polygons_ += nf;
+        m->faceStart.assign(1, 0);
+        m->faceStart.reserve(size_t(nf) + 1);
+        m->corners.clear();
         for (uint32_t f = 0; f < nf; ++f) {
             uint32_t k;
-            if (!lx_.U32(&k) || !Fits(k, 1, "面の角")) return false;
+            if (!lx_.U32(&k)) return false;
+            if (k > 2) {
+                if (!Within(triangles_ + (k - 2), kXMaxFaces, "三角形")) return false;
+                triangles_ += k - 2;
+            }
+            if (!Fits(k, 1, "面の角")) return false;
             for (uint32_t c = 0; c < k; ++c) {
                 uint32_t i;
                 if (!lx_.U32(&i)) return false;
                 if (i >= limit)
-                    return lx_.Fail(std::string(what) + "番号 " + Num(i) + " が" + what + "の数 " + Num(limit) + " を超えています");
-                corners->push_back(i);
+                    return lx_.Fail("頂点番号 " + Num(i) + " が頂点の数 " + Num(limit) + " を超えています");
+                m->corners.push_back(i);
             }
-            start->push_back(uint32_t(corners->size()));
+            m->faceStart.push_back(uint32_t(m->corners.size()));
+        }
+        return true;
+    }
+
+    // The normals' faces: the mesh's faces again, corner for corner, with
+    // normal indices below `limit`.
+    bool NormalFaces(RawMesh* m, uint32_t limit) {
+        const size_t faces = m->faceStart.size() - 1;
+        uint32_t nf;
+        if (!lx_.U32(&nf)) return false;
+        if (nf != faces) return lx_.Fail("法線の面 (" + Num(nf) + ") が面 (" + Num(faces) + ") と合いません");
+        m->normalCorners.clear();
+        m->normalCorners.reserve(m->corners.size());
+        for (uint32_t f = 0; f < nf; ++f) {
+            uint32_t k;
+            if (!lx_.U32(&k)) return false;
+            const uint32_t want = m->faceStart[f + 1] - m->faceStart[f];
+            if (k != want)
+                return lx_.Fail("法線の面 " + Num(f) + " の角 (" + Num(k) + ") が面の角 (" + Num(want) +
+                                ") と合いません");
+            for (uint32_t c = 0; c < k; ++c) {
+                uint32_t i;
+                if (!lx_.U32(&i)) return false;
+                if (i >= limit)
+                    return lx_.Fail("法線番号 " + Num(i) + " が法線の数 " + Num(limit) + " を超えています");
+                m->normalCorners.push_back(i);
+            }
         }
         return true;
     }
@@ -729,8 +879,11 @@ private:
         RawMesh m;
         m.frame = frame;
         uint32_t nv;
-        if (!lx_.U32(&nv) || !Floats(&m.pos, nv, 3, "頂点")) return false;
-        if (!Faces(&m.faceStart, &m.corners, nv, "頂点")) return false;
+        if (!lx_.U32(&nv) || !Within(uint64_t(vertices_) + nv, kXMaxVertices, "頂点") ||
+            !Floats(&m.pos, nv, 3, "頂点"))
+            return false;
+        vertices_ += nv;
+        if (!Faces(&m, nv)) return false;
         const bool ok = Rest(depth, [&](const std::string& type, int d) {
             if (EqualsNoCase(type, "MeshNormals")) return Normals(&m, d);
             if (EqualsNoCase(type, "MeshTextureCoords")) return TexCoords(&m, d);
@@ -738,6 +891,10 @@ private:
             return Skip(d);
         });
         if (!ok) return false;
+        // Every mesh gives the merged mesh its list's materials, or one white one.
+        const uint32_t subsets = m.hasList && m.numMaterials > 0 ? m.numMaterials : 1;
+        if (!Within(uint64_t(subsets_) + subsets, kXMaxMaterials, "材料")) return false;
+        subsets_ += subsets;
         meshes.push_back(std::move(m));
         return true;
     }
@@ -747,11 +904,7 @@ private:
         if (!Open(&name)) return false;
         uint32_t nn;
         if (!lx_.U32(&nn) || !Floats(&m->normals, nn, 3, "法線")) return false;
-        std::vector<uint32_t> start;
-        if (!Faces(&start, &m->normalCorners, nn, "法線")) return false;
-        if (start != m->faceStart)
-            return lx_.Fail("法線の面 (" + Num(start.size() - 1) + ") が面 (" + Num(m->faceStart.size() - 1) +
-                            ") と合いません");
+        if (!NormalFaces(m, nn)) return false;
         m->hasNormals = true;
         return Rest(depth, SkipChild());
     }
@@ -760,10 +913,10 @@ private:
         std::string name;
         if (!Open(&name)) return false;
         uint32_t nt;
-        if (!lx_.U32(&nt) || !Floats(&m->uv, nt, 2, "テクスチャ座標")) return false;
         const size_t nv = m->pos.size() / 3;
-        if (nt < nv) return lx_.Fail("テクスチャ座標 (" + Num(nt) + ") が頂点 (" + Num(nv) + ") より少なすぎます");
-        m->uv.resize(nv * 2);
+        if (!lx_.U32(&nt) || !Floats(&m->uv, nt, 2, "テクスチャ座標", uint32_t(nv))) return false;
+        if (nt < nv)
+            return lx_.Fail("テクスチャ座標 (" + Num(nt) + ") が頂点 (" + Num(nv) + ") より少なすぎます");
         return Rest(depth, SkipChild());
     }
 
@@ -771,41 +924,50 @@ private:
         std::string name;
         if (!Open(&name)) return false;
         uint32_t nm, nfi;
-        if (!lx_.U32(&nm) || !lx_.U32(&nfi) || !Fits(nfi, 1, "材料番号") || !Fits(nm, 1, "材料")) return false;
-        m->faceMaterials.resize(nfi);
-        for (uint32_t& i : m->faceMaterials) {
+        if (!lx_.U32(&nm) || !lx_.U32(&nfi) || !Within(nm, kXMaxMaterials, "材料") ||
+            !Fits(nfi, 1, "材料番号") || !Fits(nm, 1, "材料"))
+            return false;
+        // Indices beyond the faces are checked but never used.
+        const size_t faces = m->faceStart.size() - 1;
+        m->faceMaterials.assign(std::min<size_t>(nfi, faces), 0);
+        for (uint32_t k = 0; k < nfi; ++k) {
+            uint32_t i;
             if (!lx_.U32(&i)) return false;
             if (i >= nm) return lx_.Fail("材料番号 " + Num(i) + " が材料の数 " + Num(nm) + " を超えています");
+            if (k < m->faceMaterials.size()) m->faceMaterials[k] = i;
         }
-        // Inline materials and references { Name }, in the order written.
+        // Inline materials and references { Name }, in the order written;
+        // those beyond the count are read but not kept.
         const bool ok = Rest(
             depth,
             [&](const std::string& type, int d) {
                 if (!EqualsNoCase(type, "Material")) return Skip(d);
                 MaterialSlot s;
-                if (!Material(&s, d)) return false;
-                m->materials.push_back(std::move(s));
+                if (!Material(&s.def, d)) return false;
+                if (m->materials.size() < nm) m->materials.push_back(std::move(s));
                 return true;
             },
             [&](std::string&& ref) {
+                if (m->materials.size() >= nm) return;
                 MaterialSlot s;
-                s.isRef = true;
                 s.ref = std::move(ref);
                 m->materials.push_back(std::move(s));
             });
         if (!ok) return false;
         if (m->materials.size() < nm)
-            return lx_.Fail("材料が " + Num(nm) + " 個のはずが " + Num(m->materials.size()) + " 個しかありません");
-        m->materials.resize(nm);
+            return lx_.Fail("材料が " + Num(nm) + " 個のはずが " + Num(m->materials.size()) +
+                            " 個しかありません");
         m->numMaterials = nm;
         m->hasList = true;
         return true;
     }
 
-    bool Material(MaterialSlot* s, int depth) {
+    // Reads a material into the definitions; *def is its index.
+    bool Material(uint32_t* def, int depth) {
         std::string name;
         if (!Open(&name)) return false;
-        D3DMATERIAL9& mt = s->data.material;
+        XMaterialData data;
+        D3DMATERIAL9& mt = data.material;
         mt = D3DMATERIAL9{};
         float v[11];
         for (float& f : v)
@@ -814,17 +976,35 @@ private:
         mt.Power = v[4];
         mt.Specular = {v[5], v[6], v[7], 1.0f};
         mt.Emissive = {v[8], v[9], v[10], 1.0f};
+        std::string texture;
+        bool hasTexture = false;
         const bool ok = Rest(depth, [&](const std::string& type, int d) {
             if (!EqualsNoCase(type, "TextureFilename")) return Skip(d);
             std::string n;
-            if (!Open(&n) || !lx_.Str(&s->data.texture)) return false;
+            if (!Open(&n) || !lx_.Str(&texture)) return false;
+            hasTexture = true;
             return Rest(d, SkipChild());
         });
-        if (ok && !name.empty()) named[name] = s->data;
-        return ok;
+        if (!ok) return false;
+        if (hasTexture && !texture.empty()) {
+            if (textureBytes_ + texture.size() > kXMaxTextureNameBytes)
+                return lx_.Fail("テクスチャ名が長すぎます (合わせて " + Num(textureBytes_ + texture.size()) +
+                                " バイト、上限は " + Num(kXMaxTextureNameBytes) + " バイト)");
+            textureBytes_ += texture.size();
+            data.texture = uint32_t(textures.size());
+            textures.push_back(std::move(texture));
+        }
+        *def = uint32_t(defs.size());
+        defs.push_back(data);
+        if (!name.empty()) named[name] = *def;
+        return true;
     }
 
     Lex& lx_;
+    // What the file has given so far, against the ceilings.
+    uint32_t vertices_ = 0, polygons_ = 0, subsets_ = 0;
+    uint64_t triangles_ = 0;
+    size_t textureBytes_ = 0;
 };
 
 // ---------------------------------------------------------------- merge
@@ -838,7 +1018,9 @@ uint32_t CanonBits(float f) {
 
 struct NormalKey {
     uint32_t vertex, x, y, z;
-    bool operator==(const NormalKey& o) const { return vertex == o.vertex && x == o.x && y == o.y && z == o.z; }
+    bool operator==(const NormalKey& o) const {
+        return vertex == o.vertex && x == o.x && y == o.y && z == o.z;
+    }
 };
 struct NormalKeyHash {
     size_t operator()(const NormalKey& k) const {
@@ -868,10 +1050,16 @@ void Normalize3(float* n) {
     }
 }
 
+std::string TooManyVertices() {
+    return "頂点が多すぎます (法線ごとに分けると " + Num(uint64_t(kXMaxVertices) + 1) + " 個以上、上限は " +
+           Num(kXMaxVertices) + " 個)";
+}
+
 // Appends one file mesh to `out`: vertices split by normal, fans, subsets
-// numbered from `firstMaterial`.
-void AppendMesh(const RawMesh& m, const D3DXMATRIX& world, uint32_t firstMaterial, XMeshData* out,
-                std::vector<uint32_t>* triMaterial) {
+// numbered from `firstMaterial`. False when the split vertices pass the
+// ceiling.
+bool AppendMesh(const RawMesh& m, const D3DXMATRIX& world, uint32_t firstMaterial, XMeshData* out,
+                std::vector<uint32_t>* triMaterial, std::string* why) {
     const uint32_t nv = uint32_t(m.pos.size() / 3);
     const uint32_t base = uint32_t(out->vertices.size());
     out->vertices.resize(size_t(base) + nv);
@@ -898,14 +1086,19 @@ void AppendMesh(const RawMesh& m, const D3DXMATRIX& world, uint32_t firstMateria
                 continue;
             }
             const float* f = out->vertices[base + vi].normal;
-            if (ni == firstNormal[vi] || (CanonBits(f[0]) == CanonBits(n[0]) && CanonBits(f[1]) == CanonBits(n[1]) &&
-                                          CanonBits(f[2]) == CanonBits(n[2]))) {
+            if (ni == firstNormal[vi] ||
+                (CanonBits(f[0]) == CanonBits(n[0]) && CanonBits(f[1]) == CanonBits(n[1]) &&
+                 CanonBits(f[2]) == CanonBits(n[2]))) {
                 cornerOut[c] = base + vi;
                 continue;
             }
             const NormalKey key{vi, CanonBits(n[0]), CanonBits(n[1]), CanonBits(n[2])};
             auto [it, fresh] = splits.try_emplace(key, uint32_t(out->vertices.size()));
             if (fresh) {
+                if (out->vertices.size() >= kXMaxVertices) {
+                    *why = TooManyVertices();
+                    return false;
+                }
                 XVertex v = out->vertices[base + vi];
                 std::memcpy(v.normal, n, 12);
                 out->vertices.push_back(v);
@@ -913,20 +1106,26 @@ void AppendMesh(const RawMesh& m, const D3DXMATRIX& world, uint32_t firstMateria
             cornerOut[c] = it->second;
         }
     } else {
-        // Smooth normals: the sum of the faces' (area-weighted) normals.
+        // Smooth normals: the sum of the faces' (area-weighted) normals. A
+        // face's normal is the sum over its fan, added once to each corner,
+        // so a face of k corners costs O(k).
         for (size_t c = 0; c < m.corners.size(); ++c) cornerOut[c] = base + m.corners[c];
         for (size_t f = 0; f < nf; ++f) {
             const uint32_t s = m.faceStart[f], e = m.faceStart[f + 1];
+            float sum[3] = {0, 0, 0};
             for (uint32_t k = s + 1; k + 1 < e; ++k) {
                 const float* a = out->vertices[cornerOut[s]].pos;
                 const float* b = out->vertices[cornerOut[k]].pos;
                 const float* c = out->vertices[cornerOut[k + 1]].pos;
                 const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
                 const float w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-                const float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-                for (uint32_t q = s; q < e; ++q)
-                    for (int i = 0; i < 3; ++i) out->vertices[cornerOut[q]].normal[i] += n[i];
+                sum[0] += u[1] * w[2] - u[2] * w[1];
+                sum[1] += u[2] * w[0] - u[0] * w[2];
+                sum[2] += u[0] * w[1] - u[1] * w[0];
             }
+            if (e - s < 3) continue;
+            for (uint32_t q = s; q < e; ++q)
+                for (int i = 0; i < 3; ++i) out->vertices[cornerOut[q]].normal[i] += sum[i];
         }
         for (uint32_t i = 0; i < nv; ++i) Normalize3(out->vertices[base + i].normal);
         if (nv) out->normalsComputed = true;
@@ -947,8 +1146,10 @@ void AppendMesh(const RawMesh& m, const D3DXMATRIX& world, uint32_t firstMateria
     // transpose, keeping their length. Identity leaves values untouched.
     if (!D3DXMatrixIsIdentity(&world)) {
         D3DXMATRIX inv, nm;
-        if (D3DXMatrixInverse(&inv, nullptr, &world)) D3DXMatrixTranspose(&nm, &inv);
-        else nm = world;
+        if (D3DXMatrixInverse(&inv, nullptr, &world))
+            D3DXMatrixTranspose(&nm, &inv);
+        else
+            nm = world;
         for (size_t i = base; i < out->vertices.size(); ++i) {
             XVertex& v = out->vertices[i];
             D3DXVECTOR3 p(v.pos[0], v.pos[1], v.pos[2]), n(v.normal[0], v.normal[1], v.normal[2]), r;
@@ -961,6 +1162,7 @@ void AppendMesh(const RawMesh& m, const D3DXMATRIX& world, uint32_t firstMateria
             v.normal[0] = r.x, v.normal[1] = r.y, v.normal[2] = r.z;
         }
     }
+    return true;
 }
 
 template <class Lex>
@@ -969,12 +1171,15 @@ bool ParseAndMerge(Lex* lx, XMeshData* out, std::string* why) {
     if (!ps.File()) return false;
     out->meshCount = int(ps.meshes.size());
     std::vector<uint32_t> triMaterial;
+    // Materials refer to the file's texture names by index: a name is kept
+    // once however many references share it.
+    out->textures = std::move(ps.textures);
     for (const RawMesh& m : ps.meshes) {
         const uint32_t first = uint32_t(out->materials.size());
         if (m.hasList && m.numMaterials > 0) {
             for (const MaterialSlot& s : m.materials) {
-                if (!s.isRef) {
-                    out->materials.push_back(s.data);
+                if (s.def != UINT32_MAX) {
+                    out->materials.push_back(ps.defs[s.def]);
                     continue;
                 }
                 auto it = ps.named.find(s.ref);
@@ -982,7 +1187,7 @@ bool ParseAndMerge(Lex* lx, XMeshData* out, std::string* why) {
                     *why = "材料「" + Shown(s.ref) + "」が見つかりません";
                     return false;
                 }
-                out->materials.push_back(it->second);
+                out->materials.push_back(ps.defs[it->second]);
             }
         } else {
             // No material list: one plain white material.
@@ -993,7 +1198,7 @@ bool ParseAndMerge(Lex* lx, XMeshData* out, std::string* why) {
             out->materials.push_back(d);
         }
         if (!m.uv.empty()) out->hasTexCoords = true;
-        AppendMesh(m, WorldOf(ps.frames, m.frame), first, out, &triMaterial);
+        if (!AppendMesh(m, WorldOf(ps.frames, m.frame), first, out, &triMaterial, why)) return false;
     }
     if (out->indices.empty()) {
         *why = ps.meshes.empty() ? "メッシュがありません" : "メッシュに面がありません";
@@ -1015,13 +1220,7 @@ bool ParseAndMerge(Lex* lx, XMeshData* out, std::string* why) {
     return true;
 }
 
-}  // namespace
-
-bool ReadXFile(const unsigned char* data, size_t size, XMeshData* out, std::string* why) {
-    *out = XMeshData{};
-    std::string reason;
-    std::string* w = why ? why : &reason;
-    w->clear();
+bool ReadBody(const unsigned char* data, size_t size, XMeshData* out, std::string* w) {
     if (size < 16 || std::memcmp(data, "xof ", 4) != 0) {
         *w = "X ファイルではありません (先頭に \"xof \" がありません)";
         return false;
@@ -1029,8 +1228,10 @@ bool ReadXFile(const unsigned char* data, size_t size, XMeshData* out, std::stri
     const std::string_view kind(reinterpret_cast<const char*>(data) + 8, 4);
     const std::string_view bits(reinterpret_cast<const char*>(data) + 12, 4);
     int fb;
-    if (bits == "0032") fb = 4;
-    else if (bits == "0064") fb = 8;
+    if (bits == "0032")
+        fb = 4;
+    else if (bits == "0064")
+        fb = 8;
     else {
         *w = "浮動小数点の大きさ \"" + Shown(bits) + "\" には対応していません";
         return false;
@@ -1067,4 +1268,24 @@ bool ReadXFile(const unsigned char* data, size_t size, XMeshData* out, std::stri
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+uint64_t XFilesParsed() { return gParsed.load(); }
+
+bool ReadXFile(const unsigned char* data, size_t size, XMeshData* out, std::string* why) {
+    ++gParsed;
+    *out = XMeshData{};
+    std::string reason;
+    std::string* w = why ? why : &reason;
+    w->clear();
+    try {
+        return ReadBody(data, size, out, w);
+    } catch (const std::bad_alloc&) {
+        // Everything the reader held is gone by now, so the reason fits.
+        *out = XMeshData{};
+        *w = "メモリが足りないため読み込めません";
+        return false;
+    }
 }

@@ -27,8 +27,8 @@ using Triangles = std::vector<std::string>;
 std::string Corner(const float* p, const float* n, const float* uv) {
     char b[200];
     auto r = [](float v) { return std::fabs(v) < 5e-5f ? 0.0f : v; };  // -0 and tiny values alike
-    std::snprintf(b, sizeof b, "(%.4f %.4f %.4f | %.4f %.4f %.4f | %.4f %.4f)", r(p[0]), r(p[1]), r(p[2]), r(n[0]),
-                  r(n[1]), r(n[2]), r(uv[0]), r(uv[1]));
+    std::snprintf(b, sizeof b, "(%.4f %.4f %.4f | %.4f %.4f %.4f | %.4f %.4f)", r(p[0]), r(p[1]), r(p[2]),
+                  r(n[0]), r(n[1]), r(n[2]), r(uv[0]), r(uv[1]));
     return b;
 }
 
@@ -46,17 +46,19 @@ std::string Material(float r, float g, float b, float a, const std::string& text
 Triangles Ours(const std::string& bytes) {
     XMeshData x;
     std::string why;
-    EXPECT_TRUE(ReadXFile(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &x, &why)) << why;
+    EXPECT_TRUE(ReadXFile(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &x, &why))
+        << why;
     Triangles t;
     for (size_t f = 0; f < x.attributes.size(); ++f) {
         const XMaterialData& m = x.materials[x.attributes[f]];
         const D3DCOLORVALUE& d = m.material.Diffuse;
+        const std::string texture(x.TextureOf(x.attributes[f]));
         std::string c[3];
         for (int k = 0; k < 3; ++k) {
             const XVertex& v = x.vertices[x.indices[f * 3 + size_t(k)]];
             c[k] = Corner(v.pos, v.normal, v.uv);
         }
-        t.push_back(Triangle(Material(d.r, d.g, d.b, d.a, m.texture), c));
+        t.push_back(Triangle(Material(d.r, d.g, d.b, d.a, texture), c));
     }
     std::sort(t.begin(), t.end());
     return t;
@@ -87,7 +89,8 @@ Triangles Theirs(const std::string& bytes) {
                 const float p[3] = {m->mVertices[i].x, m->mVertices[i].y, m->mVertices[i].z};
                 float n[3] = {0, 0, 0}, uv[2] = {0, 0};
                 if (m->mNormals) n[0] = m->mNormals[i].x, n[1] = m->mNormals[i].y, n[2] = m->mNormals[i].z;
-                if (m->mTextureCoords[0]) uv[0] = m->mTextureCoords[0][i].x, uv[1] = m->mTextureCoords[0][i].y;
+                if (m->mTextureCoords[0])
+                    uv[0] = m->mTextureCoords[0][i].x, uv[1] = m->mTextureCoords[0][i].y;
                 c[k] = Corner(p, n, uv);
             }
             t.push_back(Triangle(material, c));
@@ -138,7 +141,10 @@ TEST(XAgainstAssimp, GeneratedFilesGiveTheSameTriangles) {
     m.numMaterials = 2;
     m.faceMaterials = {1, 1, 0, 0};
     XWriter w;
-    w.Open("Frame", "f").Open("FrameTransformMatrix").Floats({0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 3, 2, 1, 1}, 16).Close();
+    w.Open("Frame", "f")
+        .Open("FrameTransformMatrix")
+        .Floats({0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 3, 2, 1, 1}, 16)
+        .Close();
     WriteMeshHead(&w, m);
     WriteMaterial(&w, {1, 0, 0, 1}, "red.png");
     WriteMaterial(&w, {0, 1, 0, 0.5});
@@ -153,7 +159,8 @@ TEST(XAgainstAssimp, GeneratedFilesGiveTheSameTriangles) {
         for (int x = 0; x < n; ++x) {
             const double h = std::sin(x * 0.3) * std::cos(y * 0.2);
             g.pos.insert(g.pos.end(), {x * 0.1, h, y * 0.1});
-            const double nx = -0.3 * std::cos(x * 0.3), nz = 0.2 * std::sin(y * 0.2), l = std::sqrt(nx * nx + 1 + nz * nz);
+            const double nx = -0.3 * std::cos(x * 0.3), nz = 0.2 * std::sin(y * 0.2),
+                         l = std::sqrt(nx * nx + 1 + nz * nz);
             g.normals.insert(g.normals.end(), {nx / l, 1 / l, nz / l});
             g.uv.insert(g.uv.end(), {x / double(n), y / double(n)});
         }
@@ -174,8 +181,9 @@ TEST(XAgainstAssimp, GeneratedFilesGiveTheSameTriangles) {
             SCOPED_TRACE(bytes.substr(0, 16));
             const Triangles ours = Ours(bytes), theirs = Theirs(bytes);
             EXPECT_EQ(ours.size(), theirs.size());
-            EXPECT_TRUE(ours == theirs) << "first difference: "
-                                        << *std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end()).first;
+            EXPECT_TRUE(ours == theirs)
+                << "first difference: "
+                << *std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end()).first;
         }
 }
 

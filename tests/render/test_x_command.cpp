@@ -7,9 +7,11 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "fixture_files.h"
+#include "xgen.h"
 
 int KavtoolXCommand(int argc, char** argv);
 
@@ -68,4 +70,45 @@ TEST(KavtoolX, RefusesBrokenFilesWithTheReasonAndExitOne) {
     EXPECT_NE(err.find("頂点番号 5"), std::string::npos) << err;
     EXPECT_EQ(RunX({"x", tmp.filePath(QStringLiteral("none.x")).toStdString()}, &out, &err), 1);
     EXPECT_EQ(RunX({"x"}, &out, &err), 2);
+}
+
+TEST(KavtoolX, RefusesAnythingButARegularFileAtOnce) {
+    QTemporaryDir tmp;
+    const std::string fifo = tmp.filePath(QStringLiteral("pipe.x")).toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* reason;
+    } const cases[] = {
+        {"/dev/zero", "普通のファイルではありません"},  // would read without end
+        {fifo, "普通のファイルではありません"},         // would wait for a writer forever
+        {tmp.path().toStdString(), "フォルダです"},
+        {tmp.filePath(QStringLiteral("none.x")).toStdString(), "ファイルが見つかりません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string out, err;
+        EXPECT_EQ(RunX({"x", c.path}, &out, &err), 1);
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+TEST(KavtoolX, DescribesAThousandReferencesToAHugeTextureNameWithoutPrintingItAThousandTimes) {
+    QTemporaryDir tmp;
+    const std::string path = tmp.filePath(QStringLiteral("shared.x")).toStdString();
+    const std::string bytes = Compress(SharedMaterialFile(1000, 1000000).Text());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    for (bool json : {false, true}) {
+        SCOPED_TRACE(json);
+        std::string out, err;
+        std::vector<std::string> args = {"x", path};
+        if (json) args.push_back("--json");
+        ASSERT_EQ(RunX(args, &out, &err), 0) << err;
+        EXPECT_LT(out.size(), 1000u * 1000u);
+        EXPECT_NE(out.find("1000000 バイトの名前"), std::string::npos);
+    }
 }

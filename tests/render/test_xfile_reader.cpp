@@ -1,15 +1,19 @@
 // The X-file reader: real files of other tools, every encoding of generated
-// files, the merge rules, and refusals with reasons.
+// files, the merge rules, refusals with reasons, the ceilings, and files
+// that once cost far more than their size.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
-#include "platform/xfile_reader.h"
+#include "alloc_limit.h"
 #include "fixture_files.h"
+#include "platform/d3dx_mesh.h"
+#include "platform/xfile_reader.h"
 #include "xgen.h"
 
 namespace {
@@ -41,10 +45,12 @@ void ExpectSameMesh(const XMeshData& a, const XMeshData& b, float colourToleranc
         const auto* x = reinterpret_cast<const float*>(&a.materials[i].material);
         const auto* y = reinterpret_cast<const float*>(&b.materials[i].material);
         for (size_t k = 0; k < sizeof(D3DMATERIAL9) / sizeof(float); ++k) {
-            if (colourTolerance == 0) EXPECT_EQ(x[k], y[k]) << k;
-            else EXPECT_NEAR(x[k], y[k], colourTolerance) << k;
+            if (colourTolerance == 0)
+                EXPECT_EQ(x[k], y[k]) << k;
+            else
+                EXPECT_NEAR(x[k], y[k], colourTolerance) << k;
         }
-        EXPECT_EQ(a.materials[i].texture, b.materials[i].texture);
+        EXPECT_EQ(a.TextureOf(i), b.TextureOf(i));
     }
     EXPECT_EQ(a.hasTexCoords, b.hasTexCoords);
     EXPECT_EQ(a.normalsComputed, b.normalsComputed);
@@ -52,12 +58,8 @@ void ExpectSameMesh(const XMeshData& a, const XMeshData& b, float colourToleranc
 
 // Every encoding of one generated file.
 std::vector<std::pair<std::string, std::string>> Encodings(const XWriter& w) {
-    return {{"text", w.Text()},
-            {"text64", w.Text(64)},
-            {"binary", w.Binary()},
-            {"binary64", w.Binary(64)},
-            {"tzip", Compress(w.Text(), 64)},
-            {"bzip", Compress(w.Binary(), 50)}};
+    return {{"text", w.Text()},         {"text64", w.Text(64)},           {"binary", w.Binary()},
+            {"binary64", w.Binary(64)}, {"tzip", Compress(w.Text(), 64)}, {"bzip", Compress(w.Binary(), 50)}};
 }
 
 // A unit quad in z = 0 with face normals and UVs, two materials.
@@ -117,7 +119,7 @@ TEST(XReader, TheCubeGivesTheSameMeshInAllThreeEncodings) {
 TEST(XReader, KeepsMaterialsTexturesAndFrameTranslationOfKwXport) {
     const XMeshData x = MustRead(ReadAll(Shared("kwxport_test_cubewithvcolors.x")));
     ASSERT_EQ(x.materials.size(), 3u);
-    EXPECT_EQ(x.materials[1].texture, "C:\\code\\sourceforge\\kwxport\\trunkMerged\\test\\data\\top.tga");
+    EXPECT_EQ(x.TextureOf(1), "C:\\code\\sourceforge\\kwxport\\trunkMerged\\test\\data\\top.tga");
     EXPECT_FLOAT_EQ(x.materials[1].material.Power, 52.999996f);
     EXPECT_EQ(x.attributes, (std::vector<uint32_t>{0, 0, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2}));
     // y runs from 0 to 0.984252 in the file; the frame moves it down by 0.492126.
@@ -143,7 +145,7 @@ TEST(XReader, PolygonsBecomeFansGroupedBySubsetWithWindingKept) {
     EXPECT_EQ(x.indices, (std::vector<uint32_t>{3, 2, 5, 3, 5, 4, 0, 1, 2, 0, 2, 3}));
     EXPECT_EQ(x.attributes, (std::vector<uint32_t>{0, 0, 1, 1}));
     ASSERT_EQ(x.materials.size(), 2u);
-    EXPECT_EQ(x.materials[0].texture, "red.png");
+    EXPECT_EQ(x.TextureOf(0), "red.png");
     EXPECT_EQ(x.materials[1].material.Diffuse.a, 0.5f);
     EXPECT_EQ(x.materials[0].material.Ambient.r, 0.0f);  // the file has no ambient colour
     EXPECT_EQ(x.vertices[4].uv[0], 2.0f);
@@ -186,8 +188,9 @@ TEST(XReader, ComputesSmoothNormalsForAMeshWithoutThem) {
     // Face 0 clockwise seen from -z faces -z.
     EXPECT_FLOAT_EQ(x.vertices[2].normal[2], -1.0f);
     for (const XVertex& v : x.vertices)
-        EXPECT_NEAR(std::sqrt(v.normal[0] * v.normal[0] + v.normal[1] * v.normal[1] + v.normal[2] * v.normal[2]), 1.0,
-                    1e-6);
+        EXPECT_NEAR(
+            std::sqrt(v.normal[0] * v.normal[0] + v.normal[1] * v.normal[1] + v.normal[2] * v.normal[2]), 1.0,
+            1e-6);
     EXPECT_GT(x.vertices[0].normal[0], 0.0f);  // the mean leans towards face 1's normal
 }
 
@@ -201,8 +204,14 @@ TEST(XReader, MergesMeshesThroughTheirFramesWithMaterialsInFileOrder) {
     a.faceMaterials = {0};
     XWriter w;
     WriteMaterial(&w, {0, 0, 1, 1}, "", "Blue");
-    w.Open("Frame", "outer").Open("FrameTransformMatrix").Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1}).Close();
-    w.Open("Frame", "inner").Open("FrameTransformMatrix").Floats({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 5, 0, 1}).Close();
+    w.Open("Frame", "outer")
+        .Open("FrameTransformMatrix")
+        .Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1})
+        .Close();
+    w.Open("Frame", "inner")
+        .Open("FrameTransformMatrix")
+        .Floats({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 5, 0, 1})
+        .Close();
     WriteMeshHead(&w, a, "first");
     w.Ref("Blue").Close().Close();
     w.Close().Close();
@@ -239,25 +248,32 @@ TEST(XReader, AcceptsWhatExportersWrite) {
     };
     const Case cases[] = {
         {"texture tag in any letter case",
-         head + tri + "MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TEXTUREFILENAME { \"a.bmp\"; } } } }",
-         [](const XMeshData& x) { EXPECT_EQ(x.materials[0].texture, "a.bmp"); }},
+         head + tri +
+             "MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TEXTUREFILENAME { "
+             "\"a.bmp\"; } } } }",
+         [](const XMeshData& x) { EXPECT_EQ(x.TextureOf(0), "a.bmp"); }},
         {"fewer face indexes than faces repeat the last",
          head + "Mesh { 4; 0;0;0;, 0;1;0;, 1;0;0;, 1;1;0;; 2; 3;0,1,2;, 3;1,3,2;;\n"
-                "MeshMaterialList { 2; 1; 1;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } Material { 0;0;0;1;; 0; 0;0;0;; 0;0;0;; } } }",
-         [](const XMeshData& x) { EXPECT_EQ(x.attributes, (std::vector<uint32_t>{1, 1})); }},
+                "MeshMaterialList { 2; 1; 1;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } Material { 0;0;0;1;; "
+                "0; 0;0;0;; 0;0;0;; } } }",
+         [](const XMeshData& x) {
+             EXPECT_EQ(x.attributes, (std::vector<uint32_t>{1, 1}));
+         }},
         {"comments, Visual C++ NaN and a top-level reference",
          head + "// made by hand\n# and this\n{ Nothing }\nMesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;;\n"
                 "MeshNormals { 1; 1.#QNAN0;0;-1;; 1; 3;0,0,0;; } }",
          [](const XMeshData& x) { EXPECT_TRUE(std::isnan(x.vertices[0].normal[0])); }},
         {"escaped backslashes and a CP932 name whose second byte is a backslash",
-         head + tri + "MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \"C:\\\\\x95\\\\x.bmp\"; } } } }",
-         [](const XMeshData& x) { EXPECT_EQ(x.materials[0].texture, "C:\\\x95\\\\x.bmp"); }},
+         head + tri +
+             "MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { "
+             "\"C:\\\\\x95\\\\x.bmp\"; } } } }",
+         [](const XMeshData& x) { EXPECT_EQ(x.TextureOf(0), "C:\\\x95\\\\x.bmp"); }},
         {"unknown objects, vertex colours and duplication indices are skipped",
          head + "Unknown { 1; \"}\"; Inner { 2; } }\n" + tri +
-             "MeshVertexColors { 1; 0;1;0;0;1;;; } VertexDuplicationIndices { 3; 3; 0,1,2; } DeclData { 1; 2;0;3;0;; 1; 7; } }",
+             "MeshVertexColors { 1; 0;1;0;0;1;;; } VertexDuplicationIndices { 3; 3; 0,1,2; } DeclData { 1; "
+             "2;0;3;0;; 1; 7; } }",
          [](const XMeshData& x) { EXPECT_EQ(x.vertices.size(), 3u); }},
-        {"a mesh without a material list gets one white material",
-         head + tri + "}",
+        {"a mesh without a material list gets one white material", head + tri + "}",
          [](const XMeshData& x) {
              ASSERT_EQ(x.materials.size(), 1u);
              EXPECT_EQ(x.materials[0].material.Diffuse.g, 1.0f);
@@ -313,11 +329,15 @@ TEST(XReader, RefusesBrokenFilesWithAReason) {
         {"forged list in a binary file", hugeBin, "超えて"},
         {"cut short", head + "Mesh { 3; 0;0;0;, 0;1;", "数値"},
         {"unknown material reference",
-         head + "Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { Nope } } }", "Nope"},
+         head + "Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { Nope } } }",
+         "Nope"},
         {"material index beyond the materials",
-         head + "Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 3;; } }", "材料番号"},
+         head + "Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 3;; } }",
+         "材料番号"},
         {"normals for other faces",
-         head + "Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 2; 3;0,0,0;, 3;0,0,0;; } }", "法線"},
+         head + "Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 2; 3;0,0,0;, "
+                "3;0,0,0;; } }",
+         "法線"},
         {"nesting without end", deep, "入れ子"},
         {"damaged compressed block", zipBad, "圧縮"},
         {"compressed block shorter than it says", zipShort, "展開"},
@@ -344,4 +364,172 @@ TEST(XReader, EveryCutOfAFileIsReadOrRefusedWithAReason) {
             }
         }
     }
+}
+
+TEST(XReader, ReferencesShareTheirMaterialsTextureNameHoweverLongAndMany) {
+    // A thousand references to a material with a 1 MB texture name: one copy
+    // of the name, not a thousand.
+    const XWriter w = SharedMaterialFile(1000, 1000000);
+    const std::string zip = Compress(w.Text());
+    EXPECT_LT(zip.size(), 8000u);
+    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"text", w.Text()}, {"binary", w.Binary()}, {"compressed", zip}}) {
+        SCOPED_TRACE(name);
+        const XMeshData x = MustRead(bytes);
+        ASSERT_EQ(x.materials.size(), 1000u);
+        EXPECT_EQ(x.textures.size(), 1u);
+        for (size_t i = 0; i < x.materials.size(); ++i) ASSERT_EQ(x.materials[i].texture, 0u) << i;
+        EXPECT_EQ(x.TextureOf(999).size(), 1000000u);
+    }
+}
+
+TEST(XReader, OneFaceOfManyCornersWithoutNormalsGetsTheFaceNormalEverywhere) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint32_t vertices, triangles;
+    } const cases[] = {
+        {"80,000 corners, text", OneFaceFile(80000, 80000).Text(), 80000, 79998},
+        {"80,000 corners, compressed", Compress(OneFaceFile(80000, 80000).Binary()), 80000, 79998},
+        // Round three vertices a million times: a few kilobytes compressed.
+        {"1,000,000 corners round 3 vertices, compressed", Compress(OneFaceFile(1000000, 3).Text()), 3,
+         999998},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const XMeshData x = MustRead(c.bytes);
+        ASSERT_EQ(x.vertices.size(), c.vertices);
+        EXPECT_EQ(x.attributes.size(), c.triangles);
+        EXPECT_TRUE(x.normalsComputed);
+        for (const XVertex& v : x.vertices) {
+            // Clockwise seen from -z: the face looks down -z, as the editor's front faces do.
+            ASSERT_NEAR(v.normal[0], 0.0f, 1e-6f);
+            ASSERT_NEAR(v.normal[1], 0.0f, 1e-6f);
+            ASSERT_EQ(v.normal[2], -1.0f);
+        }
+    }
+    EXPECT_LT(Compress(OneFaceFile(1000000, 3).Text()).size(), 16000u);
+}
+
+TEST(XReader, RefusesWhatPassesACeilingNamingTheCeiling) {
+    const std::string head = "xof 0303txt 0032\n";
+    const std::string tri = "3; 0;0;0;, 0;1;0;, 1;0;0;;";
+    auto material = [](size_t nameBytes) {
+        return "Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \"" + std::string(nameBytes, 'n') +
+               "\"; } }";
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string reason;
+    } const cases[] = {
+        {"vertices", head + "Mesh { 2097153; 0;0;0;; }", "頂点が多すぎます (2097153 個、上限は 2097152 個)"},
+        {"polygons", head + "Mesh { " + tri + " 4194305; 3;0,1,2;; }",
+         "面が多すぎます (4194305 個、上限は 4194304 個)"},
+        {"triangles of one polygon", head + "Mesh { " + tri + " 1; 4194307;0,1,2;; }",
+         "三角形が多すぎます (4194305 個、上限は 4194304 個)"},
+        {"materials of a list", head + "Mesh { " + tri + " 1; 3;0,1,2;; MeshMaterialList { 65537; 1; 0;; } }",
+         "材料が多すぎます (65537 個、上限は 65536 個)"},
+        {"texture names", head + material(600000) + material(600000) + "Mesh { " + tri + " 1; 3;0,1,2;; }",
+         "テクスチャ名が長すぎます (合わせて 1200000 バイト、上限は 1048576 バイト)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XMeshData x;
+        std::string why;
+        EXPECT_FALSE(Read(c.file, &x, &why));
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_TRUE(x.vertices.empty());
+    }
+    {
+        // The ceiling holds for all meshes of a file together.
+        XMeshSpec full;
+        full.pos.assign(size_t(kXMaxVertices) * 3, 0.0);
+        XWriter w;
+        WriteMeshHead(&w, full);
+        w.Close();
+        XMeshSpec one;
+        one.pos = {0, 0, 0};
+        WriteMeshHead(&w, one, "more");
+        w.Close();
+        XMeshData x;
+        std::string why;
+        EXPECT_FALSE(Read(Compress(w.Binary()), &x, &why));
+        EXPECT_NE(why.find("頂点が多すぎます (2097153 個、上限は 2097152 個)"), std::string::npos) << why;
+    }
+    // At the texture ceiling itself the file is read.
+    XMeshData x;
+    std::string why;
+    EXPECT_TRUE(Read(head + material(kXMaxTextureNameBytes) + "Mesh { " + tri + " 1; 3;0,1,2;; }", &x, &why))
+        << why;
+}
+
+TEST(XReader, TextNumbersBeyondTheFloatRangeReadAsTheCLibraryReadsThem) {
+    for (const char* number : {"1e39", "1e400", "-1e400", "1e99999999999999999999", "0.0000001e320", "1e-40",
+                               "1e-50", "1e-400", "-1e-400", "123456789e-330", "0.000e500", "3.5"}) {
+        SCOPED_TRACE(number);
+        const XMeshData x =
+            MustRead("xof 0303txt 0032\nMesh { 3; " + std::string(number) +
+                     ";0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;-1;; 1; 3;0,0,0;; } }");
+        ASSERT_EQ(x.vertices.size(), 3u);
+        const float want = std::strtof(number, nullptr);  // the "C" locale of the tests
+        const float got = x.vertices[0].pos[0];
+        EXPECT_EQ(std::memcmp(&got, &want, 4), 0) << got << " against " << want;
+    }
+}
+
+TEST(XReader, RunningOutOfMemoryIsARefusalWithTheReason) {
+    // A grid of 40,000 vertices and its quads: from a limit of 4 KB up, every
+    // large allocation of the reader fails somewhere on the way.
+    XMeshSpec g;
+    const uint32_t n = 200;
+    for (uint32_t y = 0; y < n; ++y)
+        for (uint32_t i = 0; i < n; ++i) g.pos.insert(g.pos.end(), {i * 0.1, 0.0, y * 0.1});
+    for (uint32_t y = 0; y + 1 < n; ++y)
+        for (uint32_t i = 0; i + 1 < n; ++i)
+            g.faces.push_back({y * n + i, y * n + i + n, y * n + i + n + 1, y * n + i + 1});
+    XWriter w;
+    WriteMeshHead(&w, g);
+    w.Close();
+    const std::string text = w.Text(), zip = Compress(w.Binary());
+    int refused = 0;
+    for (const std::string* bytes : {&text, &zip})
+        for (size_t limit = size_t(1) << 12; limit <= size_t(1) << 22; limit <<= 1) {
+            SCOPED_TRACE(limit);
+            XMeshData x;
+            std::string why;
+            bool ok, hit;
+            {
+                AllocLimit cap(limit);
+                ok = Read(*bytes, &x, &why);
+                hit = AllocLimit::Refused();
+            }
+            EXPECT_EQ(ok, !hit);
+            if (!ok) {
+                ++refused;
+                EXPECT_EQ(why, "メモリが足りないため読み込めません");
+                EXPECT_TRUE(x.vertices.empty());
+            }
+        }
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(MustRead(text).vertices.size(), size_t(n) * n);  // and with memory again, as ever
+}
+
+TEST(XMeshLoader, MaterialsSharingATextureNameShareOneCopyInTheBuffer) {
+    const std::string bytes = Compress(SharedMaterialFile(1000, 1000000).Text());
+    ID3DXMesh* mesh = nullptr;
+    ID3DXBuffer* materials = nullptr;
+    DWORD count = 0;
+    std::string why;
+    ASSERT_EQ(LoadMeshFromXMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                  D3DXMESH_MANAGED, &materials, &count, &mesh, &why, nullptr),
+              S_OK)
+        << why;
+    ASSERT_EQ(count, 1000u);
+    const auto* m = static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer());
+    for (DWORD i = 0; i < count; ++i) ASSERT_EQ(m[i].pTextureFilename, m[0].pTextureFilename) << i;
+    EXPECT_EQ(std::strlen(m[0].pTextureFilename), 1000000u);
+    EXPECT_LT(materials->GetBufferSize(), 1000000u + 1000u * sizeof(D3DXMATERIAL) + 16u);
+    materials->Release();
+    mesh->Release();
 }

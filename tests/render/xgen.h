@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -44,8 +45,12 @@ public:
         char buf[64];
         for (const Item& it : items_) {
             switch (it.kind) {
-                case kOpen: s += it.a + (it.b.empty() ? "" : " " + it.b) + " {\n"; break;
-                case kClose: s += "}\n"; break;
+                case kOpen:
+                    s += it.a + (it.b.empty() ? "" : " " + it.b) + " {\n";
+                    break;
+                case kClose:
+                    s += "}\n";
+                    break;
                 case kInts:
                     for (size_t i = 0; i < it.ints.size(); ++i)
                         s += std::to_string(it.ints[i]) + (i + 1 < it.ints.size() ? "," : ";\n");
@@ -54,12 +59,17 @@ public:
                     for (size_t i = 0; i < it.floats.size(); ++i) {
                         std::snprintf(buf, sizeof buf, "%.17g;", it.floats[i]);
                         s += buf;
-                        if (it.group && (i + 1) % size_t(it.group) == 0) s += i + 1 < it.floats.size() ? "," : ";";
+                        if (it.group && (i + 1) % size_t(it.group) == 0)
+                            s += i + 1 < it.floats.size() ? "," : ";";
                     }
                     s += "\n";
                     break;
-                case kStr: s += "\"" + it.a + "\";\n"; break;
-                case kRef: s += "{ " + it.a + " }\n"; break;
+                case kStr:
+                    s += "\"" + it.a + "\";\n";
+                    break;
+                case kRef:
+                    s += "{ " + it.a + " }\n";
+                    break;
             }
         }
         return s;
@@ -81,7 +91,9 @@ public:
                     if (!it.b.empty()) name(it.b);
                     tok(10);
                     break;
-                case kClose: tok(11); break;
+                case kClose:
+                    tok(11);
+                    break;
                 case kInts:
                     tok(6);
                     u32(uint32_t(it.ints.size()));
@@ -91,7 +103,8 @@ public:
                     tok(7);
                     u32(uint32_t(it.floats.size()));
                     for (double v : it.floats) {
-                        if (floatBits == 64) s.append(reinterpret_cast<const char*>(&v), 8);
+                        if (floatBits == 64)
+                            s.append(reinterpret_cast<const char*>(&v), 8);
                         else {
                             const float f = float(v);
                             s.append(reinterpret_cast<const char*>(&f), 4);
@@ -202,4 +215,42 @@ inline void WriteMaterial(XWriter* w, const std::vector<double>& rgba, const std
     w->Open("Material", name).Floats(rgba, 4).Floats({10.0}).Floats({0.5, 0.5, 0.5}, 3).Floats({0, 0, 0}, 3);
     if (!texture.empty()) w->Open(textureTag).Str(texture).Close();
     w->Close();
+}
+
+// Files that once cost far more time or memory than their size: the reader's
+// tests, the benchmark and the fuzz seeds share them.
+
+// One triangle whose material list refers `refs` times to one material with a
+// texture name of `nameBytes` bytes.
+inline XWriter SharedMaterialFile(uint32_t refs, size_t nameBytes) {
+    XMeshSpec m;
+    m.pos = {0, 0, 0, 0, 1, 0, 1, 0, 0};
+    m.faces = {{0, 1, 2}};
+    m.numMaterials = refs;
+    m.faceMaterials = {0};
+    XWriter w;
+    WriteMaterial(&w, {1, 1, 1, 1}, std::string(nameBytes, 'a'), "Big");
+    WriteMeshHead(&w, m);
+    for (uint32_t i = 0; i < refs; ++i) w.Ref("Big");
+    w.Close().Close();
+    return w;
+}
+
+// One face of `corners` corners and no normals. With `vertices` equal to
+// `corners` the corners lie on a circle in z = 0; with fewer, they go round
+// that many vertices again and again (a file that compresses to almost
+// nothing).
+inline XWriter OneFaceFile(uint32_t corners, uint32_t vertices) {
+    XMeshSpec m;
+    for (uint32_t i = 0; i < vertices; ++i) {
+        const double a = -6.283185307179586 * i / vertices;  // clockwise: facing -z
+        m.pos.insert(m.pos.end(), {std::cos(a), std::sin(a), 0.0});
+    }
+    std::vector<uint32_t> face(corners);
+    for (uint32_t i = 0; i < corners; ++i) face[i] = i % vertices;
+    m.faces.push_back(std::move(face));
+    XWriter w;
+    WriteMeshHead(&w, m);
+    w.Close();
+    return w;
 }
