@@ -229,12 +229,16 @@ public:
     bool cleared = false;
     void ClearParts() override {
         cleared = true;
+        meshes_.Clear();
         TreeDeleteAll(hTree);
         while (ComboCount(Pose(), 1005)) ComboDelete(Pose(), 1005, 0);
         while (ComboCount(Tree(), 1005)) ComboDelete(Tree(), 1005, 0);
     }
     void ReleaseMeshes(MOTIONOBJ* part) override { ReleasePartMeshes(part); }
-    MeshResult LoadMeshes(MOTIONOBJ* part, QString* why) override { return LoadPartMeshes(part, why); }
+    // Parts naming one file share one read of it within the load.
+    MeshResult LoadMeshes(MOTIONOBJ* part, QString* why) override {
+        return LoadPartMeshes(part, why, &meshes_);
+    }
     HTREEITEM InsertItem(HTREEITEM parent, const MOTIONOBJ* part) override {
         HTREEITEM item = TreeInsertItem(hTree, parent, PartText(part));
         TreeEnsureVisible(hTree, item);
@@ -250,6 +254,7 @@ public:
     void Progress(int done, int total, const MOTIONOBJ* part) override {
         if (!part) {
             progress_.reset();
+            meshes_.Clear();  // the load is over
             return;
         }
         if (!progress_) {
@@ -266,6 +271,7 @@ public:
 
 private:
     std::unique_ptr<QProgressDialog> progress_;
+    PartMeshCache meshes_;
 };
 PanelView gView;
 

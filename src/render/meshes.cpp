@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstring>
+#include <new>
+#include <unordered_map>
 
 #include "outline.h"
 #include "platform/d3d_hooks.h"
@@ -11,33 +13,101 @@
 #include "platform/prompter.h"
 #include "platform/sjis.h"
 
+namespace {
+
+QString NoMemoryText() { return QStringLiteral("メモリが足りないため読み込めません"); }
+
+// Releases the textures loaded so far and the arrays of a record being filled.
+void DropArrays(DWORD filled, D3DMATERIAL9* materials, IDirect3DTexture9** textures) {
+    for (DWORD i = 0; textures && i < filled; ++i)
+        if (textures[i]) textures[i]->Release();
+    delete[] materials;
+    delete[] textures;
+}
+
+}  // namespace
+
 HRESULT LoadMesh(XFILE* x, const char* path, QString* why) {
     ID3DXBuffer* materials = nullptr;
     DWORD count = 0;
     std::string reason;
     x->lpMesh = nullptr;
-    const HRESULT hr = D3DXLoadMeshFromXA(path, D3DXMESH_MANAGED, CurrentDeviceHook()->Device(), nullptr, &materials,
-                                          nullptr, &count, &x->lpMesh, &reason);
-    if (FAILED(hr) || !x->lpMesh) {
+    ID3DXMesh* mesh = nullptr;
+    const HRESULT hr = D3DXLoadMeshFromXA(path, D3DXMESH_MANAGED, CurrentDeviceHook()->Device(), nullptr,
+                                          &materials, nullptr, &count, &mesh, &reason);
+    if (FAILED(hr) || !mesh) {
         if (materials) materials->Release();
-        x->lpMesh = nullptr;
+        if (mesh) mesh->Release();
         if (why) *why = QString::fromUtf8(reason.data(), qsizetype(reason.size()));
         return FAILED(hr) ? hr : E_FAIL;
     }
-    x->dwNumMaterials = count;
-    x->pMaterials = new D3DMATERIAL9[count];
-    x->pTextures = new IDirect3DTexture9*[count];
+    auto* pMaterials = new (std::nothrow) D3DMATERIAL9[count];
+    auto* pTextures = new (std::nothrow) IDirect3DTexture9*[count];
+    DWORD filled = 0;
     const auto* m = static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer());
-    for (DWORD i = 0; i < count; ++i) {
-        x->pMaterials[i] = m[i].MatD3D;
-        // The file's ambient colour is never used: lit parts take their diffuse colour.
-        x->pMaterials[i].Ambient = x->pMaterials[i].Diffuse;
-        x->pTextures[i] = nullptr;
-        if (m[i].pTextureFilename && *m[i].pTextureFilename &&
-            FAILED(D3DXCreateTextureFromFileA(CurrentDeviceHook()->Device(), m[i].pTextureFilename, &x->pTextures[i])))
-            x->pTextures[i] = nullptr;
+    try {
+        if (!pMaterials || !pTextures) throw std::bad_alloc();
+        // Materials that share a name (references to one material) share
+        // its texture: each image is read once.
+        std::unordered_map<const char*, IDirect3DTexture9*> loaded;
+        for (; filled < count; ++filled) {
+            const DWORD i = filled;
+            pMaterials[i] = m[i].MatD3D;
+            // The file's ambient colour is never used: lit parts take their diffuse colour.
+            pMaterials[i].Ambient = pMaterials[i].Diffuse;
+            pTextures[i] = nullptr;
+            const char* name = m[i].pTextureFilename;
+            if (!name || !*name) continue;
+            auto [it, fresh] = loaded.try_emplace(name, nullptr);
+            if (fresh) {
+                if (D3DXCreateTextureFromFileA(CurrentDeviceHook()->Device(), name, &it->second) ==
+                    E_OUTOFMEMORY)
+                    throw std::bad_alloc();
+                pTextures[i] = it->second;  // the map's reference, handed to the first user
+            } else if (it->second) {
+                pTextures[i] = it->second;
+                pTextures[i]->AddRef();
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        DropArrays(filled, pMaterials, pTextures);
+        materials->Release();
+        mesh->Release();
+        if (why) *why = NoMemoryText();
+        return E_OUTOFMEMORY;
     }
     materials->Release();
+    x->lpMesh = mesh;
+    x->dwNumMaterials = count;
+    x->pMaterials = pMaterials;
+    x->pTextures = pTextures;
+    return S_OK;
+}
+
+HRESULT CopyMesh(const XFILE& from, XFILE* to) {
+    to->lpMesh = nullptr;
+    if (!from.lpMesh) return E_FAIL;
+    ID3DXMesh* mesh = nullptr;
+    const HRESULT hr =
+        from.lpMesh->CloneMeshFVF(from.lpMesh->GetOptions(), from.lpMesh->GetFVF(), nullptr, &mesh);
+    if (FAILED(hr)) return hr;
+    const DWORD n = from.dwNumMaterials;
+    auto* materials = new (std::nothrow) D3DMATERIAL9[n];
+    auto* textures = new (std::nothrow) IDirect3DTexture9*[n];
+    if (!materials || !textures) {
+        DropArrays(0, materials, textures);
+        mesh->Release();
+        return E_OUTOFMEMORY;
+    }
+    for (DWORD i = 0; i < n; ++i) {
+        materials[i] = from.pMaterials[i];
+        textures[i] = from.pTextures[i];
+        if (textures[i]) textures[i]->AddRef();
+    }
+    to->lpMesh = mesh;
+    to->dwNumMaterials = n;
+    to->pMaterials = materials;
+    to->pTextures = textures;
     return S_OK;
 }
 
@@ -134,6 +204,18 @@ bool StoredRelativePath(const char* fromDir, const char* toFile, std::string* ou
 
 static void Notice(const QString& text) { MessageBoxA(text, QStringLiteral("読込失敗"), MB_OK); }
 
+// Bounds, marker and outline hull of a part whose two records hold the same
+// mesh. On failure (memory ran out) both records are released.
+static HRESULT FinishPart(MOTIONOBJ* part) {
+    HRESULT hr = InitBBox(CurrentDeviceHook()->Device(), part);
+    if (hr != E_OUTOFMEMORY) hr = CreateShadow(part);
+    if (FAILED(hr)) {
+        ReleaseMesh(&part->Mesh);
+        ReleaseMesh(&part->EdgeMesh);
+    }
+    return hr;
+}
+
 void XFileLoad(MOTIONOBJ* part) {
     SetCurrentDirectoryA(CurrentPath);
     const QString shown = LocalToQString(FullFileName);
@@ -147,15 +229,25 @@ void XFileLoad(MOTIONOBJ* part) {
     ReleaseMesh(&part->Mesh);
     ReleaseMesh(&part->EdgeMesh);
     QString why;
-    if (FAILED(LoadMesh(&part->Mesh, FullFileName, &why)) || FAILED(LoadMesh(&part->EdgeMesh, FullFileName, &why))) {
+    bool ok = false;
+    try {
+        // One read and parse; the hull starts as a copy of the display mesh.
+        if (SUCCEEDED(LoadMesh(&part->Mesh, FullFileName, &why))) {
+            ok = SUCCEEDED(CopyMesh(part->Mesh, &part->EdgeMesh)) && SUCCEEDED(FinishPart(part));
+            if (!ok) why = NoMemoryText();
+        }
+    } catch (const std::bad_alloc&) {
+        why = NoMemoryText();
+        ok = false;
+    }
+    if (!ok) {
         ReleaseMesh(&part->Mesh);
+        ReleaseMesh(&part->EdgeMesh);
         part->XName[0] = 0;
         Notice(QStringLiteral("Xファイルを読み込めません\n") + shown + QStringLiteral("\n") + why);
         return;
     }
     SjisCopyField(part->XName, sizeof part->XName, rel);
-    InitBBox(CurrentDeviceHook()->Device(), part);
-    CreateShadow(part);
 }
 
 void XFileDelete(MOTIONOBJ* part) {
@@ -165,24 +257,64 @@ void XFileDelete(MOTIONOBJ* part) {
     part->XName[0] = 0;
 }
 
-ModLoadView::MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why) {
+struct PartMeshCache::Entry {
+    HRESULT hr = E_FAIL;
+    XFILE mesh{};
+    QString why;
+};
+
+PartMeshCache::PartMeshCache() = default;
+PartMeshCache::~PartMeshCache() { Clear(); }
+
+void PartMeshCache::Clear() {
+    for (auto& [path, e] : entries_) ReleaseMesh(&e->mesh);
+    entries_.clear();
+}
+
+PartMeshCache::Entry* PartMeshCache::Get(const QString& path, const char* local) {
+    std::unique_ptr<Entry>& e = entries_[path];
+    if (!e) {
+        auto fresh = std::make_unique<Entry>();
+        fresh->hr = LoadMesh(&fresh->mesh, local, &fresh->why);
+        e = std::move(fresh);
+    }
+    return e.get();
+}
+
+ModLoadView::MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCache* cache) {
     SetCurrentDirectoryA(CurrentPath);
     ReleaseMesh(&part->Mesh);
     ReleaseMesh(&part->EdgeMesh);
     if (part->XName[0] == 0) return ModLoadView::MeshLoaded;
     const QString path = ResolveStoredPath(part->XName);
-    if (!QFileInfo(path).isFile()) return ModLoadView::MeshMissing;
-    const std::string local = QStringToLocal(path);
+    const QFileInfo info(path);
+    if (!info.exists()) return ModLoadView::MeshMissing;
     QString reason;
-    if (FAILED(LoadMesh(&part->Mesh, local.c_str(), &reason)) ||
-        FAILED(LoadMesh(&part->EdgeMesh, local.c_str(), &reason))) {
-        ReleaseMesh(&part->Mesh);
-        if (why) *why = reason;
-        return ModLoadView::MeshUnreadable;
+    try {
+        const std::string local = QStringToLocal(path);
+        HRESULT hr;
+        if (cache) {
+            // Parts naming one file (in whatever letter case) share one read.
+            const QString canonical = info.canonicalFilePath();
+            const PartMeshCache::Entry* e = cache->Get(canonical.isEmpty() ? path : canonical, local.c_str());
+            hr = e->hr;
+            reason = e->why;
+            if (SUCCEEDED(hr) && (FAILED(hr = CopyMesh(e->mesh, &part->Mesh)) ||
+                                  FAILED(hr = CopyMesh(e->mesh, &part->EdgeMesh))))
+                reason = NoMemoryText();
+        } else {
+            hr = LoadMesh(&part->Mesh, local.c_str(), &reason);
+            if (SUCCEEDED(hr) && FAILED(hr = CopyMesh(part->Mesh, &part->EdgeMesh))) reason = NoMemoryText();
+        }
+        if (SUCCEEDED(hr) && FAILED(hr = FinishPart(part))) reason = NoMemoryText();
+        if (SUCCEEDED(hr)) return ModLoadView::MeshLoaded;
+    } catch (const std::bad_alloc&) {
+        reason = NoMemoryText();
     }
-    InitBBox(CurrentDeviceHook()->Device(), part);
-    CreateShadow(part);
-    return ModLoadView::MeshLoaded;
+    ReleaseMesh(&part->Mesh);
+    ReleaseMesh(&part->EdgeMesh);
+    if (why) *why = reason;
+    return ModLoadView::MeshUnreadable;
 }
 
 void ReleasePartMeshes(MOTIONOBJ* part) {

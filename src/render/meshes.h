@@ -1,13 +1,16 @@
 // Part meshes: loading, drawing and releasing a part's X file, its bounding
 // volumes and its marker sphere.
 //
-// A part holds three mesh records: Mesh (drawn), EdgeMesh (a second load of
-// the same file, made into the outline hull by CreateShadow) and Sphere (the
+// A part holds three mesh records: Mesh (drawn), EdgeMesh (a copy of the
+// same mesh, made into the outline hull by CreateShadow) and Sphere (the
 // marker at its origin). Whether a record holds a mesh is always tested on
-// lpMesh.
+// lpMesh. A file is read and parsed once for both records; running out of
+// memory anywhere refuses the file like any bad one.
 #pragma once
 
 #include <QString>
+#include <memory>
+#include <unordered_map>
 
 #include "files/modfile.h"
 #include "model/motion.h"
@@ -19,6 +22,10 @@
 // that cannot be loaded leaves a null entry). Returns the loader's code; on
 // failure the record stays empty and *why (when given) says why.
 HRESULT LoadMesh(XFILE* x, const char* path, QString* why = nullptr);
+// Fills the empty record `to` with a copy of `from`'s mesh and materials;
+// the textures are shared (one more reference each). E_OUTOFMEMORY leaves
+// `to` empty.
+HRESULT CopyMesh(const XFILE& from, XFILE* to);
 // Frees materials, textures and the mesh; an empty record is left alone.
 void ReleaseMesh(XFILE* x);
 // Every subset with its material and texture, in order.
@@ -36,12 +43,35 @@ void XFileDelete(MOTIONOBJ* part);
 // sphere of radius 0.1 with its material.
 HRESULT InitBBox(IDirect3DDevice9* device, MOTIONOBJ* part);
 
+// The meshes read during one choreography load, by file, so that parts naming
+// the same file share one read and parse (refusals included). Whoever runs
+// the load keeps one for its length and clears it at the end.
+class PartMeshCache {
+public:
+    PartMeshCache();
+    PartMeshCache(const PartMeshCache&) = delete;
+    PartMeshCache& operator=(const PartMeshCache&) = delete;
+    ~PartMeshCache();
+    // Frees every mesh held.
+    void Clear();
+
+    struct Entry;
+    // The load of the file at `path` (its canonical form; `local` in the
+    // file system's encoding), read on first use.
+    Entry* Get(const QString& path, const char* local);
+
+private:
+    std::unordered_map<QString, std::unique_ptr<Entry>> entries_;
+};
+
 // What a choreography file's reader plugs into ModLoadView: the part's XName
-// relative to the start directory, released and loaded twice, bounds, marker
-// and hull. An empty XName only releases. A missing file gives MeshMissing, a
-// file that cannot be read MeshUnreadable with the reason in *why; either way
-// the part is left without a mesh.
-ModLoadView::MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why);
+// relative to the start directory, released and loaded into both records,
+// bounds, marker and hull. An empty XName only releases. A missing file gives
+// MeshMissing, a file that cannot be read (not a regular file, refused by the
+// reader, too big for memory) MeshUnreadable with the reason in *why; either
+// way the part is left without a mesh. With a cache, a file read before in
+// the same load is not read again.
+ModLoadView::MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCache* cache = nullptr);
 // Frees all three mesh records of a part (before the part itself is freed).
 void ReleasePartMeshes(MOTIONOBJ* part);
 

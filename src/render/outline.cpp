@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "toon.h"
@@ -48,10 +49,10 @@ void PushOutline(unsigned char* vertices, DWORD count, DWORD stride, float lineS
     while (cap < size_t(count) * 2) cap *= 2;
     // Scratch kept between builds: a rebuild of every hull would otherwise
     // spend more time getting fresh pages than grouping.
-    thread_local std::vector<uint32_t> table;     // slot -> group index + 1 (0 = empty)
-    thread_local std::vector<PosKey> keys;        // per group
+    thread_local std::vector<uint32_t> table;  // slot -> group index + 1 (0 = empty)
+    thread_local std::vector<PosKey> keys;     // per group
     thread_local std::vector<Group> groups;
-    thread_local std::vector<uint32_t> groupOf;   // per vertex; UINT32_MAX = stays put
+    thread_local std::vector<uint32_t> groupOf;  // per vertex; UINT32_MAX = stays put
     table.assign(cap, 0);
     keys.clear();
     groups.clear();
@@ -92,7 +93,8 @@ void PushOutline(unsigned char* vertices, DWORD count, DWORD stride, float lineS
 HRESULT CreateShadow(MOTIONOBJ* part) {
     if (!part->Mesh.lpMesh || !part->EdgeMesh.lpMesh) return E_FAIL;
     ID3DXMesh* hull = nullptr;
-    if (FAILED(part->Mesh.lpMesh->CloneMeshFVF(part->EdgeMesh.lpMesh->GetOptions(), kShadowFVF, nullptr, &hull)))
+    if (FAILED(
+            part->Mesh.lpMesh->CloneMeshFVF(part->EdgeMesh.lpMesh->GetOptions(), kShadowFVF, nullptr, &hull)))
         return E_FAIL;
     part->EdgeMesh.lpMesh->Release();
     part->EdgeMesh.lpMesh = hull;
@@ -105,7 +107,12 @@ HRESULT CreateShadow(MOTIONOBJ* part) {
 
     unsigned char* v = nullptr;
     hull->LockVertexBuffer(0, reinterpret_cast<void**>(&v));
-    PushOutline(v, hull->GetNumVertices(), hull->GetNumBytesPerVertex(), LineSize);
+    HRESULT pushed = S_OK;
+    try {
+        PushOutline(v, hull->GetNumVertices(), hull->GetNumBytesPerVertex(), LineSize);
+    } catch (const std::bad_alloc&) {
+        pushed = E_OUTOFMEMORY;  // the hull stays unpushed: no rim, nothing worse
+    }
     hull->UnlockVertexBuffer();
 
     for (DWORD i = 0; i < part->EdgeMesh.dwNumMaterials; ++i) {
@@ -113,5 +120,5 @@ HRESULT CreateShadow(MOTIONOBJ* part) {
         part->EdgeMesh.pMaterials[i].Diffuse = {0.0f, 0.0f, 0.0f, 1.0f};
     }
     ReadTexture();
-    return S_OK;
+    return pushed;
 }

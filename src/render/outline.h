@@ -14,12 +14,13 @@ struct SHADOWVERTEX {
 };
 constexpr DWORD kShadowFVF = D3DFVF_XYZ | D3DFVF_NORMAL;
 
-extern float LineSize;  // outline width in mesh units, 0.05 at start
-extern int32_t Sizeflg; // 1 = rebuild every hull in the next parts pass
+extern float LineSize;   // outline width in mesh units, 0.05 at start
+extern int32_t Sizeflg;  // 1 = rebuild every hull in the next parts pass
 
 // Builds the part's hull into EdgeMesh (black materials) and turns Mesh into
-// the toon vertex format. Needs a mesh in both records. S_OK, or E_FAIL when a
-// clone fails.
+// the toon vertex format. Needs a mesh in both records. S_OK, E_FAIL when a
+// clone fails, or E_OUTOFMEMORY when the push found no memory (the hull is
+// then left unpushed).
 HRESULT CreateShadow(MOTIONOBJ* part);
 
 // The push itself: every vertex moves by the mean normal of all vertices at

@@ -1,5 +1,6 @@
 // Part meshes: loading with materials and textures, drawing order, stored
-// relative paths, bounds and marker, reloads, refusals with notices.
+// relative paths, bounds and marker, reloads, refusals with notices, one
+// parse per file and load, only regular files, running out of memory.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,11 +9,14 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 
+#include "alloc_limit.h"
 #include "platform/d3d_hooks.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/sjis.h"
+#include "platform/xfile_reader.h"
 #include "render/meshes.h"
 #include "render/outline.h"
 #include "render/toon.h"
@@ -23,7 +27,8 @@ namespace {
 struct RecordingHook : DeviceHook {
     std::vector<std::string> calls;
     void SetMaterial(const D3DMATERIAL9* m) override {
-        calls.push_back("material " + std::to_string(m->Diffuse.r) + " ambient " + std::to_string(m->Ambient.r));
+        calls.push_back("material " + std::to_string(m->Diffuse.r) + " ambient " +
+                        std::to_string(m->Ambient.r));
     }
     void SetTexture(DWORD stage, IDirect3DTexture9* t) override {
         calls.push_back("texture " + std::to_string(stage) + (t ? " set" : " none"));
@@ -122,10 +127,9 @@ TEST_F(PartMeshes, ThreeMaterialsWithOneMissingTextureDrawThreeSubsetsTheSecondU
     RecordingHook hook;
     SetDeviceHook(&hook);
     DrawMesh(&x);
-    const std::vector<std::string> want = {
-        "material 0.250000 ambient 0.250000", "texture 0 set",  "draw 0",
-        "material 0.500000 ambient 0.500000", "texture 0 none", "draw 1",
-        "material 0.750000 ambient 0.750000", "texture 0 set",  "draw 2"};
+    const std::vector<std::string> want = {"material 0.250000 ambient 0.250000", "texture 0 set",  "draw 0",
+                                           "material 0.500000 ambient 0.500000", "texture 0 none", "draw 1",
+                                           "material 0.750000 ambient 0.750000", "texture 0 set",  "draw 2"};
     EXPECT_EQ(hook.calls, want);
     ReleaseMesh(&x);
     EXPECT_EQ(x.lpMesh, nullptr);
@@ -208,7 +212,8 @@ TEST_F(PartMeshes, XFileDeleteTakesTheMeshAwayAndResetsTheRotation) {
 TEST_F(PartMeshes, AnUnreadableFileLeavesThePartWithoutAMeshAndSaysWhichAndWhy) {
     Choose(root_ + QStringLiteral("/models/arm.x"));
     XFileLoad(&part_);
-    WriteFile(root_ + QStringLiteral("/work/broken.x"), "xof 0303txt 0032\nMesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,9;; }");
+    WriteFile(root_ + QStringLiteral("/work/broken.x"),
+              "xof 0303txt 0032\nMesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,9;; }");
     Choose(root_ + QStringLiteral("/work/broken.x"));
     XFileLoad(&part_);
     EXPECT_EQ(part_.Mesh.lpMesh, nullptr);
@@ -271,7 +276,7 @@ TEST(MarkerSphere, HasOutwardNormalsAndClockwiseFrontFaces) {
         const float* b = v + 6 * m->Index(f, 1);
         const float* c = v + 6 * m->Index(f, 2);
         const D3DXVECTOR3 pa(a[0], a[1], a[2]), u = D3DXVECTOR3(b[0], b[1], b[2]) - pa,
-            w = D3DXVECTOR3(c[0], c[1], c[2]) - pa;
+                                                w = D3DXVECTOR3(c[0], c[1], c[2]) - pa;
         D3DXVECTOR3 n;
         D3DXVec3Cross(&n, &u, &w);  // towards the viewer for clockwise faces
         EXPECT_GT(D3DXVec3Dot(&n, &pa), 0.0f) << f;
@@ -282,4 +287,168 @@ TEST(MarkerSphere, HasOutwardNormalsAndClockwiseFrontFaces) {
     }
     m->UnlockVertexBuffer();
     m->Release();
+}
+
+TEST_F(PartMeshes, AFileIsParsedOnceForDisplayAndHullAndOncePerLoadForPartsSharingIt) {
+    Choose(root_ + QStringLiteral("/models/arm.x"));
+    uint64_t before = XFilesParsed();
+    XFileLoad(&part_);
+    EXPECT_EQ(XFilesParsed() - before, 1u);
+    ASSERT_NE(part_.EdgeMesh.lpMesh, nullptr);
+    EXPECT_NE(part_.EdgeMesh.lpMesh, part_.Mesh.lpMesh);
+    EXPECT_EQ(part_.EdgeMesh.lpMesh->GetFVF(), kShadowFVF);
+    EXPECT_EQ(part_.EdgeMesh.dwNumMaterials, 3u);
+
+    before = XFilesParsed();
+    ASSERT_EQ(LoadPartMeshes(&part_, nullptr), ModLoadView::MeshLoaded);
+    EXPECT_EQ(XFilesParsed() - before, 1u);
+
+    // Two parts naming the file in different letter cases, and two naming a
+    // broken one: with the load's cache each file is parsed once.
+    WriteFile(root_ + QStringLiteral("/work/bad.x"),
+              "xof 0303txt 0032\nMesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,7;; }");
+    MOTIONOBJ other, bad1, bad2;
+    for (MOTIONOBJ* p : {&other, &bad1, &bad2}) std::memset(static_cast<void*>(p), 0, sizeof *p);
+    SjisCopyField(other.XName, sizeof other.XName, "..\\MODELS\\ARM.X");
+    SjisCopyField(bad1.XName, sizeof bad1.XName, ".\\bad.x");
+    SjisCopyField(bad2.XName, sizeof bad2.XName, ".\\BAD.x");
+    {
+        PartMeshCache cache;
+        before = XFilesParsed();
+        EXPECT_EQ(LoadPartMeshes(&part_, nullptr, &cache), ModLoadView::MeshLoaded);
+        EXPECT_EQ(LoadPartMeshes(&other, nullptr, &cache), ModLoadView::MeshLoaded);
+        QString why1, why2;
+        EXPECT_EQ(LoadPartMeshes(&bad1, &why1, &cache), ModLoadView::MeshUnreadable);
+        EXPECT_EQ(LoadPartMeshes(&bad2, &why2, &cache), ModLoadView::MeshUnreadable);
+        EXPECT_EQ(XFilesParsed() - before, 2u);
+        EXPECT_TRUE(why1.contains(QStringLiteral("頂点番号 7"))) << why1.toStdString();
+        EXPECT_EQ(why1, why2);
+        // Each part has meshes of its own; the images are shared.
+        EXPECT_NE(other.Mesh.lpMesh, part_.Mesh.lpMesh);
+        EXPECT_EQ(other.Mesh.lpMesh->GetFVF(), kToonFVF);
+        EXPECT_EQ(other.BBox.vMax.x, 2.0f);
+        ASSERT_NE(other.Mesh.pTextures[0], nullptr);
+        EXPECT_EQ(other.Mesh.pTextures[0], part_.Mesh.pTextures[0]);
+        EXPECT_EQ(bad1.Mesh.lpMesh, nullptr);
+    }
+    // The cache is gone; what the parts hold lives on until they let go.
+    ASSERT_NE(other.Mesh.lpMesh, nullptr);
+    ReleasePartMeshes(&other);
+}
+
+TEST_F(PartMeshes, OnlyRegularFilesAreOpenedForMeshesAndTextures) {
+    const QString pipe = root_ + QStringLiteral("/work/pipe.x");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(root_ + QStringLiteral("/work/pipe.png")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(root_).mkpath(QStringLiteral("work/folder.x")));
+    struct Case {
+        const char* xname;
+        QString chosen;
+        QString reason;
+    } const cases[] = {
+        {".\\pipe.x", pipe, QStringLiteral("普通のファイルではありません")},
+        {".\\folder.x", root_ + QStringLiteral("/work/folder.x"), QStringLiteral("フォルダです")},
+        {"..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\dev\\zero", QStringLiteral("/dev/zero"),
+         QStringLiteral("普通のファイルではありません")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xname);
+        SjisCopyField(part_.XName, sizeof part_.XName, c.xname);
+        QString why;
+        EXPECT_EQ(LoadPartMeshes(&part_, &why), ModLoadView::MeshUnreadable);
+        EXPECT_TRUE(why.contains(c.reason)) << why.toStdString();
+        EXPECT_EQ(part_.Mesh.lpMesh, nullptr);
+        prompter_.texts.clear();
+        Choose(c.chosen);
+        XFileLoad(&part_);
+        EXPECT_EQ(part_.Mesh.lpMesh, nullptr);
+        ASSERT_EQ(prompter_.texts.size(), 1);
+        EXPECT_TRUE(prompter_.texts[0].contains(c.reason)) << prompter_.texts[0].toStdString();
+    }
+    // A texture name that leads to a FIFO: the mesh loads without that texture.
+    XMeshSpec m;
+    m.pos = {0, 0, 0, 0, 1, 0, 1, 0, 0};
+    m.faces = {{0, 1, 2}};
+    m.numMaterials = 1;
+    m.faceMaterials = {0};
+    XWriter w;
+    WriteMeshHead(&w, m);
+    WriteMaterial(&w, {1, 1, 1, 1}, "pipe.png");
+    w.Close().Close();
+    WriteFile(root_ + QStringLiteral("/work/piped.x"), w.Text());
+    XFILE x{};
+    ASSERT_EQ(LoadMesh(&x, QStringToLocal(root_ + QStringLiteral("/work/piped.x")).c_str()), S_OK);
+    EXPECT_EQ(x.pTextures[0], nullptr);
+    ReleaseMesh(&x);
+}
+
+TEST_F(PartMeshes, AThousandReferencesToAHugeTextureNameLoadAsOneMaterialRepeated) {
+    WriteFile(root_ + QStringLiteral("/work/shared.x"), Compress(SharedMaterialFile(1000, 1000000).Text()));
+    Choose(root_ + QStringLiteral("/work/shared.x"));
+    XFileLoad(&part_);
+    ASSERT_NE(part_.Mesh.lpMesh, nullptr);
+    ASSERT_EQ(part_.Mesh.dwNumMaterials, 1000u);
+    for (DWORD i = 0; i < 1000; ++i)
+        EXPECT_EQ(part_.Mesh.pTextures[i], nullptr);  // no such name can be a file
+    EXPECT_TRUE(prompter_.texts.isEmpty());
+}
+
+TEST_F(PartMeshes, RunningOutOfMemoryLeavesThePartWithoutAMeshAndSaysSo) {
+    // A textured grid of 10,000 vertices: from a limit of 4 KB up, each
+    // step fails a different allocation on the way to a drawn part.
+    XMeshSpec g;
+    const uint32_t n = 100;
+    for (uint32_t y = 0; y < n; ++y)
+        for (uint32_t i = 0; i < n; ++i) {
+            g.pos.insert(g.pos.end(), {i * 0.1, 0.0, y * 0.1});
+            g.uv.insert(g.uv.end(), {i / double(n), y / double(n)});
+        }
+    for (uint32_t y = 0; y + 1 < n; ++y)
+        for (uint32_t i = 0; i + 1 < n; ++i) g.faces.push_back({y * n + i, y * n + i + n, y * n + i + n + 1});
+    g.numMaterials = 1;
+    g.faceMaterials = {0};
+    XWriter w;
+    WriteMeshHead(&w, g);
+    WriteMaterial(&w, {1, 1, 1, 1}, "skin.png");
+    w.Close().Close();
+    WriteFile(root_ + QStringLiteral("/work/grid.x"), w.Text());
+    const QString noMemory = QStringLiteral("メモリが足りないため読み込めません");
+    int refused = 0;
+    for (size_t limit = size_t(1) << 12; limit <= size_t(1) << 22; limit <<= 1) {
+        SCOPED_TRACE(limit);
+        SjisCopyField(part_.XName, sizeof part_.XName, ".\\grid.x");
+        QString why;
+        ModLoadView::MeshResult r;
+        {
+            AllocLimit cap(limit);
+            r = LoadPartMeshes(&part_, &why);
+        }
+        if (r == ModLoadView::MeshUnreadable) {
+            ++refused;
+            EXPECT_TRUE(why.contains(noMemory)) << why.toStdString();
+            EXPECT_EQ(part_.Mesh.lpMesh, nullptr);
+            EXPECT_EQ(part_.EdgeMesh.lpMesh, nullptr);
+        } else {
+            EXPECT_EQ(r, ModLoadView::MeshLoaded);
+            EXPECT_EQ(part_.EdgeMesh.lpMesh->GetFVF(), kShadowFVF);
+        }
+
+        prompter_.texts.clear();
+        Choose(root_ + QStringLiteral("/work/grid.x"));
+        {
+            AllocLimit cap(limit);
+            XFileLoad(&part_);
+        }
+        if (!part_.Mesh.lpMesh) {
+            EXPECT_EQ(part_.XName[0], 0);
+            EXPECT_EQ(part_.EdgeMesh.lpMesh, nullptr);
+            ASSERT_EQ(prompter_.texts.size(), 1);
+            EXPECT_TRUE(prompter_.texts[0].contains(noMemory)) << prompter_.texts[0].toStdString();
+        } else {
+            EXPECT_STREQ(part_.XName, ".\\grid.x");
+        }
+        ReleasePartMeshes(&part_);
+        EXPECT_EQ(KavUnknown::Live(), live_);
+    }
+    EXPECT_GT(refused, 0);
 }
