@@ -383,6 +383,17 @@ TEST(XReader, ReferencesShareTheirMaterialsTextureNameHoweverLongAndMany) {
     }
 }
 
+TEST(XReader, AReferenceHoldingAFurtherLongNameIsPassedOverInOnePass) {
+    // Character by character, the rest of the name was scanned again for each.
+    const std::string file =
+        "xof 0303txt 0032\nMaterial Big { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n"
+        "Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { Big " +
+        std::string(1000000, 'b') + " } } }";
+    const XMeshData x = MustRead(file);
+    ASSERT_EQ(x.materials.size(), 1u);
+    EXPECT_EQ(x.materials[0].material.Diffuse.r, 1.0f);
+}
+
 TEST(XReader, OneFaceOfManyCornersWithoutNormalsGetsTheFaceNormalEverywhere) {
     struct Case {
         const char* what;
