@@ -63,6 +63,11 @@ bool Inflate(const unsigned char* data, size_t size, std::string* out, std::stri
         *why = "展開の準備に失敗しました";
         return false;
     }
+    // Ends the stream however this returns, out of memory included.
+    struct End {
+        z_stream* z;
+        ~End() { inflateEnd(z); }
+    } end{&zs};
     bool ok = true;
     while (at < size) {
         if (size - at < 4) {
@@ -103,7 +108,6 @@ bool Inflate(const unsigned char* data, size_t size, std::string* out, std::stri
         }
         at += packed;
     }
-    inflateEnd(&zs);
     return ok;
 }
 
