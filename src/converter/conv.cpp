@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "conv_io.h"
 #include "cp932.h"
 
 namespace kavconv {
@@ -32,6 +34,7 @@ D3DXVECTOR3 PosData[kParts][kSlots];
 D3DXVECTOR3 StartPos[kParts];
 float FramePlus[kParts][kSlots];
 char pname[kParts][kNameSize];
+std::vector<ConvertedLine> prtConverted;
 
 // The fixed names in CP932.
 const char dousaparts[kParts][kNameSize] = {
@@ -87,7 +90,7 @@ constexpr char kSignature[] = "zamoriko";
 
 // Part list lines longer than this are cut before decoding: 254 CP932 bytes
 // come from at most 3 * 254 UTF-8 bytes.
-constexpr qint64 kRawLineCap = 1024;
+constexpr size_t kRawLineCap = 1024;
 
 float ReadFloat(const char* p) {
     uint32_t u = qFromLittleEndian<uint32_t>(p);
@@ -96,7 +99,7 @@ float ReadFloat(const char* p) {
     return f;
 }
 
-void AppendFloat(QByteArray* out, float f) {
+void AppendFloat(std::string* out, float f) {
     uint32_t u;
     std::memcpy(&u, &f, 4);
     char b[4];
@@ -104,7 +107,7 @@ void AppendFloat(QByteArray* out, float f) {
     out->append(b, 4);
 }
 
-void AppendInt(QByteArray* out, int32_t v) {
+void AppendInt(std::string* out, int32_t v) {
     char b[4];
     qToLittleEndian<int32_t>(v, b);
     out->append(b, 4);
@@ -130,51 +133,49 @@ QString ShownName(const QString& path) { return QDir::toNativeSeparators(path); 
 
 QString CannotOpen(const QString& label) { return QStringLiteral("%1が開けません").arg(label); }
 
+QString NoMemory(const QString& label) {
+    return QStringLiteral("%1はメモリが足りないため読み込めません。").arg(label);
+}
+
 // One line of the part list: up to kRawLineCap bytes, without its line break.
 struct RawLine {
-    QByteArray bytes;
+    std::string bytes;
     bool capped = false;  // the line went on beyond `bytes`
 };
 
-// Reads the next line; false at the end of the input.
-bool ReadRawLine(QIODevice* in, RawLine* line) {
-    line->bytes.clear();
-    line->capped = false;
-    bool any = false;
-    char chunk[256];
-    for (;;) {
-        qint64 n = in->readLine(chunk, sizeof chunk);
-        if (n <= 0) break;
-        any = true;
-        bool ended = chunk[n - 1] == '\n';
-        qint64 room = kRawLineCap - line->bytes.size();
-        if (n > room) {
-            line->bytes.append(chunk, room);
-            line->capped = true;
-        } else {
-            line->bytes.append(chunk, n);
+// The first kListLines lines of the list.
+std::vector<RawLine> SplitLines(const char* s, size_t size) {
+    std::vector<RawLine> lines;
+    size_t pos = 0;
+    while (pos < size && lines.size() < static_cast<size_t>(kListLines)) {
+        const char* nl = static_cast<const char*>(std::memchr(s + pos, '\n', size - pos));
+        const size_t end = nl ? static_cast<size_t>(nl - s) : size;
+        RawLine line;
+        size_t n = end - pos;
+        if (n > kRawLineCap) {
+            n = kRawLineCap;
+            line.capped = true;
+        } else if (nl && n > 0 && s[end - 1] == '\r') {
+            --n;
         }
-        if (ended) break;
+        line.bytes.assign(s + pos, n);
+        // The stored path ends at a zero byte anyway.
+        const size_t nul = line.bytes.find('\0');
+        if (nul != std::string::npos) {
+            line.bytes.resize(nul);
+            line.capped = false;
+        }
+        lines.push_back(std::move(line));
+        pos = nl ? end + 1 : size;
     }
-    if (!any) return false;
-    if (!line->capped && line->bytes.endsWith('\n')) {
-        line->bytes.chop(1);
-        if (line->bytes.endsWith('\r')) line->bytes.chop(1);
-    }
-    // The stored path ends at a zero byte anyway.
-    qsizetype nul = line->bytes.indexOf('\0');
-    if (nul >= 0) {
-        line->bytes.truncate(nul);
-        line->capped = false;
-    }
-    return true;
+    return lines;
 }
 
 // Whether the line is well-formed UTF-8 (a character cut by the cap allowed);
 // *nonAscii is set when it holds any byte above 0x7F.
 bool IsUtf8(const RawLine& line, bool* nonAscii) {
-    const auto* s = reinterpret_cast<const unsigned char*>(line.bytes.constData());
-    size_t size = static_cast<size_t>(line.bytes.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(line.bytes.data());
+    size_t size = line.bytes.size();
     for (size_t i = 0; i < size;) {
         int n = Utf8CharLength(s + i, size - i);
         if (n == -1) return line.capped;
@@ -185,23 +186,71 @@ bool IsUtf8(const RawLine& line, bool* nonAscii) {
     return true;
 }
 
+// Whether the line is well-formed CP932 (a character cut by the cap allowed).
+bool IsCp932(const RawLine& line) {
+    size_t n = line.bytes.size();
+    if (line.capped) n = Cp932WholeLength(line.bytes.data(), n);
+    std::string utf8;
+    return Cp932ToUtf8(line.bytes.data(), n, &utf8);
+}
+
 // The CP932 form of a UTF-8 line, cut to what fits a name field. False when a
 // character that would be kept has no CP932 form.
-bool Utf8LineToCp932(const QByteArray& bytes, Cp932Encoder* enc, std::string* out) {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
-    size_t size = static_cast<size_t>(bytes.size());
+bool Utf8LineToCp932(const std::string& bytes, Cp932Encoder* enc, std::string* out) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t size = bytes.size();
     out->clear();
     for (size_t i = 0; i < size;) {
         int n = Utf8CharLength(s + i, size - i);
         if (n <= 0) break;  // only a character cut by the cap gets here
         if (out->size() >= static_cast<size_t>(kMaxNameBytes)) break;
         std::string c;
-        if (!enc->AppendChar(bytes.constData() + i, static_cast<size_t>(n), &c)) return false;
+        if (!enc->AppendChar(bytes.data() + i, static_cast<size_t>(n), &c)) return false;
         if (out->size() + c.size() > static_cast<size_t>(kMaxNameBytes)) break;
         *out += c;
         i += static_cast<size_t>(n);
     }
     return true;
+}
+
+// The existing entry of `folder` that matches `name` regardless of letter
+// case, or an empty string.
+QString CaseBlindEntry(const QString& folder, const QString& name) {
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0) return e;
+    return QString();
+}
+
+// Whether the stored CP932 path names a file as the editor finds it: both
+// backslash and slash separate folders, a relative path is taken from the
+// folder, and when the exact name is not there each component is matched
+// regardless of letter case.
+bool NamesFile(const std::string& sjis, const QString& folder) {
+    std::string utf8;
+    if (sjis.empty() || !Cp932ToUtf8(sjis.data(), sjis.size(), &utf8)) return false;
+    QString path = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    QString built = absolute ? QStringLiteral("/") : folder;
+    if (QFileInfo(QDir(built).filePath(path)).isFile()) return true;
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        QString next = QDir(built).filePath(part);
+        if (part != QLatin1String(".") && part != QLatin1String("..") && !QFileInfo::exists(next)) {
+            const QString entry = CaseBlindEntry(built, part);
+            if (entry.isEmpty()) return false;
+            next = QDir(built).filePath(entry);
+        }
+        built = next;
+    }
+    return QFileInfo(built).isFile();
+}
+
+bool NamesFileIn(const std::string& sjis, const QStringList& folders) {
+    for (const QString& folder : folders)
+        if (NamesFile(sjis, folder)) return true;
+    return false;
 }
 
 }  // namespace
@@ -220,6 +269,7 @@ void ConvReset() {
     flg1 = flg2 = 0;
     ClearMotion();
     std::memset(pname, 0, sizeof pname);
+    prtConverted.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -251,100 +301,112 @@ bool LegacyFromBytes(const char* bytes, size_t size, const QString& label, QStri
 }
 
 bool TextRead(QString* why) {
-    QString label = ShownName(textFullFileName);
-    QFile file(QDir(CurrentPath).absoluteFilePath(textFullFileName));
-    if (QFileInfo(file.fileName()).isDir() || !file.open(QIODevice::ReadOnly)) {
-        ClearMotion();
-        IdentityFrom100();
-        *why = CannotOpen(label);
-        return false;
+    const QString label = ShownName(textFullFileName);
+    try {
+        // Anything after the 100 blocks is not part of the motion.
+        std::string bytes;
+        QString reason;
+        if (ReadRegularFile(QDir(CurrentPath).absoluteFilePath(textFullFileName), kLegacySize, false, &bytes,
+                            &reason))
+            return LegacyFromBytes(bytes.data(), bytes.size(), label, why);
+        *why = CannotOpen(label) + QLatin1Char('\n') + reason;
+    } catch (const std::bad_alloc&) {
+        *why = NoMemory(label);
     }
-    // Anything after the 100 blocks is not part of the motion.
-    QByteArray bytes;
-    while (bytes.size() < static_cast<qsizetype>(kLegacySize)) {
-        QByteArray more = file.read(static_cast<qint64>(kLegacySize) - bytes.size());
-        if (more.isEmpty()) break;
-        bytes += more;
-    }
-    if (file.error() != QFileDevice::NoError) {
-        ClearMotion();
-        IdentityFrom100();
-        *why = CannotOpen(label);
-        return false;
-    }
-    return LegacyFromBytes(bytes.constData(), static_cast<size_t>(bytes.size()), label, why);
+    ClearMotion();
+    IdentityFrom100();
+    return false;
 }
 
 // ---------------------------------------------------------------------------
 // Part list
 
-bool PartListFromDevice(QIODevice* in, const QString& label, QString* why) {
+bool PartListFromBytes(const char* bytes, size_t size, const QString& label, const QStringList& folders,
+                       QString* why) {
     std::memset(pname, 0, sizeof pname);
-    std::vector<RawLine> lines;
-    for (int k = 0; k < kListLines; ++k) {
-        RawLine line;
-        if (!ReadRawLine(in, &line)) break;
-        lines.push_back(line);
-    }
+    prtConverted.clear();
+    std::vector<RawLine> lines = SplitLines(bytes, size);
+    // A byte order mark says the list was written as UTF-8.
+    const bool bom = !lines.empty() && lines[0].bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    if (bom) lines[0].bytes.erase(0, 3);
 
-    // Text editors on Linux write UTF-8; the legacy tools wrote CP932. A list
-    // that is well-formed UTF-8 and not plain ASCII is taken for UTF-8.
-    bool bom = !lines.empty() && lines[0].bytes.startsWith("\xEF\xBB\xBF");
-    if (bom) lines[0].bytes.remove(0, 3);
-    bool utf8 = true, nonAscii = false;
-    for (const RawLine& line : lines) utf8 = utf8 && IsUtf8(line, &nonAscii);
-    utf8 = utf8 && (nonAscii || bom);
-
+    // Half-width katakana in CP932 can form valid UTF-8 ("ﾎｱ" is "α"), so a
+    // line is never re-encoded merely because it reads as UTF-8.
     Cp932Encoder enc;
-    if (utf8 && nonAscii && !enc.Usable()) {
-        *why = QStringLiteral("%1を読むための文字コード変換(CP932)が使えません").arg(label);
-        return false;
-    }
+    std::vector<ConvertedLine> converted;
     for (size_t k = 0; k < lines.size(); ++k) {
-        const QByteArray& bytes = lines[k].bytes;
-        std::string name;
+        const RawLine& line = lines[k];
+        std::string asWritten(line.bytes.data(),
+                              Cp932Prefix(line.bytes.data(), line.bytes.size(), kMaxNameBytes));
+        bool nonAscii = false;
+        const bool utf8 = IsUtf8(line, &nonAscii) && nonAscii;
+        const bool cp932 = IsCp932(line);
+        std::string name = asWritten;
         if (utf8) {
-            if (!Utf8LineToCp932(bytes, &enc, &name)) {
+            if (!enc.Usable()) {
+                std::memset(pname, 0, sizeof pname);
+                *why = QStringLiteral("%1を読むための文字コード変換(CP932)が使えません").arg(label);
+                return false;
+            }
+            std::string fromUtf8;
+            const bool convertible = Utf8LineToCp932(line.bytes, &enc, &fromUtf8);
+            if (!cp932 && !convertible) {
                 std::memset(pname, 0, sizeof pname);
                 *why =
                     QStringLiteral("%1の%2行目に、Shift-JISで表せない文字があります").arg(label).arg(k + 1);
                 return false;
             }
-        } else {
-            name.assign(bytes.constData(),
-                        Cp932Prefix(bytes.constData(), static_cast<size_t>(bytes.size()), kMaxNameBytes));
+            bool takeUtf8 = !cp932;
+            if (cp932 && convertible) {
+                // Both readings are possible: the file that exists decides.
+                const bool utf8Found = NamesFileIn(fromUtf8, folders);
+                const bool cp932Found = NamesFileIn(asWritten, folders);
+                takeUtf8 = utf8Found != cp932Found ? utf8Found : bom;
+            }
+            if (takeUtf8) name = fromUtf8;
         }
         std::memcpy(pname[k], name.data(), name.size());
+        if (name != asWritten)
+            converted.push_back(
+                {static_cast<int>(k + 1),
+                 QString::fromUtf8(line.bytes.data(), static_cast<qsizetype>(line.bytes.size()))});
     }
+    prtConverted = std::move(converted);
     return true;
 }
 
 bool PrtRead(QString* why) {
-    QString label = ShownName(prtFullFileName);
-    QFile file(QDir(CurrentPath).absoluteFilePath(prtFullFileName));
-    if (QFileInfo(file.fileName()).isDir() || !file.open(QIODevice::ReadOnly)) {
-        std::memset(pname, 0, sizeof pname);
-        *why = CannotOpen(label);
-        return false;
+    const QString label = ShownName(prtFullFileName);
+    try {
+        const QString path = QDir(CurrentPath).absoluteFilePath(prtFullFileName);
+        std::string bytes;
+        QString reason;
+        if (!ReadRegularFile(path, kPartListMaxBytes, true, &bytes, &reason)) {
+            std::memset(pname, 0, sizeof pname);
+            prtConverted.clear();
+            *why = CannotOpen(label) + QLatin1Char('\n') + reason;
+            return false;
+        }
+        // The editor finds meshes from its start directory, or from the
+        // choreography's folder, which is commonly the part list's.
+        const QStringList folders = {QFileInfo(path).absolutePath(), QDir(CurrentPath).absolutePath()};
+        if (PartListFromBytes(bytes.data(), bytes.size(), label, folders, why)) return true;
+    } catch (const std::bad_alloc&) {
+        *why = NoMemory(label);
     }
-    if (!PartListFromDevice(&file, label, why)) return false;
-    if (file.error() != QFileDevice::NoError) {
-        std::memset(pname, 0, sizeof pname);
-        *why = CannotOpen(label);
-        return false;
-    }
-    return true;
+    std::memset(pname, 0, sizeof pname);
+    prtConverted.clear();
+    return false;
 }
 
 // ---------------------------------------------------------------------------
 // Choreography file
 
-QByteArray BuildChoreography() {
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(kOutputSize));
-    QByteArray header(static_cast<qsizetype>(kHeaderSize), '\0');
-    std::memcpy(header.data(), kSignature, sizeof kSignature - 1);
-    out += header;
+std::string BuildChoreography() {
+    std::string out;
+    out.reserve(kOutputSize);
+    out.append(kSignature, sizeof kSignature - 1);
+    out.append(kHeaderSize - (sizeof kSignature - 1), '\0');
     AppendInt(&out, kParts);
     static const char kNoMesh[kNameSize] = {};
     for (const TreeRow& row : kTree) {
@@ -374,21 +436,18 @@ QString OutputPath() {
 }
 
 bool FileSave(QString* why) {
-    QString path = OutputPath();
-    QString label = ShownName(path);
-    QByteArray bytes = BuildChoreography();
-    // QSaveFile writes beside the target and renames into place on commit,
-    // so a failed save never leaves a partial file or harms an old one.
-    QSaveFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::WriteOnly)) {
-        *why = QStringLiteral("%1に保存できません").arg(label);
-        return false;
+    QString label = ShownName(FileName);
+    QString reason;
+    try {
+        const QString path = OutputPath();
+        label = ShownName(path);
+        const std::string bytes = BuildChoreography();
+        if (WriteFileAtomically(path, bytes.data(), bytes.size(), &reason)) return true;
+    } catch (const std::bad_alloc&) {
+        reason = QStringLiteral("メモリが足りません。");
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        *why = QStringLiteral("%1に保存できません").arg(label);
-        return false;
-    }
-    return true;
+    *why = QStringLiteral("%1に保存できません\n%2").arg(label, reason);
+    return false;
 }
 
 }  // namespace kavconv

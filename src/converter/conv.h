@@ -9,15 +9,17 @@
 //
 // Every reader and the writer refuse bad input with a Japanese message naming
 // the file (returned through `why`) instead of converting from stale or
-// partial data. Each read starts from cleared arrays.
+// partial data. Each read starts from cleared arrays. Only regular files are
+// read, each reader within its ceiling, and running out of memory is a
+// refusal like any other.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
-
-class QIODevice;
+#include <string>
+#include <vector>
 
 namespace kavconv {
 
@@ -33,6 +35,8 @@ constexpr size_t kLegacySize = kBlockSize * kLegacySlots;       // 158800
 constexpr size_t kHeaderSize = 255;
 constexpr size_t kRecordSize = 200 * 80 + 12 + 255 + 255 + 12;          // 16534
 constexpr size_t kOutputSize = kHeaderSize + 4 + kParts * kRecordSize;  // 297871
+// Seventeen paths take far less; a larger file is no part list.
+constexpr size_t kPartListMaxBytes = 1024 * 1024;
 
 // Row-major 4x4 matrix (_11 _12 ... _44), as both files store it.
 struct D3DXMATRIX {
@@ -62,22 +66,36 @@ extern float FramePlus[kParts][kSlots];
 extern char pname[kParts][kNameSize];             // CP932 X file of part k + 1 in entry k
 extern const char dousaparts[kParts][kNameSize];  // CP932 fixed part names
 
+// A part list line that was read as UTF-8 and stored in its CP932 form.
+struct ConvertedLine {
+    int line;      // 1 to 17
+    QString text;  // the path as read
+};
+// The lines PrtRead converted, for the user to be told.
+extern std::vector<ConvertedLine> prtConverted;
+
 // Back to the state of a fresh start (dialog state and arrays).
 void ConvReset();
 
 // Reads textFullFileName into Data, PosData, StartPos and FramePlus.
 bool TextRead(QString* why);
-// Reads prtFullFileName into pname.
+// Reads prtFullFileName into pname. A line that is valid CP932 is kept as
+// written; one that only UTF-8 can read is converted; one that both can read
+// goes by the reading that names an existing file (in the part list's folder
+// or the start directory), else CP932 (UTF-8 after a byte order mark).
 bool PrtRead(QString* why);
 // Writes the choreography file FileName in FullFileName's folder, replacing it
-// only once the whole file is written.
+// only once the whole file is written (see conv_io.h: through a link, never
+// over what is not a regular file).
 bool FileSave(QString* why);
 
 // The pieces of the readers and the writer that work on bytes. `label` is the
 // file name used in messages.
 bool LegacyFromBytes(const char* bytes, size_t size, const QString& label, QString* why);
-bool PartListFromDevice(QIODevice* in, const QString& label, QString* why);
-QByteArray BuildChoreography();
+// `folders`: where the paths are looked for when a line reads both ways.
+bool PartListFromBytes(const char* bytes, size_t size, const QString& label, const QStringList& folders,
+                       QString* why);
+std::string BuildChoreography();
 // The path FileSave writes to.
 QString OutputPath();
 

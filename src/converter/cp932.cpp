@@ -3,6 +3,8 @@
 
 #include <iconv.h>
 
+#include <utility>
+
 namespace kavconv {
 
 namespace {
@@ -23,6 +25,34 @@ size_t Cp932Prefix(const char* s, size_t size, size_t maxBytes) {
         i += n;
     }
     return i;
+}
+
+size_t Cp932WholeLength(const char* s, size_t size) {
+    size_t i = 0;
+    while (i < size) {
+        if (IsLead(static_cast<unsigned char>(s[i])) && i + 1 == size) break;
+        i += Cp932CharLength(static_cast<unsigned char>(s[i]), size - i);
+    }
+    return i;
+}
+
+bool Cp932ToUtf8(const char* s, size_t size, std::string* utf8) {
+    utf8->clear();
+    // A CP932 character is at most 3 bytes in UTF-8. Allocated first, so that
+    // running out of memory cannot leak the descriptor.
+    std::string buf(size * 3 + 16, '\0');
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    char* in = const_cast<char*>(s);
+    size_t inLeft = size;
+    char* o = buf.data();
+    size_t outLeft = buf.size();
+    bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+    iconv_close(cd);
+    if (!ok) return false;
+    buf.resize(buf.size() - outLeft);
+    *utf8 = std::move(buf);
+    return true;
 }
 
 int Utf8CharLength(const unsigned char* s, size_t remaining) {

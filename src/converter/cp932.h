@@ -12,6 +12,11 @@ namespace kavconv {
 size_t Cp932CharLength(unsigned char lead, size_t remaining);
 // Longest prefix of `s` of at most `maxBytes` that does not split a character.
 size_t Cp932Prefix(const char* s, size_t size, size_t maxBytes);
+// Length of `s` without a lead byte that ends it alone (a character cut off).
+size_t Cp932WholeLength(const char* s, size_t size);
+// CP932 to UTF-8 through glibc iconv, as the editor reads stored paths; false
+// when `s` is not well-formed CP932 (unassigned codes, a lone lead byte).
+bool Cp932ToUtf8(const char* s, size_t size, std::string* utf8);
 
 // Length of the UTF-8 character at `s`: > 0 when well-formed (no overlong
 // forms, no surrogates, at most U+10FFFF), 0 when malformed, -1 when the bytes

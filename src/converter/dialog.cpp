@@ -133,7 +133,18 @@ void ConvDialog::Gousei() {
             continue;
         break;
     }
-    if (!FileSave(&why)) GetPrompter()->Notice(this, why, QStringLiteral("エラー"));
+    if (!FileSave(&why)) {
+        GetPrompter()->Notice(this, why, QStringLiteral("エラー"));
+        return;
+    }
+    // Saved; the user must still know which paths were re-encoded.
+    if (!prtConverted.empty()) {
+        QString text = QStringLiteral("%1の次の行はUTF-8として読み、Shift-JISに変換しました。")
+                           .arg(QFileInfo(prtFullFileName).fileName());
+        for (const ConvertedLine& c : prtConverted)
+            text += QStringLiteral("\n%1行目: %2").arg(c.line).arg(c.text);
+        GetPrompter()->Notice(this, text, Title());
+    }
 }
 
 }  // namespace kavconv

@@ -9,6 +9,7 @@
 #include "cli.h"
 #include "conv.h"
 #include "dialog.h"
+#include "prompter.h"
 
 int main(int argc, char** argv) {
     if (argc > 1) {
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
         return kavconv::ConvCommandLine(app.arguments().mid(1), stdout, stderr);
     }
     QApplication app(argc, argv);
+    // Qt's own buttons and file dialogs speak the program's language.
+    kavconv::InstallQtJapanese();
     kavconv::ConvReset();
     kavconv::CurrentPath = QDir::currentPath();
     kavconv::ConvDialog dialog;

@@ -1,8 +1,11 @@
 // The Qt prompter (see prompter.h).
 #include "prompter.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace kavconv {
 
@@ -51,11 +54,14 @@ FileAnswer QtPrompter::SaveFile(QWidget* owner, const FileQuestion& q) {
 
 void QtPrompter::Notice(QWidget* owner, const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, owner);
+    // Texts carry paths from files: "<b>" in one is shown, not obeyed.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 bool QtPrompter::AskYesNo(QWidget* owner, const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
@@ -66,5 +72,16 @@ Prompter* GetPrompter() {
 }
 
 void SetPrompter(Prompter* p) { installed = p; }
+
+bool InstallQtJapanese() {
+    // Owned by the application, so that it goes with it.
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(t)) {
+        delete t;
+        return false;
+    }
+    return true;
+}
 
 }  // namespace kavconv

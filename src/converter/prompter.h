@@ -51,4 +51,9 @@ Prompter* GetPrompter();
 // Installs `p` (not owned); null brings back the QtPrompter.
 void SetPrompter(Prompter* p);
 
+// Loads Qt's Japanese texts (qtbase_ja.qm of qt6-translations-l10n) into the
+// running application, so that its buttons and file dialogs read "はい",
+// "キャンセル" and so on. False when they are not installed: Qt stays English.
+bool InstallQtJapanese();
+
 }  // namespace kavconv

@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -332,6 +334,33 @@ TEST_F(ConvDialogTest, FailedSaveIsReported) {
     EXPECT_EQ(Entries(out.path()), QStringList{QStringLiteral("taken.mod")});
 }
 
+TEST_F(ConvDialogTest, ConvertedPartListLinesAreListedOnceSaved) {
+    QTemporaryDir out;
+    // Lines 2 and 4 only read as UTF-8; line 3 is ﾎｱ in CP932 and stays.
+    ASSERT_TRUE(WriteBytes(Path("parts.prt"), "a.x\n部品/顔.x\nparts/\xCE\xB1.x\n右手.x\n"));
+    ChooseBoth();
+    Answer(out.filePath(QStringLiteral("dance.mod")));
+    Click(kavconv::IDC_GOUSEI);
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(prompter.asked[0].kind, Asked::Save);
+    const Asked& notice = prompter.asked[1];
+    EXPECT_EQ(notice.kind, Asked::Notice);
+    EXPECT_EQ(notice.owner, dialog);
+    EXPECT_EQ(notice.caption, QStringLiteral("ファイル選択"));
+    EXPECT_EQ(notice.text, QStringLiteral("parts.prtの次の行はUTF-8として読み、Shift-JISに変換しました。\n"
+                                          "2行目: 部品/顔.x\n4行目: 右手.x"));
+    EXPECT_EQ(ReadBytes(out.filePath(QStringLiteral("dance.mod"))).size(), kOutputBytes);
+
+    // Nothing is told when the save fails: nothing was written.
+    prompter.asked.clear();
+    ASSERT_TRUE(QDir(out.path()).mkdir(QStringLiteral("taken.mod")));
+    Answer(out.filePath(QStringLiteral("taken.mod")));
+    AnswerYesNo(true);
+    Click(kavconv::IDC_GOUSEI);
+    ASSERT_EQ(prompter.asked.size(), 3u);
+    EXPECT_EQ(prompter.asked[2].caption, QStringLiteral("エラー"));
+}
+
 TEST_F(ConvDialogTest, EscAndTheCloseBoxEndTheDialog) {
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_TRUE(Ended());
@@ -416,11 +445,13 @@ TEST_F(QtPrompterTest, MessagesHaveNoIconAndTheirCaption) {
         {false, QMessageBox::Ok, false}, {true, QMessageBox::Yes, true}, {true, QMessageBox::No, false}};
     for (const Case& c : cases) {
         QMessageBox::Icon icon = QMessageBox::Warning;
+        Qt::TextFormat format = Qt::AutoText;
         QString title, text;
         QWidget* parent = nullptr;
         int buttons = 0;
         WhenShown<QMessageBox>([&](QMessageBox* b) {
             icon = b->icon();
+            format = b->textFormat();
             title = b->windowTitle();
             text = b->text();
             parent = b->parentWidget();
@@ -434,6 +465,8 @@ TEST_F(QtPrompterTest, MessagesHaveNoIconAndTheirCaption) {
         else
             prompter.Notice(&owner, QStringLiteral("ファイルが開けません"), QStringLiteral("エラー"));
         EXPECT_EQ(icon, QMessageBox::NoIcon);
+        // Paths from files are shown as written, never taken for markup.
+        EXPECT_EQ(format, Qt::PlainText);
         EXPECT_EQ(title, c.question ? QStringLiteral("ファイル選択") : QStringLiteral("エラー"));
         EXPECT_EQ(text,
                   c.question ? QStringLiteral("上書きしますか？") : QStringLiteral("ファイルが開けません"));
@@ -441,6 +474,35 @@ TEST_F(QtPrompterTest, MessagesHaveNoIconAndTheirCaption) {
         EXPECT_EQ(buttons, c.question ? 2 : 1);
         EXPECT_EQ(answer, c.want);
     }
+}
+
+// Runs last in this program: the translation stays installed.
+TEST_F(QtPrompterTest, QtsOwnButtonsAndFileDialogSpeakJapanese) {
+    ASSERT_TRUE(kavconv::InstallQtJapanese());
+    QStringList buttons;
+    WhenShown<QMessageBox>([&](QMessageBox* b) {
+        for (QAbstractButton* button : b->buttons()) buttons << button->text();
+        b->button(QMessageBox::No)->click();
+    });
+    EXPECT_FALSE(
+        prompter.AskYesNo(&owner, QStringLiteral("上書きしますか？"), QStringLiteral("ファイル選択")));
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("いいえ(&N)"), QStringLiteral("はい(&Y)")}));
+
+    FileQuestion q;
+    q.title = QStringLiteral("ファイル選択");
+    q.filters = {QStringLiteral("テキストファイル (*.txt)")};
+    q.directory = dir.path();
+    QString lookIn, cancel;
+    WhenShown<QFileDialog>([&](QFileDialog* d) {
+        if (auto* label = d->findChild<QLabel*>(QStringLiteral("lookInLabel"))) lookIn = label->text();
+        if (auto* box = d->findChild<QDialogButtonBox*>())
+            if (QPushButton* b = box->button(QDialogButtonBox::Cancel)) cancel = b->text();
+        static_cast<QDialog*>(d)->reject();
+    });
+    EXPECT_TRUE(prompter.OpenFile(&owner, q).path.isEmpty());
+    EXPECT_EQ(lookIn, QStringLiteral("アドレス:"));
+    EXPECT_EQ(cancel, QStringLiteral("キャンセル"));
 }
 
 }  // namespace

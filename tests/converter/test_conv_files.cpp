@@ -4,11 +4,17 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "conv.h"
 #include "conv_fixture.h"
+#include "conv_io.h"
 
 using namespace convtest;
 
@@ -21,7 +27,10 @@ protected:
         kavconv::ConvReset();
         kavconv::CurrentPath = dir.path();
     }
-    QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+    // `name` in the temporary folder; an absolute name (a device) as it is.
+    QString Path(const char* name) const {
+        return name[0] == '/' ? QString::fromUtf8(name) : dir.filePath(QString::fromUtf8(name));
+    }
 
     // Runs the three steps of "合成" on files in the temporary folder.
     bool Convert(const char* motion, const char* parts, const char* out, QString* why) {
@@ -186,13 +195,14 @@ TEST_F(ConvFiles, PartListLinesBecomeNames) {
         {"a long UTF-8 line is cut on its CP932 form",
          Repeat("顔", 200) + "\nb.x\n",
          {{0, Repeat(kao, 127)}, {1, "b.x"}}},
+        // Each line is judged alone: the second is not CP932 (it ends in a lead byte).
         {"overlong UTF-8 forms are no UTF-8",
          "\xC0\xAF"
          "a\nb\xE3\x81\x82\n",
          {{0,
            "\xC0\xAF"
            "a"},
-          {1, "b\xE3\x81\x82"}}},
+          {1, "b\x82\xA0"}}},
         {"a zero byte ends the path", QByteArray("a.x\0junk\nb.x\n", 13), {{0, "a.x"}, {1, "b.x"}}},
         {"an empty list gives no meshes", "", {}},
     };
@@ -225,6 +235,363 @@ TEST_F(ConvFiles, UtfEightPathWithoutShiftJisFormIsRefused) {
     // ... unless it lies beyond the 254 bytes that are kept.
     ASSERT_TRUE(WriteBytes(Path("p.prt"), Repeat("a", 254) + "\xED\x95\x9C.x\n"));
     EXPECT_TRUE(kavconv::PrtRead(&why)) << why.toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// Part lists read two ways: CP932 kept as written, UTF-8 converted and told.
+
+// CP932 of the UTF-8 `text`, by iconv, independently of the converter.
+QByteArray Sjis(const char* text) {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    std::string out(std::strlen(text) * 2 + 4, '\0');
+    char* in = const_cast<char*>(text);
+    char* o = out.data();
+    size_t inLeft = std::strlen(text), outLeft = out.size();
+    size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    if (r == static_cast<size_t>(-1)) return "<no CP932>";
+    return QByteArray(out.data(), qsizetype(out.size() - outLeft));
+}
+
+TEST_F(ConvFiles, PartListLineIsKeptUnlessOnlyItsUtfEightReadingNamesAFile) {
+    // "ﾎｱ" in CP932 is the bytes of "α" in UTF-8; "ﾊｲ" is valid UTF-8 without a
+    // CP932 form; "あい" in UTF-8 is also valid CP932 ("縺ゅ＞").
+    const QByteArray hoa = "\xCE\xB1", hai = "\xCA\xB2";
+    struct Case {
+        const char* what;
+        QByteArray line;
+        std::vector<const char*> files;  // UTF-8 names, from the list's folder
+        QByteArray stored;
+        bool reported;
+    } cases[] = {
+        {"ﾎｱ stays when nothing is there", "parts/" + hoa + ".x", {}, "parts/" + hoa + ".x", false},
+        {"ﾎｱ stays when its file is there",
+         "parts/" + hoa + ".x",
+         {"parts/ﾎｱ.x"},
+         "parts/" + hoa + ".x",
+         false},
+        {"ﾎｱ is read as α when only parts/α.x is there",
+         "parts/" + hoa + ".x",
+         {"parts/α.x"},
+         "parts/" + Sjis("α") + ".x",
+         true},
+        {"ﾎｱ stays when both files are there",
+         "parts/" + hoa + ".x",
+         {"parts/ﾎｱ.x", "parts/α.x"},
+         "parts/" + hoa + ".x",
+         false},
+        {"ﾊｲ stays: its UTF-8 reading has no CP932 form", hai + ".x", {"ʲ.x"}, hai + ".x", false},
+        {"a UTF-8 Japanese path is converted", "パーツ/顔.x", {}, Sjis("パーツ/顔.x"), true},
+        {"both readings, the UTF-8 file is there", "あい.x", {"あい.x"}, Sjis("あい.x"), true},
+        {"both readings, the CP932 file is there", "あい.x", {"縺ゅ＞.x"}, "あい.x", false},
+        {"both readings, found as the editor finds it: backslashes, any letter case",
+         "PARTS\\あい.X",
+         {"parts/あい.x"},
+         Sjis("PARTS\\あい.X"),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir list;
+        ASSERT_TRUE(list.isValid());
+        for (const char* f : c.files) {
+            const QString path = list.filePath(QString::fromUtf8(f));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+            ASSERT_TRUE(WriteBytes(path, "xof "));
+        }
+        ASSERT_TRUE(WriteBytes(list.filePath(QStringLiteral("p.prt")), "a.x\n" + c.line + "\r\n"));
+        kavconv::prtFullFileName = list.filePath(QStringLiteral("p.prt"));
+        QString why;
+        ASSERT_TRUE(kavconv::PrtRead(&why)) << why.toStdString();
+        EXPECT_EQ(QByteArray(kavconv::pname[1]), c.stored);
+        EXPECT_EQ(QByteArray(kavconv::pname[0]), QByteArray("a.x"));
+        ASSERT_EQ(kavconv::prtConverted.size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(kavconv::prtConverted[0].line, 2);
+            EXPECT_EQ(kavconv::prtConverted[0].text, QString::fromUtf8(c.line));
+        }
+    }
+}
+
+TEST_F(ConvFiles, BothReadingsAreLookedForFromTheListsFolderAndTheStartDirectory) {
+    // dir is the start directory; the list sits in a folder of its own.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("lists/sub")));
+    ASSERT_TRUE(WriteBytes(Path("あい.x"), "xof "));
+    ASSERT_TRUE(WriteBytes(Path("lists/sub/いう.x"), "xof "));
+    ASSERT_TRUE(WriteBytes(Path("lists/p.prt"), "あい.x\nsub/いう.x\nsub/あい.x\n"));
+    kavconv::prtFullFileName = QStringLiteral("lists/p.prt");  // relative to the start directory
+    QString why;
+    ASSERT_TRUE(kavconv::PrtRead(&why)) << why.toStdString();
+    EXPECT_EQ(QByteArray(kavconv::pname[0]), Sjis("あい.x"));
+    EXPECT_EQ(QByteArray(kavconv::pname[1]), Sjis("sub/いう.x"));
+    EXPECT_EQ(QByteArray(kavconv::pname[2]), QByteArray("sub/あい.x"));
+    ASSERT_EQ(kavconv::prtConverted.size(), 2u);
+    EXPECT_EQ(kavconv::prtConverted[0].line, 1);
+    EXPECT_EQ(kavconv::prtConverted[1].line, 2);
+}
+
+TEST_F(ConvFiles, ByteOrderMarkMakesUtfEightTheReadingWhenNoFileDecides) {
+    ASSERT_TRUE(WriteBytes(Path("p.prt"),
+                           "\xEF\xBB\xBF"
+                           "あい.x\nparts/\xCE\xB1.x\n"));
+    kavconv::prtFullFileName = Path("p.prt");
+    QString why;
+    ASSERT_TRUE(kavconv::PrtRead(&why)) << why.toStdString();
+    EXPECT_EQ(QByteArray(kavconv::pname[0]), Sjis("あい.x"));
+    EXPECT_EQ(QByteArray(kavconv::pname[1]), "parts/" + Sjis("α") + ".x");
+    EXPECT_EQ(kavconv::prtConverted.size(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// Only regular files are read, each reader within its ceiling.
+
+TEST_F(ConvFiles, InputsThatAreNoRegularFilesOrTooLargeAreRefusedAtOnce) {
+    ASSERT_TRUE(WriteBytes(Path("m.txt"), DistinctLegacy()));
+    ASSERT_TRUE(WriteBytes(Path("p.prt"), NumberedPartList()));
+    ASSERT_EQ(::mkfifo(Path("fifo").toLocal8Bit().constData(), 0600), 0);
+    // The ceiling itself is accepted: 17 lines and padding after them.
+    QByteArray atCeiling = NumberedPartList();
+    atCeiling += QByteArray(qsizetype(kavconv::kPartListMaxBytes) - atCeiling.size(), ' ');
+    ASSERT_TRUE(WriteBytes(Path("ceiling.prt"), atCeiling));
+    ASSERT_TRUE(WriteBytes(Path("big.prt"), atCeiling + "x"));
+    struct Case {
+        const char *motion, *parts;
+        std::vector<const char*> inMessage;  // empty: converts
+    } cases[] = {
+        {"fifo", "p.prt", {"fifo", "普通のファイルではありません"}},
+        {"/dev/zero", "p.prt", {"/dev/zero", "普通のファイルではありません"}},
+        {"m.txt", "fifo", {"fifo", "普通のファイルではありません"}},
+        {"m.txt", "/dev/zero", {"/dev/zero", "普通のファイルではありません"}},
+        {"m.txt", "big.prt", {"big.prt", "大きすぎます", "1 MB"}},
+        {"m.txt", "ceiling.prt", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.motion) + " " + c.parts);
+        QString why;
+        const bool ok = Convert(c.motion, c.parts, "out.mod", &why);
+        EXPECT_EQ(ok, c.inMessage.empty()) << why.toStdString();
+        for (const char* part : c.inMessage)
+            EXPECT_TRUE(why.contains(QString::fromUtf8(part))) << why.toStdString();
+        QFile::remove(Path("out.mod"));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Saving: through links, never over what is not a regular file, no temporary
+// file left behind.
+
+// Failing writes put in place of write(2).
+ssize_t WriteHalfThenFail(int fd, const void* buf, size_t n, int err) {
+    static thread_local bool first = true;
+    if (first && n > 1) {
+        first = false;
+        return ::write(fd, buf, n / 2);
+    }
+    first = true;
+    errno = err;
+    return -1;
+}
+ssize_t DiskFull(int fd, const void* buf, size_t n) { return WriteHalfThenFail(fd, buf, n, ENOSPC); }
+ssize_t QuotaFull(int fd, const void* buf, size_t n) { return WriteHalfThenFail(fd, buf, n, EDQUOT); }
+ssize_t IoError(int fd, const void* buf, size_t n) { return WriteHalfThenFail(fd, buf, n, EIO); }
+ssize_t KilledHalfWay(int fd, const void* buf, size_t n) {
+    ::write(fd, buf, n / 2);
+    ::raise(SIGKILL);
+    return -1;
+}
+
+// A save that stops half-way until it is killed, telling the test when it has
+// got there through this pipe.
+int halfWayPipe[2] = {-1, -1};
+ssize_t StopsHalfWay(int fd, const void* buf, size_t n) {
+    ::write(fd, buf, n / 2);
+    ::write(halfWayPipe[1], "x", 1);
+    for (;;) ::pause();
+}
+
+class ConvSave : public ConvFiles {
+protected:
+    void SetUp() override {
+        ConvFiles::SetUp();
+        ASSERT_TRUE(WriteBytes(Path("m.txt"), DistinctLegacy()));
+        ASSERT_TRUE(WriteBytes(Path("p.prt"), NumberedPartList()));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
+        QString why;
+        kavconv::textFullFileName = Path("m.txt");
+        kavconv::prtFullFileName = Path("p.prt");
+        ASSERT_TRUE(kavconv::TextRead(&why) && kavconv::PrtRead(&why)) << why.toStdString();
+        expected = QByteArray::fromStdString(kavconv::BuildChoreography());
+    }
+    void TearDown() override { kavconv::SetWriteFunction(nullptr); }
+    bool Save(const QString& path, QString* why) {
+        kavconv::FullFileName = path;
+        kavconv::FileName = QFileInfo(path).fileName();
+        return kavconv::FileSave(why);
+    }
+    QByteArray expected;
+};
+
+TEST_F(ConvSave, SavesThroughASymbolicLinkToItsTarget) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    ASSERT_TRUE(WriteBytes(Path("real/dance.mod"), "old"));
+    ASSERT_EQ(::symlink("../real/dance.mod", Path("out/link.mod").toLocal8Bit().constData()), 0);
+    // A link to a file not there yet creates it.
+    ASSERT_EQ(::symlink("../real/new.mod", Path("out/new.mod").toLocal8Bit().constData()), 0);
+    for (const char* link : {"out/link.mod", "out/new.mod"}) {
+        SCOPED_TRACE(link);
+        QString why;
+        ASSERT_TRUE(Save(Path(link), &why)) << why.toStdString();
+        EXPECT_TRUE(QFileInfo(Path(link)).isSymLink());
+        EXPECT_EQ(ReadBytes(Path(link)), expected);
+    }
+    EXPECT_EQ(ReadBytes(Path("real/dance.mod")), expected);
+    EXPECT_EQ(Entries(Path("real")), (QStringList{QStringLiteral("dance.mod"), QStringLiteral("new.mod")}));
+    EXPECT_EQ(Entries(Path("out")), (QStringList{QStringLiteral("link.mod"), QStringLiteral("new.mod")}));
+}
+
+TEST_F(ConvSave, TargetThatIsNoRegularFileIsRefusedBeforeWriting) {
+    ASSERT_EQ(::mkfifo(Path("out/pipe.mod").toLocal8Bit().constData(), 0600), 0);
+    ASSERT_EQ(::symlink("pipe.mod", Path("out/to-pipe.mod").toLocal8Bit().constData()), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out/folder.mod")));
+    ASSERT_EQ(::symlink("loop.mod", Path("out/loop.mod").toLocal8Bit().constData()), 0);
+    struct Case {
+        const char* target;
+        const char* reason;
+    } cases[] = {
+        {"out/pipe.mod", "普通のファイルではありません"},
+        {"out/to-pipe.mod", "普通のファイルではありません"},
+        {"out/folder.mod", "同じ名前のフォルダがあります"},
+        {"out/loop.mod", "シンボリックリンクが循環しています"},
+    };
+    const QStringList before = Entries(Path("out"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        QString why;
+        EXPECT_FALSE(Save(Path(c.target), &why));
+        EXPECT_TRUE(why.contains(QFileInfo(Path(c.target)).fileName())) << why.toStdString();
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << why.toStdString();
+        EXPECT_EQ(Entries(Path("out")), before);
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(Path("out/pipe.mod").toLocal8Bit().constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(ConvSave, WriteFailureSaysWhyAndKeepsTheOldFile) {
+    ASSERT_TRUE(WriteBytes(Path("out/dance.mod"), "old"));
+    struct Case {
+        kavconv::WriteFunction write;
+        const char* reason;
+    } cases[] = {
+        {DiskFull, "ディスクの空き容量が足りません。"},
+        {QuotaFull, "ディスクの空き容量が足りません。"},
+        {IoError, "入出力エラー"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        kavconv::SetWriteFunction(c.write);
+        QString why;
+        EXPECT_FALSE(Save(Path("out/dance.mod"), &why));
+        EXPECT_TRUE(why.contains(QStringLiteral("dance.mod"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << why.toStdString();
+        EXPECT_EQ(ReadBytes(Path("out/dance.mod")), QByteArray("old"));
+        EXPECT_EQ(Entries(Path("out")), QStringList{QStringLiteral("dance.mod")});
+    }
+}
+
+TEST_F(ConvSave, ReplacingAFileKeepsItsMode) {
+    ASSERT_TRUE(WriteBytes(Path("out/dance.mod"), "old"));
+    ASSERT_EQ(::chmod(Path("out/dance.mod").toLocal8Bit().constData(), 0640), 0);
+    QString why;
+    ASSERT_TRUE(Save(Path("out/dance.mod"), &why)) << why.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("out/dance.mod").toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadBytes(Path("out/dance.mod")), expected);
+}
+
+TEST_F(ConvSave, TargetNamesUpToTheLongestTheFileSystemTakesSave) {
+    for (int length : {251, 254, 255}) {
+        SCOPED_TRACE(length);
+        const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".mod");
+        QString why;
+        ASSERT_TRUE(Save(dir.filePath(QStringLiteral("out/") + name), &why)) << why.toStdString();
+        EXPECT_EQ(ReadBytes(dir.filePath(QStringLiteral("out/") + name)), expected);
+        EXPECT_EQ(Entries(Path("out")), QStringList{name});
+        QFile::remove(dir.filePath(QStringLiteral("out/") + name));
+    }
+}
+
+// The hidden temporary files in `folder`.
+QStringList Temps(const QString& folder) {
+    QStringList temps;
+    for (const QString& e : Entries(folder))
+        if (e.startsWith(QStringLiteral(".kavelin-")) && e.endsWith(QStringLiteral(".tmp"))) temps << e;
+    return temps;
+}
+
+TEST_F(ConvSave, KilledSaveLeavesATemporaryFileThatTheNextSaveOfThatTargetRemoves) {
+    ASSERT_TRUE(WriteBytes(Path("out/a.mod"), "old a"));
+    // Two saves killed half-way, of two targets in one folder.
+    for (const char* target : {"out/a.mod", "out/b.mod"}) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            kavconv::SetWriteFunction(KilledHalfWay);
+            QString why;
+            Save(Path(target), &why);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+    const QStringList left = Temps(Path("out"));
+    ASSERT_EQ(left.size(), 2);
+    // The name does not grow with the target's.
+    EXPECT_EQ(left[0].size(), left[1].size());
+    EXPECT_EQ(ReadBytes(Path("out/a.mod")), QByteArray("old a"));
+    EXPECT_FALSE(QFile::exists(Path("out/b.mod")));
+
+    QString why;
+    ASSERT_TRUE(Save(Path("out/a.mod"), &why)) << why.toStdString();
+    EXPECT_EQ(ReadBytes(Path("out/a.mod")), expected);
+    // Only b.mod's leftover is still there, for b.mod's next save.
+    const QStringList after = Temps(Path("out"));
+    ASSERT_EQ(after.size(), 1);
+    ASSERT_TRUE(Save(Path("out/b.mod"), &why)) << why.toStdString();
+    EXPECT_TRUE(Temps(Path("out")).isEmpty());
+    EXPECT_EQ(Entries(Path("out")), (QStringList{QStringLiteral("a.mod"), QStringLiteral("b.mod")}));
+}
+
+TEST_F(ConvSave, TemporaryFileOfASaveStillRunningIsLeftAlone) {
+    ASSERT_EQ(::pipe(halfWayPipe), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        kavconv::SetWriteFunction(StopsHalfWay);
+        QString why;
+        Save(Path("out/a.mod"), &why);
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(halfWayPipe[0], &c, 1), 1);
+    const QStringList running = Temps(Path("out"));
+    ASSERT_EQ(running.size(), 1);
+
+    QString why;
+    EXPECT_TRUE(Save(Path("out/a.mod"), &why)) << why.toStdString();
+    EXPECT_EQ(ReadBytes(Path("out/a.mod")), expected);
+    EXPECT_EQ(Temps(Path("out")), running);
+
+    // Once that save is dead, its temporary file is a leftover.
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(halfWayPipe[0]);
+    ::close(halfWayPipe[1]);
+    EXPECT_TRUE(Save(Path("out/a.mod"), &why)) << why.toStdString();
+    EXPECT_TRUE(Temps(Path("out")).isEmpty());
 }
 
 }  // namespace
