@@ -19,6 +19,9 @@
 #ifdef KAV_HAVE_X_COMMAND
 int KavtoolXCommand(int argc, char** argv);
 #endif
+// export_command.cpp: these take options of their own.
+int KavtoolExportCommand(int argc, char** argv);
+int KavtoolPoseCommand(int argc, char** argv);
 
 namespace {
 
@@ -184,6 +187,9 @@ int ModCommand(const QStringList& args, char** argv) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "export") == 0) return KavtoolExportCommand(argc - 1, argv + 1);
+    if (argc > 2 && std::strcmp(argv[1], "mod") == 0 && std::strcmp(argv[2], "pose") == 0)
+        return KavtoolPoseCommand(argc - 1, argv + 1);
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     if (args.value(0) == QLatin1String("mod")) return ModCommand(args, argv + 1);

@@ -1,0 +1,78 @@
+// glTF 2.0 export of a choreography: one node per part in tree order, one mesh
+// per X file, and one animation whose keys are the stored slots (or, baked,
+// every step of the editor's playback), timed as the editor plays them.
+//
+// Coordinates: the editor is left-handed with row vectors, glTF right-handed
+// with column vectors. Mirroring z (S = diag(1, 1, -1)) turns a world matrix M
+// into S M S: positions and translations get -z, a rotation quaternion
+// (x, y, z, w) becomes (-x, -y, z, w), and every triangle is written with its
+// corners reversed, so that the picture is neither mirrored nor inside out.
+//
+// The file is written by tinygltf and replaces the target atomically; on any
+// failure nothing is left behind. No display and no OpenGL are needed.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+#include "model/motion.h"
+
+// One playback step of the editor's frame loop.
+constexpr double kExportStepSeconds = 0.017;
+// Longest animation written: a million steps, about 4.7 hours. A tiny speed
+// in a file would otherwise make the step count, and with --bake the file,
+// grow without bound.
+constexpr int64_t kExportMaxSteps = 1000000;
+// Baked samples (steps times parts) at most: 4M samples are about 120 MB of
+// keys, held a few times over while the file is built.
+constexpr int64_t kExportMaxBakedSamples = int64_t(1) << 22;
+// The editor's common step before anyone moves the slider.
+constexpr float kExportDefaultSpeed = 0.05f;
+
+struct GltfExportOptions {
+    int from = -1;             // first slot; -1: slot 0
+    int to = -1;               // last slot; -1: the last slot holding a stored pose
+    bool commonSpeed = false;  // every segment at `speed` instead of the file's per-slot speeds
+    float speed = kExportDefaultSpeed;
+    bool bake = false;    // one key per playback step instead of one per slot
+    bool strict = false;  // a missing or unreadable mesh or texture fails the export
+};
+
+struct GltfExportResult {
+    bool ok = false;
+    QString error;          // Japanese, when !ok
+    QStringList warnings;   // Japanese: missing meshes and textures, an export without animation
+    int from = 0, to = 0;   // the slots exported
+    bool animated = false;  // false when the range holds no stored pose
+    int64_t keys = 0;       // keys of every channel
+    int64_t steps = 0;      // playback steps from the first key to the last
+};
+
+// Called before each part's mesh is read (`done` of `total`) and once at the
+// end with done == total. Returning false cancels the export.
+using ExportProgress = std::function<bool(int done, int total)>;
+
+// The last slot in which any part holds something other than the never-stored
+// pose (identity rotation, zero offset); -1 when there is none.
+int LastStoredSlot(const MOTIONOBJ* root);
+// Why a slot range cannot be exported, or empty.
+QString ExportRangeRefusal(int from, int to);
+// Steps the editor's playback takes for one segment at `speed`: the frame
+// grows by `speed` each step and the segment ends on the step that takes it
+// to 1 or beyond. -1 when it never ends (a speed of 0, negative or not a
+// number) or takes more than `cap` steps.
+int64_t PlaybackSteps(float speed, int64_t cap);
+
+// Writes `doc` to `outPath` (".glb" binary, ".gltf" JSON beside a ".bin" and
+// the textures as PNG files). Meshes and textures are looked up as the editor
+// does, relative to the current directory. `title` names the animation. The
+// document is only read.
+GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const QString& outPath,
+                            const GltfExportOptions& options, const ExportProgress& progress = {});
+
+// The editor's pose at `slot`: every part's slot loaded, then world positions
+// and world matrices composed as the frame loop composes them. Changes the
+// current pose of `doc`, nothing else.
+void ComposeSlot(_MOTIONDATA* doc, int slot);

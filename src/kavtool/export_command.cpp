@@ -1,0 +1,218 @@
+// kavtool export and kavtool mod pose: a choreography as glTF 2.0, and the
+// editor's world matrices at a slot (for scripts and for checking an export).
+//
+//   kavtool export FILE.mod -o OUT.glb|OUT.gltf [--from A --to B]
+//                  [--speeds common|per-slot] [--speed V] [--bake] [--strict]
+//   kavtool mod pose FILE.mod SLOT [--json]
+#include <QFileInfo>
+#include <QString>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "export/gltf_export.h"
+#include "files/modfile.h"
+#include "platform/sjis.h"
+
+namespace {
+
+const char kExportUsage[] =
+    "usage: kavtool export FILE.mod -o OUT.glb|OUT.gltf [--from A --to B]\n"
+    "                      [--speeds common|per-slot] [--speed V] [--bake] [--strict]\n"
+    "       kavtool mod pose FILE.mod SLOT [--json]\n";
+
+int Usage() {
+    std::fputs(kExportUsage, stderr);
+    return 2;
+}
+
+std::string Utf8(const QString& s) {
+    const QByteArray b = s.toUtf8();
+    return std::string(b.constData(), size_t(b.size()));
+}
+
+int Fail(const QString& message) {
+    std::fprintf(stderr, "kavtool: %s\n", Utf8(message).c_str());
+    return 1;
+}
+
+// Loads `path` without meshes, refusing it with the reasons of `mod check`.
+bool Load(const char* path, _MOTIONDATA* doc, int* status) {
+    GameInit(doc);
+    ModSkipMeshes view;
+    const QString name = QString::fromLocal8Bit(path);
+    const ModLoadResult r = ModReadFile(name, doc, &view);
+    switch (r.error) {
+        case ModError::None:
+            return true;
+        case ModError::WrongHeader:
+            *status = Fail(name + QStringLiteral(": ファイルが違います。"));
+            break;
+        case ModError::CannotOpen:
+            *status = Fail(name + QStringLiteral(": ") + r.reason);
+            break;
+        case ModError::Damaged:
+            *status = Fail(name + QStringLiteral(": 壊れています。") + r.reason);
+            break;
+        case ModError::NoMemory:
+            *status = Fail(name + QStringLiteral(": ") + r.reason);
+            break;
+    }
+    return false;
+}
+
+// A whole decimal integer, nothing before or after.
+bool Int(const char* s, int* out) {
+    const char* end = s + std::strlen(s);
+    const auto r = std::from_chars(s, end, *out);
+    return r.ec == std::errc() && r.ptr == end && end != s;
+}
+
+bool Float(const char* s, float* out) {
+    const char* end = s + std::strlen(s);
+    const auto r = std::from_chars(s, end, *out);
+    return r.ec == std::errc() && r.ptr == end && end != s;
+}
+
+// Shortest text that reads back as the same float; JSON has no infinities.
+std::string Num(float v, bool json) {
+    if (!std::isfinite(v)) return json ? "null" : (std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf"));
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string Floats(const float* v, int n, bool json) {
+    std::string s = "[";
+    for (int i = 0; i < n; ++i) s += (i ? (json ? ", " : " ") : "") + Num(v[i], json);
+    return s + "]";
+}
+
+std::string JsonString(const std::string& utf8) {
+    std::string s = "\"";
+    for (unsigned char c : utf8) {
+        if (c == '"' || c == '\\') {
+            s += '\\';
+            s += char(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            s += buf;
+        } else {
+            s += char(c);
+        }
+    }
+    return s + "\"";
+}
+
+// A part name fit for a terminal: control characters as \xNN.
+std::string Printable(const std::string& utf8) {
+    std::string s;
+    for (unsigned char c : utf8) {
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            s += buf;
+        } else {
+            s += char(c);
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+// kavtool mod pose FILE.mod SLOT [--json]; argv[0] is "mod".
+int KavtoolPoseCommand(int argc, char** argv) {
+    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "--json") == 0)) return Usage();
+    int slot;
+    if (!Int(argv[3], &slot)) return Usage();
+    if (slot < 0 || slot >= kSlotCount)
+        return Fail(
+            QStringLiteral("スロットは 0 から %1 までです（指定: %2）。").arg(kSlotCount - 1).arg(slot));
+    _MOTIONDATA doc{};
+    int status = 1;
+    if (!Load(argv[2], &doc, &status)) return status;
+    ComposeSlot(&doc, slot);
+    const bool json = argc == 5;
+    std::string out = json ? "{\"slot\": " + std::to_string(slot) + ", \"parts\": [" : "";
+    int i = 0;
+    std::map<const MOTIONOBJ*, int> index;
+    for (MOTIONOBJ* p = doc.pTop; p; p = NextInWalk(p, doc.pTop), ++i) {
+        index[p] = i;
+        const int parent = p->pParent ? index[p->pParent] : -1;
+        const std::string name = Utf8(SjisToQString(p->Name));
+        const std::string world = Floats(&p->mWorld._11, 16, json);
+        const std::string pos = Floats(&p->vWorldPos.x, 3, json);
+        if (json) {
+            out += (i ? ", " : "") + std::string("{\"name\": ") + JsonString(name) +
+                   ", \"parent\": " + std::to_string(parent) + ", \"world\": " + world +
+                   ", \"position\": " + pos + "}";
+        } else {
+            out += std::to_string(i) + " " + Printable(name) + " (parent " + std::to_string(parent) + ")\n";
+            out += "  world " + world + "\n  position " + pos + "\n";
+        }
+    }
+    if (json) out += "]}\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    FreeTree(&doc, nullptr, nullptr);
+    return 0;
+}
+
+// kavtool export ...; argv[0] is "export".
+int KavtoolExportCommand(int argc, char** argv) {
+    const char* input = nullptr;
+    const char* output = nullptr;
+    GltfExportOptions o;
+    bool speedsGiven = false, speedGiven = false, fromGiven = false, toGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "-o" && hasValue) {
+            output = argv[++i];
+        } else if (a == "--from" && hasValue) {
+            if (!Int(argv[++i], &o.from)) return Usage();
+            fromGiven = true;
+        } else if (a == "--to" && hasValue) {
+            if (!Int(argv[++i], &o.to)) return Usage();
+            toGiven = true;
+        } else if (a == "--speeds" && hasValue) {
+            const std::string v = argv[++i];
+            if (v != "common" && v != "per-slot") return Usage();
+            o.commonSpeed = v == "common";
+            speedsGiven = true;
+        } else if (a == "--speed" && hasValue) {
+            if (!Float(argv[++i], &o.speed)) return Usage();
+            speedGiven = true;
+        } else if (a == "--bake") {
+            o.bake = true;
+        } else if (a == "--strict") {
+            o.strict = true;
+        } else if (!a.empty() && a[0] != '-' && !input) {
+            input = argv[i];
+        } else {
+            return Usage();
+        }
+    }
+    if (!input || !output) return Usage();
+    // A common step given alone means the common speeds.
+    if (speedGiven && speedsGiven && !o.commonSpeed) return Usage();
+    if (speedGiven) o.commonSpeed = true;
+    // Inside, -1 stands for the default; given on the command line it is out of range.
+    if ((fromGiven && o.from < 0) || (toGiven && o.to < 0))
+        return Fail(ExportRangeRefusal(fromGiven ? o.from : 0, toGiven ? o.to : o.from));
+
+    _MOTIONDATA doc{};
+    int status = 1;
+    if (!Load(input, &doc, &status)) return status;
+    const QString out = QString::fromLocal8Bit(output);
+    const QString title = QFileInfo(QString::fromLocal8Bit(input)).completeBaseName();
+    const GltfExportResult r = ExportGltf(doc, title, out, o);
+    FreeTree(&doc, nullptr, nullptr);
+    for (const QString& w : r.warnings) std::fprintf(stderr, "kavtool: 警告: %s\n", Utf8(w).c_str());
+    if (!r.ok) return Fail(r.error);
+    return 0;
+}
