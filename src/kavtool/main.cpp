@@ -19,6 +19,10 @@
 #ifdef KAV_HAVE_X_COMMAND
 int KavtoolXCommand(int argc, char** argv);
 #endif
+#ifdef KAV_HAVE_RENDER_COMMAND
+// render_command.cpp: kavtool render FILE.mod -o OUT ...
+int KavtoolRenderCommand(int argc, char** argv);
+#endif
 // export_command.cpp: these take options of their own.
 int KavtoolExportCommand(int argc, char** argv);
 int KavtoolPoseCommand(int argc, char** argv);
@@ -186,6 +190,10 @@ int ModCommand(const QStringList& args, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef KAV_HAVE_RENDER_COMMAND
+    // render draws, so it makes an application of its own (Qt Gui).
+    if (argc > 1 && std::strcmp(argv[1], "render") == 0) return KavtoolRenderCommand(argc, argv);
+#endif
     QCoreApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "export") == 0) return KavtoolExportCommand(argc - 1, argv + 1);
     if (argc > 2 && std::strcmp(argv[1], "mod") == 0 && std::strcmp(argv[2], "pose") == 0)

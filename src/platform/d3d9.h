@@ -132,7 +132,13 @@ struct D3DDISPLAYMODE {
 class DeviceTarget {
 public:
     virtual ~DeviceTarget() = default;
+    // The target's Qt context, or null for a target with a native context of
+    // its own (no display at all); such a target answers the next two itself.
     virtual QOpenGLContext* Context() = 0;
+    // Whether the target's context is current on this thread.
+    virtual bool IsCurrent();
+    // An OpenGL function of the target's context, or null.
+    virtual void (*ProcAddress(const char* name))();
     virtual bool MakeCurrent() = 0;
     virtual void DoneCurrent() = 0;
     // The framebuffer object to draw into (0 = the surface's own).
@@ -142,7 +148,13 @@ public:
     // Framebuffer pixels per logical pixel. Viewports are given in logical
     // pixels, as mouse positions are; the device scales them to the framebuffer.
     virtual double PixelRatio() { return 1.0; }
-    // A paint device over the framebuffer for text (QPainter), or null.
+    // The same downwards, where a target stretches the view to another shape
+    // (a video of any size).
+    virtual double PixelRatioY() { return PixelRatio(); }
+    // A paint device over the framebuffer for text (QPainter), or null. A
+    // QImage stands for the framebuffer where no OpenGL painter can run: the
+    // device clears it, lets the text be painted into it, and lays it over
+    // the picture.
     virtual QPaintDevice* PaintDevice() = 0;
     // Called by Present; false when the picture could not be shown.
     virtual bool Show() { return true; }

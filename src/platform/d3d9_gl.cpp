@@ -16,13 +16,13 @@
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
-#include <QOpenGLVersionFunctionsFactory>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QScreen>
 #include <QSurfaceFormat>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
 
 #include "d3d_hooks.h"
@@ -33,6 +33,48 @@ IDirect3DDevice9* lpD3DDevice = nullptr;
 D3DPRESENT_PARAMETERS d3dpp{};
 
 namespace {
+
+// The OpenGL functions the device calls, as plain pointers: resolved from a
+// Qt context or from a native one (no display), so the device needs no
+// QOpenGLContext. Each pointer's type is taken from Qt's declaration.
+template <class M>
+struct FunctionOf;
+template <class C, class R, class... A>
+struct FunctionOf<R (C::*)(A...)> {
+    using type = R(QOPENGLF_APIENTRYP)(A...);
+};
+// clang-format off
+#define KAV_GL_FUNCTIONS(X) \
+    X(glActiveTexture) X(glAttachShader) X(glBindBuffer) X(glBindFramebuffer) X(glBindSampler) \
+    X(glBindTexture) X(glBindVertexArray) X(glBlendEquation) X(glBlendFuncSeparate) X(glBufferData) \
+    X(glClear) X(glClearColor) X(glClearDepth) X(glColorMask) X(glCompileShader) X(glCreateProgram) \
+    X(glCreateShader) X(glCullFace) X(glDeleteBuffers) X(glDeleteProgram) X(glDeleteSamplers) \
+    X(glDeleteShader) X(glDeleteTextures) X(glDeleteVertexArrays) X(glDepthFunc) X(glDepthMask) \
+    X(glDepthRange) X(glDisable) X(glDisableVertexAttribArray) X(glDrawArrays) X(glDrawElements) \
+    X(glEnable) X(glEnableVertexAttribArray) X(glFrontFace) X(glGenBuffers) X(glGenSamplers) \
+    X(glGenTextures) X(glGenVertexArrays) X(glGenerateMipmap) X(glGetIntegerv) X(glGetProgramiv) \
+    X(glGetShaderInfoLog) X(glGetShaderiv) X(glGetString) X(glGetUniformLocation) X(glLinkProgram) \
+    X(glPixelStorei) X(glSamplerParameteri) X(glScissor) X(glShaderSource) X(glTexImage2D) \
+    X(glTexParameteri) X(glUniform1f) X(glUniform1i) X(glUniform1iv) X(glUniform3f) X(glUniform4f) \
+    X(glUniformMatrix4fv) X(glUseProgram) X(glVertexAttribPointer) X(glViewport)
+// clang-format on
+
+struct GLFunctions {
+#define KAV_GL_MEMBER(name) FunctionOf<decltype(&QOpenGLFunctions_3_3_Core::name)>::type name = nullptr;
+    KAV_GL_FUNCTIONS(KAV_GL_MEMBER)
+#undef KAV_GL_MEMBER
+
+    // False when any function is missing.
+    bool Resolve(DeviceTarget* target) {
+        bool all = true;
+#define KAV_GL_RESOLVE(name)                                             \
+    name = reinterpret_cast<decltype(name)>(target->ProcAddress(#name)); \
+    all = all && name != nullptr;
+        KAV_GL_FUNCTIONS(KAV_GL_RESOLVE)
+#undef KAV_GL_RESOLVE
+        return all;
+    }
+};
 
 const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -176,7 +218,7 @@ GLenum DepthFunc(DWORD f) {
 
 class GLDevice final : public IDirect3DDevice9 {
 public:
-    GLDevice(DeviceTarget* target, QOpenGLFunctions_3_3_Core* gl) : target_(target), gl_(gl), hook_(this) {
+    GLDevice(DeviceTarget* target, const GLFunctions& gl) : target_(target), glf_(gl), hook_(this) {
         ResetStates();
     }
 
@@ -205,7 +247,7 @@ public:
 
     HRESULT BeginScene() override {
         if (inScene_) return D3DERR_INVALIDCALL;
-        if (QOpenGLContext::currentContext() != target_->Context() && !target_->MakeCurrent()) return E_FAIL;
+        if (!target_->IsCurrent() && !target_->MakeCurrent()) return E_FAIL;
         inScene_ = true;
         return S_OK;
     }
@@ -399,10 +441,10 @@ private:
         gl_->glBindFramebuffer(GL_FRAMEBUFFER, target_->Framebuffer());
         // The viewport is in logical pixels; at a pixel ratio above 1 the
         // framebuffer has more pixels than that, and the view must fill them.
-        const double r = target_->PixelRatio();
-        const auto px = [r](DWORD v) { return GLint(std::lround(double(v) * r)); };
-        const GLint x = px(viewport_.X), w = px(viewport_.X + viewport_.Width) - x;
-        const GLint top = px(viewport_.Y), hgt = px(viewport_.Y + viewport_.Height) - top;
+        const double r = target_->PixelRatio(), ry = target_->PixelRatioY();
+        const auto px = [](DWORD v, double ratio) { return GLint(std::lround(double(v) * ratio)); };
+        const GLint x = px(viewport_.X, r), w = px(viewport_.X + viewport_.Width, r) - x;
+        const GLint top = px(viewport_.Y, ry), hgt = px(viewport_.Y + viewport_.Height, ry) - top;
         const GLint y = GLint(target_->Height()) - (top + hgt);
         gl_->glViewport(x, y, w, hgt);
         gl_->glScissor(x, y, w, hgt);
@@ -411,13 +453,15 @@ private:
 
     void Apply(DWORD fvf);
     void ApplySampler(DWORD s);
+    HRESULT PaintThroughImage(QImage* image, void (*paint)(QPainter*, void*), void* context);
     GLuint TextureFor(IDirect3DTexture9* t);
     void SetupAttributes(DWORD fvf);
     void Sweep();
     void FreeGL();
 
     DeviceTarget* target_;
-    QOpenGLFunctions_3_3_Core* gl_;
+    GLFunctions glf_;
+    GLFunctions* const gl_ = &glf_;
     Hook hook_;
     std::string renderer_;
 
@@ -437,6 +481,7 @@ private:
     uint64_t drawCalls_ = 0;
 
     GLuint program_ = 0, streamVao_ = 0, streamVbo_ = 0;
+    GLuint overlayProgram_ = 0, overlayTexture_ = 0;  // made on first use
     GLuint samplers_[kStages] = {0, 0};
     struct {
         GLint world, viewProj, hasNormal, hasColor, hasTex, lighting, lightOn, toLight, lightDiffuse,
@@ -464,7 +509,7 @@ void Hook::SetRampStageStates() {
 void Hook::DrawSubset(ID3DXMesh* mesh, DWORD attribId) { d_->DrawSubset(mesh, attribId); }
 IDirect3DDevice9* Hook::Device() { return d_; }
 
-GLuint Compile(QOpenGLFunctions_3_3_Core* gl, GLenum kind, const char* source, std::string* log) {
+GLuint Compile(GLFunctions* gl, GLenum kind, const char* source, std::string* log) {
     const GLuint s = gl->glCreateShader(kind);
     gl->glShaderSource(s, 1, &source, nullptr);
     gl->glCompileShader(s);
@@ -536,7 +581,7 @@ bool GLDevice::Init() {
 void GLDevice::FreeGL() {
     for (IDirect3DTexture9*& t : tex_)
         if (t) t->Release(), t = nullptr;
-    const bool current = QOpenGLContext::currentContext() == target_->Context() || target_->MakeCurrent();
+    const bool current = target_->IsCurrent() || target_->MakeCurrent();
     for (auto& [mesh, up] : meshes_) {
         if (current) {
             gl_->glDeleteVertexArrays(1, &up.vao);
@@ -556,6 +601,8 @@ void GLDevice::FreeGL() {
         gl_->glDeleteBuffers(1, &streamVbo_);
         gl_->glDeleteVertexArrays(1, &streamVao_);
         gl_->glDeleteProgram(program_);
+        if (overlayProgram_) gl_->glDeleteProgram(overlayProgram_);
+        if (overlayTexture_) gl_->glDeleteTextures(1, &overlayTexture_);
     }
 }
 
@@ -787,6 +834,7 @@ HRESULT GLDevice::PaintOverlay(void (*paint)(QPainter*, void*), void* context) {
     if (!inScene_ || !paint) return D3DERR_INVALIDCALL;
     QPaintDevice* pd = target_->PaintDevice();
     if (!pd) return E_FAIL;
+    if (pd->devType() == QInternal::Image) return PaintThroughImage(static_cast<QImage*>(pd), paint, context);
     // Hand the painter a plain context: our sampler objects would override
     // its glyph textures' filtering, and our culling and depth test its quads.
     gl_->glBindVertexArray(0);
@@ -809,6 +857,86 @@ HRESULT GLDevice::PaintOverlay(void (*paint)(QPainter*, void*), void* context) {
     return S_OK;
 }
 
+// Text painted into an image (top row first) and laid over the whole target:
+// a quad made from the vertex number, blended by the image's alpha.
+const char* const kOverlayVertexShader = R"(#version 330 core
+out vec2 vTex;
+void main() {
+    vec2 p = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    vTex = vec2(p.x, 1.0 - p.y);
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* const kOverlayFragmentShader = R"(#version 330 core
+in vec2 vTex;
+out vec4 fragColor;
+uniform sampler2D uImage;
+void main() { fragColor = texture(uImage, vTex); }
+)";
+
+HRESULT GLDevice::PaintThroughImage(QImage* image, void (*paint)(QPainter*, void*), void* context) {
+    if (!overlayProgram_) {
+        std::string log;
+        const GLuint vs = Compile(gl_, GL_VERTEX_SHADER, kOverlayVertexShader, &log);
+        const GLuint fs = Compile(gl_, GL_FRAGMENT_SHADER, kOverlayFragmentShader, &log);
+        if (vs && fs) {
+            overlayProgram_ = gl_->glCreateProgram();
+            gl_->glAttachShader(overlayProgram_, vs);
+            gl_->glAttachShader(overlayProgram_, fs);
+            gl_->glLinkProgram(overlayProgram_);
+        }
+        if (vs) gl_->glDeleteShader(vs);
+        if (fs) gl_->glDeleteShader(fs);
+        GLint ok = 0;
+        if (overlayProgram_) gl_->glGetProgramiv(overlayProgram_, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            qWarning("3-D device: text overlay program does not build: %s", log.c_str());
+            if (overlayProgram_) gl_->glDeleteProgram(overlayProgram_);
+            overlayProgram_ = 0;
+            return E_FAIL;
+        }
+        gl_->glGenTextures(1, &overlayTexture_);
+    }
+    image->fill(Qt::transparent);
+    {
+        QPainter p(image);
+        if (!p.isActive()) return E_FAIL;
+        // Text is placed in logical pixels, as on the view.
+        p.scale(target_->PixelRatio(), target_->PixelRatioY());
+        paint(&p, context);
+    }
+    // Straight alpha, as the blend below takes it.
+    const QImage img = image->convertToFormat(QImage::Format_RGBA8888);
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, target_->Framebuffer());
+    gl_->glViewport(0, 0, img.width(), img.height());
+    gl_->glDisable(GL_SCISSOR_TEST);
+    gl_->glDisable(GL_CULL_FACE);
+    gl_->glDisable(GL_DEPTH_TEST);
+    gl_->glDepthMask(GL_FALSE);
+    gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_->glEnable(GL_BLEND);
+    gl_->glBlendEquation(GL_FUNC_ADD);
+    gl_->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    gl_->glActiveTexture(GL_TEXTURE0);
+    gl_->glBindSampler(0, 0);
+    gl_->glBindTexture(GL_TEXTURE_2D, overlayTexture_);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(img.bytesPerLine() / 4));
+    gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      img.constBits());
+    gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl_->glUseProgram(overlayProgram_);
+    gl_->glBindVertexArray(streamVao_);
+    gl_->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gl_->glBindVertexArray(0);
+    gl_->glBindTexture(GL_TEXTURE_2D, 0);
+    ++drawCalls_;
+    // Every draw applies the device's states in full.
+    return S_OK;
+}
+
 class GLDirect3D final : public IDirect3D9 {
 public:
     DWORD Release() override {
@@ -828,13 +956,21 @@ public:
     HRESULT CreateDevice(DeviceTarget* target, D3DPRESENT_PARAMETERS*, IDirect3DDevice9** out) override {
         if (!out) return D3DERR_INVALIDCALL;
         *out = nullptr;
-        QOpenGLContext* ctx = target ? target->Context() : nullptr;
-        if (!ctx || !ctx->isValid()) return E_FAIL;
-        const QSurfaceFormat f = ctx->format();
-        if (ctx->isOpenGLES() || f.version() < qMakePair(3, 3)) return E_FAIL;
+        if (!target) return E_FAIL;
+        if (QOpenGLContext* ctx = target->Context()) {
+            if (!ctx->isValid() || ctx->isOpenGLES() || ctx->format().version() < qMakePair(3, 3))
+                return E_FAIL;
+        }
         if (!target->MakeCurrent()) return E_FAIL;
-        auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(ctx);
-        if (!gl || !gl->initializeOpenGLFunctions()) return E_FAIL;
+        GLFunctions gl;
+        if (!gl.Resolve(target)) return E_FAIL;
+        if (!target->Context()) {
+            // A native context says its version only once it is current.
+            GLint major = 0, minor = 0;
+            gl.glGetIntegerv(GL_MAJOR_VERSION, &major);
+            gl.glGetIntegerv(GL_MINOR_VERSION, &minor);
+            if (major * 10 + minor < 33) return E_FAIL;
+        }
         auto* d = new GLDevice(target, gl);
         if (!d->Init()) {
             d->Release();
@@ -848,6 +984,12 @@ public:
 };
 
 }  // namespace
+
+bool DeviceTarget::IsCurrent() { return Context() && QOpenGLContext::currentContext() == Context(); }
+
+void (*DeviceTarget::ProcAddress(const char* name))() {
+    return Context() ? Context()->getProcAddress(name) : nullptr;
+}
 
 IDirect3D9* Direct3DCreate9(unsigned sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION || !qGuiApp) return nullptr;

@@ -8,7 +8,10 @@
 #include <QOpenGLPaintDevice>
 #include <QSurfaceFormat>
 
-OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_(height) {
+OffscreenTarget::OffscreenTarget(int width, int height, int viewWidth, int viewHeight)
+    : width_(width), height_(height) {
+    if (viewWidth > 0 && viewHeight > 0)
+        ratioX_ = double(width) / viewWidth, ratioY_ = double(height) / viewHeight;
     QSurfaceFormat f;
     f.setVersion(3, 3);
     f.setProfile(QSurfaceFormat::CoreProfile);
@@ -27,6 +30,8 @@ OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_
     fbo_ = std::make_unique<QOpenGLFramebufferObject>(width, height, ff);
     if (!fbo_->isValid()) return;
     paint_ = std::make_unique<QOpenGLPaintDevice>(width, height);
+    // Text keeps its place and size where the view is stretched alike both ways.
+    paint_->setDevicePixelRatio(ratioX_);
     ok_ = context_->format().version() >= qMakePair(3, 3);
 }
 
@@ -66,6 +71,15 @@ bool OffscreenTarget::Show() {
 QImage OffscreenTarget::Grab() {
     if (!ok_ || !MakeCurrent()) return {};
     return fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+bool OffscreenTarget::ReadPixels(unsigned char* rgba) {
+    if (!ok_ || !MakeCurrent()) return false;
+    QOpenGLFunctions* f = context_->functions();
+    f->glBindFramebuffer(GL_FRAMEBUFFER, fbo_->handle());
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f->glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return true;
 }
 
 void OffscreenTarget::Finish() {

@@ -14,7 +14,9 @@ class QOpenGLPaintDevice;
 
 class OffscreenTarget final : public DeviceTarget {
 public:
-    OffscreenTarget(int width, int height);
+    // `width` x `height` pixels; given the view's logical size, the view is
+    // stretched to fill them.
+    OffscreenTarget(int width, int height, int viewWidth = 0, int viewHeight = 0);
     ~OffscreenTarget() override;
     // False when no OpenGL 3.3 core context could be had.
     bool ok() const { return ok_; }
@@ -24,16 +26,21 @@ public:
     void DoneCurrent() override;
     unsigned Framebuffer() override;
     int Height() override { return height_; }
+    double PixelRatio() override { return ratioX_; }
+    double PixelRatioY() override { return ratioY_; }
     QPaintDevice* PaintDevice() override;
     bool Show() override;
 
     // The picture, top row first.
     QImage Grab();
+    // The picture as RGBA bytes, bottom row first (width * height * 4).
+    bool ReadPixels(unsigned char* rgba);
     // Waits until the GPU has finished what was drawn.
     void Finish();
 
 private:
     int width_, height_;
+    double ratioX_ = 1.0, ratioY_ = 1.0;
     bool ok_ = false;
     std::unique_ptr<QOpenGLContext> context_;
     std::unique_ptr<QOffscreenSurface> surface_;

@@ -19,6 +19,7 @@ constexpr int kViewHeight = 640;
 
 // Display switches of the menu.
 extern int32_t Lineflg;  // 1 = grid, axes, markers and the selected part's box
+extern int32_t Markflg;  // 0 = no markers or box even with Lineflg (a video's default); 1 at start
 extern int32_t STRflg;   // 1 = status text
 extern int32_t TOONflg;  // 1 = toon shading with outline
 extern int32_t cflg;     // 0 = follow camera (orbits the selected part), 1 = fixed camera

@@ -59,7 +59,7 @@ void DrawLine() {
 
 void CharaLine(_MOTIONDATA* data) {
     IDirect3DDevice9* d = lpD3DDevice;
-    if (Lineflg != 0) {
+    if (Lineflg != 0 && Markflg != 0) {
         // Over everything drawn so far.
         d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
         d->SetTexture(0, nullptr);

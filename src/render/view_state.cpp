@@ -3,6 +3,7 @@
 #include "frame.h"
 
 int32_t Lineflg = 1;
+int32_t Markflg = 1;
 int32_t STRflg = 1;
 int32_t TOONflg = 0;
 int32_t cflg = 0;

@@ -1,0 +1,230 @@
+// kavtool render FILE.mod -o OUT.(mp4|webm|gif) | -o DIR/: the dance as the
+// editor plays it, drawn offscreen (no display needed) and encoded by ffmpeg,
+// or written as numbered PNG files. Exit 0 when the output is complete, 1 with
+// the reason otherwise (nothing is left behind), 2 for a wrong command line.
+#include <unistd.h>
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <cstdio>
+#include <string>
+
+#include "files/modfile.h"
+#include "platform/paths.h"
+#include "render/meshes.h"
+#include "video/video.h"
+
+namespace {
+
+std::string Utf8(const QString& s) {
+    const QByteArray b = s.toUtf8();
+    return std::string(b.constData(), size_t(b.size()));
+}
+
+int Fail(const QString& message) {
+    std::fprintf(stderr, "kavtool: %s\n", Utf8(message).c_str());
+    return 1;
+}
+
+// Loads each part's X file, as the editor does when it opens a choreography.
+class LoadWithMeshes final : public ModLoadView {
+public:
+    MeshResult LoadMeshes(MOTIONOBJ* part, QString* why) override { return LoadPartMeshes(part, why); }
+};
+
+void ReleasePart(MOTIONOBJ* part, void*) { ReleasePartMeshes(part); }
+
+bool ParseInt(const QString& text, int lo, int hi, int* out) {
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+// The options into *o; false with *why for a value that cannot be taken.
+bool ReadOptions(const QCommandLineParser& p, VideoOptions* o, QString* why) {
+    auto number = [&](const char* name, int lo, int hi, int* out) {
+        const QString n = QLatin1String(name);
+        if (!p.isSet(n)) return true;
+        if (ParseInt(p.value(n), lo, hi, out)) return true;
+        *why = QStringLiteral("--%1 %2: %3 から %4 までの数を指定してください。")
+                   .arg(n, p.value(n))
+                   .arg(lo)
+                   .arg(hi);
+        return false;
+    };
+    // Range bounds are checked with the rest below, so that one message says it.
+    if (!number("from", -1000000, 1000000, &o->from) || !number("to", -1000000, 1000000, &o->to))
+        return false;
+    if (!number("speed", 1, 25, &o->speed) || !number("loops", 1, 1000, &o->loops) ||
+        !number("shade", 1, 4, &o->shade))
+        return false;
+    if (p.isSet(QStringLiteral("speeds"))) {
+        const QString v = p.value(QStringLiteral("speeds"));
+        if (v == QLatin1String("per-slot"))
+            o->perSlot = true;
+        else if (v == QLatin1String("common"))
+            o->perSlot = false;
+        else {
+            *why = QStringLiteral("--speeds %1: common か per-slot を指定してください。").arg(v);
+            return false;
+        }
+    }
+    if (p.isSet(QStringLiteral("outline"))) {
+        const QString v = p.value(QStringLiteral("outline"));
+        if (v == QLatin1String("thin"))
+            o->outline = 0.02f;
+        else if (v == QLatin1String("normal"))
+            o->outline = 0.05f;
+        else if (v == QLatin1String("thick"))
+            o->outline = 0.09f;
+        else {
+            *why = QStringLiteral("--outline %1: thin、normal、thick のどれかを指定してください。").arg(v);
+            return false;
+        }
+    }
+    if (p.isSet(QStringLiteral("size"))) {
+        const QString v = p.value(QStringLiteral("size"));
+        const QStringList wh = v.split(QLatin1Char('x'));
+        if (wh.size() != 2 || !ParseInt(wh[0], 0, 1 << 20, &o->width) ||
+            !ParseInt(wh[1], 0, 1 << 20, &o->height)) {
+            *why = QStringLiteral("--size %1: 幅x高さ (例 780x640) で指定してください。").arg(v);
+            return false;
+        }
+    }
+    if (p.isSet(QStringLiteral("background"))) {
+        const QString v = p.value(QStringLiteral("background"));
+        const QStringList rgb = v.split(QLatin1Char(','));
+        if (rgb.size() != 3 || !ParseInt(rgb[0], 0, 255, &o->red) || !ParseInt(rgb[1], 0, 255, &o->green) ||
+            !ParseInt(rgb[2], 0, 255, &o->blue)) {
+            *why = QStringLiteral("--background %1: 0 から 255 までの R,G,B で指定してください。").arg(v);
+            return false;
+        }
+    }
+    o->toon = p.isSet(QStringLiteral("toon"));
+    o->markers = p.isSet(QStringLiteral("guides"));
+    o->grid = !p.isSet(QStringLiteral("no-grid"));
+    o->text = p.isSet(QStringLiteral("text"));
+    return true;
+}
+
+// "12/345 フレーム  残り 3 秒" over itself, on a terminal only.
+class ProgressLine {
+public:
+    ProgressLine() : on_(isatty(STDERR_FILENO) == 1) { clock_.start(); }
+    ~ProgressLine() {
+        if (on_ && shown_) std::fputs("\n", stderr);
+    }
+    bool operator()(int64_t done, int64_t total) {
+        if (!on_) return true;
+        const qint64 ms = clock_.elapsed();
+        if (done != total && ms - last_ < 100) return true;
+        last_ = ms;
+        const qint64 left = done > 0 ? ms * (total - done) / done / 1000 : 0;
+        std::fprintf(stderr, "\r%lld/%lld フレーム  残り %lld 秒   ", static_cast<long long>(done),
+                     static_cast<long long>(total), static_cast<long long>(left));
+        std::fflush(stderr);
+        shown_ = true;
+        return true;
+    }
+
+private:
+    bool on_, shown_ = false;
+    QElapsedTimer clock_;
+    qint64 last_ = -1000;
+};
+
+}  // namespace
+
+int KavtoolRenderCommand(int argc, char** argv) {
+    // No display at all (a server, CI): Qt's offscreen platform serves the
+    // fonts and images, and EGL the drawing.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("振り付けを動画に書き出します。"));
+    p.addPositionalArgument(QStringLiteral("FILE.mod"), QStringLiteral("振り付けファイル"));
+    p.addOptions({
+        {{QStringLiteral("o"), QStringLiteral("output")},
+         QStringLiteral("OUT.mp4、OUT.webm、OUT.gif、または PNG 連番のフォルダ DIR/"),
+         QStringLiteral("OUT")},
+        {QStringLiteral("from"), QStringLiteral("開始番号"), QStringLiteral("A")},
+        {QStringLiteral("to"), QStringLiteral("終了番号"), QStringLiteral("B")},
+        {QStringLiteral("speeds"), QStringLiteral("common (共通の速度) か per-slot (番号ごとの速度)"),
+         QStringLiteral("MODE")},
+        {QStringLiteral("speed"), QStringLiteral("共通の速度 1..25 (既定 5)"), QStringLiteral("V")},
+        {QStringLiteral("loops"), QStringLiteral("範囲を繰り返す回数 (既定 1)"), QStringLiteral("N")},
+        {QStringLiteral("size"), QStringLiteral("幅x高さ (既定 780x640)"), QStringLiteral("WxH")},
+        {QStringLiteral("toon"), QStringLiteral("トゥーン表示")},
+        {QStringLiteral("shade"), QStringLiteral("影の濃さ 1..4 (既定 2)"), QStringLiteral("N")},
+        {QStringLiteral("outline"), QStringLiteral("輪郭線 thin|normal|thick (既定 normal)"),
+         QStringLiteral("W")},
+        {QStringLiteral("guides"), QStringLiteral("パーツの印と選択中の箱を描く")},
+        {QStringLiteral("no-grid"), QStringLiteral("床の格子と軸を描かない")},
+        {QStringLiteral("text"), QStringLiteral("状態の文字を描く")},
+        {QStringLiteral("background"), QStringLiteral("背景色 (既定 100,100,100)"), QStringLiteral("R,G,B")},
+    });
+    if (!p.parse(app.arguments())) {
+        std::fprintf(stderr, "kavtool render: %s\n", Utf8(p.errorText()).c_str());
+        return 2;
+    }
+    const QStringList files = p.positionalArguments();
+    if (files.size() != 2 || files[0] != QLatin1String("render") || !p.isSet(QStringLiteral("output")) ||
+        !p.isSet(QStringLiteral("from")) || !p.isSet(QStringLiteral("to"))) {
+        std::fputs(
+            "usage: kavtool render FILE.mod -o OUT.(mp4|webm|gif)|DIR/ --from A --to B\n"
+            "         [--speeds common|per-slot] [--speed V] [--loops N] [--size WxH]\n"
+            "         [--toon] [--shade 1..4] [--outline thin|normal|thick]\n"
+            "         [--guides] [--no-grid] [--text] [--background R,G,B]\n",
+            stderr);
+        return 2;
+    }
+
+    VideoOptions o;
+    QString why;
+    if (!ReadOptions(p, &o, &why)) return Fail(why);
+    QString output = p.value(QStringLiteral("output"));
+    VideoFormat format;
+    if (!VideoFormatFor(output, &format, &why) || !CheckVideoOptions(o, format, &why)) return Fail(why);
+    // Absolute before the start folder moves to the choreography's.
+    const bool folder = format == VideoFormat::PngSequence;
+    output = QFileInfo(output).absoluteFilePath();
+    if (folder && output.endsWith(QLatin1Char('/'))) output.chop(1);
+    const QFileInfo in(files[1]);
+
+    VideoRenderer renderer;
+    if (!renderer.Open(o.width, o.height, &why)) return Fail(why);
+
+    // Meshes are stored relative to the choreography's folder.
+    if (in.isFile()) {
+        SetCurrentDirectoryA(QFile::encodeName(in.absolutePath()).constData());
+        RememberStartDirectory();
+    }
+    GameInit(&Cha);
+    LoadWithMeshes view;
+    const QString name = in.filePath();
+    const ModLoadResult r = ModReadFile(in.absoluteFilePath(), &Cha, &view);
+    int status = 0;
+    if (r.error == ModError::WrongHeader)
+        status = Fail(name + QStringLiteral(": ファイルが違います。"));
+    else if (r.error == ModError::Damaged)
+        status = Fail(name + QStringLiteral(": 壊れています。") + r.reason);
+    else if (r.error != ModError::None)
+        status = Fail(name + QStringLiteral(": ") + r.reason);
+    if (status == 0) {
+        for (const QString& m : r.missing)
+            Fail(m + QStringLiteral(": X ファイルが見つかりません (メッシュなしで描きます)。"));
+        for (const QString& m : r.unreadable) Fail(m + QStringLiteral(" (メッシュなしで描きます)"));
+        ProgressLine line;
+        if (!renderer.Render(&Cha, o, format, output, std::ref(line), &why)) status = Fail(why);
+    }
+    FreeTree(&Cha, &ReleasePart, nullptr);
+    return status;
+}
