@@ -1,0 +1,191 @@
+// kavtool render from the outside, with no display: what ffprobe finds in the
+// files it writes, and every refusal exits 1 with one message and nothing
+// written.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "files/modfile.h"
+#include "video/video.h"
+
+namespace {
+
+const QString kDemo = QStringLiteral(KAV_SOURCE_DIR "/samples/demo.mod");
+
+struct Outcome {
+    int exit = -1;
+    QString err;
+};
+
+Outcome Kavtool(const QStringList& args, const QString& path = QString()) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!path.isNull()) env.insert(QStringLiteral("PATH"), path);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KAVTOOL_PATH), QStringList{QStringLiteral("render")} + args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// ffprobe's answer for the first video stream, "key=value" lines.
+QString Probe(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+             QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+             QStringLiteral("stream=codec_name,pix_fmt,width,height,nb_read_frames"), QStringLiteral("-of"),
+             QStringLiteral("default=nw=1"), file});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Frames of the demo from slot 0 to 2 at each slot's own speed.
+int64_t DemoFrames() {
+    _MOTIONDATA doc{};
+    GameInit(&doc);
+    ModSkipMeshes view;
+    EXPECT_EQ(ModReadFile(kDemo, &doc, &view).error, ModError::None);
+    VideoOptions o;
+    o.from = 0, o.to = 2, o.perSlot = true;
+    QString why;
+    const int64_t n = CountVideoFrames(doc, o, &why);
+    FreeTree(&doc, nullptr, nullptr);
+    return n;
+}
+
+int Entries(const QString& dir) {
+    return int(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size());
+}
+
+class RenderCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+            << "ffprobe missing (package ffmpeg)";
+    }
+    QString Out(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(RenderCommand, VideosOpenWithTheirCodecSizeAndExactFrameCount) {
+    const int64_t frames = DemoFrames();
+    ASSERT_GT(frames, 2);
+    struct Case {
+        const char* name;
+        const char* size;
+        QString expect;
+    };
+    const Case cases[] = {
+        {"out.mp4", "160x128", QStringLiteral("codec_name=h264\nwidth=160\nheight=128\npix_fmt=yuv420p\n")},
+        {"out.webm", "96x80", QStringLiteral("codec_name=vp9\nwidth=96\nheight=80\npix_fmt=yuv420p\n")},
+        {"out.gif", "96x80", QStringLiteral("codec_name=gif\nwidth=96\nheight=80\npix_fmt=bgra\n")},
+    };
+    for (const Case& c : cases) {
+        const QString out = Out(QLatin1String(c.name));
+        const Outcome r =
+            Kavtool({kDemo, QStringLiteral("-o"), out, QStringLiteral("--from"), QStringLiteral("0"),
+                     QStringLiteral("--to"), QStringLiteral("2"), QStringLiteral("--speeds"),
+                     QStringLiteral("per-slot"), QStringLiteral("--size"), QLatin1String(c.size)});
+        ASSERT_EQ(r.exit, 0) << c.name << ": " << r.err.toStdString();
+        EXPECT_EQ(Probe(out), c.expect + QStringLiteral("nb_read_frames=%1\n").arg(frames)) << c.name;
+    }
+    // Only the outputs: no temporary is left beside them.
+    EXPECT_EQ(Entries(dir_.path()), 3);
+}
+
+TEST_F(RenderCommand, RefusalsSayWhyExitOneAndWriteNothing) {
+    const QString bad = Out(QStringLiteral("in/bad.mod"));
+    ASSERT_TRUE(QDir().mkpath(Out(QStringLiteral("in"))));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(300, 'x'));
+    }
+    const QString outDir = Out(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(outDir));
+    const QString mp4 = outDir + QStringLiteral("/v.mp4");
+    struct Case {
+        QStringList args;
+        QString message;
+    };
+    auto range = [](const char* a, const char* b) {
+        return QStringList{QStringLiteral("--from"), QLatin1String(a), QStringLiteral("--to"),
+                           QLatin1String(b)};
+    };
+    const QStringList ok = range("0", "2");
+    const Case cases[] = {
+        {QStringList{bad, QStringLiteral("-o"), mp4} + ok, QStringLiteral("ファイルが違います")},
+        {QStringList{kDemo, QStringLiteral("-o"), mp4} + range("1", "1"), QStringLiteral("範囲が空です")},
+        {QStringList{kDemo, QStringLiteral("-o"), mp4} + range("0", "200"), QStringLiteral("0 から 199")},
+        {QStringList{kDemo, QStringLiteral("-o"), mp4} + range("-1", "2"), QStringLiteral("0 から 199")},
+        {QStringList{kDemo, QStringLiteral("-o"), mp4} + range("2", "1"),
+         QStringLiteral("終了番号を開始番号より")},
+        {QStringList{kDemo, QStringLiteral("-o"), mp4, QStringLiteral("--size"), QStringLiteral("15x16")} +
+             ok,
+         QStringLiteral("大きさは 16×16 から 7680×4320")},
+        {QStringList{kDemo, QStringLiteral("-o"), mp4, QStringLiteral("--size"),
+                     QStringLiteral("7680x4322")} +
+             ok,
+         QStringLiteral("大きさは 16×16 から 7680×4320")},
+        {QStringList{kDemo, QStringLiteral("-o"), outDir + QStringLiteral("/none/v.mp4")} + ok,
+         QStringLiteral("フォルダがありません")},
+        {QStringList{kDemo, QStringLiteral("-o"), outDir + QStringLiteral("/none/")} + ok,
+         QStringLiteral("フォルダがありません")},
+        {QStringList{kDemo, QStringLiteral("-o"), outDir + QStringLiteral("/v.avi")} + ok,
+         QStringLiteral(".avi")},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = Kavtool(c.args);
+        EXPECT_EQ(r.exit, 1) << c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QStringLiteral("kavtool:")), 1) << "one message: " << r.err.toStdString();
+        EXPECT_EQ(Entries(outDir), 0) << c.args.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(RenderCommand, MissingOrFailingEncoderExitsOneAndLeavesNoFile) {
+    const QString outDir = Out(QStringLiteral("out"));
+    const QString bin = Out(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(outDir));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QStringList args = {kDemo,
+                              QStringLiteral("-o"),
+                              outDir + QStringLiteral("/v.mp4"),
+                              QStringLiteral("--from"),
+                              QStringLiteral("0"),
+                              QStringLiteral("--to"),
+                              QStringLiteral("2"),
+                              QStringLiteral("--size"),
+                              QStringLiteral("64x64")};
+
+    Outcome r = Kavtool(args, bin);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("apt-get install ffmpeg"))) << r.err.toStdString();
+    EXPECT_EQ(Entries(outDir), 0);
+
+    // An encoder killed half-way, after it has begun its file.
+    {
+        QFile f(bin + QStringLiteral("/ffmpeg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "#!/bin/sh\nfor last; do :; done\necho partial > \"$last\"\nhead -c 40000 >/dev/null\n"
+            "kill -9 $$\n");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    r = Kavtool(args, bin + QStringLiteral(":/usr/bin:/bin"));
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("シグナル 9"))) << r.err.toStdString();
+    EXPECT_EQ(Entries(outDir), 0);
+}
+
+}  // namespace
