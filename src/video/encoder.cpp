@@ -196,7 +196,7 @@ public:
         };
         switch (format) {
             case VideoFormat::Mp4:
-                add({"-vf", "vflip", "-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-pix_fmt",
+                add({"-vf", "vflip", "-c:v", "libx264", "-preset", "superfast", "-crf", "20", "-pix_fmt",
                      "yuv420p", "-movflags", "+faststart", "-f", "mp4"});
                 break;
             case VideoFormat::WebM:

@@ -369,6 +369,8 @@ const char* VideoRenderer::RendererName() const {
     return impl_ && impl_->device ? impl_->device->RendererName() : "";
 }
 
+bool VideoRenderer::ReadFrame(unsigned char* rgba) { return impl_ && impl_->device && impl_->Read(rgba); }
+
 bool VideoRenderer::Render(_MOTIONDATA* data, const VideoOptions& o, VideoFormat format,
                            const QString& output, const VideoProgress& progress, QString* why) {
     cancelled_ = false;

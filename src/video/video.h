@@ -84,6 +84,8 @@ public:
     // `data` and every global the frame reads are as before afterwards.
     bool Render(_MOTIONDATA* data, const VideoOptions& options, VideoFormat format, const QString& output,
                 const VideoProgress& progress, QString* why);
+    // The picture last drawn, as RGBA bytes, bottom row first (for measuring).
+    bool ReadFrame(unsigned char* rgba);
     // True when the last Render stopped because progress asked it to.
     bool Cancelled() const { return cancelled_; }
 
