@@ -2,12 +2,19 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProgressDialog>
+#include <QRegularExpression>
 
+#include "export/gltf_export.h"
 #include "input/input.h"
+#include "platform/controls.h"
+#include "platform/paths.h"
 #include "platform/gl_view.h"
 #include "platform/menu_resource.h"
 #include "platform/prompter.h"
@@ -128,10 +135,80 @@ void Outline(HWND window, float size, int id) {
     CheckOnly(window, id, {IDM_OUTLINE_THIN, IDM_OUTLINE_NORMAL, IDM_OUTLINE_THICK});
 }
 
+// "書き出し" → "glTF 2.0 (.glb)…": the open choreography as it stands (saved
+// or not) into a .glb; the range and the speeds are those of the page in
+// front (the pose page plays at the common step, the animation page at the
+// slots' own speeds). The document is only read.
+void ExportGltfCommand() {
+    const QString caption = QStringLiteral("glTF 2.0 で書き出し");
+    GltfExportOptions o;
+#if KAV_HAVE_PANELS
+    if ((g_CurrentPage == 0 || g_CurrentPage == 2) && g_hwnd_Dlg[g_CurrentPage]) {
+        o.from = GetDlgItemInt(g_hwnd_Dlg[g_CurrentPage], 1009, 3);
+        o.to = GetDlgItemInt(g_hwnd_Dlg[g_CurrentPage], 1010, 3);
+        o.commonSpeed = g_CurrentPage == 0;
+        o.speed = AnimeFramePlus;
+    }
+#endif
+    const int from = o.from < 0 ? 0 : o.from;
+    const int to = o.to < 0 ? std::max(LastStoredSlot(Cha.pTop), from) : o.to;
+
+    FileQuestion q;
+    q.title = caption;
+    q.filters = {QStringLiteral("glTF バイナリ (*.glb)")};
+    q.startDir = LocalToQString(CurrentPath);
+    q.save = true;
+    const QString stem = QFileInfo(LocalToQString(FileName)).completeBaseName();
+    q.startFile =
+        QDir(q.startDir).filePath((stem.isEmpty() ? QStringLiteral("dance") : stem) + QStringLiteral(".glb"));
+    const FileAnswer file = CurrentPrompter()->AskFile(q);
+    if (!file.accepted || file.path.isEmpty()) return;
+    QString path = file.path;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".glb");
+
+    QString range = QStringLiteral("%1-%2").arg(from).arg(to);
+    if (!CurrentPrompter()->AskText(QStringLiteral("書き出すスロットの範囲（始め-終わり）"), &range)) return;
+    static const QRegularExpression kRange(QStringLiteral("^\\s*(\\d{1,3})\\s*[-~〜～]\\s*(\\d{1,3})\\s*$"));
+    const QRegularExpressionMatch m = kRange.match(range);
+    if (!m.hasMatch()) {
+        MessageBoxA(QStringLiteral("範囲は「0-99」のように、始めと終わりのスロット番号で入力してください。"),
+                    caption, MB_OK);
+        return;
+    }
+    o.from = m.captured(1).toInt();
+    o.to = m.captured(2).toInt();
+
+    // Meshes and textures are found from the start directory, as when loading.
+    SetCurrentDirectoryA(CurrentPath);
+    QProgressDialog progress(g_hwnd);
+    progress.setWindowTitle(caption);
+    progress.setLabelText(QStringLiteral("メッシュを書き出しています"));
+    progress.setCancelButtonText(QStringLiteral("キャンセル"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const QString title = stem.isEmpty() ? QFileInfo(path).completeBaseName() : stem;
+    const GltfExportResult r = ExportGltf(Cha, title, path, o, [&progress](int done, int total) {
+        progress.setMaximum(total);
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (!r.ok) {
+        MessageBoxA(r.error, QStringLiteral("書き出し失敗"), MB_OK);
+        return;
+    }
+    QString text = QStringLiteral("%1 に書き出しました。").arg(QFileInfo(path).fileName());
+    if (!r.warnings.isEmpty()) text += QStringLiteral("\n\n") + r.warnings.join(QLatin1Char('\n'));
+    MessageBoxA(text, caption, MB_OK);
+}
+
 }  // namespace
 
 void OnCommand(HWND window, int id) {
     switch (id) {
+        case IDM_EXPORT_GLTF:
+            ExportGltfCommand();
+            break;
         case IDM_VERSION:
             MessageBoxA(QStringLiteral("Version 1.17"), QStringLiteral("バージョン情報"), MB_OK);
             break;

@@ -56,6 +56,9 @@ QMenuBar* LoadMainMenu(QWidget* parent) {
     Add(camera, {u"追尾カメラ", IDM_FOLLOW_CAMERA, 1});
     Add(camera, {u"固定カメラ", IDM_FIXED_CAMERA, 0});
 
+    QMenu* out = bar->addMenu(QStringLiteral("書き出し"));
+    Add(out, {u"glTF 2.0 (.glb)…", IDM_EXPORT_GLTF, -1});
+
     QMenu* help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
     Add(help, {u"バージョン(&A)", IDM_VERSION, -1});
     return bar;

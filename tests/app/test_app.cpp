@@ -51,9 +51,9 @@ TEST_F(MenuTest, StartsWithTheCheckMarksOfTheStartFlagsAndEditGreyed) {
                    IDM_OUTLINE_THICK, IDM_FIXED_CAMERA})
         EXPECT_FALSE(Checked(id)) << id;
     const QList<QAction*> top = window.menuBar()->actions();
-    ASSERT_EQ(top.size(), 5);
-    const char16_t* titles[] = {u"編集", u"表示", u"トゥーン", u"カメラ視点", u"ヘルプ(&H)"};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(top[i]->text(), QString::fromUtf16(titles[i]));
+    ASSERT_EQ(top.size(), 6);
+    const char16_t* titles[] = {u"編集", u"表示", u"トゥーン", u"カメラ視点", u"書き出し", u"ヘルプ(&H)"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(top[i]->text(), QString::fromUtf16(titles[i]));
     EXPECT_FALSE(top[0]->isEnabled());
     EXPECT_TRUE(top[1]->isEnabled());
 }

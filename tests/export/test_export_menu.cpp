@@ -1,0 +1,133 @@
+// The editor's "書き出し" menu: where it sits, and that "glTF 2.0 (.glb)…" writes
+// the open choreography for the range typed, leaving the document as it was.
+#include <gtest/gtest.h>
+#include <tiny_gltf.h>
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "app/main_window.h"
+#include "files/modfile.h"
+#include "platform/menu_resource.h"
+#include "platform/paths.h"
+#include "qt_app_environment.h"
+#include "recorders.h"
+
+namespace {
+
+KAV_QT_TEST_APPLICATION(false);
+
+// Answers the file dialog and the range question, and records both.
+class ExportPrompter : public ScriptedPrompter {
+public:
+    QString file, range;
+    FileQuestion asked;
+    QString rangeShown;
+    FileAnswer AskFile(const FileQuestion& q) override {
+        asked = q;
+        return {!file.isEmpty(), file, 0};
+    }
+    bool AskText(const QString&, QString* text) override {
+        rangeShown = *text;
+        if (range.isEmpty()) return false;
+        *text = range;
+        return true;
+    }
+};
+
+class ExportMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.setMenuBar(LoadMainMenu(&window));
+        g_hwnd = &window;
+        GameInit(&Cha);
+        std::strcpy(CurrentPath, KAV_SOURCE_DIR "/samples");
+        std::strcpy(FileName, "demo.mod");
+        ModSkipMeshes view;
+        ASSERT_EQ(ModReadFile(QStringLiteral(KAV_SOURCE_DIR "/samples/demo.mod"), &Cha, &view).error,
+                  ModError::None);
+        No = 7;
+        DataLoad(Cha.pTop, Cha.pTop);
+    }
+    void TearDown() override {
+        FreeTree(&Cha, nullptr, nullptr);
+        g_hwnd = nullptr;
+    }
+    // Everything of the document that a save or the view shows.
+    std::string State() {
+        std::string s = ModBuild(&Cha, Cha.pTop);
+        for (MOTIONOBJ* p = Cha.pTop; p; p = NextInWalk(p, Cha.pTop)) {
+            s.append(reinterpret_cast<const char*>(&p->mRot), sizeof p->mRot);
+            s.append(reinterpret_cast<const char*>(&p->vOffset), sizeof p->vOffset);
+        }
+        return s;
+    }
+    QMainWindow window;
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(ExportMenu, SitsAfterTheCameraMenuWithItsEntry) {
+    const QList<QAction*> menus = window.menuBar()->actions();
+    int camera = -1;
+    for (int i = 0; i < menus.size(); ++i)
+        if (menus[i]->text() == QStringLiteral("カメラ視点")) camera = i;
+    ASSERT_GE(camera, 0);
+    ASSERT_LT(camera + 1, menus.size());
+    EXPECT_EQ(menus[camera + 1]->text(), QStringLiteral("書き出し"));
+    const QList<QAction*> entries = menus[camera + 1]->menu()->actions();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("glTF 2.0 (.glb)…"));
+    EXPECT_EQ(entries[0]->property("commandId").toInt(), int(IDM_EXPORT_GLTF));
+}
+
+TEST_F(ExportMenu, WritesTheRangeTypedAndLeavesTheDocumentAsItWas) {
+    ExportPrompter prompter;
+    prompter.file = dir.filePath(QStringLiteral("dance.glb"));
+    prompter.range = QStringLiteral("3-5");
+    const std::string before = State();
+    OnCommand(&window, IDM_EXPORT_GLTF);
+    EXPECT_EQ(State(), before);
+    // Prefilled: the demo's stored slots, named after the open file.
+    EXPECT_EQ(prompter.rangeShown, QStringLiteral("0-99"));
+    EXPECT_TRUE(prompter.asked.save);
+    EXPECT_TRUE(prompter.asked.startFile.endsWith(QStringLiteral("demo.glb")))
+        << prompter.asked.startFile.toStdString();
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("書き出しました")))
+        << prompter.shown[0].text.toStdString();
+
+    tinygltf::Model m;
+    std::string err, warn;
+    ASSERT_TRUE(tinygltf::TinyGLTF().LoadBinaryFromFile(&m, &err, &warn, prompter.file.toStdString())) << err;
+    ASSERT_EQ(m.animations.size(), 1u);
+    EXPECT_EQ(m.animations[0].name, "demo");
+    EXPECT_EQ(m.accessors[size_t(m.animations[0].samplers[0].input)].count, 3u);
+    EXPECT_EQ(m.nodes.size(), size_t(CountParts(Cha.pTop)));
+}
+
+TEST_F(ExportMenu, AWrongRangeOrACancelWritesNothing) {
+    const struct {
+        const char* range;
+        const char* message;  // part of the one notice, or null for none
+    } cases[] = {
+        {"", nullptr}, {"three to five", "始めと終わり"}, {"5-3", "より前"}, {"0-250", "0 から 199"}};
+    for (const auto& c : cases) {
+        ExportPrompter prompter;
+        prompter.file = dir.filePath(QStringLiteral("dance.glb"));
+        prompter.range = QString::fromUtf8(c.range);
+        OnCommand(&window, IDM_EXPORT_GLTF);
+        EXPECT_FALSE(QFile::exists(prompter.file)) << c.range;
+        if (!c.message) {
+            EXPECT_TRUE(prompter.shown.empty()) << c.range;
+            continue;
+        }
+        ASSERT_EQ(prompter.shown.size(), 1u) << c.range;
+        EXPECT_TRUE(prompter.shown[0].text.contains(QString::fromUtf8(c.message)))
+            << prompter.shown[0].text.toStdString();
+    }
+}
