@@ -18,6 +18,7 @@
 #include "platform/gl_view.h"
 #include "platform/menu_resource.h"
 #include "platform/prompter.h"
+#include "video/video_dialog.h"
 #include "platform/winuser.h"
 #include "render/frame.h"
 #include "render/outline.h"
@@ -208,6 +209,9 @@ void OnCommand(HWND window, int id) {
     switch (id) {
         case IDM_EXPORT_GLTF:
             ExportGltfCommand();
+            break;
+        case IDM_EXPORT_VIDEO:
+            ExportVideoCommand(window, g_view);
             break;
         case IDM_VERSION:
             MessageBoxA(QStringLiteral("Version 1.17"), QStringLiteral("バージョン情報"), MB_OK);

@@ -58,6 +58,7 @@ QMenuBar* LoadMainMenu(QWidget* parent) {
 
     QMenu* out = bar->addMenu(QStringLiteral("書き出し"));
     Add(out, {u"glTF 2.0 (.glb)…", IDM_EXPORT_GLTF, -1});
+    Add(out, {u"動画…", IDM_EXPORT_VIDEO, -1});
 
     QMenu* help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
     Add(help, {u"バージョン(&A)", IDM_VERSION, -1});

@@ -27,6 +27,7 @@ enum : int {
     IDM_OUTLINE_NORMAL = 40061,  // "標準"
     IDM_OUTLINE_THICK = 40062,   // "太い"
     IDM_EXPORT_GLTF = 40070,     // "glTF 2.0 (.glb)…" of "書き出し"
+    IDM_EXPORT_VIDEO = 40071,    // "動画…" of "書き出し"
 };
 
 // The menu bar "MENU" with its initial check marks; "編集" is greyed.

@@ -1,0 +1,278 @@
+// The editor's video export (see video_dialog.h).
+#include "video_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "platform/menu_resource.h"
+#include "platform/paths.h"
+#include "platform/prompter.h"
+#include "platform/winuser.h"
+#include "render/frame.h"
+#include "render/outline.h"
+#include "video.h"
+#if KAV_HAVE_PANELS
+#include "panels/panel_host.h"
+#endif
+
+namespace {
+
+const QString kCaption = QStringLiteral("動画の書き出し");
+
+struct Format {
+    VideoFormat format;
+    const char16_t* name;
+    const char* ext;  // empty: a folder
+};
+const Format kFormats[] = {
+    {VideoFormat::Mp4, u"MP4 (H.264)", "mp4"},
+    {VideoFormat::WebM, u"WebM (VP9)", "webm"},
+    {VideoFormat::Gif, u"GIF", "gif"},
+    {VideoFormat::PngSequence, u"PNG の連番 (フォルダ)", ""},
+};
+
+// What the editor shows now: the range of the page in front, the menus' switches.
+VideoOptions FromEditor(HWND window) {
+    VideoOptions o;
+    o.from = 0, o.to = 1;
+#if KAV_HAVE_PANELS
+    // The pose page plays at the common step, the animation page at the slots' own speeds.
+    if ((g_CurrentPage == 0 || g_CurrentPage == 2) && g_hwnd_Dlg[g_CurrentPage]) {
+        o.from = GetDlgItemInt(g_hwnd_Dlg[g_CurrentPage], 1009, 3);
+        o.to = GetDlgItemInt(g_hwnd_Dlg[g_CurrentPage], 1010, 3);
+        o.perSlot = g_CurrentPage == 2;
+    }
+#endif
+    o.speed = qBound(1, int(AnimeFramePlus * 100.0f + 0.5f), 25);
+    o.grid = o.markers = Lineflg != 0;
+    o.text = STRflg != 0;
+    o.toon = TOONflg != 0;
+    o.fixedCamera = cflg != 0;
+    const int shades[] = {IDM_SHADE_LIGHT, IDM_SHADE_NORMAL, IDM_SHADE_DARK, IDM_SHADE_BLACK};
+    for (int i = 0; i < 4; ++i)
+        if (window && GetMenuState(GetMenu(window), shades[i]) == MF_CHECKED) o.shade = i + 1;
+    o.outline = LineSize;
+    o.red = Red, o.green = Green, o.blue = Blue;
+    return o;
+}
+
+class OptionsDialog final : public QDialog {
+public:
+    OptionsDialog(QWidget* parent, const VideoOptions& o, const QString& stem) : QDialog(parent) {
+        setWindowTitle(kCaption);
+        auto* form = new QFormLayout(this);
+        for (const Format& f : kFormats) format_->addItem(QString::fromUtf16(f.name));
+        form->addRow(QStringLiteral("形式"), format_);
+        auto* pathRow = new QHBoxLayout;
+        auto* browse = new QPushButton(QStringLiteral("参照…"));
+        pathRow->addWidget(path_, 1);
+        pathRow->addWidget(browse);
+        form->addRow(QStringLiteral("書き出し先"), pathRow);
+        dir_ = LocalToQString(CurrentPath);
+        stem_ = stem.isEmpty() ? QStringLiteral("dance") : stem;
+        path_->setText(QDir(dir_).filePath(stem_ + QStringLiteral(".mp4")));
+
+        auto slot = [](int v) {
+            auto* s = new QSpinBox;
+            s->setRange(0, kSlotCount - 1);
+            s->setValue(qBound(0, v, kSlotCount - 1));
+            return s;
+        };
+        from_ = slot(o.from), to_ = slot(o.to);
+        auto* range = new QHBoxLayout;
+        range->addWidget(from_);
+        range->addWidget(new QLabel(QStringLiteral("から")));
+        range->addWidget(to_);
+        form->addRow(QStringLiteral("保存番号"), range);
+        speeds_->addItems({QStringLiteral("共通の速度"), QStringLiteral("番号ごとの速度")});
+        speeds_->setCurrentIndex(o.perSlot ? 1 : 0);
+        speed_->setRange(1, 25);
+        speed_->setValue(o.speed);
+        auto* speedRow = new QHBoxLayout;
+        speedRow->addWidget(speeds_);
+        speedRow->addWidget(speed_);
+        form->addRow(QStringLiteral("速度"), speedRow);
+        loops_->setRange(1, 1000);
+        loops_->setValue(o.loops);
+        form->addRow(QStringLiteral("繰り返し"), loops_);
+        width_->setRange(kVideoMinWidth, kVideoMaxWidth);
+        height_->setRange(kVideoMinHeight, kVideoMaxHeight);
+        width_->setValue(o.width);
+        height_->setValue(o.height);
+        auto* size = new QHBoxLayout;
+        size->addWidget(width_);
+        size->addWidget(new QLabel(QStringLiteral("×")));
+        size->addWidget(height_);
+        form->addRow(QStringLiteral("大きさ"), size);
+        grid_->setChecked(o.grid);
+        markers_->setChecked(o.markers);
+        text_->setChecked(o.text);
+        toon_->setChecked(o.toon);
+        form->addRow(QStringLiteral("表示"), grid_);
+        form->addRow(QString(), markers_);
+        form->addRow(QString(), text_);
+        form->addRow(QStringLiteral("トゥーン"), toon_);
+        shade_->addItems({QStringLiteral("薄い"), QStringLiteral("標準"), QStringLiteral("濃い"),
+                          QStringLiteral("真っ黒")});
+        shade_->setCurrentIndex(o.shade - 1);
+        form->addRow(QStringLiteral("影の濃さ"), shade_);
+        outline_->addItems({QStringLiteral("細い"), QStringLiteral("標準"), QStringLiteral("太い")});
+        outline_->setCurrentIndex(o.outline < 0.03f ? 0 : o.outline < 0.07f ? 1 : 2);
+        form->addRow(QStringLiteral("輪郭"), outline_);
+        keep_ = o;
+
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("書き出す"));
+        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+        form->addRow(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        connect(format_, &QComboBox::currentIndexChanged, this, [this](int i) { Retarget(i); });
+        connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
+    }
+
+    VideoOptions Options() const {
+        VideoOptions o = keep_;
+        o.from = from_->value(), o.to = to_->value();
+        o.perSlot = speeds_->currentIndex() == 1;
+        o.speed = speed_->value();
+        o.loops = loops_->value();
+        o.width = width_->value(), o.height = height_->value();
+        o.grid = grid_->isChecked(), o.markers = markers_->isChecked(), o.text = text_->isChecked();
+        o.toon = toon_->isChecked();
+        o.shade = shade_->currentIndex() + 1;
+        const float widths[] = {0.02f, 0.05f, 0.09f};
+        o.outline = widths[outline_->currentIndex()];
+        return o;
+    }
+    // The output as the format takes it: a folder ends in "/".
+    QString Output() const {
+        QString p = path_->text().trimmed();
+        if (kFormats[format_->currentIndex()].format == VideoFormat::PngSequence &&
+            !p.endsWith(QLatin1Char('/')))
+            p += QLatin1Char('/');
+        return p;
+    }
+
+private:
+    // A file keeps its folder and name with the format's extension; the PNG
+    // files go into the file's folder.
+    void Retarget(int i) {
+        const QFileInfo fi(path_->text());
+        const QString stem = fi.completeBaseName().isEmpty() ? stem_ : fi.completeBaseName();
+        path_->setText(*kFormats[i].ext ? fi.path() + QLatin1Char('/') + stem + QLatin1Char('.') +
+                                              QLatin1String(kFormats[i].ext)
+                                        : fi.path() + QLatin1Char('/'));
+    }
+    void Browse() {
+        const Format& f = kFormats[format_->currentIndex()];
+        if (!*f.ext) {
+            const QString d = QFileDialog::getExistingDirectory(this, kCaption, dir_);
+            if (!d.isEmpty()) path_->setText(d + QLatin1Char('/'));
+            return;
+        }
+        FileQuestion q;
+        q.title = kCaption;
+        q.filters = {QString::fromUtf16(f.name) + QStringLiteral(" (*.") + QLatin1String(f.ext) +
+                     QLatin1Char(')')};
+        q.startDir = dir_;
+        q.save = true;
+        q.startFile = path_->text();
+        const FileAnswer a = CurrentPrompter()->AskFile(q);
+        if (!a.accepted || a.path.isEmpty()) return;
+        QString p = a.path;
+        if (QFileInfo(p).suffix().isEmpty()) p += QLatin1Char('.') + QLatin1String(f.ext);
+        path_->setText(p);
+    }
+
+    QComboBox* format_ = new QComboBox;
+    QLineEdit* path_ = new QLineEdit;
+    QSpinBox *from_ = nullptr, *to_ = nullptr;
+    QComboBox* speeds_ = new QComboBox;
+    QSpinBox* speed_ = new QSpinBox;
+    QSpinBox* loops_ = new QSpinBox;
+    QSpinBox* width_ = new QSpinBox;
+    QSpinBox* height_ = new QSpinBox;
+    QCheckBox* grid_ = new QCheckBox(QStringLiteral("床の格子と軸"));
+    QCheckBox* markers_ = new QCheckBox(QStringLiteral("パーツの印と選択中の箱"));
+    QCheckBox* text_ = new QCheckBox(QStringLiteral("文字"));
+    QCheckBox* toon_ = new QCheckBox(QStringLiteral("有効"));
+    QComboBox* shade_ = new QComboBox;
+    QComboBox* outline_ = new QComboBox;
+    QString dir_, stem_;
+    VideoOptions keep_;
+};
+
+}  // namespace
+
+void ExportVideoCommand(HWND window, QWidget* view) {
+    const QString stem = QFileInfo(LocalToQString(FileName)).completeBaseName();
+    OptionsDialog dialog(window, FromEditor(window), stem);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const VideoOptions o = dialog.Options();
+    const QString output = dialog.Output();
+    VideoFormat format;
+    QString why;
+    if (!VideoFormatFor(output, &format, &why) || !CheckVideoOptions(o, format, &why)) {
+        MessageBoxA(why, kCaption, MB_OK);
+        return;
+    }
+    const int64_t total = CountVideoFrames(Cha, o, &why);
+    if (total == 0) {
+        MessageBoxA(why, kCaption, MB_OK);
+        return;
+    }
+
+    // Meshes and ramps are found from the start directory, as when drawing.
+    SetCurrentDirectoryA(CurrentPath);
+    QProgressDialog progress(window);
+    progress.setWindowTitle(kCaption);
+    progress.setCancelButtonText(QStringLiteral("キャンセル"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setRange(0, int(std::min<int64_t>(total, INT32_MAX)));
+    bool ok = false, cancelled = false;
+    // The view must not paint while the export's device stands in for its own.
+    if (view) view->setUpdatesEnabled(false);
+    {
+        VideoRenderer renderer;
+        if (renderer.Open(o.width, o.height, &why)) {
+            ok = renderer.Render(
+                &Cha, o, format, output,
+                [&progress, total](int64_t done, int64_t) {
+                    progress.setLabelText(QStringLiteral("フレーム %1 / %2").arg(done).arg(total));
+                    progress.setValue(int(done));
+                    return !progress.wasCanceled();
+                },
+                &why);
+            cancelled = renderer.Cancelled();
+        }
+    }
+    if (view) {
+        view->setUpdatesEnabled(true);
+        view->update();
+    }
+    progress.reset();
+    if (cancelled) return;
+    if (!ok) {
+        MessageBoxA(why, QStringLiteral("書き出し失敗"), MB_OK);
+        return;
+    }
+    MessageBoxA(QStringLiteral("%1 に書き出しました (%2 フレーム)。")
+                    .arg(QFileInfo(output).fileName().isEmpty() ? output : QFileInfo(output).fileName())
+                    .arg(total),
+                kCaption, MB_OK);
+}

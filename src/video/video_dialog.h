@@ -1,0 +1,13 @@
+// "書き出し" → "動画…" of the editor: a dialog with the format, the range
+// (from the page in front), size, loops and the display switches (from the
+// "表示" and "トゥーン" menus), then the export with a progress dialog that
+// shows the frame count and can be cancelled. The open document, playback and
+// the view are left as they were.
+#pragma once
+
+#include "platform/hwnd.h"
+
+class QWidget;
+
+// `view` is the 3-D view: it does not paint while the export draws.
+void ExportVideoCommand(HWND window, QWidget* view);

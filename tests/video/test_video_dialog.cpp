@@ -1,0 +1,104 @@
+// "書き出し" → "動画…": the dialog takes its switches from the menus, the
+// export lands where the dialog says, and a cancelled one leaves no file.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QProgressDialog>
+#include <QSpinBox>
+
+#include "app/main_window.h"
+#include "platform/menu_resource.h"
+#include "platform/winuser.h"
+#include "qt_app_environment.h"
+#include "recorders.h"
+#include "video_fixture.h"
+#include "when_shown.h"
+
+KAV_QT_TEST_APPLICATION(false);
+
+namespace videotest {
+namespace {
+
+class VideoMenuTest : public VideoTest {
+protected:
+    void SetUp() override {
+        VideoTest::SetUp();
+        window_.setMenuBar(LoadMainMenu(&window_));
+        g_hwnd = &window_;
+    }
+    void TearDown() override {
+        g_hwnd = nullptr;
+        VideoTest::TearDown();
+    }
+    QCheckBox* Box(QDialog* d, const QString& text) {
+        for (QCheckBox* b : d->findChildren<QCheckBox*>())
+            if (b->text() == text) return b;
+        ADD_FAILURE() << "no check box " << text.toStdString();
+        return nullptr;
+    }
+    // Small frames and a short range: from, to, speed, loops, width, height.
+    static void Shrink(QDialog* d) {
+        const QList<QSpinBox*> spins = d->findChildren<QSpinBox*>();
+        ASSERT_EQ(spins.size(), 6);
+        spins[0]->setValue(0), spins[1]->setValue(1), spins[4]->setValue(64), spins[5]->setValue(48);
+    }
+    QMainWindow window_;
+};
+
+TEST_F(VideoMenuTest, DialogTakesTheMenusSwitchesAndWritesTheVideo) {
+    QAction* entry = nullptr;
+    for (QAction* a : window_.menuBar()->actions())
+        if (a->text() == QStringLiteral("書き出し") && a->menu())
+            for (QAction* b : a->menu()->actions())
+                if (b->text() == QStringLiteral("動画…")) entry = b;
+    ASSERT_NE(entry, nullptr);
+
+    OnCommand(&window_, IDM_LINES);  // grid and markers off
+    OnCommand(&window_, IDM_TOON);   // toon on
+    OnCommand(&window_, IDM_SHADE_DARK);
+    const QString out = Out(QStringLiteral("menu.gif"));
+    bool grid = true, toon = false;
+    QString shade;
+    WhenShown<QDialog>([&](QDialog* d) {
+        grid = Box(d, QStringLiteral("床の格子と軸"))->isChecked();
+        toon = Box(d, QStringLiteral("有効"))->isChecked();
+        shade = d->findChildren<QComboBox*>()[2]->currentText();
+        d->findChildren<QComboBox*>()[0]->setCurrentIndex(2);  // GIF
+        d->findChild<QLineEdit*>()->setText(out);
+        Shrink(d);
+        d->accept();
+    });
+    ScriptedPrompter prompter;
+    OnCommand(&window_, IDM_EXPORT_VIDEO);
+    EXPECT_FALSE(grid);
+    EXPECT_TRUE(toon);
+    EXPECT_EQ(shade, QStringLiteral("濃い"));
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("menu.gif に書き出しました")))
+        << prompter.shown[0].text.toStdString();
+    EXPECT_GT(QFileInfo(out).size(), 0);
+    EXPECT_EQ(Lineflg, 0) << "the menus' switches are left alone";
+    EXPECT_EQ(TOONflg, 1);
+}
+
+TEST_F(VideoMenuTest, CancelledExportLeavesNoFile) {
+    const QString out = Out(QStringLiteral("cancel.mp4"));
+    WhenShown<QDialog>([&](QDialog* d) {
+        d->findChild<QLineEdit*>()->setText(out);
+        Shrink(d);
+        WhenShown<QProgressDialog>([](QProgressDialog* p) { p->cancel(); });
+        d->accept();
+    });
+    ScriptedPrompter prompter;
+    OnCommand(&window_, IDM_EXPORT_VIDEO);
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+}  // namespace
+}  // namespace videotest
