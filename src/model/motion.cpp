@@ -11,7 +11,19 @@ float AnimeFramePlus = 0.05f;
 // "全身" (whole body) in CP932.
 static const char kRootName[] = "\x91\x53\x90\x67";
 
-// Fresh pose, slots, links and name of a new part.
+// No mesh: the record's other members are cleared too, so that nothing holds
+// stale pointers a later release could follow.
+static void NoMesh(XFILE* x) {
+    x->lpMesh = nullptr;
+    x->dwNumMaterials = 0;
+    x->pMaterials = nullptr;
+    x->pTextures = nullptr;
+}
+
+// Every field of a new part but pParent (the caller links it) and, for the
+// file reader, the 200 slots. The playback fields hold the part's rest pose,
+// so that a part made while playback runs shows it until the next segment
+// starts instead of whatever the memory held.
 static void InitPart(MOTIONOBJ* n, const char* name, bool slots = true) {
     D3DXMatrixIdentity(&n->mWorld);
     D3DXMatrixIdentity(&n->mRot);
@@ -20,18 +32,24 @@ static void InitPart(MOTIONOBJ* n, const char* name, bool slots = true) {
         n->vSlotOffset[i] = D3DXVECTOR3(0, 0, 0);
     }
     n->vOffset = n->vHome = n->vWorldPos = D3DXVECTOR3(0, 0, 0);
-    n->pChild = n->pNext = nullptr;
-    n->Mesh.lpMesh = nullptr;
-    n->EdgeMesh.lpMesh = nullptr;
-    n->Sphere.lpMesh = nullptr;
-    n->NextIsSibling = 0;
-    n->hItem = nullptr;
+    D3DXQuaternionIdentity(&n->qStart);
+    n->qEnd = n->qNow = n->qStart;
+    n->mAnimStart = n->mAnimEnd = n->mRot;
+    n->vAnimStart = n->vAnimEnd = n->vAnimNow = n->vOffset;
+    NoMesh(&n->Mesh);
+    NoMesh(&n->EdgeMesh);
+    n->BSphere = BSPHERE{D3DXVECTOR3(0, 0, 0), 0.0f};
+    NoMesh(&n->Sphere);
+    n->BBox = BBOX{D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 0)};
     std::memset(n->Name, 0, kNameSize);
     std::memset(n->XName, 0, kNameSize);
     if (name) {
         const size_t len = strnlen(name, kNameSize - 1);
         std::memcpy(n->Name, name, len);
     }
+    n->NextIsSibling = 0;
+    n->hItem = nullptr;
+    n->pChild = n->pNext = nullptr;
 }
 
 void GameInit(_MOTIONDATA* data) {

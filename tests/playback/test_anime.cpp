@@ -4,21 +4,29 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
 #include "playback/anime.h"
 #include "tree_fixture.h"
 
-// Counts allocations so that a test can show a playback step makes none.
+// Counts allocations so that a test can show a playback step makes none, and
+// fills them with 0xA5 so that a field nobody set shows as garbage.
 static std::atomic<long> gAllocations{0};
 void* operator new(size_t n) {
     ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    if (void* p = std::malloc(n ? n : 1)) {
+        std::memset(p, 0xA5, n);
+        return p;
+    }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+// Kept out of line: inlined where GCC sees only the call of operator new, the
+// free inside would be taken for a mismatched pair.
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -63,7 +71,7 @@ TEST(Playback, SegmentLengthFollowsSinglePrecisionSums) {
         {0.05f, 20, 1.0000001f},
         {0.01f, 101, 0.0f},  // 100 steps sum to 0.9999993, one more passes 1
         {0.25f, 4, 1.0f},
-        {0.07f, 15, 0.0f},   // the last step overshoots to 1.05
+        {0.07f, 15, 0.0f},  // the last step overshoots to 1.05
     };
     for (const Case& c : cases) {
         Stage s;
@@ -124,9 +132,9 @@ TEST(Playback, RotationsSlerpBetweenSlots) {
     D3DXMatrixRotationY(&s.part->mSlotRot[1], 1.0f);
     AnimeFramePlus = 0.25f;
     s.Start(0, 1, 2);
-    s.RunSegment();           // lead-in to slot 0 (identity)
+    s.RunSegment();  // lead-in to slot 0 (identity)
     Anime(&Cha);
-    Anime(&Cha);              // half way to slot 1
+    Anime(&Cha);  // half way to slot 1
     D3DXMATRIX half;
     D3DXMatrixRotationY(&half, 0.5f);
     for (int i = 0; i < 4; ++i)
@@ -183,4 +191,53 @@ TEST(Playback, RequestWithARangeOutsideTheSlotsIsDropped) {
     Anime(&Cha);
     EXPECT_EQ(Cha.Playing, 0);
     EXPECT_EQ(Cha.StartReq, 0);
+}
+
+// A part made while playback runs (added in the panel, or read from a file)
+// shows its rest pose, an identity turn at its offset, until the next segment
+// starts; from then on it follows its slots like every other part.
+TEST(Playback, APartMadeDuringPlaybackRestsUntilTheNextSegment) {
+    struct Case {
+        const char* how;
+        std::function<MOTIONOBJ*(MOTIONOBJ* at)> make;
+        float nextY;  // its offset one step into the next segment
+    };
+    const Case cases[] = {
+        {"added", [](MOTIONOBJ* at) { return AddChild(at, "new"); }, 0.0f},
+        {"read",
+         [](MOTIONOBJ* at) {
+             MOTIONOBJ* p = OBJInitForLoad(at);
+             for (int n = 0; n < kSlotCount; ++n) {
+                 D3DXMatrixRotationX(&p->mSlotRot[n], 0.01f * float(n));
+                 p->vSlotOffset[n] = D3DXVECTOR3(0, float(n), 0);
+             }
+             return p;
+         },
+         0.25f},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        D3DXMatrixRotationY(&s.part->mSlotRot[0], 1.0f);
+        AnimeFramePlus = 0.25f;
+        s.Start(0, 2, 2);
+        Anime(&Cha);  // a quarter into the lead-in to slot 0
+        MOTIONOBJ* late = c.make(s.part);
+        // The frame loop's order: compose, then the playback step.
+        for (int frame = 0; Cha.PlayNo == 0; ++frame) {
+            ASSERT_LT(frame, 10) << c.how;
+            Trans(s.root(), s.root());
+            Gousei(s.root(), s.root());
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j) {
+                    EXPECT_NEAR(late->mRot.m[i][j], kIdentityMatrix.m[i][j], 1e-6f)
+                        << c.how << " frame " << frame;
+                    EXPECT_NEAR(late->mWorld.m[i][j], s.part->mWorld.m[i][j], 1e-5f)
+                        << c.how << " frame " << frame;
+                }
+            EXPECT_EQ(late->vOffset, D3DXVECTOR3(0, 0, 0)) << c.how << " frame " << frame;
+            Anime(&Cha);
+        }
+        Anime(&Cha);  // one step from slot 0 towards slot 1
+        EXPECT_EQ(late->vOffset, D3DXVECTOR3(0, c.nextY, 0)) << c.how;
+    }
 }
