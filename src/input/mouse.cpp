@@ -72,10 +72,9 @@ int32_t GetMouse() {
 }
 
 void SelectParts(MOTIONOBJ* part, MOTIONOBJ* parent, int32_t x, int32_t y) {
-    for (; part; part = part->pNext) {
-        if (part != parent) Parts2D(part, part->vWorldPos, x, y);
-        if (part->pChild) SelectParts(part->pChild, part, x, y);
-    }
+    WalkTree(part, parent, [x, y](MOTIONOBJ* p, MOTIONOBJ* a) {
+        if (p != a) Parts2D(p, p->vWorldPos, x, y);
+    });
 }
 
 void Parts2D(MOTIONOBJ* part, D3DXVECTOR3 worldPos, int32_t x, int32_t y) {

@@ -4,8 +4,8 @@
 //
 // Every walk over the tree takes (part, parent), is called with the root as
 // both, handles the part, then its first child (with the part as parent), then
-// its next sibling (with the same parent). Walks recurse on children and loop
-// over siblings, so the stack grows with the depth of the tree, not its size.
+// its next sibling (with the same parent). No walk recurses: WalkTree climbs
+// back through the parent links, so a tree may be as deep as memory allows.
 #pragma once
 
 #include <cstdint>
@@ -92,17 +92,31 @@ void FreeChildren(MOTIONOBJ* part, PartRelease release, void* context);
 void FreeTree(_MOTIONDATA* data, PartRelease release, void* context);
 
 // Calls f(part, parent) in walk order for `part`, its subtree and its later
-// siblings: siblings in a loop, children by recursion.
+// siblings, with the parent argument a recursive walk would hand on: `parent`
+// for `part` and its later siblings, the part above for every other one. It
+// keeps no stack; f must leave the links it has not yet walked alone.
 template <class F>
-void WalkTree(MOTIONOBJ* part, MOTIONOBJ* parent, F& f) {
-    for (MOTIONOBJ* p = part; p; p = p->pNext) {
+void WalkTree(MOTIONOBJ* part, MOTIONOBJ* parent, F&& f) {
+    MOTIONOBJ* const outer = parent;
+    int64_t depth = 0;  // 0 on the chain of `part` and its siblings
+    for (MOTIONOBJ* p = part; p;) {
         f(p, parent);
-        if (p->pChild) WalkTree(p->pChild, p, f);
+        if (p->pChild) {
+            parent = p;
+            p = p->pChild;
+            ++depth;
+            continue;
+        }
+        while (!p->pNext && depth > 0) {
+            p = parent;
+            parent = --depth == 0 ? outer : p->pParent;
+        }
+        p = p->pNext;
     }
 }
 
 // The next part after `part` in walk order within the tree rooted at `root`,
-// or null after the last one. Used by the loops that must not recurse.
+// or null after the last one: for loops that stop early or need no parent.
 MOTIONOBJ* NextInWalk(MOTIONOBJ* part, const MOTIONOBJ* root);
 // Number of parts of the tree rooted at `root`, in walk order.
 int64_t CountParts(const MOTIONOBJ* root);

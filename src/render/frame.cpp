@@ -93,15 +93,14 @@ void DrawFrame(_MOTIONDATA* data) {
 
 void Parts(MOTIONOBJ* node, MOTIONOBJ* parent) {
     IDirect3DDevice9* d = lpD3DDevice;
-    for (; node; node = node->pNext) {
+    WalkTree(node, parent, [d](MOTIONOBJ* p, MOTIONOBJ* a) {
         // An outline width change rebuilds every hull but the root's.
-        if (Sizeflg == 1 && node != parent && node->Mesh.lpMesh && node->EdgeMesh.lpMesh) CreateShadow(node);
-        if (TOONflg == 1) TOON(node);
-        d->SetTransform(D3DTS_WORLD, &node->mWorld);
-        DrawMesh(&node->Mesh);
+        if (Sizeflg == 1 && p != a && p->Mesh.lpMesh && p->EdgeMesh.lpMesh) CreateShadow(p);
+        if (TOONflg == 1) TOON(p);
+        d->SetTransform(D3DTS_WORLD, &p->mWorld);
+        DrawMesh(&p->Mesh);
         d->SetRenderState(D3DRS_LIGHTING, TRUE);
         d->SetTexture(1, nullptr);
         d->SetShadeCoordinate(nullptr);
-        if (node->pChild) Parts(node->pChild, node);
-    }
+    });
 }

@@ -80,17 +80,15 @@ void CharaLine(_MOTIONDATA* data) {
 
 void DrawSphere(MOTIONOBJ* node, MOTIONOBJ* parent) {
     IDirect3DDevice9* d = lpD3DDevice;
-    for (; node; node = node->pNext) {
+    WalkTree(node, parent, [d](MOTIONOBJ* p, MOTIONOBJ*) {
         // A part whose bounds could not be computed has a mesh but no marker.
-        if (node->Mesh.lpMesh && node->Sphere.lpMesh && node->Sphere.pMaterials) {
-            d->SetTransform(D3DTS_WORLD, &node->mWorld);
+        if (p->Mesh.lpMesh && p->Sphere.lpMesh && p->Sphere.pMaterials) {
+            d->SetTransform(D3DTS_WORLD, &p->mWorld);
             d->SetTexture(0, nullptr);
-            d->SetMaterial(&node->Sphere.pMaterials[0]);
-            node->Sphere.lpMesh->DrawSubset(0);
+            d->SetMaterial(&p->Sphere.pMaterials[0]);
+            p->Sphere.lpMesh->DrawSubset(0);
         }
-        if (node->pChild) DrawSphere(node->pChild, node);
-    }
-    (void)parent;
+    });
 }
 
 void BBOXLINE(const D3DXVECTOR3* a, const D3DXVECTOR3* b) {

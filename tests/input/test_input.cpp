@@ -7,6 +7,8 @@
 #include <deque>
 
 #include "input/input.h"
+#include "model/small_stack.h"
+#include "model/tree_fixture.h"
 #include "platform/dinput.h"
 #include "render/frame.h"
 #include "qt_app_environment.h"
@@ -220,6 +222,16 @@ TEST_F(PickTest, TenPixelsOrMoreSelectsNothing) {
     EXPECT_TRUE(picked.empty());
     SelectParts(root, root, 399, 320);
     EXPECT_EQ(pGet, a);
+}
+
+TEST_F(PickTest, TheTipOfATenThousandDeepChainIsPicked) {
+    MOTIONOBJ* tip = AddChain(b, 10000);
+    for (MOTIONOBJ* p = root; p; p = NextInWalk(p, root)) At(p, 700, 600);
+    At(tip, 200, 200);
+    pGet = root;
+    RunOnSmallStack([&] { SelectParts(root, root, 201, 199); });
+    EXPECT_EQ(pGet, tip);
+    EXPECT_EQ(picked, std::vector<MOTIONOBJ*>{tip});
 }
 
 // ---------------------------------------------------------------- drag editing

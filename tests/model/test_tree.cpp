@@ -90,8 +90,40 @@ TEST(Tree, WalkIsPreOrderWithTheParentHandedOn) {
     EXPECT_EQ(a->pNext->vWorldPos.x, 0.0f);
 }
 
-// Wide and deep trees: every walk loops over siblings and recurses only on
-// children, and freeing never recurses at all.
+// From any part, the walk covers the part, its subtree and its later
+// siblings, handing on the parent a recursive walk would: the given one to
+// the starting chain, the part above to every other part. It never climbs
+// above where it started.
+TEST(Tree, WalkFromAnyPartHandsOnTheParentOfTheRecursiveWalk) {
+    FreshDocument doc;
+    MOTIONOBJ* a = AddChild(doc.root(), "A");
+    MOTIONOBJ* a1 = AddChild(a, "A1");
+    AddChild(AddChild(a1, "A11"), "A111");
+    AddChild(a, "A2");
+    AddChild(AddChild(doc.root(), "B"), "B1");
+    struct Case {
+        MOTIONOBJ* from;
+        MOTIONOBJ* parent;
+        const char* visits;  // part/parent ...
+    };
+    const Case cases[] = {
+        {a, doc.root(), "A/r A1/A A11/A1 A111/A11 A2/A B/r B1/B"},
+        {a1, a, "A1/A A11/A1 A111/A11 A2/A"},
+        {a1->pNext, a, "A2/A"},
+        {a1->pChild, a1, "A11/A1 A111/A11"},
+    };
+    for (const Case& c : cases) {
+        std::string seen;
+        WalkTree(c.from, c.parent, [&](MOTIONOBJ* p, MOTIONOBJ* up) {
+            if (!seen.empty()) seen += ' ';
+            seen +=
+                std::string(p->Name) + '/' + (up == doc.root() ? std::string("r") : std::string(up->Name));
+        });
+        EXPECT_EQ(seen, c.visits) << c.from->Name;
+    }
+}
+
+// Wide and deep trees: no walk recurses, freeing included.
 TEST(Tree, WideAndDeepTreesAreWalkedAndFreedWithoutExhaustingTheStack) {
     FreshDocument doc;
     MOTIONOBJ* last = nullptr;
@@ -114,7 +146,8 @@ TEST(Tree, WideAndDeepTreesAreWalkedAndFreedWithoutExhaustingTheStack) {
     EXPECT_EQ(TreeDepth(doc.root()), 1 + 1 + 1023);
 
     int released = 0;
-    FreeChildren(doc.root(), [](MOTIONOBJ*, void* n) { ++*static_cast<int*>(n); }, &released);
+    FreeChildren(
+        doc.root(), [](MOTIONOBJ*, void* n) { ++*static_cast<int*>(n); }, &released);
     EXPECT_EQ(released, 100000 + 1023);
     EXPECT_EQ(doc.root()->pChild, nullptr);
 }

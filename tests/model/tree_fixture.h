@@ -19,6 +19,14 @@ inline MOTIONOBJ* AddChild(MOTIONOBJ* parent, const char* name) {
     return last->pNext;
 }
 
+// A chain of `depth` parts named "link" below `top`, each the only child of
+// the one before; returns the tip.
+inline MOTIONOBJ* AddChain(MOTIONOBJ* top, int depth) {
+    MOTIONOBJ* tip = top;
+    for (int i = 0; i < depth; ++i) tip = AddChild(tip, "link");
+    return tip;
+}
+
 // A fresh motion set with the root alone; frees the tree on destruction.
 struct FreshDocument {
     FreshDocument() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "playback/anime.h"
+#include "small_stack.h"
 #include "tree_fixture.h"
 
 // Counts allocations so that a test can show a playback step makes none, and
@@ -240,4 +241,23 @@ TEST(Playback, APartMadeDuringPlaybackRestsUntilTheNextSegment) {
         Anime(&Cha);  // one step from slot 0 towards slot 1
         EXPECT_EQ(late->vOffset, D3DXVECTOR3(0, c.nextY, 0)) << c.how;
     }
+}
+
+TEST(Playback, ATenThousandDeepChainPlaysEveryLevel) {
+    Stage s;
+    MOTIONOBJ* tip = AddChain(s.part, 10000);
+    for (int n = 0; n < kSlotCount; ++n) tip->vSlotOffset[n] = D3DXVECTOR3(0, 0, float(n));
+    D3DXMatrixRotationY(&tip->mSlotRot[1], 1.0f);
+    AnimeFramePlus = 0.5f;
+    s.Start(0, 1, 2);
+    RunOnSmallStack([&] {
+        s.RunSegment();  // lead-in to slot 0
+        Anime(&Cha);     // half way to slot 1
+    });
+    EXPECT_EQ(tip->vOffset, D3DXVECTOR3(0, 0, 0.5f));
+    EXPECT_EQ(s.part->vOffset, D3DXVECTOR3(0.5f, 0, 0));
+    D3DXMATRIX half;
+    D3DXMatrixRotationY(&half, 0.5f);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(tip->mRot.m[i][j], half.m[i][j], 1e-5f);
 }

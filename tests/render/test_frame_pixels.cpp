@@ -226,4 +226,33 @@ TEST_F(FrameTest, OutlineWidthChangeRebuildsEveryHullButTheRootsOnce) {
     EXPECT_GT(std::fabs(corner(p).x), std::fabs(part0.x) + 0.1f);
 }
 
+// Every pass of the frame (parts, outline, markers) reaches the tip of a
+// 10,000-deep chain: links one 4096th apart going up, a box at the tip.
+TEST_F(FrameTest, TheTipOfATenThousandDeepChainIsDrawnWithItsMarkerAndOutline) {
+    MOTIONOBJ* tip = Cha.pTop;
+    for (int i = 0; i < 10000; ++i) tip = AddPart(tip, "link", {0, 1.0f / 4096, 0});
+    GiveMesh(tip, MakeBox({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}), {Colour(1, 0, 0)});
+    pGet = tip;
+    cflg = 1;  // the fixed camera, so the picture stays where Project puts it
+    STRflg = 0;
+    const D3DXVECTOR3 at(0, 10000.0f / 4096, 0);
+    auto markerShows = [](QRgb c) { return G(c) > 150 && B(c) > 150; };
+
+    QImage img = Frames(2);
+    EXPECT_EQ(tip->vWorldPos, at);
+    EXPECT_TRUE(markerShows(img.pixel(Project(at))));
+    EXPECT_TRUE(Near(img.pixel(Project(at + D3DXVECTOR3(0.3f, -0.3f, 0.5f))), 156, 0, 0, 4))
+        << "the lit +z face";
+
+    TOONflg = 1;
+    Lineflg = 0;
+    LineSize = 0.09f;
+    Sizeflg = 1;  // the hull rebuilt at the new width, as the menu asks
+    img = Frames(1);
+    const QPoint right = Project(at + D3DXVECTOR3(-0.5f, 0, 0.3f));
+    int black = 0;
+    for (int x = right.x(); x < right.x() + 60; ++x) black += Black(img.pixel(x, right.y()));
+    EXPECT_GE(black, 2) << "the outline beyond the -x face";
+}
+
 }  // namespace
