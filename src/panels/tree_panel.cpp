@@ -2,9 +2,11 @@
 // current part in step (see tree_panel.h).
 #include "tree_panel.h"
 
+#include <QHash>
 #include <QProgressDialog>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "panel_host.h"
 #include "platform/paths.h"
@@ -62,11 +64,21 @@ void DeleteBoth(int i) {
     ComboDelete(Pose(), 1005, i);
 }
 
-// The part's name leaves both lists: the first entry of this page's list
-// bearing it, and the same index on the pose page.
-void RemoveEntry(const MOTIONOBJ* part) {
-    const int i = ComboFind(Tree(), 1005, PartText(part));
-    if (i >= 0) DeleteBoth(i);
+// Each name leaves both lists as often as it is given: the first entries of
+// this page's list bearing it, and the same indices on the pose page. One
+// pass over the list, so that a subtree of any size goes in linear time.
+void RemoveEntries(const QHash<QString, int>& names) {
+    QHash<QString, int> left = names;
+    std::vector<int> gone;
+    const int n = ComboCount(Tree(), 1005);
+    for (int i = 0; i < n && !left.isEmpty(); ++i) {
+        const auto it = left.find(ComboText(Tree(), 1005, i));
+        if (it == left.end()) continue;
+        gone.push_back(i);
+        if (--*it == 0) left.erase(it);
+    }
+    // From the end, so that the indices still to go keep their place.
+    for (auto i = gone.rbegin(); i != gone.rend(); ++i) DeleteBoth(*i);
 }
 
 void SelectEntry(const MOTIONOBJ* part) {
@@ -230,6 +242,7 @@ public:
     void ClearParts() override {
         cleared = true;
         meshes_.Clear();
+        last_ = nullptr;
         TreeDeleteAll(hTree);
         while (ComboCount(Pose(), 1005)) ComboDelete(Pose(), 1005, 0);
         while (ComboCount(Tree(), 1005)) ComboDelete(Tree(), 1005, 0);
@@ -239,10 +252,23 @@ public:
     MeshResult LoadMeshes(MOTIONOBJ* part, QString* why) override {
         return LoadPartMeshes(part, why, &meshes_);
     }
+    // Every item of a load ends up visible with its parents open and the
+    // last one scrolled to. Opening the parents of each item as it comes
+    // would climb the whole depth every time, so the tree opens once at the
+    // end (the load put every item in it).
     HTREEITEM InsertItem(HTREEITEM parent, const MOTIONOBJ* part) override {
         HTREEITEM item = TreeInsertItem(hTree, parent, PartText(part));
-        TreeEnsureVisible(hTree, item);
+        if (parent)
+            last_ = item;
+        else
+            TreeEnsureVisible(hTree, item);
         return item;
+    }
+    void ShowInserted() {
+        if (!last_) return;
+        TreeExpandAll(hTree);
+        TreeEnsureVisible(hTree, last_);
+        last_ = nullptr;
     }
     void AddPartEntry(const MOTIONOBJ* part) override {
         ComboAdd(Pose(), 1005, PartText(part));
@@ -255,6 +281,7 @@ public:
         if (!part) {
             progress_.reset();
             meshes_.Clear();  // the load is over
+            ShowInserted();
             return;
         }
         if (!progress_) {
@@ -272,6 +299,7 @@ public:
 private:
     std::unique_ptr<QProgressDialog> progress_;
     PartMeshCache meshes_;
+    HTREEITEM last_ = nullptr;  // the last item inserted below another, not yet shown
 };
 PanelView gView;
 
@@ -286,6 +314,7 @@ bool LoadChoreography() {
     SetLoadView(&gView);
     gView.cleared = false;
     FileLoad(&Cha, Cha.pTop, Cha.pTop);
+    gView.ShowInserted();
     SetLoadView(before);
     return gView.cleared;
 }
@@ -319,19 +348,32 @@ void SETCURSEL(MOTIONOBJ* part) {
 
 void TreeDelete(MOTIONOBJ* part, MOTIONOBJ* parent, MOTIONOBJ* top) {
     const bool wholeTree = Cha.pTop->NextIsSibling == 1;
-    // Siblings are walked in a loop, children by recursion: the stack grows
-    // with the depth of the tree only.
+    // Each subtree goes children first, as the model frees it (without
+    // recursion, so any depth); the names leave the lists together at the
+    // end. Only direct children of `top` are unlinked, each before its subtree.
+    QHash<QString, int> names;
+    auto forget = [](MOTIONOBJ* p, void* names) {
+        ++(*static_cast<QHash<QString, int>*>(names))[PartText(p)];
+        ReleasePartMeshes(p);
+    };
     while (part) {
         Unlink(part, top, wholeTree);
-        if (part->pChild) TreeDelete(part->pChild, part, top);
         MOTIONOBJ* next = part->pNext;
-        RemoveEntry(part);
-        if (part != top) {
-            ReleasePartMeshes(part);
-            delete part;
+        if (part == top) {
+            // `top` stays: only what hangs below it goes.
+            for (MOTIONOBJ* c = top->pChild; c;) {
+                Unlink(c, top, wholeTree);
+                MOTIONOBJ* after = c->pNext;
+                FreeSubtree(c, forget, &names);
+                c = after;
+            }
+            ++names[PartText(top)];
+        } else {
+            FreeSubtree(part, forget, &names);
         }
         part = next;
     }
+    RemoveEntries(names);
     (void)parent;
     pGet = top;
     SelectEntry(top);

@@ -492,6 +492,10 @@ void TreeEnsureVisible(HWND tree, HTREEITEM item) {
     t->scrollToItem(Item(item));
 }
 
+void TreeExpandAll(HWND tree) {
+    if (TreeView* t = Tree(tree)) t->expandAll();
+}
+
 HTREEITEM TreeHitTest(HWND tree, QPoint screenPos) {
     TreeView* t = Tree(tree);
     if (!t) return nullptr;

@@ -167,6 +167,7 @@ void TreeSelectItem(HWND tree, HTREEITEM item);
 QString TreeGetItemText(HWND tree, HTREEITEM item);
 void TreeSetItemText(HWND tree, HTREEITEM item, const QString& text);
 void TreeEnsureVisible(HWND tree, HTREEITEM item);
+void TreeExpandAll(HWND tree);  // every item shows its children
 // The item at a screen position, or null.
 HTREEITEM TreeHitTest(HWND tree, QPoint screenPos);
 // Starts editing the item's label; its end comes as TVN_ENDLABELEDIT.

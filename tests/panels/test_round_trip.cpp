@@ -3,6 +3,7 @@
 // quit, start again and load it back.
 #include <QFileInfo>
 #include <QTabBar>
+#include <QTreeWidget>
 
 #include "panel_fixture.h"
 
@@ -105,6 +106,12 @@ TEST_F(RoundTrip, ACharacterBuiltInThePanelsComesBackFromItsFile) {
     EXPECT_EQ(prompter.Texts(),
               (QStringList{U("ファイルを読み込みますか？"), U("dance.modをよみこみました")}));
     EXPECT_EQ(TreeShape(), U("全身(胴(頭,右腕))"));
+    // The loaded tree is open down to its last item, which is in view.
+    for (const char* parent : {"全身", "胴"})
+        EXPECT_TRUE(static_cast<QTreeWidgetItem*>(FindItem(U(parent)))->isExpanded()) << parent;
+    auto* tree = static_cast<QTreeWidget*>(hTree);
+    EXPECT_TRUE(tree->viewport()->rect().intersects(
+        tree->visualItemRect(static_cast<QTreeWidgetItem*>(FindItem(U("右腕"))))));
     const QStringList names = {U("全身"), U("胴"), U("頭"), U("右腕")};
     EXPECT_EQ(Entries(pose()), names);
     EXPECT_EQ(Entries(treePage()), names);

@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <string>
 
 #include "panel_fixture.h"
 
@@ -337,6 +338,37 @@ TEST_F(TreePanel, WholeTreeModeLeavesTheRootAlone) {
     EXPECT_TRUE(Entries(treePage()).isEmpty());
 }
 
+// The chain is filled in as a load fills it: parts, items and entries through
+// the panel's view of the reader.
+TEST_F(TreePanel, ATenThousandDeepChainIsDeletedWithEveryName) {
+    AddPart(U("全身"), QStringLiteral("A"), QStringLiteral("a.x"));
+    AddPart(U("全身"), QStringLiteral("B"), QStringLiteral("a.x"));
+    ModLoadView* view = PanelLoadView();
+    MOTIONOBJ* p = Part("A");
+    HTREEITEM item = FindItem(QStringLiteral("A"));
+    for (int i = 0; i < 10000; ++i) {
+        OBJInit(p, ("c" + std::to_string(i)).c_str());
+        p = p->pChild;
+        item = view->InsertItem(item, p);
+        view->AddPartEntry(p);
+    }
+    view->Progress(10000, 10000, nullptr);
+    ASSERT_EQ(ComboCount(pose(), 1005), 10003);
+    EXPECT_TRUE(static_cast<QTreeWidgetItem*>(item)->parent()->isExpanded()) << "the load opens the chain";
+    TreeEnsureVisible(hTree, FindItem(QStringLiteral("A")));  // loading scrolled to the tip
+    Settle();
+
+    prompter.Yes();
+    Menu(QStringLiteral("A"), ID_DELETE);
+    ASSERT_EQ(ComboCount(pose(), 1005), 2) << "every name of the chain left the lists";
+    EXPECT_EQ(TreeShape(), U("全身(B)"));
+    EXPECT_EQ(PartShape(Cha.pTop), U("全身(B)"));
+    EXPECT_EQ(Entries(pose()), (QStringList{U("全身"), U("B")}));
+    EXPECT_EQ(Entries(treePage()), (QStringList{U("全身"), U("B")}));
+    EXPECT_EQ(pGet, Cha.pTop);
+    EXPECT_EQ(Shown(treePage()), U("全身"));
+}
+
 TEST_F(TreePanel, PickingInTheViewSelectsInBothLists) {
     AddPart(U("全身"), QStringLiteral("A"), QStringLiteral("a.x"));
     AddPart(U("全身"), QStringLiteral("B"), QStringLiteral("a.x"));
@@ -358,7 +390,8 @@ TEST_F(TreePanel, SlowMeshLoadsShowProgressNamingThePart) {
     QTest::qWait(50);
     ASSERT_NE(progress(), nullptr);
     EXPECT_TRUE(progress()->isVisible());
-    EXPECT_TRUE(progress()->labelText().contains(QStringLiteral("全身"))) << progress()->labelText().toStdString();
+    EXPECT_TRUE(progress()->labelText().contains(QStringLiteral("全身")))
+        << progress()->labelText().toStdString();
     view->Progress(3, 3, nullptr);
     QTest::qWait(50);
     EXPECT_EQ(progress(), nullptr);
