@@ -51,13 +51,10 @@ bool Load(const char* path, _MOTIONDATA* doc, int* status) {
         case ModError::WrongHeader:
             *status = Fail(name + QStringLiteral(": ファイルが違います。"));
             break;
-        case ModError::CannotOpen:
-            *status = Fail(name + QStringLiteral(": ") + r.reason);
-            break;
         case ModError::Damaged:
             *status = Fail(name + QStringLiteral(": 壊れています。") + r.reason);
             break;
-        case ModError::NoMemory:
+        default:  // cannot open, no memory: the reason says which
             *status = Fail(name + QStringLiteral(": ") + r.reason);
             break;
     }
