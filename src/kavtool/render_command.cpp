@@ -150,7 +150,8 @@ int KavtoolRenderCommand(int argc, char** argv) {
 
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("振り付けを動画に書き出します。"));
-    p.addPositionalArgument(QStringLiteral("FILE.mod"), QStringLiteral("振り付けファイル"));
+    p.addPositionalArgument(QStringLiteral("FILE.mod"), QStringLiteral("振り付けファイル"),
+                            QStringLiteral("render FILE.mod"));
     p.addOptions({
         {{QStringLiteral("o"), QStringLiteral("output")},
          QStringLiteral("OUT.mp4、OUT.webm、OUT.gif、または PNG 連番のフォルダ DIR/"),
@@ -171,9 +172,16 @@ int KavtoolRenderCommand(int argc, char** argv) {
         {QStringLiteral("text"), QStringLiteral("状態の文字を描く")},
         {QStringLiteral("background"), QStringLiteral("背景色 (既定 100,100,100)"), QStringLiteral("R,G,B")},
     });
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("この使い方を表示する。"));
+    p.addOption(help);
     if (!p.parse(app.arguments())) {
         std::fprintf(stderr, "kavtool render: %s\n", Utf8(p.errorText()).c_str());
         return 2;
+    }
+    if (p.isSet(help)) {
+        std::fputs(Utf8(p.helpText()).c_str(), stdout);
+        return 0;
     }
     const QStringList files = p.positionalArguments();
     if (files.size() != 2 || files[0] != QLatin1String("render") || !p.isSet(QStringLiteral("output")) ||
