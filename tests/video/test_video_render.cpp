@@ -150,6 +150,33 @@ TEST_F(VideoTest, ToonFramesShowTheOutline) {
     EXPECT_GT(counts[1], counts[0] + 100) << "no black rim around the figure";
 }
 
+TEST_F(VideoTest, StatusTextIsPaintedOverTheFramesWithoutADisplay) {
+    VideoOptions o = Options();
+    o.to = 1, o.width = 390, o.height = 320;
+    renderer_ = std::make_unique<VideoRenderer>();
+    QString why;
+    ASSERT_TRUE(renderer_->Open(o.width, o.height, &why)) << why.toStdString();
+    // White glyphs of the first block ("保存番号…", 16 px at (0, 24) in the
+    // view's pixels, half that here), and none without the text.
+    auto white = [](const QImage& img) {
+        int n = 0;
+        for (int y = 10; y < 22; ++y)
+            for (int x = 0; x < 120; ++x) n += qGray(img.pixel(x, y)) > 200;
+        return n;
+    };
+    int counts[2];
+    for (int text = 0; text < 2; ++text) {
+        o.text = text == 1;
+        const QString out = Out(QStringLiteral("text%1").arg(text));
+        ASSERT_TRUE(QDir().mkpath(out));
+        ASSERT_TRUE(renderer_->Render(&Cha, o, VideoFormat::PngSequence, out, nullptr, &why))
+            << why.toStdString();
+        counts[text] = white(Png(out, 0));
+    }
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_GT(counts[1], 40);
+}
+
 TEST_F(VideoTest, ExportLeavesDocumentPlaybackAndViewAsTheyWere) {
     No = 1;
     DataLoad(Cha.pTop, Cha.pTop);
