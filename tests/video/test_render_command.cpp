@@ -137,6 +137,9 @@ TEST_F(RenderCommand, RefusalsSayWhyExitOneAndWriteNothing) {
                      QStringLiteral("7680x4322")} +
              ok,
          QStringLiteral("大きさは 16×16 から 7680×4320")},
+        {QStringList{kDemo, QStringLiteral("-o"), mp4, QStringLiteral("--size"), QStringLiteral("101x64")} +
+             ok,
+         QStringLiteral("偶数")},
         {QStringList{kDemo, QStringLiteral("-o"), outDir + QStringLiteral("/none/v.mp4")} + ok,
          QStringLiteral("フォルダがありません")},
         {QStringList{kDemo, QStringLiteral("-o"), outDir + QStringLiteral("/none/")} + ok,
