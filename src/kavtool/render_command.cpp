@@ -2,6 +2,7 @@
 // editor plays it, drawn offscreen (no display needed) and encoded by ffmpeg,
 // or written as numbered PNG files. Exit 0 when the output is complete, 1 with
 // the reason otherwise (nothing is left behind), 2 for a wrong command line.
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCommandLineParser>
@@ -112,6 +113,10 @@ bool ReadOptions(const QCommandLineParser& p, VideoOptions* o, QString* why) {
     return true;
 }
 
+// Ctrl-C or a kill asks the export to stop, so that it can remove what it began.
+volatile sig_atomic_t gStop = 0;
+void OnStopSignal(int) { gStop = 1; }
+
 // "12/345 フレーム  残り 3 秒" over itself, on a terminal only.
 class ProgressLine {
 public:
@@ -120,6 +125,7 @@ public:
         if (on_ && shown_) std::fputs("\n", stderr);
     }
     bool operator()(int64_t done, int64_t total) {
+        if (gStop) return false;
         if (!on_) return true;
         const qint64 ms = clock_.elapsed();
         if (done != total && ms - last_ < 100) return true;
@@ -230,8 +236,13 @@ int KavtoolRenderCommand(int argc, char** argv) {
         for (const QString& m : r.missing)
             Fail(m + QStringLiteral(": X ファイルが見つかりません (メッシュなしで描きます)。"));
         for (const QString& m : r.unreadable) Fail(m + QStringLiteral(" (メッシュなしで描きます)"));
+        struct sigaction stop {};
+        stop.sa_handler = &OnStopSignal;
+        sigaction(SIGINT, &stop, nullptr);
+        sigaction(SIGTERM, &stop, nullptr);
         ProgressLine line;
-        if (!renderer.Render(&Cha, o, format, output, std::ref(line), &why)) status = Fail(why);
+        if (!renderer.Render(&Cha, o, format, output, std::ref(line), &why))
+            status = renderer.Cancelled() ? Fail(QStringLiteral("中止しました。")) : Fail(why);
     }
     FreeTree(&Cha, &ReleasePart, nullptr);
     return status;

@@ -223,7 +223,14 @@ public:
         posix_spawn_file_actions_adddup2(&fa, sv[1], 0);
         posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&fa, fileno(errors_), 2);
-        const int rc = posix_spawn(&pid_, program.constData(), &fa, nullptr, argv.data(), environ);
+        // A group of its own: Ctrl-C on the terminal reaches only us, and we
+        // stop the encoder after removing what it began.
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+        const int rc = posix_spawn(&pid_, program.constData(), &fa, &attr, argv.data(), environ);
+        posix_spawnattr_destroy(&attr);
         posix_spawn_file_actions_destroy(&fa);
         ::close(sv[1]);
         if (rc != 0) {
