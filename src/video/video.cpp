@@ -341,7 +341,12 @@ bool VideoRenderer::Open(int width, int height, QString* why) {
         *why = QStringLiteral("OpenGL 3.3 の描画装置を作れません。");
         return false;
     }
+    const D3DLIGHT9 light = Light;  // the editor's, which start-up's states would reset
     InitFrameStates(m.device);
+    if (m.oldDevice) {
+        Light = light;
+        m.device->SetLight(0, &Light);
+    }
     // States the editor's device has taken on (a cull mode left by toon mode)
     // carry over, so the video shows what the view shows.
     if (m.oldDevice) {
