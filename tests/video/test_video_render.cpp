@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "platform/d3d_hooks.h"
@@ -187,6 +188,8 @@ TEST_F(VideoTest, ExportLeavesDocumentPlaybackAndViewAsTheyWere) {
     const D3DXMATRIX world = Cha.pTop->pChild->mWorld;
     IDirect3DDevice9* const device = lpD3DDevice;
     ID3DXFont* const font = lpFont;
+    const D3DLIGHT9 light = Light;
+    const D3DXMATRIX view = mView;
 
     VideoOptions o = Options();
     o.toon = true, o.outline = 0.09f;
@@ -211,6 +214,8 @@ TEST_F(VideoTest, ExportLeavesDocumentPlaybackAndViewAsTheyWere) {
     EXPECT_EQ(std::memcmp(&world, &Cha.pTop->pChild->mWorld, sizeof world), 0);
     EXPECT_EQ(lpD3DDevice, device);
     EXPECT_EQ(lpFont, font);
+    EXPECT_EQ(std::memcmp(&light, &Light, sizeof light), 0);
+    EXPECT_EQ(std::memcmp(&view, &mView, sizeof view), 0);
 }
 
 TEST_F(VideoTest, CancelledOrFailedExportLeavesNothing) {
