@@ -79,8 +79,9 @@ TEST_F(ExportMenu, SitsAfterTheCameraMenuWithItsEntry) {
     ASSERT_GE(camera, 0);
     ASSERT_LT(camera + 1, menus.size());
     EXPECT_EQ(menus[camera + 1]->text(), QStringLiteral("書き出し"));
+    // glTF first; other kinds of export may follow it.
     const QList<QAction*> entries = menus[camera + 1]->menu()->actions();
-    ASSERT_EQ(entries.size(), 1);
+    ASSERT_GE(entries.size(), 1);
     EXPECT_EQ(entries[0]->text(), QStringLiteral("glTF 2.0 (.glb)…"));
     EXPECT_EQ(entries[0]->property("commandId").toInt(), int(IDM_EXPORT_GLTF));
 }
