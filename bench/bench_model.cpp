@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "files/modfile.h"
+#include "platform/file_io.h"
 #include "playback/anime.h"
 #include "ratio.h"
 
@@ -60,8 +61,8 @@ void BM_AnimeStep(benchmark::State& state) {
         Anime(&Cha);
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_part"] = benchmark::Counter(double(state.iterations()) * parts,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_part"] = benchmark::Counter(
+        double(state.iterations()) * parts, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     FreeAll();
 }
 BENCHMARK(BM_AnimeStep)->Arg(18)->Arg(200)->Arg(10000);
@@ -78,8 +79,8 @@ void BM_Compose(benchmark::State& state) {
         Gousei(Cha.pTop, Cha.pTop);
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_part"] = benchmark::Counter(double(state.iterations()) * parts,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_part"] = benchmark::Counter(
+        double(state.iterations()) * parts, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     FreeAll();
 }
 BENCHMARK(BM_Compose)->Arg(18)->Arg(200)->Arg(10000);
@@ -144,6 +145,36 @@ void BM_PlainDurableWrite(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainDurableWrite)->Unit(benchmark::kMillisecond);
+
+// Files the reader must answer from the header alone: a sparse 1.65 GB file
+// of 100,000 parts (over the ceiling) and a 200 GB sparse file whose header
+// counts one part. Each load takes microseconds and reads a few KB.
+void BM_HugeSparseFile(benchmark::State& state) {
+    const bool overCeiling = state.range(0) == 0;
+    BuildTree(1);
+    std::string head = ModBuild(&Cha, Cha.pTop);
+    const int32_t count = overCeiling ? 100000 : 1;
+    const uint64_t size = overCeiling ? kModRecordsStart + uint64_t(kModRecordSize) * 100000 : 200ull << 30;
+    std::memcpy(head.data() + kModHeaderSize, &count, 4);
+    const QString path = BenchFile("kav-bench-sparse.mod");
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, head.data(), head.size()) != ssize_t(head.size()) ||
+        ::ftruncate(fd, off_t(size)) != 0) {
+        state.SkipWithError("cannot make the sparse file");
+        return;
+    }
+    ::close(fd);
+    ModSkipMeshes view;
+    for (auto _ : state) {
+        const ModLoadResult r = ModReadFile(path, &Cha, &view);
+        if ((r.error == ModError::None) == overCeiling) state.SkipWithError("unexpected result");
+        benchmark::DoNotOptimize(r.error);
+    }
+    ::unlink(name.constData());
+    FreeAll();
+}
+BENCHMARK(BM_HugeSparseFile)->Arg(0)->Arg(1)->ArgName("accepted")->Unit(benchmark::kMicrosecond);
 
 const bool kRatios = [] {
     RegisterRatio("BM_FileLoad", "BM_PlainRead", 2.0);

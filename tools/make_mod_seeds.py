@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed files of the choreography reader's fuzz target: small valid
-files and the usual kinds of damage. Run from the repository root."""
+files, the usual kinds of damage and the counts refused from the header
+alone. Run from the repository root."""
 import os
 import struct
 
@@ -35,6 +36,16 @@ def main():
         "no-records.mod": image([], 0),
         "count-too-small.mod": image(four, 3),
         "orphan.mod": image([record(ROOT, 0, 1, 0), record(b"A", 0, 0, 0)]),
+        # Counts the header gives that the size cannot hold.
+        "count-negative.mod": image([record(ROOT, 0, 0, 0)], -1),
+        "count-forged.mod": image([record(ROOT, 0, 0, 0)], 0x7FFFFFFF),
+        "count-over-ceiling.mod": image([record(ROOT, 0, 0, 0)], 32769),
+        "header-cut.mod": image([])[:200],
+        # Bytes after the last record are not read.
+        "trailing.mod": image([record(ROOT, 0, 0, 0)]) + b"not a record",
+        # A chain, the shape of every deep tree.
+        "chain.mod": image([record(ROOT, 0, 1, 0), record(b"c1", 1, 1, 0), record(b"c2", 1, 1, 0),
+                            record(b"c3", 1, 0, 0)]),
     }
     for name, data in seeds.items():
         with open(os.path.join(OUT, name), "wb") as f:

@@ -1,16 +1,15 @@
 // The choreography file: validation, rebuild of the tree, writer (see modfile.h).
 #include "modfile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <bit>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <cstddef>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <new>
+#include <type_traits>
 
+#include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/sjis.h"
@@ -70,35 +69,52 @@ ModLoadView::MeshResult ModLoadView::LoadMeshes(MOTIONOBJ* part, QString*) {
 ModLoadView* CurrentLoadView() { return gLoadView; }
 void SetLoadView(ModLoadView* view) { gLoadView = view ? view : &gDefaultView; }
 
-ModError ModValidate(const unsigned char* data, size_t size, std::vector<int32_t>* parents, QString* reason) {
-    const size_t headerLen = strnlen(reinterpret_cast<const char*>(data), size < kModHeaderSize ? size : kModHeaderSize);
-    if (headerLen != std::strlen(kModSignature) || std::memcmp(data, kModSignature, headerLen) != 0)
+ModError ModCheckHeader(const unsigned char* head, size_t headSize, uint64_t fileSize, size_t* needed,
+                        QString* reason) {
+    const size_t headerLen =
+        strnlen(reinterpret_cast<const char*>(head), headSize < kModHeaderSize ? headSize : kModHeaderSize);
+    if (headerLen != std::strlen(kModSignature) || std::memcmp(head, kModSignature, headerLen) != 0)
         return ModError::WrongHeader;
-    if (size < kModRecordsStart) {
+    if (headSize < kModRecordsStart || fileSize < kModRecordsStart) {
         Damaged(reason, QStringLiteral("ファイルが途中で終わっています。"));
         return ModError::Damaged;
     }
-    const int32_t n = ReadInt(data + kModHeaderSize);
+    const int32_t n = ReadInt(head + kModHeaderSize);
     if (n < 1) {
         Damaged(reason, QStringLiteral("部品の数（%1）が正しくありません。").arg(n));
         return ModError::Damaged;
     }
     // Bounding N by the size first keeps a forged count from allocating anything.
-    if ((size - kModRecordsStart) / kModRecordSize < size_t(n)) {
-        Damaged(reason, QStringLiteral("ファイルが途中で終わっています（部品%1個には%2バイトが必要ですが、%3バイトしかありません）。")
+    const uint64_t want = kModRecordsStart + uint64_t(kModRecordSize) * uint64_t(n);
+    if (fileSize < want) {
+        Damaged(reason, QStringLiteral("ファイルが途中で終わっています（部品%1個には%2バイトが必要ですが、"
+                                       "%3バイトしかありません）。")
                             .arg(n)
-                            .arg(qulonglong(kModRecordsStart + kModRecordSize * size_t(n)))
-                            .arg(qulonglong(size)));
+                            .arg(qulonglong(want))
+                            .arg(qulonglong(fileSize)));
         return ModError::Damaged;
     }
+    if (n > kModMaxParts) {
+        Damaged(
+            reason,
+            QStringLiteral("部品が多すぎます（%1個、読み込めるのは%2個まで）。").arg(n).arg(kModMaxParts));
+        return ModError::Damaged;
+    }
+    *needed = size_t(want);
+    return ModError::None;
+}
 
+namespace {
+
+ModError ValidateLinks(const unsigned char* data, int32_t n, std::vector<int32_t>* parents, QString* reason) {
     auto record = [&](int32_t i) { return data + kModRecordsStart + kModRecordSize * size_t(i); };
     parents->assign(size_t(n), -1);
     std::vector<int32_t> open;  // parts whose children are being read, root first
     int32_t cur = 0;
     for (;;) {
         if (cur >= n) {
-            Damaged(reason, QStringLiteral("部品のつながりが部品の数（%1）より多くの部品を示しています。").arg(n));
+            Damaged(reason,
+                    QStringLiteral("部品のつながりが部品の数（%1）より多くの部品を示しています。").arg(n));
             return ModError::Damaged;
         }
         const Flags f = ReadFlags(record(cur));
@@ -108,10 +124,6 @@ ModError ModValidate(const unsigned char* data, size_t size, std::vector<int32_t
         }
         if (cur > 0 && !f.parent) {
             Damaged(reason, QStringLiteral("%1番目の部品に親が記録されていません。").arg(cur + 1));
-            return ModError::Damaged;
-        }
-        if (open.size() + 1 > size_t(kModMaxDepth)) {
-            Damaged(reason, QStringLiteral("部品の階層が深すぎます（%1段まで）。").arg(kModMaxDepth));
             return ModError::Damaged;
         }
         (*parents)[size_t(cur)] = open.empty() ? -1 : open.back();
@@ -126,7 +138,8 @@ ModError ModValidate(const unsigned char* data, size_t size, std::vector<int32_t
             if (p != 0 && ReadFlags(record(p)).next) break;
             if (open.empty()) {
                 if (cur != n) {
-                    Damaged(reason, QStringLiteral("部品のつながりが%1個の部品しか示していませんが、部品の数は%2です。")
+                    Damaged(reason, QStringLiteral(
+                                        "部品のつながりが%1個の部品しか示していませんが、部品の数は%2です。")
                                         .arg(cur)
                                         .arg(n));
                     return ModError::Damaged;
@@ -139,8 +152,111 @@ ModError ModValidate(const unsigned char* data, size_t size, std::vector<int32_t
     }
 }
 
+}  // namespace
+
+ModError ModValidate(const unsigned char* data, size_t size, std::vector<int32_t>* parents, QString* reason) {
+    size_t needed = 0;
+    const ModError head = ModCheckHeader(data, size, size, &needed, reason);
+    if (head != ModError::None) return head;
+    try {
+        return ValidateLinks(data, ReadInt(data + kModHeaderSize), parents, reason);
+    } catch (const std::bad_alloc&) {
+        Damaged(reason, QStringLiteral("メモリが足りないため読み込めません。"));
+        return ModError::NoMemory;
+    }
+}
+
 namespace {
-void ReleaseThroughView(MOTIONOBJ* part, void* view) { static_cast<ModLoadView*>(view)->ReleaseMeshes(part); }
+
+QString NoMemoryText() { return QStringLiteral("メモリが足りないため読み込めません。"); }
+
+ModLoadResult NoMemory() {
+    ModLoadResult r;
+    r.error = ModError::NoMemory;
+    r.reason = NoMemoryText();
+    return r;
+}
+
+// Pose slots, placement and texts of a record into a part.
+void FillPart(MOTIONOBJ* part, const unsigned char* rec) {
+    for (int s = 0; s < kSlotCount; ++s) {
+        const unsigned char* slot = rec + kModSlotSize * size_t(s);
+        std::memcpy(&part->mSlotRot[s], slot, 64);
+        std::memcpy(&part->vSlotOffset[s], slot + 64, 12);
+    }
+    std::memcpy(&part->vHome, rec + kRecHome, 12);
+    ReadField(part->Name, rec + kRecName);
+    ReadField(part->XName, rec + kRecXName);
+}
+
+// The parts a load puts below the root. A load reuses the parts of the
+// tree it replaces and allocates only those it lacks, so that everything
+// that can fail happens before the open tree changes, and the load touches
+// no more memory than one tree.
+class PartPool {
+public:
+    PartPool() = default;
+    PartPool(const PartPool&) = delete;
+    PartPool& operator=(const PartPool&) = delete;
+    ~PartPool() {
+        for (MOTIONOBJ* p : fresh_) delete p;
+        delete model_;
+        delete stage_;
+    }
+
+    // Gathers the parts below `root` and allocates the rest of `want`.
+    // False (and nothing changed) when memory runs out.
+    bool Prepare(MOTIONOBJ* root, size_t want) {
+        try {
+            old_.reserve(size_t(CountParts(root) - 1));
+            for (MOTIONOBJ* p = NextInWalk(root, root); p; p = NextInWalk(p, root)) old_.push_back(p);
+            // A part as the model makes one for the reader: reused parts take
+            // its state (all but the slots, which the records fill).
+            stage_ = new MOTIONOBJ;
+            stage_->pParent = stage_->pChild = stage_->pNext = nullptr;
+            stage_->NextIsSibling = 0;
+            model_ = OBJInitForLoad(stage_);
+            const size_t lacking = want > old_.size() ? want - old_.size() : 0;
+            fresh_.reserve(lacking);
+            for (size_t i = 0; i < lacking; ++i) {
+                fresh_.push_back(nullptr);
+                fresh_.back() = OBJInitForLoad(stage_);
+            }
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        stage_->pChild = nullptr;
+        return true;
+    }
+
+    // Only once the load cannot fail: frees the meshes of every old part,
+    // hands out `want` parts as new ones and frees the old parts left over.
+    void Commit(MOTIONOBJ* root, ModLoadView* view, size_t want, std::vector<MOTIONOBJ*>* out) {
+        for (MOTIONOBJ* p : old_) view->ReleaseMeshes(p);
+        root->pChild = nullptr;
+        static_assert(std::is_standard_layout_v<MOTIONOBJ> && std::is_trivially_copyable_v<MOTIONOBJ>);
+        constexpr size_t kSlotsBegin = offsetof(MOTIONOBJ, mSlotRot),
+                         kSlotsEnd = offsetof(MOTIONOBJ, vWorldPos);
+        const auto* from = reinterpret_cast<const unsigned char*>(model_);
+        size_t i = 0;
+        for (; i < want && i < old_.size(); ++i) {
+            auto* to = reinterpret_cast<unsigned char*>(old_[i]);
+            std::memcpy(to, from, kSlotsBegin);
+            std::memcpy(to + kSlotsEnd, from + kSlotsEnd, sizeof(MOTIONOBJ) - kSlotsEnd);
+            out->push_back(old_[i]);
+        }
+        for (; i < old_.size(); ++i) delete old_[i];
+        for (MOTIONOBJ* p : fresh_) out->push_back(p);
+        fresh_.clear();
+        old_.clear();
+    }
+
+private:
+    std::vector<MOTIONOBJ*> old_, fresh_;
+    MOTIONOBJ* stage_ = nullptr;
+    MOTIONOBJ* model_ = nullptr;
+};
+
 }  // namespace
 
 ModLoadResult ModApply(const unsigned char* image, size_t size, _MOTIONDATA* data, ModLoadView* view) {
@@ -148,51 +264,68 @@ ModLoadResult ModApply(const unsigned char* image, size_t size, _MOTIONDATA* dat
     std::vector<int32_t> parents;
     result.error = ModValidate(image, size, &parents, &result.reason);
     if (result.error != ModError::None) return result;
-
-    // The file is sound: only now does the old tree go.
+    const size_t n = parents.size();
     MOTIONOBJ* root = data->pTop;
+    std::vector<MOTIONOBJ*> parts, lastChild;
+    std::vector<HTREEITEM> items;
+    PartPool pool;
+    try {
+        parts.reserve(n);
+        lastChild.assign(n, nullptr);
+        items.assign(n, nullptr);
+    } catch (const std::bad_alloc&) {
+        return NoMemory();
+    }
+    if (!pool.Prepare(root, n - 1)) return NoMemory();
+
+    // Nothing can fail from here on: the open tree becomes the file's.
     root->NextIsSibling = 0;
     view->ClearParts();
-    FreeChildren(root, ReleaseThroughView, view);
-
-    const size_t n = parents.size();
-    std::vector<MOTIONOBJ*> parts(n, nullptr), lastChild(n, nullptr);
-    std::vector<HTREEITEM> items(n, nullptr);
+    parts.push_back(root);
+    pool.Commit(root, view, n - 1, &parts);
     for (size_t i = 0; i < n; ++i) {
-        const unsigned char* rec = image + kModRecordsStart + kModRecordSize * i;
-        MOTIONOBJ* part = root;
+        MOTIONOBJ* part = parts[i];
         if (i > 0) {
+            // Linked as the model's OBJInit links: the parent's first child,
+            // or the next sibling of its last one.
             const size_t up = size_t(parents[i]);
-            if (MOTIONOBJ* prev = lastChild[up]) {
-                prev->NextIsSibling = 1;
-                part = OBJInitForLoad(prev);
-                prev->NextIsSibling = 0;
-            } else {
-                part = OBJInitForLoad(parts[up]);
-            }
+            part->pParent = parts[up];
+            part->pChild = part->pNext = nullptr;
+            if (MOTIONOBJ* prev = lastChild[up])
+                prev->pNext = part;
+            else
+                parts[up]->pChild = part;
             lastChild[up] = part;
         }
-        parts[i] = part;
+        FillPart(part, image + kModRecordsStart + kModRecordSize * i);
+    }
+    // Every record repeats the motion set's speeds; the last one counts.
+    const unsigned char* last = image + kModRecordsStart + kModRecordSize * (n - 1);
+    for (int s = 0; s < kSlotCount; ++s)
+        std::memcpy(&data->Speed[s], last + kModSlotSize * size_t(s) + 76, 4);
 
-        for (int s = 0; s < kSlotCount; ++s) {
-            const unsigned char* slot = rec + kModSlotSize * size_t(s);
-            std::memcpy(&part->mSlotRot[s], slot, 64);
-            std::memcpy(&part->vSlotOffset[s], slot + 64, 12);
-        }
-        // Every record repeats the motion set's speeds; the last one counts.
-        if (i + 1 == n)
-            for (int s = 0; s < kSlotCount; ++s) std::memcpy(&data->Speed[s], rec + kModSlotSize * size_t(s) + 76, 4);
-        std::memcpy(&part->vHome, rec + kRecHome, 12);
-        ReadField(part->Name, rec + kRecName);
-        ReadField(part->XName, rec + kRecXName);
-
+    // The document is the file's now; what follows only shows it.
+    for (size_t i = 0; i < n; ++i) {
+        MOTIONOBJ* part = parts[i];
+        const unsigned char* rec = image + kModRecordsStart + kModRecordSize * i;
         view->Progress(int(i), int(n), part);
         view->ReleaseMeshes(part);
         if (part->XName[0]) {
             QString why;
-            switch (view->LoadMeshes(part, &why)) {
-                case ModLoadView::MeshLoaded: break;
-                case ModLoadView::MeshMissing: result.missing << SjisToQString(part->XName); break;
+            ModLoadView::MeshResult mesh;
+            try {
+                mesh = view->LoadMeshes(part, &why);
+            } catch (const std::bad_alloc&) {
+                view->ReleaseMeshes(part);
+                mesh = ModLoadView::MeshUnreadable;
+                why = NoMemoryText();
+            }
+            switch (mesh) {
+                case ModLoadView::MeshLoaded:
+                    break;
+                case ModLoadView::MeshMissing:
+                    result.missing << SjisToQString(part->XName);
+                    break;
                 case ModLoadView::MeshUnreadable:
                     result.unreadable << QStringLiteral("%1（%2）").arg(SjisToQString(part->XName), why);
                     break;
@@ -210,60 +343,43 @@ ModLoadResult ModApply(const unsigned char* image, size_t size, _MOTIONDATA* dat
 
 namespace {
 
-// The whole content of a file, read straight into an uninitialised buffer.
-// Returns 0 or the errno of the failing step.
-// Why a file could not be read, for the message box.
-QString ReadErrorText(int err) {
-    switch (err) {
-        case ENOENT: return QStringLiteral("ファイルが見つかりません。");
-        case EACCES:
-        case EPERM: return QStringLiteral("ファイルを読む権限がありません。");
-        case EISDIR: return QStringLiteral("フォルダです。");
-        default:
-            return QStringLiteral("ファイルを読み込めませんでした（%1）。").arg(QString::fromLocal8Bit(std::strerror(err)));
+// Reads the part of `path` that its header counts: the header alone first,
+// so a file whose size cannot hold its count, or one over the ceiling, is
+// refused before the body is read or a buffer allocated. Trailing bytes
+// after the last record are never read.
+ModLoadResult ReadImage(const QString& path, FileBytes* out) {
+    ModLoadResult result;
+    InputFile file;
+    FileReadResult r = file.Open(path, UINT64_MAX);
+    unsigned char head[kModRecordsStart];
+    const size_t headSize = file.Size() < kModRecordsStart ? size_t(file.Size()) : kModRecordsStart;
+    size_t needed = 0;
+    if (r && file.ReadAt(0, head, headSize, &r)) {
+        result.error = ModCheckHeader(head, headSize, file.Size(), &needed, &result.reason);
+        if (result.error != ModError::None) return result;
+        out->data.reset(new (std::nothrow) unsigned char[needed]);
+        if (!out->data) return NoMemory();
+        out->size = needed;
+        std::memcpy(out->data.get(), head, kModRecordsStart);
+        if (file.ReadAt(kModRecordsStart, out->data.get() + kModRecordsStart, needed - kModRecordsStart, &r))
+            return result;
     }
-}
-
-int ReadWholeFile(const QString& path, std::unique_ptr<unsigned char[]>* buffer, size_t* size) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    struct stat st {};
-    int err = ::fstat(fd, &st) == 0 ? 0 : errno;
-    if (!err && S_ISDIR(st.st_mode)) err = EISDIR;
-    size_t n = err ? 0 : size_t(st.st_size);
-    if (!err) {
-        *buffer = std::make_unique_for_overwrite<unsigned char[]>(n ? n : 1);
-        size_t got = 0;
-        while (got < n) {
-            const ssize_t k = ::read(fd, buffer->get() + got, n - got);
-            if (k < 0 && errno == EINTR) continue;
-            if (k < 0) {
-                err = errno;
-                break;
-            }
-            if (k == 0) break;  // the file shrank meanwhile
-            got += size_t(k);
-        }
-        n = got;
-    }
-    ::close(fd);
-    *size = n;
-    return err;
+    result.error = r.status == FileReadResult::NoMemory ? ModError::NoMemory : ModError::CannotOpen;
+    result.reason = FileReadErrorText(r);
+    return result;
 }
 
 }  // namespace
 
 ModLoadResult ModReadFile(const QString& path, _MOTIONDATA* data, ModLoadView* view) {
-    std::unique_ptr<unsigned char[]> bytes;
-    size_t size = 0;
-    if (const int err = ReadWholeFile(path, &bytes, &size)) {
-        ModLoadResult result;
-        result.error = ModError::CannotOpen;
-        result.reason = ReadErrorText(err);
-        return result;
+    try {
+        FileBytes bytes;
+        const ModLoadResult read = ReadImage(path, &bytes);
+        if (read.error != ModError::None) return read;
+        return ModApply(bytes.data.get(), bytes.size, data, view);
+    } catch (const std::bad_alloc&) {
+        return NoMemory();
     }
-    return ModApply(bytes.get(), size, data, view);
 }
 
 std::string ModBuild(const _MOTIONDATA* data, const MOTIONOBJ* root) {
@@ -294,86 +410,28 @@ std::string ModBuild(const _MOTIONDATA* data, const MOTIONOBJ* root) {
     return out;
 }
 
-namespace {
-
-QString ErrnoText(int err) {
-    switch (err) {
-        case ENOSPC:
-        case EDQUOT: return QStringLiteral("ディスクの空き容量が足りません。");
-        case EACCES:
-        case EPERM: return QStringLiteral("この場所に書き込む権限がありません。");
-        case EROFS: return QStringLiteral("この場所は読み取り専用です。");
-        case ENOENT:
-        case ENOTDIR: return QStringLiteral("保存先のフォルダが見つかりません。");
-        case EISDIR: return QStringLiteral("同じ名前のフォルダがあります。");
-        case ENAMETOOLONG: return QStringLiteral("ファイル名が長すぎます。");
-        case EIO: return QStringLiteral("書き込み中に入出力エラーが起きました。");
-        default: return QStringLiteral("書き込みに失敗しました（%1）。").arg(QString::fromLocal8Bit(std::strerror(err)));
-    }
-}
-
-bool WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t k = ::write(fd, p, n);
-        if (k < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += k;
-        n -= size_t(k);
-    }
-    return true;
-}
-
-}  // namespace
-
-bool WriteFileAtomically(const QString& path, const std::string& bytes, QString* reason) {
-    const QByteArray target = QFile::encodeName(path);
-    struct stat st {};
-    const bool existed = ::stat(target.constData(), &st) == 0;
-    if (existed && S_ISDIR(st.st_mode)) {
-        *reason = ErrnoText(EISDIR);
-        return false;
-    }
-    QByteArray tmp = target + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        *reason = ErrnoText(errno);
-        return false;
-    }
-    mode_t mode;
-    if (existed) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(tmp.constData(), target.constData()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(tmp.constData());
-        *reason = ErrnoText(err);
-        return false;
-    }
-    return true;
+QString ModSaveRefusal(const MOTIONOBJ* root) {
+    const int64_t n = CountParts(root);
+    if (n <= kModMaxParts) return {};
+    return QStringLiteral("部品が多すぎます（%1個、保存して開けるのは%2個まで）。").arg(n).arg(kModMaxParts);
 }
 
 void FileSave(_MOTIONDATA* data, MOTIONOBJ* part, MOTIONOBJ*) {
     const QString name = LocalToQString(FileName);
-    QString why;
-    if (WriteFileAtomically(name, ModBuild(data, part), &why))
+    QString why = ModSaveRefusal(part);
+    bool saved = false;
+    if (why.isEmpty()) {
+        try {
+            saved = WriteFileAtomically(name, ModBuild(data, part), &why);
+        } catch (const std::bad_alloc&) {
+            why = QStringLiteral("メモリが足りないため保存できません。");
+        }
+    }
+    if (saved)
         MessageBoxA(QStringLiteral("%1を保存しました").arg(name), QStringLiteral("確認"), MB_OK);
     else
-        MessageBoxA(QStringLiteral("%1を保存できませんでした。\n%2").arg(name, why), QStringLiteral("エラー"), MB_OK);
+        MessageBoxA(QStringLiteral("%1を保存できませんでした。\n%2").arg(name, why), QStringLiteral("エラー"),
+                    MB_OK);
 }
 
 bool LoadChosenFile(_MOTIONDATA* data, bool announce) {
@@ -381,23 +439,26 @@ bool LoadChosenFile(_MOTIONDATA* data, bool announce) {
     data->pTop->NextIsSibling = 0;
     // Read first, then go to the start directory: X-file paths in the
     // records are relative to it.
-    std::unique_ptr<unsigned char[]> bytes;
-    size_t size = 0;
-    const int err = ReadWholeFile(name, &bytes, &size);
-    SetCurrentDirectoryA(CurrentPath);
-    if (err) {
-        MessageBoxA(QStringLiteral("%1を開けませんでした。\n%2").arg(name, ReadErrorText(err)), QStringLiteral("エラー"),
-                    MB_OK);
-        return false;
+    ModLoadResult r;
+    try {
+        FileBytes bytes;
+        r = ReadImage(name, &bytes);
+        SetCurrentDirectoryA(CurrentPath);
+        if (r.error == ModError::None) r = ModApply(bytes.data.get(), bytes.size, data, gLoadView);
+    } catch (const std::bad_alloc&) {
+        r = NoMemory();
     }
-
-    const ModLoadResult r = ModApply(bytes.get(), size, data, gLoadView);
     switch (r.error) {
-        case ModError::None: break;
+        case ModError::None:
+            break;
         case ModError::WrongHeader:
             MessageBoxA(QStringLiteral("ファイルが違います。"), QStringLiteral("エラー"), MB_OK);
             return false;
         case ModError::CannotOpen:
+        case ModError::NoMemory:
+            MessageBoxA(QStringLiteral("%1を開けませんでした。\n%2").arg(name, r.reason),
+                        QStringLiteral("エラー"), MB_OK);
+            return false;
         case ModError::Damaged:
             MessageBoxA(QStringLiteral("%1は壊れているため読み込めません。\n%2").arg(name, r.reason),
                         QStringLiteral("エラー"), MB_OK);

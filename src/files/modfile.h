@@ -5,10 +5,12 @@
 // (rotation, offset and the motion set's speed), the home offset, the name,
 // the X-file path and three link flags (parent, child, next sibling).
 //
-// Reading checks the whole file before anything in memory changes; a file
-// that is refused leaves the open choreography exactly as it was. Saving
-// writes a temporary file beside the target and renames it into place, so an
-// old file is never lost to a failed save.
+// Reading checks the whole file, and has every part it needs, before anything
+// in memory changes: a file that is refused, or that needs more memory than
+// there is, leaves the open choreography exactly as it was. From a file, the header is read first and a count
+// that the file's size cannot hold, or one above kModMaxParts, is refused before the body is read. Depth is
+// not limited: every walk here is a loop, so a chain as deep as there are parts loads and saves. Saving goes
+// through WriteFileAtomically (platform/file_io.h), so an old file is never lost to a failed save.
 #pragma once
 
 #include <QString>
@@ -24,7 +26,12 @@ constexpr size_t kModHeaderSize = 255;
 constexpr size_t kModSlotSize = 80;
 constexpr size_t kModRecordSize = 16534;
 constexpr size_t kModRecordsStart = kModHeaderSize + 4;
-constexpr int kModMaxDepth = 1024;
+// The reader's ceiling, from memory: a load holds the file's records
+// (16534 bytes a part) and the parts built from them (about 16 KB each) at
+// once, so 32768 parts, a 542 MB file, take about 1.1 GB while loading, as
+// much as one document may ask of a desktop machine. The editor refuses to
+// save more, so that every file it writes opens again.
+constexpr int32_t kModMaxParts = 32768;
 extern const char kModSignature[];  // "zamoriko"
 
 // What the editor shows and loads while a file rebuilds the tree. The panels
@@ -58,31 +65,38 @@ public:
 };
 
 // Why a file was refused.
-enum class ModError { None, CannotOpen, WrongHeader, Damaged };
+enum class ModError { None, CannotOpen, WrongHeader, Damaged, NoMemory };
 
 struct ModLoadResult {
     ModError error = ModError::None;
-    QString reason;           // Japanese, for the message box
-    QStringList missing;      // X files that were not found (stored form, converted)
-    QStringList unreadable;   // "path: reason" for X files that exist but cannot be read
+    QString reason;          // Japanese, for the message box
+    QStringList missing;     // X files that were not found (stored form, converted)
+    QStringList unreadable;  // "path: reason" for X files that exist but cannot be read
 };
 
+// Checks the header (the first min(size, 259) bytes) of a file of `fileSize`
+// bytes: signature, count within 1..kModMaxParts, and a size that holds the
+// records. On success *needed is the number of bytes the records end at.
+ModError ModCheckHeader(const unsigned char* head, size_t headSize, uint64_t fileSize, size_t* needed,
+                        QString* reason);
 // Checks a whole file image. On success *parents holds, per record, the index
 // of its parent record (-1 for the root).
 ModError ModValidate(const unsigned char* data, size_t size, std::vector<int32_t>* parents, QString* reason);
 
 // Replaces the tree of `data` with the file image: the root is kept and
-// refilled, every other part is created anew. Nothing changes unless the
-// image is valid.
+// refilled, the other parts are the old tree's, refilled as new parts, and
+// new ones where the file has more. Nothing changes unless the image is
+// valid and every part it needs could be had.
 ModLoadResult ModApply(const unsigned char* image, size_t size, _MOTIONDATA* data, ModLoadView* view);
-// Reads `path` and applies it.
+// Reads `path` (a regular file; the header first, then only the records it
+// counts) and applies it.
 ModLoadResult ModReadFile(const QString& path, _MOTIONDATA* data, ModLoadView* view);
 
-// The file image of the tree rooted at `root`.
+// The file image of the tree rooted at `root`. Throws std::bad_alloc when
+// the image cannot be had.
 std::string ModBuild(const _MOTIONDATA* data, const MOTIONOBJ* root);
-// Writes `bytes` to `path` durably: temporary file, flush to disk, rename.
-// On failure the old file is untouched, no temporary is left and *reason says why.
-bool WriteFileAtomically(const QString& path, const std::string& bytes, QString* reason);
+// Why a tree cannot be saved (too many parts for the reader), or empty.
+QString ModSaveRefusal(const MOTIONOBJ* root);
 
 // The editor's commands: save to / load from FileName in the current
 // directory, with their messages.

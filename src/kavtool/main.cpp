@@ -14,6 +14,7 @@
 #include <string>
 
 #include "files/modfile.h"
+#include "platform/file_io.h"
 #include "platform/sjis.h"
 
 #ifdef KAV_HAVE_X_COMMAND
@@ -102,7 +103,8 @@ bool Load(const char* path, _MOTIONDATA* doc, int* status) {
     switch (r.error) {
         case ModError::None: return true;
         case ModError::WrongHeader: *status = Fail(name + QStringLiteral(": ファイルが違います。")); break;
-        case ModError::CannotOpen: *status = Fail(name + QStringLiteral(": ") + r.reason); break;
+        case ModError::CannotOpen:
+        case ModError::NoMemory: *status = Fail(name + QStringLiteral(": ") + r.reason); break;
         case ModError::Damaged: *status = Fail(name + QStringLiteral(": 壊れています。") + r.reason); break;
     }
     return false;

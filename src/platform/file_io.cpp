@@ -1,11 +1,15 @@
-// Reading whole files from outside (see file_io.h).
+// Whole files in and out (see file_io.h).
 #include "file_io.h"
 
 #include <QFile>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <new>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,4 +146,216 @@ QString FileReadErrorText(const FileReadResult& r) {
             return QStringLiteral("ファイルを読み込めませんでした（%1）。")
                 .arg(QString::fromLocal8Bit(std::strerror(r.err)));
     }
+}
+
+// ---- Writing -------------------------------------------------------------
+
+namespace {
+
+QString WriteErrorText(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("ディスクの空き容量が足りません。");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("この場所に書き込む権限がありません。");
+        case EROFS:
+            return QStringLiteral("この場所は読み取り専用です。");
+        case ENOENT:
+        case ENOTDIR:
+            return QStringLiteral("保存先のフォルダが見つかりません。");
+        case EISDIR:
+            return QStringLiteral("同じ名前のフォルダがあります。");
+        case ENAMETOOLONG:
+            return QStringLiteral("ファイル名が長すぎます。");
+        case ELOOP:
+            return QStringLiteral("シンボリックリンクが循環しています。");
+        case EIO:
+            return QStringLiteral("書き込み中に入出力エラーが起きました。");
+        case ENOMEM:
+            return QStringLiteral("メモリが足りないため保存できません。");
+        default:
+            return QStringLiteral("書き込みに失敗しました（%1）。")
+                .arg(QString::fromLocal8Bit(std::strerror(err)));
+    }
+}
+
+// A file descriptor closed when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Follows symbolic links from `path` to the name that is really written:
+// the last link's target, whether it exists or not. 0 or an errno.
+int FollowLinks(std::string path, std::string* folder, std::string* name) {
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        const bool exists = ::lstat(path.c_str(), &st) == 0;
+        if (!exists && errno != ENOENT) return errno;
+        const size_t slash = path.find_last_of('/');
+        std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
+        if (!exists || !S_ISLNK(st.st_mode)) {
+            *folder = std::move(dir);
+            *name = slash == std::string::npos ? path : path.substr(slash + 1);
+            return name->empty() ? EISDIR : 0;
+        }
+        if (hops == 40) return ELOOP;
+        std::string target(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) return errno;
+        if (size_t(n) >= target.size()) return ENAMETOOLONG;  // the link changed meanwhile
+        target.resize(size_t(n));
+        path = target[0] == '/' ? target : dir + '/' + target;
+    }
+}
+
+// FNV-1a of the target's name: the temporaries of one target share a prefix
+// that does not grow with the name.
+std::string TempStem(const std::string& name) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+    char hex[17];
+    for (int i = 0; i < 16; ++i) hex[i] = "0123456789abcdef"[(h >> (60 - 4 * i)) & 15];
+    hex[16] = '\0';
+    return std::string(kTempPrefix) + hex + '-';
+}
+
+constexpr size_t kTempRandom = 6;
+
+bool IsTempOf(const char* entry, const std::string& stem) {
+    const size_t len = std::strlen(entry), suffix = std::strlen(kTempSuffix);
+    return len == stem.size() + kTempRandom + suffix && std::memcmp(entry, stem.data(), stem.size()) == 0 &&
+           std::memcmp(entry + len - suffix, kTempSuffix, suffix) == 0;
+}
+
+// Removes temporaries of the target that no live save holds: a save keeps
+// its temporary locked until it is renamed, so one that can be locked was
+// left by a save that died.
+void RemoveStaleTemps(int dirFd, const std::string& stem) {
+    const int listFd = ::dup(dirFd);
+    if (listFd < 0) return;
+    DIR* d = ::fdopendir(listFd);
+    if (!d) {
+        ::close(listFd);
+        return;
+    }
+    ::rewinddir(d);
+    while (const dirent* e = ::readdir(d)) {
+        if (!IsTempOf(e->d_name, stem)) continue;
+        Fd f(::openat(dirFd, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        struct stat st {};
+        if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::flock(f.fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dirFd, e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+// Creates and locks a new temporary in the folder; its name goes to *name.
+int CreateTemp(int dirFd, const std::string& stem, std::string* name, int* err) {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char r[kTempRandom];
+        if (::getrandom(r, sizeof r, 0) != ssize_t(sizeof r)) {
+            for (size_t i = 0; i < kTempRandom; ++i) r[i] = static_cast<unsigned char>(::rand());
+        }
+        *name = stem;
+        for (unsigned char c : r) *name += kChars[c % (sizeof kChars - 1)];
+        *name += kTempSuffix;
+        const int fd =
+            ::openat(dirFd, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            // Another save may just have taken it for stale: then try again.
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+            ::close(fd);
+            continue;
+        }
+        if (errno != EEXIST) break;
+    }
+    *err = errno;
+    return -1;
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t k = ::write(fd, p, n);
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += k;
+        n -= size_t(k);
+    }
+    return true;
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const QString& path, const std::string& bytes, QString* reason) {
+    const QByteArray encoded = QFile::encodeName(path);
+    std::string folder, name;
+    if (const int err =
+            FollowLinks(std::string(encoded.constData(), size_t(encoded.size())), &folder, &name)) {
+        *reason = WriteErrorText(err);
+        return false;
+    }
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd < 0) {
+        *reason = WriteErrorText(errno);
+        return false;
+    }
+    struct stat st {};
+    const bool existed = ::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (existed && S_ISDIR(st.st_mode)) {
+        *reason = WriteErrorText(EISDIR);
+        return false;
+    }
+    if (existed && !S_ISREG(st.st_mode)) {
+        *reason =
+            QStringLiteral("保存先が普通のファイルではありません（デバイスやパイプには保存できません）。");
+        return false;
+    }
+
+    const std::string stem = TempStem(name);
+    RemoveStaleTemps(dir.fd, stem);
+    std::string tmp;
+    int err = 0;
+    const int fd = CreateTemp(dir.fd, stem, &tmp, &err);
+    if (fd < 0) {
+        *reason = WriteErrorText(err);
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes.data(), bytes.size());
+    // Keep the owner and group where we may (the owner only changes for root).
+    if (ok && existed && ::fchown(fd, st.st_uid, st.st_gid) != 0 && ::fchown(fd, uid_t(-1), st.st_gid) != 0) {
+    }
+    ok = ok && ::fchmod(fd, existed ? st.st_mode & 07777 : NewFileMode()) == 0 && ::fsync(fd) == 0;
+    err = errno;
+    // Renamed while still locked, so that no other save takes it for stale.
+    if (ok && ::renameat(dir.fd, tmp.c_str(), dir.fd, name.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) ::unlinkat(dir.fd, tmp.c_str(), 0);
+    ::close(fd);  // after fsync, nothing is left to fail
+    if (!ok) {
+        *reason = WriteErrorText(err);
+        return false;
+    }
+    // The rename is on disk once its folder is. Some file systems cannot
+    // flush a folder (EINVAL); the file itself already is.
+    ::fsync(dir.fd);
+    return true;
 }

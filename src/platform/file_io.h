@@ -1,13 +1,19 @@
-// Reading whole files from outside, with the rules every reader keeps: only
-// regular files are read (a FIFO or a device is refused at once, never
-// waited on), the size is known and checked against the reader's ceiling
-// before anything is allocated, and running out of memory is a refusal.
+// Whole files in and out.
+//
+// Reading keeps the rules every reader keeps: only regular files are read (a
+// FIFO or a device is refused at once, never waited on), the size is known
+// and checked against the reader's ceiling before anything is allocated, and
+// running out of memory is a refusal.
+//
+// Writing replaces a file durably and respects what the target is (see
+// WriteFileAtomically below).
 #pragma once
 
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct FileReadResult {
     enum Status {
@@ -64,3 +70,27 @@ QString FileReadErrorText(const FileReadResult& r);
 
 // A size as a person reads it: "256 MB", "1.5 GB", "4096 バイト".
 QString ByteSizeText(uint64_t bytes);
+
+// ---- Writing -------------------------------------------------------------
+
+// Writes `bytes` to `path` so that the file holds either its old content or
+// all of the new one, whatever happens:
+// - a symbolic link is saved through to the file it points to (links are
+//   followed to the end, a dangling one included); the link stays a link;
+// - an existing target that is not a regular file (folder, FIFO, device,
+//   socket) is refused before anything is written;
+// - the bytes go to a hidden temporary file in the real target's folder,
+//   named ".kavelin-<hash of the target's name>-XXXXXX.tmp" (short whatever
+//   the target's name), are flushed to disk and renamed over the target; the
+//   folder is flushed after the rename;
+// - temporaries of the same target left by a save that was killed are
+//   removed first (one still being written by a live save is locked and kept);
+// - an existing file keeps its permission bits; a new one gets 0666 less the
+//   umask.
+// On failure the old file is untouched, no temporary is left and *reason says
+// why in Japanese.
+bool WriteFileAtomically(const QString& path, const std::string& bytes, QString* reason);
+
+// The hidden temporaries' names start with ".kavelin-" and end with ".tmp".
+constexpr char kTempPrefix[] = ".kavelin-";
+constexpr char kTempSuffix[] = ".tmp";

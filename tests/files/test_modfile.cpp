@@ -8,6 +8,7 @@
 #include <csignal>
 #include <optional>
 #include <cstring>
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include "files/modfile.h"
@@ -85,6 +86,23 @@ struct FourParts : FreshDocument {
 
 ModLoadResult Apply(const std::string& img, ModLoadView* view) {
     return ModApply(reinterpret_cast<const unsigned char*>(img.data()), img.size(), &Cha, view);
+}
+
+// Runs `f` on a thread with a 256 KB stack: a walk that recursed once per
+// level of a 10,000-deep tree would overflow it.
+template <class F>
+void OnSmallStack(F f) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t t;
+    auto run = [](void* p) -> void* {
+        (*static_cast<F*>(p))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&t, &attr, run, &f), 0);
+    pthread_join(t, nullptr);
+    pthread_attr_destroy(&attr);
 }
 
 }  // namespace
@@ -214,7 +232,8 @@ TEST(ModFile, UnterminatedNamesAreCutOnACharacterBoundary) {
 
 // Every kind of damage is refused and the open document stays exactly as it was.
 TEST(ModFile, DamagedFilesAreRefusedAndChangeNothing) {
-    const std::vector<Rec> four{{kRoot, 0, 1, 0, ""}, {"A", 1, 1, 1, ""}, {"A1", 1, 0, 0, ""}, {"B", 1, 0, 0, ""}};
+    const std::vector<Rec> four{
+        {kRoot, 0, 1, 0, ""}, {"A", 1, 1, 1, ""}, {"A1", 1, 0, 0, ""}, {"B", 1, 0, 0, ""}};
     std::string shortFile = MakeImage(four);
     shortFile.resize(shortFile.size() - 1);
     std::string wrongHeader = MakeImage(four);
@@ -232,11 +251,11 @@ TEST(ModFile, DamagedFilesAreRefusedAndChangeNothing) {
         {"negative count", MakeImage(four, -3), ModError::Damaged},
         {"forged huge count", MakeImage(four, 0x7fffffff), ModError::Damaged},
         {"count below the links", MakeImage(four, 3), ModError::Damaged},
-        {"count above the links", MakeImage({{kRoot, 0, 1, 0, ""}, {"A", 1, 0, 0, ""}, {"B", 1, 0, 0, ""}}), ModError::Damaged},
+        {"count above the links", MakeImage({{kRoot, 0, 1, 0, ""}, {"A", 1, 0, 0, ""}, {"B", 1, 0, 0, ""}}),
+         ModError::Damaged},
         {"part without a parent", MakeImage({{kRoot, 0, 1, 0, ""}, {"A", 0, 0, 0, ""}}), ModError::Damaged},
         {"root with a parent", MakeImage({{kRoot, 1, 0, 0, ""}}), ModError::Damaged},
         {"root with a sibling", MakeImage({{kRoot, 0, 0, 1, ""}, {"A", 1, 0, 0, ""}}), ModError::Damaged},
-        {"one level too deep", MakeImage(Chain(kModMaxDepth + 1)), ModError::Damaged},
     };
     FourParts doc;
     const std::string before = ModBuild(&Cha, doc.root());
@@ -255,12 +274,52 @@ TEST(ModFile, DamagedFilesAreRefusedAndChangeNothing) {
     }
 }
 
-TEST(ModFile, DeepChainsAndWideFansLoad) {
+// The header alone decides whether the records can be there at all.
+TEST(ModFile, HeaderIsCheckedAgainstTheFileSizeAndTheCeiling) {
+    auto head = [](int32_t n) {
+        std::string h = MakeImage({}, n);
+        return h;
+    };
+    auto sizeFor = [](uint64_t n) { return kModRecordsStart + uint64_t(kModRecordSize) * n; };
+    const struct {
+        const char* what;
+        int32_t count;
+        uint64_t fileSize;
+        ModError error;
+    } cases[] = {
+        {"one part", 1, sizeFor(1), ModError::None},
+        {"trailing bytes", 1, sizeFor(1) + 1, ModError::None},
+        {"the ceiling", kModMaxParts, sizeFor(kModMaxParts), ModError::None},
+        {"over the ceiling", kModMaxParts + 1, sizeFor(kModMaxParts + 1), ModError::Damaged},
+        {"a 1.65 GB file of 100,000 parts", 100000, sizeFor(100000), ModError::Damaged},
+        {"one byte short", 3, sizeFor(3) - 1, ModError::Damaged},
+        {"forged count in a 200 GB file", 0x7fffffff, 200ull << 30, ModError::Damaged},
+        {"no records", 0, sizeFor(1), ModError::Damaged},
+    };
+    for (const auto& c : cases) {
+        const std::string h = head(c.count);
+        size_t needed = 0;
+        QString why;
+        EXPECT_EQ(ModCheckHeader(reinterpret_cast<const unsigned char*>(h.data()), h.size(), c.fileSize,
+                                 &needed, &why),
+                  c.error)
+            << c.what;
+        if (c.error == ModError::None)
+            EXPECT_EQ(needed, sizeFor(uint64_t(c.count))) << c.what;
+        else
+            EXPECT_FALSE(why.isEmpty()) << c.what;
+    }
+    QString why;
+    size_t needed = 0;
+    const std::string h = head(100000);
+    ModCheckHeader(reinterpret_cast<const unsigned char*>(h.data()), h.size(), sizeFor(100000), &needed,
+                   &why);
+    EXPECT_EQ(why, QStringLiteral("部品が多すぎます（100000個、読み込めるのは32768個まで）。"));
+}
+
+TEST(ModFile, WideFansLoad) {
     FreshDocument doc;
     RecordingView view;
-    ASSERT_EQ(Apply(MakeImage(Chain(kModMaxDepth)), &view).error, ModError::None);
-    EXPECT_EQ(TreeDepth(doc.root()), kModMaxDepth);
-
     std::vector<Rec> fan{{kRoot, 0, 1, 0, ""}};
     for (int i = 0; i < 3000; ++i) fan.push_back({"f", 1, 0, i < 2999, ""});
     ASSERT_EQ(Apply(MakeImage(fan), &view).error, ModError::None);
@@ -304,7 +363,7 @@ TEST_F(ModFileCommands, SaveThenLoadWithMessagesAndTheMissingFileList) {
     EXPECT_EQ(prompter.shown[0].caption, QStringLiteral("確認"));
     EXPECT_EQ(prompter.shown[0].buttons, MB_OK);
     EXPECT_EQ(Read(QStringLiteral("dance.mod")).size(), 259 + 4 * 16534);
-    EXPECT_EQ(QDir().entryList(QDir::Files), QStringList{QStringLiteral("dance.mod")});
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("dance.mod")});
 
     view.missingNames = {".\\a.x", "..\\models\\b.x"};
     pGet = doc.a1;
@@ -313,7 +372,8 @@ TEST_F(ModFileCommands, SaveThenLoadWithMessagesAndTheMissingFileList) {
     ASSERT_EQ(prompter.shown.size(), 3u);
     EXPECT_EQ(prompter.shown[1].text, QStringLiteral("dance.modをよみこみました"));
     EXPECT_EQ(prompter.shown[1].caption, QStringLiteral("確認"));
-    EXPECT_EQ(prompter.shown[2].text, QStringLiteral(".\\a.x\n..\\models\\b.x\n上記のファイルが見つかりません"));
+    EXPECT_EQ(prompter.shown[2].text,
+              QStringLiteral(".\\a.x\n..\\models\\b.x\n上記のファイルが見つかりません"));
     EXPECT_EQ(prompter.shown[2].caption, QStringLiteral("読込失敗"));
     EXPECT_EQ(QDir::currentPath(), QString::fromLocal8Bit(CurrentPath));
 }
@@ -325,7 +385,8 @@ TEST_F(ModFileCommands, UnreadableMeshesAreListedWithTheirReason) {
     view.unreadableNames = {".\\a.x"};
     FileLoad(&Cha, doc.root(), doc.root());
     ASSERT_EQ(prompter.shown.size(), 3u);
-    EXPECT_EQ(prompter.shown[2].text, QStringLiteral(".\\a.x（壊れています）\n上記のファイルは読み込めません"));
+    EXPECT_EQ(prompter.shown[2].text,
+              QStringLiteral(".\\a.x（壊れています）\n上記のファイルは読み込めません"));
 }
 
 TEST_F(ModFileCommands, RefusedLoadsSayWhyAndKeepTheDocument) {
@@ -338,7 +399,8 @@ TEST_F(ModFileCommands, RefusedLoadsSayWhyAndKeepTheDocument) {
     } cases[] = {
         {"other.mod", QByteArray("not a choreography"), QStringLiteral("ファイルが違います。")},
         {"cut.mod", QByteArray(before.data(), qsizetype(before.size() - 10)), QString()},
-        {"absent.mod", QByteArray(), QStringLiteral("absent.modを開けませんでした。\nファイルが見つかりません。")},
+        {"absent.mod", QByteArray(),
+         QStringLiteral("absent.modを開けませんでした。\nファイルが見つかりません。")},
     };
     for (const Case& c : cases) {
         if (!c.bytes.isNull()) {
@@ -354,7 +416,8 @@ TEST_F(ModFileCommands, RefusedLoadsSayWhyAndKeepTheDocument) {
         if (!c.text.isEmpty()) {
             EXPECT_EQ(prompter.shown[0].text, c.text) << c.file;
         } else {
-            EXPECT_TRUE(prompter.shown[0].text.startsWith(QStringLiteral("cut.modは壊れているため読み込めません。\n")))
+            EXPECT_TRUE(prompter.shown[0].text.startsWith(
+                QStringLiteral("cut.modは壊れているため読み込めません。\n")))
                 << prompter.shown[0].text.toStdString();
         }
         EXPECT_TRUE(ModBuild(&Cha, doc.root()) == before) << c.file;
@@ -382,7 +445,7 @@ TEST_F(ModFileCommands, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     std::signal(SIGXFSZ, SIG_DFL);
 
     EXPECT_EQ(Read(QStringLiteral("keep.mod")), QByteArray("the user's previous work"));
-    EXPECT_EQ(QDir().entryList(QDir::Files), QStringList{QStringLiteral("keep.mod")});
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.mod")});
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_TRUE(prompter.shown[0].text.startsWith(QStringLiteral("keep.modを保存できませんでした。\n")));
     EXPECT_EQ(prompter.shown[0].caption, QStringLiteral("エラー"));
@@ -392,6 +455,56 @@ TEST_F(ModFileCommands, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     prompter.shown.clear();
     FileSave(&Cha, doc.root(), doc.root());
     ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(
+        prompter.shown[0].text,
+        QStringLiteral("no/such/folder.modを保存できませんでした。\n保存先のフォルダが見つかりません。"));
+}
+
+// Depth is bounded by memory only: a chain of 10,000 parts loads from bytes,
+// saves, opens again and builds the same bytes each time, on a stack far too
+// small for a walk that recursed once per level.
+TEST_F(ModFileCommands, TenThousandDeepChainLoadsSavesAndOpensAgainOnASmallStack) {
+    FreshDocument doc;
+    std::string img = MakeImage(Chain(10000));
+    // The motion set's speeds are one for all records, as the editor writes them.
+    for (size_t i = 0; i + 1 < 10000; ++i)
+        for (int s = 0; s < kSlotCount; ++s)
+            std::memcpy(img.data() + RecordAt(i) + 80 * s + 76, img.data() + RecordAt(9999) + 80 * s + 76, 4);
+    Choose("deep.mod");
+    OnSmallStack([&] {
+        const ModLoadResult r = Apply(img, &view);
+        ASSERT_EQ(r.error, ModError::None) << r.reason.toStdString();
+        EXPECT_EQ(TreeDepth(doc.root()), 10000);
+        ASSERT_EQ(view.items.size(), 10000u);
+        EXPECT_EQ(view.items.back().parent, 9998);
+        EXPECT_TRUE(ModBuild(&Cha, doc.root()) == img);
+        FileSave(&Cha, doc.root(), doc.root());
+        FileLoad(&Cha, doc.root(), doc.root());
+    });
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_EQ(prompter.shown[1].text, QStringLiteral("deep.modをよみこみました"));
+    EXPECT_EQ(Read(QStringLiteral("deep.mod")).size(), qsizetype(img.size()));
+    EXPECT_EQ(TreeDepth(doc.root()), 10000);
+    EXPECT_TRUE(ModBuild(&Cha, doc.root()) == img);
+}
+
+// A tree larger than the reader takes is not written: it could not be opened.
+TEST_F(ModFileCommands, TreesOverTheCeilingAreNotSaved) {
+    FreshDocument doc;
+    // Parts made as the reader makes them: their slots are never touched, so
+    // this costs little memory.
+    MOTIONOBJ* p = doc.root();
+    for (int i = 0; i < kModMaxParts; ++i) {
+        p->NextIsSibling = i > 0;
+        MOTIONOBJ* n = OBJInitForLoad(p);
+        p->NextIsSibling = 0;
+        p = n;
+    }
+    Choose("big.mod");
+    FileSave(&Cha, doc.root(), doc.root());
+    ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text,
-              QStringLiteral("no/such/folder.modを保存できませんでした。\n保存先のフォルダが見つかりません。"));
+              QStringLiteral("big.modを保存できませんでした。\n部品が多すぎます（32769個、保存"
+                             "して開けるのは32768個まで）。"));
+    EXPECT_TRUE(QDir().entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -1,0 +1,220 @@
+// Durable saves that respect the target: links are saved through, what is not
+// a regular file is refused untouched, a killed save leaves nothing behind for
+// long, and any name the file system takes can be saved.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
+#include <cstring>
+#include <string>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/file_io.h"
+
+namespace {
+
+// Every entry of a folder, hidden ones, FIFOs and sockets included.
+QStringList Entries(const QString& dir) {
+    QStringList e =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    e.sort();
+    return e;
+}
+
+QStringList Temporaries(const QString& dir) {
+    QStringList t;
+    for (const QString& e : Entries(dir))
+        if (e.startsWith(QLatin1String(kTempPrefix)) && e.endsWith(QLatin1String(kTempSuffix))) t << e;
+    return t;
+}
+
+QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void Put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+mode_t ModeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(Local(path).c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+class Save : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString At(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    void Link(const char* target, const char* link) {
+        ASSERT_EQ(::symlink(target, Local(At(link)).c_str()), 0) << link;
+    }
+};
+
+}  // namespace
+
+TEST_F(Save, SymbolicLinksAreSavedThroughAndStayLinks) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("links")));
+    const struct {
+        const char* link;
+        std::string points;  // what the link holds
+        const char* target;  // the file that must receive the bytes
+    } cases[] = {
+        {"links/absolute.mod", Local(At("real/a.mod")), "real/a.mod"},
+        {"links/relative.mod", "../real/b.mod", "real/b.mod"},
+        {"links/second.mod", "relative.mod", "real/b.mod"},  // a link to a link
+        {"links/dangling.mod", "../real/new.mod", "real/new.mod"},
+    };
+    Put(At("real/a.mod"), "old a");
+    Put(At("real/b.mod"), "old b");
+    ASSERT_EQ(::chmod(Local(At("real/b.mod")).c_str(), 0640), 0);
+    for (const auto& c : cases) Link(c.points.c_str(), c.link);
+
+    for (const auto& c : cases) {
+        const std::string bytes = std::string("new through ") + c.link;
+        QString why;
+        ASSERT_TRUE(WriteFileAtomically(At(c.link), bytes, &why)) << c.link << ": " << why.toStdString();
+        EXPECT_TRUE(S_ISLNK(ModeOf(At(c.link)))) << c.link;
+        char held[4096] = {};
+        ASSERT_GT(::readlink(Local(At(c.link)).c_str(), held, sizeof held - 1), 0);
+        EXPECT_EQ(std::string(held), c.points) << c.link;
+        EXPECT_EQ(Read(At(c.target)), QByteArray::fromStdString(bytes)) << c.link;
+        EXPECT_TRUE(S_ISREG(ModeOf(At(c.target)))) << c.link;
+    }
+    EXPECT_EQ(ModeOf(At("real/b.mod")) & 07777, 0640u);  // saved twice, mode kept
+    EXPECT_EQ(Entries(At("real")),
+              (QStringList{QStringLiteral("a.mod"), QStringLiteral("b.mod"), QStringLiteral("new.mod")}));
+    EXPECT_TRUE(Temporaries(At("links")).isEmpty());
+}
+
+TEST_F(Save, TargetsThatAreNotRegularFilesAreRefusedUntouched) {
+    ASSERT_EQ(::mkfifo(Local(At("fifo")).c_str(), 0644), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sockPath = Local(At("sock"));
+    ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, sockPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    // A device node of our own (the null device's numbers), so that a fault
+    // here replaces nothing of the system's; only root may make one.
+    const bool device = ::mknod(Local(At("null")).c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    Link("fifo", "link-to-fifo");
+    const QStringList before = Entries(dir.path());
+
+    const QString notRegular =
+        QStringLiteral("保存先が普通のファイルではありません（デバイスやパイプには保存できません）。");
+    const struct {
+        const char* name;
+        mode_t type;
+        QString reason;
+    } cases[] = {
+        {"fifo", S_IFIFO, notRegular},
+        {"link-to-fifo", S_IFLNK, notRegular},
+        {"sock", S_IFSOCK, notRegular},
+        {"null", S_IFCHR, notRegular},
+        {"folder", S_IFDIR, QStringLiteral("同じ名前のフォルダがあります。")},
+    };
+    alarm(60);  // a save that opened the FIFO would wait here for ever
+    for (const auto& c : cases) {
+        if (c.type == S_IFCHR && !device) continue;
+        QString why;
+        EXPECT_FALSE(WriteFileAtomically(At(c.name), "never written", &why)) << c.name;
+        EXPECT_EQ(why, c.reason) << c.name;
+        EXPECT_EQ(ModeOf(At(c.name)) & S_IFMT, c.type) << c.name;
+    }
+    alarm(0);
+    EXPECT_EQ(Entries(dir.path()), before);
+    EXPECT_TRUE(Entries(At("folder")).isEmpty());
+    ::close(sock);
+}
+
+TEST_F(Save, TemporariesOfAKilledSaveGoOnTheNextSaveOfTheSameTarget) {
+    // A save killed in the middle of writing: the file-size limit kills the
+    // child as kill -9 would, with the temporary half written.
+    auto killedSave = [&](const char* name) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            rlimit small{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            std::signal(SIGXFSZ, SIG_DFL);
+            QString why;
+            WriteFileAtomically(At(name), std::string(1 << 20, 'x'), &why);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << name;
+    };
+    Put(At("dance.mod"), "old");
+    killedSave("dance.mod");
+    const QStringList leftOver = Temporaries(dir.path());
+    ASSERT_EQ(leftOver.size(), 1);
+    killedSave("other.mod");
+    QStringList both = Temporaries(dir.path());
+    ASSERT_EQ(both.size(), 2);
+    both.removeOne(leftOver[0]);
+    const QString otherTemp = both.value(0);
+    EXPECT_EQ(Read(At("dance.mod")), QByteArray("old"));
+    EXPECT_FALSE(QFile::exists(At("other.mod")));
+
+    // A temporary that a live save holds is not stale.
+    const int live = ::open(Local(dir.filePath(leftOver[0])).c_str(), O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    QString why;
+    ASSERT_TRUE(WriteFileAtomically(At("dance.mod"), "first", &why)) << why.toStdString();
+    EXPECT_TRUE(Temporaries(dir.path()).contains(leftOver[0]));
+    ::close(live);
+
+    ASSERT_TRUE(WriteFileAtomically(At("dance.mod"), "second", &why)) << why.toStdString();
+    EXPECT_EQ(Read(At("dance.mod")), QByteArray("second"));
+    // Only the other target's temporary is left, for its own next save.
+    EXPECT_EQ(Temporaries(dir.path()), QStringList{otherTemp});
+    ASSERT_TRUE(WriteFileAtomically(At("other.mod"), "other", &why)) << why.toStdString();
+    EXPECT_TRUE(Temporaries(dir.path()).isEmpty());
+}
+
+TEST_F(Save, NamesUpToTheFileSystemsLimitSave) {
+    for (const int length : {251, 254, 255}) {
+        const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".mod");
+        const QString path = dir.filePath(name);
+        QString why;
+        const std::string bytes = "name of " + std::to_string(length) + " bytes";
+        ASSERT_TRUE(WriteFileAtomically(path, bytes, &why)) << length << ": " << why.toStdString();
+        ASSERT_TRUE(WriteFileAtomically(path, bytes, &why)) << length << " again: " << why.toStdString();
+        EXPECT_EQ(Read(path), QByteArray::fromStdString(bytes));
+        EXPECT_EQ(Entries(dir.path()), QStringList{name});
+        QFile::remove(path);
+    }
+}
+
+TEST_F(Save, NewFilesTakeTheUmaskAndOldOnesKeepTheirMode) {
+    const mode_t old = ::umask(027);
+    QString why;
+    ASSERT_TRUE(WriteFileAtomically(At("new.mod"), "new", &why));
+    ::umask(old);
+    EXPECT_EQ(ModeOf(At("new.mod")) & 07777, 0640u);
+    ASSERT_EQ(::chmod(Local(At("new.mod")).c_str(), 0604), 0);
+    ASSERT_TRUE(WriteFileAtomically(At("new.mod"), "again", &why));
+    EXPECT_EQ(ModeOf(At("new.mod")) & 07777, 0604u);
+    EXPECT_EQ(Read(At("new.mod")), QByteArray("again"));
+}
