@@ -5,17 +5,23 @@
 //   kavtool mod check FILE.mod           exit 0 for a valid file, else the reason and exit 1
 //   kavtool mod resave IN.mod OUT.mod    load and save again
 //   kavtool x FILE.x [--json]            what the editor makes of an X file
+//
+// Exit 0 on success, 1 for a file that is refused, 2 for a wrong command line.
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "files/modfile.h"
 #include "platform/file_io.h"
 #include "platform/sjis.h"
+#include "platform/translations.h"
 
 #ifdef KAV_HAVE_X_COMMAND
 int KavtoolXCommand(int argc, char** argv);
@@ -34,7 +40,8 @@ const char kUsage[] =
     "usage: kavtool mod dump FILE.mod [--json]\n"
     "       kavtool mod check FILE.mod\n"
     "       kavtool mod resave IN.mod OUT.mod\n"
-    "       kavtool x FILE.x [--json]\n";
+    "       kavtool x FILE.x [--json]\n"
+    "       kavtool --help | --version\n";
 
 std::string Utf8(const QString& s) {
     const QByteArray b = s.toUtf8();
@@ -62,31 +69,78 @@ std::string Mat(const D3DXMATRIX& m, bool json) {
     return s + "]";
 }
 
-std::string JsonString(const std::string& utf8) {
-    std::string s = "\"";
-    for (unsigned char c : utf8) {
-        if (c == '"' || c == '\\') {
-            s += '\\';
-            s += char(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            s += buf;
+void AppendHex(std::string* s, const char* form, unsigned v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, form, v);
+    *s += buf;
+}
+
+// A stored CP932 text as it may safely reach a terminal or a JSON reader:
+// control characters (C0, DEL, C1) are escaped, as \x1b in text and \u001b in
+// JSON, and bytes that are not CP932 are shown as \xNN in both (JSON cannot
+// hold a raw byte). Everything else is the text converted to UTF-8.
+std::string Shown(const char* field, bool json) {
+    const std::string_view sjis(field, FieldLength(field, kNameSize));
+    std::string out, utf8;
+    // Most names convert whole and need nothing escaped.
+    if (Cp932ToUtf8(sjis, &utf8)) {
+        bool plain = true;
+        for (size_t i = 0; i < utf8.size() && plain; ++i) {
+            const unsigned char c = static_cast<unsigned char>(utf8[i]);
+            plain = c >= 0x20 && c != 0x7f && !(json && (c == '"' || c == '\\')) &&
+                    !(c == 0xc2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xa0);
+        }
+        if (plain) return utf8;
+    }
+    for (size_t i = 0; i < sjis.size();) {
+        const unsigned char b = static_cast<unsigned char>(sjis[i]);
+        const size_t n =
+            ((b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc)) && i + 1 < sjis.size() ? 2 : 1;
+        if (!Cp932ToUtf8(sjis.substr(i, n), &utf8)) {
+            // Only the first byte is known bad; its partner may start a character.
+            AppendHex(&out, json ? "\\\\x%02x" : "\\x%02x", b);
+            ++i;
+            continue;
+        }
+        i += n;
+        const QString ch = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        const unsigned u = ch.size() == 1 ? ch[0].unicode() : 0x10000;
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0)) {
+            AppendHex(&out, json ? "\\u%04x" : "\\x%02x", u);
+        } else if (json && (u == '"' || u == '\\')) {
+            out += '\\';
+            out += char(u);
         } else {
-            s += char(c);
+            out += utf8;
         }
     }
-    return s + "\"";
+    return out;
 }
+
+std::string JsonString(const char* field) { return "\"" + Shown(field, true) + "\""; }
 
 bool IsRestSlot(const MOTIONOBJ* p, int n) {
     return D3DXMatrixIsIdentity(&p->mSlotRot[n]) && p->vSlotOffset[n] == D3DXVECTOR3(0, 0, 0);
 }
 
-int Depth(const MOTIONOBJ* p) {
-    int d = 0;
-    for (; p->pParent; p = p->pParent) ++d;
-    return d;
+// Calls f(part, depth) for every part in walk order, the root at depth 0,
+// without recursion and without climbing to the root for every part.
+template <class F>
+void WalkWithDepth(MOTIONOBJ* root, F f) {
+    int64_t depth = 0;
+    for (MOTIONOBJ* p = root; p;) {
+        f(p, depth);
+        if (p->pChild) {
+            p = p->pChild;
+            ++depth;
+            continue;
+        }
+        while (p != root && !p->pNext) {
+            p = p->pParent;
+            --depth;
+        }
+        p = p == root ? nullptr : p->pNext;
+    }
 }
 
 int Fail(const QString& message) {
@@ -101,11 +155,18 @@ bool Load(const char* path, _MOTIONDATA* doc, int* status) {
     const QString name = QString::fromLocal8Bit(path);
     const ModLoadResult r = ModReadFile(name, doc, &view);
     switch (r.error) {
-        case ModError::None: return true;
-        case ModError::WrongHeader: *status = Fail(name + QStringLiteral(": ファイルが違います。")); break;
+        case ModError::None:
+            return true;
+        case ModError::WrongHeader:
+            *status = Fail(name + QStringLiteral(": ファイルが違います。"));
+            break;
         case ModError::CannotOpen:
-        case ModError::NoMemory: *status = Fail(name + QStringLiteral(": ") + r.reason); break;
-        case ModError::Damaged: *status = Fail(name + QStringLiteral(": 壊れています。") + r.reason); break;
+        case ModError::NoMemory:
+            *status = Fail(name + QStringLiteral(": ") + r.reason);
+            break;
+        case ModError::Damaged:
+            *status = Fail(name + QStringLiteral(": 壊れています。") + r.reason);
+            break;
     }
     return false;
 }
@@ -116,21 +177,23 @@ void DumpText(const _MOTIONDATA& doc) {
     for (int i = 0; i < kSlotCount;) {
         int j = i;
         while (j + 1 < kSlotCount && std::memcmp(&doc.Speed[j + 1], &doc.Speed[i], sizeof(float)) == 0) ++j;
-        if (i == j) std::printf("  slot %d: %s\n", i, Num(doc.Speed[i], false).c_str());
-        else std::printf("  slots %d-%d: %s\n", i, j, Num(doc.Speed[i], false).c_str());
+        if (i == j)
+            std::printf("  slot %d: %s\n", i, Num(doc.Speed[i], false).c_str());
+        else
+            std::printf("  slots %d-%d: %s\n", i, j, Num(doc.Speed[i], false).c_str());
         i = j + 1;
     }
     std::printf("tree:\n");
-    for (MOTIONOBJ* p = doc.pTop; p; p = NextInWalk(p, doc.pTop)) {
-        const std::string pad(size_t(2 + 2 * Depth(p)), ' ');
-        std::printf("%s%s\n", pad.c_str(), Utf8(SjisToQString(p->Name)).c_str());
-        std::printf("%s  xfile: %s\n", pad.c_str(), p->XName[0] ? Utf8(SjisToQString(p->XName)).c_str() : "-");
+    WalkWithDepth(doc.pTop, [](MOTIONOBJ* p, int64_t depth) {
+        const std::string pad(size_t(2 + 2 * depth), ' ');
+        std::printf("%s%s\n", pad.c_str(), Shown(p->Name, false).c_str());
+        std::printf("%s  xfile: %s\n", pad.c_str(), p->XName[0] ? Shown(p->XName, false).c_str() : "-");
         std::printf("%s  home: %s\n", pad.c_str(), Vec(p->vHome, false).c_str());
         for (int n = 0; n < kSlotCount; ++n)
             if (!IsRestSlot(p, n))
-                std::printf("%s  slot %d: rot %s offset %s\n", pad.c_str(), n, Mat(p->mSlotRot[n], false).c_str(),
-                            Vec(p->vSlotOffset[n], false).c_str());
-    }
+                std::printf("%s  slot %d: rot %s offset %s\n", pad.c_str(), n,
+                            Mat(p->mSlotRot[n], false).c_str(), Vec(p->vSlotOffset[n], false).c_str());
+    });
 }
 
 void DumpJson(const _MOTIONDATA& doc) {
@@ -138,55 +201,127 @@ void DumpJson(const _MOTIONDATA& doc) {
     for (int i = 0; i < kSlotCount; ++i) out += (i ? ", " : "") + Num(doc.Speed[i], true);
     out += "], \"root\": ";
     // Walk order without recursion: close one object per level climbed.
-    int prev = -1;
-    for (MOTIONOBJ* p = doc.pTop; p; p = NextInWalk(p, doc.pTop)) {
-        const int d = Depth(p);
+    int64_t prev = -1;
+    WalkWithDepth(doc.pTop, [&](MOTIONOBJ* p, int64_t d) {
         if (prev >= 0) {
-            for (int k = 0; k <= prev - d; ++k) out += "]}";
+            for (int64_t k = 0; k <= prev - d; ++k) out += "]}";
             if (d <= prev) out += ", ";
         }
-        out += "{\"name\": " + JsonString(Utf8(SjisToQString(p->Name)));
-        out += ", \"xname\": " + JsonString(Utf8(SjisToQString(p->XName)));
+        out += "{\"name\": " + JsonString(p->Name);
+        out += ", \"xname\": " + JsonString(p->XName);
         out += ", \"home\": " + Vec(p->vHome, true) + ", \"slots\": {";
         bool first = true;
         for (int n = 0; n < kSlotCount; ++n) {
             if (IsRestSlot(p, n)) continue;
-            out += (first ? "\"" : ", \"") + std::to_string(n) + "\": {\"rot\": " + Mat(p->mSlotRot[n], true) +
+            out += (first ? "\"" : ", \"") + std::to_string(n) +
+                   "\": {\"rot\": " + Mat(p->mSlotRot[n], true) +
                    ", \"offset\": " + Vec(p->vSlotOffset[n], true) + "}";
             first = false;
         }
         out += "}, \"children\": [";
         prev = d;
-    }
-    for (int k = 0; k <= prev; ++k) out += "]}";
+    });
+    for (int64_t k = 0; k <= prev; ++k) out += "]}";
     out += "}\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-int ModCommand(const QStringList& args, char** argv) {
-    const QString verb = args.value(1);
+int Usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+// `args` are the words after "mod", as given (not re-encoded).
+int ModCommand(const std::vector<const char*>& args, bool json) {
+    const std::string verb = args.empty() ? std::string() : args[0];
     _MOTIONDATA doc{};
     int status = 1;
-    if (verb == QLatin1String("check") && args.size() == 3) {
-        if (!Load(argv[2], &doc, &status)) return status;
+    if (verb == "check" && args.size() == 2 && !json) {
+        if (!Load(args[1], &doc, &status)) return status;
         return 0;
     }
-    if (verb == QLatin1String("dump") && (args.size() == 3 || (args.size() == 4 && args[3] == QLatin1String("--json")))) {
-        if (!Load(argv[2], &doc, &status)) return status;
-        if (args.size() == 4) DumpJson(doc);
-        else DumpText(doc);
+    if (verb == "dump" && args.size() == 2) {
+        if (!Load(args[1], &doc, &status)) return status;
+        if (json)
+            DumpJson(doc);
+        else
+            DumpText(doc);
         return 0;
     }
-    if (verb == QLatin1String("resave") && args.size() == 4) {
-        if (!Load(argv[2], &doc, &status)) return status;
+    if (verb == "resave" && args.size() == 3 && !json) {
+        if (!Load(args[1], &doc, &status)) return status;
         QString why;
-        const QString out = QString::fromLocal8Bit(argv[3]);
+        const QString out = QString::fromLocal8Bit(args[2]);
         if (!WriteFileAtomically(out, ModBuild(&doc, doc.pTop), &why))
             return Fail(out + QStringLiteral(": 保存できませんでした。") + why);
         return 0;
     }
-    std::fputs(kUsage, stderr);
-    return 2;
+    return Usage();
+}
+
+// The words of the command line that are not options, as the parser sees
+// them but in their own bytes: a file name need not be valid in the locale.
+// Every option kavtool knows is a flag without a value.
+std::vector<const char*> Words(int argc, char** argv) {
+    std::vector<const char*> words;
+    bool onlyWords = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!onlyWords && std::strcmp(a, "--") == 0)
+            onlyWords = true;
+        else if (onlyWords || a[0] != '-' || a[1] == '\0')
+            words.push_back(a);
+    }
+    return words;
+}
+
+int Run(int argc, char** argv) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "kavtool: 振り付けファイル（.mod）と X ファイルをコマンドラインで調べる道具\n\n"
+        "  mod dump FILE.mod [--json]         パーツの木、初期配置、速度、記憶したポーズを表示する\n"
+        "  mod check FILE.mod                 正しいファイルなら 0、そうでなければ理由を表示して 1 で終わる\n"
+        "  mod resave IN.mod OUT.mod          読み込んで保存し直す\n"
+        "  mod pose FILE.mod SLOT [--json]    スロットでの各パーツのワールド行列と位置を表示する\n"
+        "  x FILE.x [--json]                  エディタが X ファイルをどう読むかを表示する\n"
+        "  export FILE.mod -o OUT.glb ...     glTF 2.0 に書き出す（kavtool export --help）\n"
+        "  render FILE.mod -o OUT.mp4 ...     動画に書き出す（kavtool render --help）\n\n"
+        "終了コード: 0 成功、1 読み込めないファイル、2 コマンドラインの誤り"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("この使い方を表示する。"));
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("JSON で出力する（dump と x）。"));
+    parser.addOption(json);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("mod または x と、その引数"),
+                                 QStringLiteral("(mod|x|export|render) ..."));
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "kavtool: %s\n", Utf8(parser.errorText()).c_str());
+        return Usage();
+    }
+    if (parser.isSet(help)) {
+        std::fputs(Utf8(parser.helpText()).c_str(), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("kavtool %s\n", KAV_VERSION);
+        return 0;
+    }
+    std::vector<const char*> words = Words(argc, argv);
+    if (words.size() != size_t(parser.positionalArguments().size())) return Usage();
+    const std::string command = words.empty() ? std::string() : words[0];
+    if (command == "mod")
+        return ModCommand(std::vector<const char*>(words.begin() + 1, words.end()), parser.isSet(json));
+#ifdef KAV_HAVE_X_COMMAND
+    if (command == "x") {
+        std::vector<char*> xargs;
+        for (const char* w : words) xargs.push_back(const_cast<char*>(w));
+        static char jsonFlag[] = "--json";
+        if (parser.isSet(json)) xargs.push_back(jsonFlag);
+        return KavtoolXCommand(int(xargs.size()), xargs.data());
+    }
+#endif
+    return Usage();
 }
 
 }  // namespace
@@ -197,15 +332,15 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "render") == 0) return KavtoolRenderCommand(argc, argv);
 #endif
     QCoreApplication app(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "export") == 0) return KavtoolExportCommand(argc - 1, argv + 1);
-    if (argc > 2 && std::strcmp(argv[1], "mod") == 0 && std::strcmp(argv[2], "pose") == 0)
-        return KavtoolPoseCommand(argc - 1, argv + 1);
-    QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    if (args.value(0) == QLatin1String("mod")) return ModCommand(args, argv + 1);
-#ifdef KAV_HAVE_X_COMMAND
-    if (args.value(0) == QLatin1String("x")) return KavtoolXCommand(argc - 1, argv + 1);
-#endif
-    std::fputs(kUsage, stderr);
-    return 2;
+    QCoreApplication::setApplicationName(QStringLiteral("kavtool"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KAV_VERSION));
+    InstallQtJapanese();
+    try {
+        if (argc > 1 && std::strcmp(argv[1], "export") == 0) return KavtoolExportCommand(argc - 1, argv + 1);
+        if (argc > 2 && std::strcmp(argv[1], "mod") == 0 && std::strcmp(argv[2], "pose") == 0)
+            return KavtoolPoseCommand(argc - 1, argv + 1);
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail(QStringLiteral("メモリが足りないため続けられません。"));
+    }
 }

@@ -1,4 +1,6 @@
-// kavtool mod: dump, check and resave, run as a user would run them.
+// kavtool mod: dump, check and resave, run as a user would run them; the
+// command line; names that must not reach a terminal raw; files that are
+// refused before they are read; saves that respect the target.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +11,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "files/modfile.h"
 #include "tree_fixture.h"
@@ -20,12 +26,44 @@ struct ToolRun {
     QByteArray out, err;
 };
 
-ToolRun Kavtool(const QStringList& args) {
+// `memoryLimit` (bytes, 0 = none) caps the address space of the run.
+ToolRun Kavtool(const QStringList& args, rlim_t memoryLimit = 0) {
     QProcess p;
+    if (memoryLimit)
+        p.setChildProcessModifier([memoryLimit] {
+            const rlimit lim{memoryLimit, memoryLimit};
+            ::setrlimit(RLIMIT_AS, &lim);
+        });
     p.start(QStringLiteral(KAVTOOL_PATH), args);
     p.waitForFinished(60000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
 }
+
+QStringList Args(std::initializer_list<const char*> words) {
+    QStringList l;
+    for (const char* w : words) l << QString::fromUtf8(w);
+    return l;
+}
+
+std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+mode_t TypeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(Local(path).c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCanLimitMemory = false;  // the sanitizer reserves terabytes of address space
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kCanLimitMemory = false;
+#else
+constexpr bool kCanLimitMemory = true;
+#endif
+#else
+constexpr bool kCanLimitMemory = true;
+#endif
 
 class KavtoolMod : public ::testing::Test {
 protected:
@@ -58,7 +96,8 @@ protected:
 }  // namespace
 
 TEST_F(KavtoolMod, JsonDumpShowsTheTreeSpeedsAndStoredPoses) {
-    const ToolRun r = Kavtool({QStringLiteral("mod"), QStringLiteral("dump"), Write("a.mod", Sample()), QStringLiteral("--json")});
+    const ToolRun r = Kavtool(
+        {QStringLiteral("mod"), QStringLiteral("dump"), Write("a.mod", Sample()), QStringLiteral("--json")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     QJsonParseError e;
     const QJsonObject o = QJsonDocument::fromJson(r.out, &e).object();
@@ -90,7 +129,8 @@ TEST_F(KavtoolMod, TextDumpIndentsAndFoldsSpeeds) {
     const ToolRun r = Kavtool({QStringLiteral("mod"), QStringLiteral("dump"), Write("a.mod", Sample())});
     ASSERT_EQ(r.code, 0);
     const QString text = QString::fromUtf8(r.out);
-    EXPECT_TRUE(text.contains(QStringLiteral("slots 0-99: 0.05\n  slots 100-199: 0.1\n"))) << r.out.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("slots 0-99: 0.05\n  slots 100-199: 0.1\n")))
+        << r.out.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\n  全身\n"))) << r.out.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\n    腕\n      xfile: .\\arm.x\n"))) << r.out.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\n      hand\n"))) << r.out.toStdString();
@@ -114,7 +154,8 @@ TEST_F(KavtoolMod, CheckAcceptsValidFilesAndRefusesBrokenOnesWithAReason) {
         EXPECT_EQ(r.code, 1) << b.name;
         EXPECT_FALSE(r.err.isEmpty()) << b.name;
     }
-    const ToolRun missing = Kavtool({QStringLiteral("mod"), QStringLiteral("check"), dir.filePath(QStringLiteral("none.mod"))});
+    const ToolRun missing =
+        Kavtool({QStringLiteral("mod"), QStringLiteral("check"), dir.filePath(QStringLiteral("none.mod"))});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(QString::fromUtf8(missing.err).contains(QStringLiteral("ファイルが見つかりません")));
 }
@@ -129,4 +170,148 @@ TEST_F(KavtoolMod, ResaveGivesTheSameBytesWithLinksAsOne) {
     const int32_t one = 1;
     std::memcpy(in.data() + kModRecordsStart + kModRecordSize + 16522, &one, 4);
     EXPECT_TRUE(got == QByteArray(in.data(), qsizetype(in.size())));
+}
+
+// Names and paths are shown with control characters and bytes that are not
+// CP932 escaped, so a crafted file cannot send escape sequences to the
+// terminal; JSON keeps the control characters as JSON escapes and stays valid.
+TEST_F(KavtoolMod, DumpEscapesControlCharactersAndInvalidBytes) {
+    const struct {
+        std::string stored;  // CP932 bytes in the file
+        std::string text;    // as the text dump shows it
+        QString json;        // as the JSON dump's reader gets it
+    } cases[] = {
+        {"\x1b]2;owned\x07", "\\x1b]2;owned\\x07", QStringLiteral("\u001b]2;owned\u0007")},
+        {"red\x1b[31m", "red\\x1b[31m", QStringLiteral("red\u001b[31m")},
+        {"del\x7f", "del\\x7f", QStringLiteral("del\u007f")},
+        {"csi\x9b"
+         "1",
+         "csi\\x9b1", QStringLiteral("csi\\x9b1")},  // a lead byte with no partner it takes
+        {"\x98\x72\x0d", "腕\\x0d", QStringLiteral("腕\r")},
+        {"q\"uote\\", "q\"uote\\", QStringLiteral("q\"uote\\")},
+    };
+    FreshDocument doc;
+    for (const auto& c : cases) {
+        MOTIONOBJ* p = AddChild(doc.root(), c.stored.c_str());
+        std::strcpy(p->XName, c.stored.c_str());
+    }
+    const QString file = Write("crafted.mod", ModBuild(&Cha, doc.root()));
+
+    const ToolRun text = Kavtool({QStringLiteral("mod"), QStringLiteral("dump"), file});
+    ASSERT_EQ(text.code, 0) << text.err.toStdString();
+    for (unsigned char b : text.out) EXPECT_TRUE(b >= 0x20 || b == '\n') << int(b);
+    EXPECT_FALSE(text.out.contains("\xc2\x9b"));
+    for (const auto& c : cases) {
+        EXPECT_TRUE(text.out.contains(QByteArray::fromStdString("    " + c.text + "\n"))) << c.text;
+        EXPECT_TRUE(text.out.contains(QByteArray::fromStdString("xfile: " + c.text + "\n"))) << c.text;
+    }
+
+    const ToolRun json =
+        Kavtool({QStringLiteral("mod"), QStringLiteral("dump"), QStringLiteral("--json"), file});
+    ASSERT_EQ(json.code, 0) << json.err.toStdString();
+    for (unsigned char b : json.out) EXPECT_TRUE(b >= 0x20 || b == '\n') << int(b);
+    QJsonParseError e;
+    const QJsonArray parts = QJsonDocument::fromJson(json.out, &e)
+                                 .object()[QStringLiteral("root")]
+                                 .toObject()[QStringLiteral("children")]
+                                 .toArray();
+    ASSERT_EQ(e.error, QJsonParseError::NoError) << json.out.toStdString();
+    ASSERT_EQ(parts.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(parts[qsizetype(i)].toObject()[QStringLiteral("name")].toString(), cases[i].json) << i;
+        EXPECT_EQ(parts[qsizetype(i)].toObject()[QStringLiteral("xname")].toString(), cases[i].json) << i;
+    }
+}
+
+TEST(Kavtool, HelpAndVersionAnswerAndWrongCommandLinesExitTwoWithTheUsage) {
+    const ToolRun version = Kavtool({QStringLiteral("--version")});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, QByteArray("kavtool " KAV_VERSION "\n"));
+    for (const char* help : {"--help", "-h"}) {
+        const ToolRun r = Kavtool({QString::fromLatin1(help)});
+        EXPECT_EQ(r.code, 0) << help;
+        const QString out = QString::fromUtf8(r.out);
+        for (const char* line :
+             {"mod dump FILE.mod [--json]", "mod check FILE.mod", "mod resave IN.mod OUT.mod", "--version"})
+            EXPECT_TRUE(out.contains(QString::fromLatin1(line))) << help << ": " << line;
+        EXPECT_TRUE(out.contains(QStringLiteral("終了コード"))) << r.out.toStdString();
+    }
+    const QStringList wrong[] = {
+        {},
+        Args({"mod"}),
+        Args({"mod", "dump"}),
+        Args({"mod", "check", "a.mod", "b.mod"}),
+        Args({"mod", "check", "a.mod", "--json"}),
+        Args({"mod", "resave", "a.mod"}),
+        Args({"mod", "dump", "a.mod", "--bogus"}),
+        Args({"frobnicate"}),
+    };
+    for (const QStringList& args : wrong) {
+        const ToolRun r = Kavtool(args);
+        EXPECT_EQ(r.code, 2) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.contains("usage: kavtool mod dump FILE.mod [--json]\n")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+// Devices, FIFOs and folders are refused at once, never read or waited on; a
+// count the file could hold but the reader's ceiling does not is refused from
+// the header, in little memory.
+TEST_F(KavtoolMod, FilesThatCannotBeChoreographiesAreRefusedBeforeReading) {
+    const QString fifo = dir.filePath(QStringLiteral("fifo.mod"));
+    ASSERT_EQ(::mkfifo(Local(fifo).c_str(), 0644), 0);
+    const QString big = dir.filePath(QStringLiteral("100000.mod"));
+    {
+        std::string head = Sample().substr(0, kModRecordsStart);
+        const int32_t n = 100000;
+        std::memcpy(head.data() + kModHeaderSize, &n, 4);
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(head.data(), qsizetype(head.size()));
+        ASSERT_TRUE(f.resize(qint64(kModRecordsStart + kModRecordSize * 100000ull)));  // sparse, 1.65 GB
+    }
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {QStringLiteral("/dev/zero"), QStringLiteral("普通のファイルではありません")},
+        {fifo, QStringLiteral("普通のファイルではありません")},
+        {dir.path(), QStringLiteral("フォルダです。")},
+        {big, QStringLiteral("部品が多すぎます（100000個、読み込めるのは32768個まで）。")},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = Kavtool({QStringLiteral("mod"), QStringLiteral("check"), c.path},
+                                  kCanLimitMemory ? 256u << 20 : 0);
+        EXPECT_EQ(r.code, 1) << c.path.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(c.reason)) << r.err.toStdString();
+    }
+}
+
+TEST_F(KavtoolMod, ResaveRefusesTargetsThatAreNotFilesAndSavesThroughLinks) {
+    const QString in = Write("in.mod", Sample());
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(Local(fifo).c_str(), 0644), 0);
+    // A null device of our own: a fault here replaces nothing of the system's.
+    const QString null = dir.filePath(QStringLiteral("null"));
+    const bool device = ::mknod(Local(null).c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    for (const QString& target : {fifo, null, dir.path()}) {
+        if (target == null && !device) continue;
+        const mode_t type = TypeOf(target);
+        const ToolRun r = Kavtool({QStringLiteral("mod"), QStringLiteral("resave"), in, target});
+        EXPECT_EQ(r.code, 1) << target.toStdString();
+        EXPECT_TRUE(r.err.contains("保存できませんでした。")) << r.err.toStdString();
+        EXPECT_EQ(TypeOf(target), type) << target.toStdString();
+    }
+
+    const QString real = Write("real.mod", "old");
+    const QString link = dir.filePath(QStringLiteral("link.mod"));
+    ASSERT_EQ(::symlink("real.mod", Local(link).c_str()), 0);
+    ASSERT_EQ(Kavtool({QStringLiteral("mod"), QStringLiteral("resave"), in, link}).code, 0);
+    EXPECT_EQ(TypeOf(link), mode_t(S_IFLNK));
+    QFile f(real);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().size(), qsizetype(Sample().size()));
+    QStringList hidden = QDir(dir.path()).entryList(QDir::Hidden | QDir::Files);
+    hidden = hidden.filter(QRegularExpression(QStringLiteral("^\\.")));
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
 }
