@@ -29,6 +29,18 @@ int Usage() {
     return 2;
 }
 
+// --help asked for: the usage on standard output, and success.
+bool AsksForHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    return false;
+}
+
+int Help() {
+    std::fputs(kExportUsage, stdout);
+    return 0;
+}
+
 std::string Utf8(const QString& s) {
     const QByteArray b = s.toUtf8();
     return std::string(b.constData(), size_t(b.size()));
@@ -124,6 +136,7 @@ std::string Printable(const std::string& utf8) {
 
 // kavtool mod pose FILE.mod SLOT [--json]; argv[0] is "mod".
 int KavtoolPoseCommand(int argc, char** argv) {
+    if (AsksForHelp(argc, argv)) return Help();
     if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "--json") == 0)) return Usage();
     int slot;
     if (!Int(argv[3], &slot)) return Usage();
@@ -161,6 +174,7 @@ int KavtoolPoseCommand(int argc, char** argv) {
 
 // kavtool export ...; argv[0] is "export".
 int KavtoolExportCommand(int argc, char** argv) {
+    if (AsksForHelp(argc, argv)) return Help();
     const char* input = nullptr;
     const char* output = nullptr;
     GltfExportOptions o;

@@ -555,6 +555,16 @@ TEST_F(Export, BadInputIsRefusedWithItsReasonAndLeavesNothingBehind) {
     EXPECT_TRUE(QFileInfo(Out("x.glb")).isDir());
 }
 
+TEST_F(Export, HelpPrintsTheUsageAndSucceeds) {
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("export"), QStringLiteral("--help")},
+          QStringList{QStringLiteral("mod"), QStringLiteral("pose"), QStringLiteral("-h")}}) {
+        const ToolRun r = Kavtool(args);
+        EXPECT_EQ(r.code, 0) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.out.contains("kavtool export FILE.mod")) << r.out.toStdString();
+    }
+}
+
 TEST_F(Export, PlaybackStepsCountAsTheFramesGrowInFloat) {
     const struct {
         float speed;
