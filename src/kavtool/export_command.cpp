@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "common.h"
 #include "export/gltf_export.h"
 #include "files/modfile.h"
 #include "platform/sjis.h"
@@ -39,38 +40,6 @@ bool AsksForHelp(int argc, char** argv) {
 int Help() {
     std::fputs(kExportUsage, stdout);
     return 0;
-}
-
-std::string Utf8(const QString& s) {
-    const QByteArray b = s.toUtf8();
-    return std::string(b.constData(), size_t(b.size()));
-}
-
-int Fail(const QString& message) {
-    std::fprintf(stderr, "kavtool: %s\n", Utf8(message).c_str());
-    return 1;
-}
-
-// Loads `path` without meshes, refusing it with the reasons of `mod check`.
-bool Load(const char* path, _MOTIONDATA* doc, int* status) {
-    GameInit(doc);
-    ModSkipMeshes view;
-    const QString name = QString::fromLocal8Bit(path);
-    const ModLoadResult r = ModReadFile(name, doc, &view);
-    switch (r.error) {
-        case ModError::None:
-            return true;
-        case ModError::WrongHeader:
-            *status = Fail(name + QStringLiteral(": ファイルが違います。"));
-            break;
-        case ModError::Damaged:
-            *status = Fail(name + QStringLiteral(": 壊れています。") + r.reason);
-            break;
-        default:  // cannot open, no memory: the reason says which
-            *status = Fail(name + QStringLiteral(": ") + r.reason);
-            break;
-    }
-    return false;
 }
 
 // A whole decimal integer, nothing before or after.
@@ -145,7 +114,7 @@ int KavtoolPoseCommand(int argc, char** argv) {
             QStringLiteral("スロットは 0 から %1 までです（指定: %2）。").arg(kSlotCount - 1).arg(slot));
     _MOTIONDATA doc{};
     int status = 1;
-    if (!Load(argv[2], &doc, &status)) return status;
+    if (!LoadChoreography(QString::fromLocal8Bit(argv[2]), &doc, &status)) return status;
     ComposeSlot(&doc, slot);
     const bool json = argc == 5;
     std::string out = json ? "{\"slot\": " + std::to_string(slot) + ", \"parts\": [" : "";
@@ -218,7 +187,7 @@ int KavtoolExportCommand(int argc, char** argv) {
 
     _MOTIONDATA doc{};
     int status = 1;
-    if (!Load(input, &doc, &status)) return status;
+    if (!LoadChoreography(QString::fromLocal8Bit(input), &doc, &status)) return status;
     const QString out = QString::fromLocal8Bit(output);
     const QString title = QFileInfo(QString::fromLocal8Bit(input)).completeBaseName();
     const GltfExportResult r = ExportGltf(doc, title, out, o);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common.h"
 #include "files/modfile.h"
 #include "platform/file_io.h"
 #include "platform/sjis.h"
@@ -42,11 +43,6 @@ const char kUsage[] =
     "       kavtool mod resave IN.mod OUT.mod\n"
     "       kavtool x FILE.x [--json]\n"
     "       kavtool --help | --version\n";
-
-std::string Utf8(const QString& s) {
-    const QByteArray b = s.toUtf8();
-    return std::string(b.constData(), size_t(b.size()));
-}
 
 // Shortest text that reads back as the same float.
 std::string Num(float v, bool json) {
@@ -143,34 +139,6 @@ void WalkWithDepth(MOTIONOBJ* root, F f) {
     }
 }
 
-int Fail(const QString& message) {
-    std::fprintf(stderr, "kavtool: %s\n", Utf8(message).c_str());
-    return 1;
-}
-
-// Loads `path` into `doc`; on failure prints the reader's message.
-bool Load(const char* path, _MOTIONDATA* doc, int* status) {
-    GameInit(doc);
-    ModSkipMeshes view;
-    const QString name = QString::fromLocal8Bit(path);
-    const ModLoadResult r = ModReadFile(name, doc, &view);
-    switch (r.error) {
-        case ModError::None:
-            return true;
-        case ModError::WrongHeader:
-            *status = Fail(name + QStringLiteral(": ファイルが違います。"));
-            break;
-        case ModError::CannotOpen:
-        case ModError::NoMemory:
-            *status = Fail(name + QStringLiteral(": ") + r.reason);
-            break;
-        case ModError::Damaged:
-            *status = Fail(name + QStringLiteral(": 壊れています。") + r.reason);
-            break;
-    }
-    return false;
-}
-
 void DumpText(const _MOTIONDATA& doc) {
     std::printf("parts: %lld\n", static_cast<long long>(CountParts(doc.pTop)));
     std::printf("speeds:\n");
@@ -237,11 +205,11 @@ int ModCommand(const std::vector<const char*>& args, bool json) {
     _MOTIONDATA doc{};
     int status = 1;
     if (verb == "check" && args.size() == 2 && !json) {
-        if (!Load(args[1], &doc, &status)) return status;
+        if (!LoadChoreography(QString::fromLocal8Bit(args[1]), &doc, &status)) return status;
         return 0;
     }
     if (verb == "dump" && args.size() == 2) {
-        if (!Load(args[1], &doc, &status)) return status;
+        if (!LoadChoreography(QString::fromLocal8Bit(args[1]), &doc, &status)) return status;
         if (json)
             DumpJson(doc);
         else
@@ -249,7 +217,7 @@ int ModCommand(const std::vector<const char*>& args, bool json) {
         return 0;
     }
     if (verb == "resave" && args.size() == 3 && !json) {
-        if (!Load(args[1], &doc, &status)) return status;
+        if (!LoadChoreography(QString::fromLocal8Bit(args[1]), &doc, &status)) return status;
         QString why;
         const QString out = QString::fromLocal8Bit(args[2]);
         if (!WriteFileAtomically(out, ModBuild(&doc, doc.pTop), &why))

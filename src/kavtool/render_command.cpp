@@ -13,22 +13,13 @@
 #include <cstdio>
 #include <string>
 
+#include "common.h"
 #include "files/modfile.h"
 #include "platform/paths.h"
 #include "render/meshes.h"
 #include "video/video.h"
 
 namespace {
-
-std::string Utf8(const QString& s) {
-    const QByteArray b = s.toUtf8();
-    return std::string(b.constData(), size_t(b.size()));
-}
-
-int Fail(const QString& message) {
-    std::fprintf(stderr, "kavtool: %s\n", Utf8(message).c_str());
-    return 1;
-}
 
 // Loads each part's X file, as the editor does when it opens a choreography.
 class LoadWithMeshes final : public ModLoadView {
@@ -225,13 +216,7 @@ int KavtoolRenderCommand(int argc, char** argv) {
     LoadWithMeshes view;
     const QString name = in.filePath();
     const ModLoadResult r = ModReadFile(in.absoluteFilePath(), &Cha, &view);
-    int status = 0;
-    if (r.error == ModError::WrongHeader)
-        status = Fail(name + QStringLiteral(": ファイルが違います。"));
-    else if (r.error == ModError::Damaged)
-        status = Fail(name + QStringLiteral(": 壊れています。") + r.reason);
-    else if (r.error != ModError::None)
-        status = Fail(name + QStringLiteral(": ") + r.reason);
+    int status = r.error == ModError::None ? 0 : Fail(RefusalText(name, r));
     if (status == 0) {
         for (const QString& m : r.missing)
             Fail(m + QStringLiteral(": X ファイルが見つかりません (メッシュなしで描きます)。"));

@@ -1,0 +1,36 @@
+// What kavtool's commands share (see common.h).
+#include "common.h"
+
+#include <cstdio>
+
+std::string Utf8(const QString& s) {
+    const QByteArray b = s.toUtf8();
+    return std::string(b.constData(), size_t(b.size()));
+}
+
+int Fail(const QString& message) {
+    std::fprintf(stderr, "kavtool: %s\n", Utf8(message).c_str());
+    return 1;
+}
+
+QString RefusalText(const QString& name, const ModLoadResult& r) {
+    switch (r.error) {
+        case ModError::WrongHeader:
+            return name + QStringLiteral(": ファイルが違います。");
+        case ModError::Damaged:
+            return name + QStringLiteral(": 壊れています。") + r.reason;
+        default:
+            return name + QStringLiteral(": ") + r.reason;  // cannot open, no memory: the reason says which
+    }
+}
+
+bool LoadChoreography(const QString& path, _MOTIONDATA* doc, int* status, ModLoadView* view,
+                      ModLoadResult* result) {
+    GameInit(doc);
+    ModSkipMeshes skip;
+    const ModLoadResult r = ModReadFile(path, doc, view ? view : &skip);
+    if (result) *result = r;
+    if (r.error == ModError::None) return true;
+    *status = Fail(RefusalText(path, r));
+    return false;
+}
