@@ -119,26 +119,6 @@ bool IsRestSlot(const MOTIONOBJ* p, int n) {
     return D3DXMatrixIsIdentity(&p->mSlotRot[n]) && p->vSlotOffset[n] == D3DXVECTOR3(0, 0, 0);
 }
 
-// Calls f(part, depth) for every part in walk order, the root at depth 0,
-// without recursion and without climbing to the root for every part.
-template <class F>
-void WalkWithDepth(MOTIONOBJ* root, F f) {
-    int64_t depth = 0;
-    for (MOTIONOBJ* p = root; p;) {
-        f(p, depth);
-        if (p->pChild) {
-            p = p->pChild;
-            ++depth;
-            continue;
-        }
-        while (p != root && !p->pNext) {
-            p = p->pParent;
-            --depth;
-        }
-        p = p == root ? nullptr : p->pNext;
-    }
-}
-
 void DumpText(const _MOTIONDATA& doc) {
     std::printf("parts: %lld\n", static_cast<long long>(CountParts(doc.pTop)));
     std::printf("speeds:\n");

@@ -1,6 +1,8 @@
 // Part tree, composition and pose slots (see motion.h).
 #include "motion.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 _MOTIONDATA Cha;
@@ -99,21 +101,9 @@ int64_t CountParts(const MOTIONOBJ* root) {
 }
 
 int64_t TreeDepth(const MOTIONOBJ* root) {
-    int64_t depth = 1, best = 0;
-    auto* p = const_cast<MOTIONOBJ*>(root);
-    while (p) {
-        if (depth > best) best = depth;
-        if (p->pChild) {
-            p = p->pChild;
-            ++depth;
-            continue;
-        }
-        while (p != root && !p->pNext) {
-            p = p->pParent;
-            --depth;
-        }
-        p = p == root ? nullptr : p->pNext;
-    }
+    int64_t best = 0;
+    WalkWithDepth(const_cast<MOTIONOBJ*>(root),
+                  [&](MOTIONOBJ*, int64_t depth) { best = std::max(best, depth + 1); });
     return best;
 }
 

@@ -115,6 +115,26 @@ void WalkTree(MOTIONOBJ* part, MOTIONOBJ* parent, F&& f) {
     }
 }
 
+// Calls f(part, depth) for `root` (depth 0) and every part below it in walk
+// order, without a stack and without climbing to the root for every part.
+template <class F>
+void WalkWithDepth(MOTIONOBJ* root, F&& f) {
+    int64_t depth = 0;
+    for (MOTIONOBJ* p = root; p;) {
+        f(p, depth);
+        if (p->pChild) {
+            p = p->pChild;
+            ++depth;
+            continue;
+        }
+        while (p != root && !p->pNext) {
+            p = p->pParent;
+            --depth;
+        }
+        p = p == root ? nullptr : p->pNext;
+    }
+}
+
 // The next part after `part` in walk order within the tree rooted at `root`,
 // or null after the last one: for loops that stop early or need no parent.
 MOTIONOBJ* NextInWalk(MOTIONOBJ* part, const MOTIONOBJ* root);
