@@ -448,6 +448,7 @@ TEST_F(PartMeshes, RunningOutOfMemoryLeavesThePartWithoutAMeshAndSaysSo) {
             EXPECT_STREQ(part_.XName, ".\\grid.x");
         }
         ReleasePartMeshes(&part_);
+        ReleaseRamp();  // the first hull made reads the shade ramp, which stays
         EXPECT_EQ(KavUnknown::Live(), live_);
     }
     EXPECT_GT(refused, 0);
