@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -148,23 +147,12 @@ struct Exporter {
             Warn(QStringLiteral("テクスチャ %1 が見つかりません。テクスチャなしで書き出します。").arg(shown));
             return -1;
         }
-        FileBytes bytes;
-        const FileReadResult read = ReadRegularFile(path, kTextureMaxFileBytes, &bytes);
+        FileReadResult read;
+        const QImage image = ReadTextureImage(path, &read);
         if (!read) {
             Warn(QStringLiteral("テクスチャ %1 を読めません（%2）。").arg(shown, FileReadErrorText(read)));
             return -1;
         }
-        QByteArray data =
-            QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data.get()), qsizetype(bytes.size));
-        QBuffer in(&data);
-        in.open(QIODevice::ReadOnly);
-        QImageReader reader(&in);
-        reader.setDecideFormatFromContent(true);
-        // The editor's own bound on what a forged header may make the decoder allocate.
-        const QSize size = reader.size();
-        QImage image;
-        if (!size.isValid() || qint64(size.width()) * size.height() <= (qint64(1) << 26))
-            image = reader.read();
         if (image.isNull()) {
             Warn(QStringLiteral("テクスチャ %1 は画像として読めません。").arg(shown));
             return -1;

@@ -309,27 +309,33 @@ HRESULT CreateTextureFromImage(const QImage& image, IDirect3DTexture9** out) {
     return S_OK;
 }
 
+QImage ReadTextureImage(const QString& path, FileReadResult* read) {
+    // Read here, not by the image reader: only a regular file is opened, so a
+    // texture name that leads to a FIFO or a device never blocks or runs on.
+    FileBytes bytes;
+    *read = ReadRegularFile(path, kTextureMaxFileBytes, &bytes);
+    if (!*read) return {};
+    QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data.get()), qsizetype(bytes.size));
+    QBuffer device(&data);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    // Bound what a forged header can make the decoder allocate.
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > (qint64(1) << 26)) return {};
+    return reader.read();
+}
+
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9*, const char* file, IDirect3DTexture9** out) {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
     if (!file || !*file || ::strnlen(file, 255) >= 255) return D3DERR_INVALIDCALL;
-    // Read here, not by the image reader: only a regular file is opened, so a
-    // texture name that leads to a FIFO or a device never blocks or runs on.
-    FileBytes bytes;
-    const FileReadResult r = ReadRegularFile(ResolveStoredPath(file), kTextureMaxFileBytes, &bytes);
-    if (!r) return r.status == FileReadResult::NoMemory ? E_OUTOFMEMORY : D3DXERR_INVALIDDATA;
     try {
-        QByteArray data =
-            QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data.get()), qsizetype(bytes.size));
-        QBuffer device(&data);
-        device.open(QIODevice::ReadOnly);
-        QImageReader reader(&device);
-        reader.setDecideFormatFromContent(true);
-        // Bound what a forged header can make the decoder allocate.
-        const QSize size = reader.size();
-        if (size.isValid() && qint64(size.width()) * size.height() > (qint64(1) << 26))
-            return D3DXERR_INVALIDDATA;
-        return CreateTextureFromImage(reader.read(), out);
+        FileReadResult r;
+        const QImage image = ReadTextureImage(ResolveStoredPath(file), &r);
+        if (!r) return r.status == FileReadResult::NoMemory ? E_OUTOFMEMORY : D3DXERR_INVALIDDATA;
+        return CreateTextureFromImage(image, out);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

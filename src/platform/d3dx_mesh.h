@@ -171,6 +171,13 @@ constexpr uint64_t kTextureMaxFileBytes = uint64_t(256) << 20;
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* file, IDirect3DTexture9** out);
 // The same from an image already in memory.
 HRESULT CreateTextureFromImage(const QImage& image, IDirect3DTexture9** out);
+// The picture of an image file (a file-system name) under the same bounds:
+// only a regular file of at most kTextureMaxFileBytes is read, and a header
+// promising more than 2^26 pixels is not decoded. Null when it cannot be had;
+// *read says why when the bytes could not be read (Ok when they did not
+// decode). Throws std::bad_alloc when memory runs out.
+struct FileReadResult;
+QImage ReadTextureImage(const QString& path, FileReadResult* read);
 
 // Sphere centred on the origin, poles on the z axis, outward normals, faces
 // clockwise seen from outside: 2 + slices * (stacks - 1) vertices.
