@@ -107,6 +107,71 @@ int64_t TreeDepth(const MOTIONOBJ* root) {
     return best;
 }
 
+MOTIONOBJ* AddPartUnder(MOTIONOBJ* parent, const char* name) {
+    MOTIONOBJ* n = new MOTIONOBJ;
+    InitPart(n, name);
+    n->pParent = parent;
+    if (!parent->pChild) {
+        parent->pChild = n;
+    } else {
+        MOTIONOBJ* last = parent->pChild;
+        while (last->pNext) last = last->pNext;
+        last->pNext = n;
+    }
+    return n;
+}
+
+MOTIONOBJ* AddPartAfter(MOTIONOBJ* sibling, const char* name) {
+    MOTIONOBJ* n = new MOTIONOBJ;
+    InitPart(n, name);
+    n->pParent = sibling->pParent;
+    n->pNext = sibling->pNext;
+    sibling->pNext = n;
+    return n;
+}
+
+PartPlace DetachPart(MOTIONOBJ* part) {
+    MOTIONOBJ* parent = part->pParent;
+    if (!parent) return {nullptr, nullptr};
+    MOTIONOBJ* prev = nullptr;
+    if (parent->pChild == part) {
+        parent->pChild = part->pNext;
+    } else {
+        prev = parent->pChild;
+        while (prev && prev->pNext != part) prev = prev->pNext;
+        if (prev) prev->pNext = part->pNext;
+    }
+    part->pNext = nullptr;
+    return {parent, prev};
+}
+
+void AttachPart(MOTIONOBJ* part, PartPlace place) {
+    if (!place.parent) return;
+    part->pParent = place.parent;
+    if (place.prev) {
+        part->pNext = place.prev->pNext;
+        place.prev->pNext = part;
+    } else {
+        part->pNext = place.parent->pChild;
+        place.parent->pChild = part;
+    }
+}
+
+static PartField SetField(char* field, std::string_view text) {
+    PartField old;
+    std::memcpy(old.bytes, field, kNameSize);
+    std::memset(field, 0, kNameSize);
+    std::memcpy(field, text.data(), std::min(text.size(), size_t(kNameSize - 1)));
+    return old;
+}
+
+PartField RenamePart(MOTIONOBJ* part, std::string_view name) { return SetField(part->Name, name); }
+PartField SetPartMeshFile(MOTIONOBJ* part, std::string_view xname) { return SetField(part->XName, xname); }
+void RestoreName(MOTIONOBJ* part, const PartField& name) { std::memcpy(part->Name, name.bytes, kNameSize); }
+void RestoreMeshFile(MOTIONOBJ* part, const PartField& xname) {
+    std::memcpy(part->XName, xname.bytes, kNameSize);
+}
+
 void FreeSubtree(MOTIONOBJ* part, PartRelease release, void* context) {
     // Post-order without recursion: descend to a leaf, free it, climb.
     MOTIONOBJ* p = part;

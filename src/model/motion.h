@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/d3dx_math.h"
 #include "platform/xfile_types.h"
@@ -142,6 +143,41 @@ MOTIONOBJ* NextInWalk(MOTIONOBJ* part, const MOTIONOBJ* root);
 int64_t CountParts(const MOTIONOBJ* root);
 // Depth of the deepest part below `root` (the root alone is depth 1).
 int64_t TreeDepth(const MOTIONOBJ* root);
+
+// Edits of the part tree. Each is one call that leaves the tree whole (every
+// link and parent consistent) and returns what takes it back, so that an
+// undo can record it.
+
+// Where a subtree stands: its parent and the sibling before it (null when it
+// is the first child).
+struct PartPlace {
+    MOTIONOBJ* parent;
+    MOTIONOBJ* prev;
+};
+// A whole 255-byte text field (Name or XName), bytes after the terminator
+// included, so that putting it back restores the field exactly.
+struct PartField {
+    char bytes[kNameSize];
+};
+
+// A new part named `name` (CP932, at most 254 bytes kept) as the last child
+// of `parent`, or as the next sibling of `sibling` (before its old next
+// sibling). Throws std::bad_alloc, leaving the tree as it was.
+MOTIONOBJ* AddPartUnder(MOTIONOBJ* parent, const char* name);
+MOTIONOBJ* AddPartAfter(MOTIONOBJ* sibling, const char* name);
+// Unlinks `part` (never the root) and its subtree from the tree and returns
+// its place; the subtree keeps its own links, meshes and slots.
+PartPlace DetachPart(MOTIONOBJ* part);
+// Links a detached subtree back at `place`, as DetachPart returned it for the
+// tree as it stands now (its parent and previous sibling still in the tree).
+void AttachPart(MOTIONOBJ* part, PartPlace place);
+// Gives the part a new name (CP932, cut to 254 bytes, the rest of the field
+// zero) or mesh file path; returns the old field.
+PartField RenamePart(MOTIONOBJ* part, std::string_view name);
+PartField SetPartMeshFile(MOTIONOBJ* part, std::string_view xname);
+// Puts a field back as RenamePart or SetPartMeshFile returned it.
+void RestoreName(MOTIONOBJ* part, const PartField& name);
+void RestoreMeshFile(MOTIONOBJ* part, const PartField& xname);
 
 // Composition, once per frame: world positions, then world matrices.
 void Trans(MOTIONOBJ* part, MOTIONOBJ* parent);

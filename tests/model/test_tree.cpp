@@ -151,3 +151,77 @@ TEST(Tree, WideAndDeepTreesAreWalkedAndFreedWithoutExhaustingTheStack) {
     EXPECT_EQ(released, 100000 + 1023);
     EXPECT_EQ(doc.root()->pChild, nullptr);
 }
+
+namespace {
+
+// The tree as "name(child,child)", with every part's parent checked on the way.
+std::string Shape(const MOTIONOBJ* part) {
+    std::string s;
+    for (const MOTIONOBJ* p = part; p; p = p->pNext) {
+        if (p != part) s += ',';
+        s += p->Name;
+        if (p->pChild) {
+            for (const MOTIONOBJ* c = p->pChild; c; c = c->pNext)
+                if (c->pParent != p) return "parent of " + std::string(c->Name) + " is wrong";
+            s += '(' + Shape(p->pChild) + ')';
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(TreeEdits, AddPlacesTheNewPartLastUnderOrRightAfter) {
+    FreshDocument doc;
+    MOTIONOBJ* a = AddPartUnder(doc.root(), "A");
+    MOTIONOBJ* c = AddPartUnder(doc.root(), "C");
+    AddPartAfter(a, "B");
+    AddPartUnder(a, "A1");
+    AddPartAfter(c, "D");
+    EXPECT_EQ(Shape(doc.root()), "\x91\x53\x90\x67(A(A1),B,C,D)");
+    EXPECT_EQ(CountParts(doc.root()), 6);
+}
+
+// Every edit is taken back exactly by what it returned: the tree's shape, the
+// place among siblings and whole name fields (bytes after the terminator too).
+TEST(TreeEdits, EachEditIsUndoneByWhatItReturned) {
+    FreshDocument doc;
+    MOTIONOBJ* a = AddPartUnder(doc.root(), "A");
+    MOTIONOBJ* a1 = AddPartUnder(a, "A1");
+    AddPartUnder(a1, "A11");
+    MOTIONOBJ* b = AddPartUnder(doc.root(), "B");
+    AddPartUnder(doc.root(), "C");
+    std::memcpy(b->Name + 10, "junk", 4);  // bytes after the terminator, as files keep them
+    std::memcpy(b->XName, "b.x\0old", 7);
+    const std::string before = Shape(doc.root());
+    const PartField nameBefore = [&] {
+        PartField f;
+        std::memcpy(f.bytes, b->Name, kNameSize);
+        return f;
+    }();
+
+    struct Case {
+        const char* what;
+        MOTIONOBJ* part;
+    };
+    for (const Case& c : {Case{"first child with a subtree", a}, Case{"middle child", b},
+                          Case{"last child", b->pNext}, Case{"only child", a1}}) {
+        const PartPlace place = DetachPart(c.part);
+        EXPECT_EQ(c.part->pNext, nullptr) << c.what;
+        EXPECT_EQ(CountParts(doc.root()) + CountParts(c.part), 6) << c.what;
+        EXPECT_EQ(Shape(doc.root()).find(c.part->Name + std::string("(")), std::string::npos) << c.what;
+        AttachPart(c.part, place);
+        EXPECT_EQ(Shape(doc.root()), before) << c.what;
+    }
+
+    const PartField oldName = RenamePart(b, "Bee");
+    EXPECT_STREQ(b->Name, "Bee");
+    EXPECT_EQ(b->Name[10], 0) << "the rest of the field is cleared";
+    RestoreName(b, oldName);
+    EXPECT_EQ(std::memcmp(b->Name, nameBefore.bytes, kNameSize), 0);
+
+    const PartField oldMesh = SetPartMeshFile(b, std::string(300, 'x'));
+    EXPECT_EQ(std::strlen(b->XName), size_t(kNameSize - 1)) << "cut to 254 bytes";
+    RestoreMeshFile(b, oldMesh);
+    EXPECT_EQ(std::memcmp(b->XName, "b.x\0old", 7), 0);
+}
