@@ -15,6 +15,7 @@
 #include "platform/dinput.h"
 #include "platform/hwnd.h"
 #include "platform/winuser.h"
+#include "render/view_state.h"
 
 // Edit mode, set by the pose panel.
 extern int32_t Modeflg;     // 0 rotate, 1 move
@@ -22,10 +23,6 @@ extern int32_t Zikuflg;     // axis: 1 X, 2 Y, 3 Z
 extern int32_t NoChildflg;  // 1 = rotating a part leaves its children's world orientation alone
 
 extern float rtXYZ;  // drag amount of the latest poll: degrees (rotate) or units (move); 0 with the button up
-extern float CameraX;          // camera pitch, degrees in [0, 360]; 30 at start
-extern float CameraY;          // camera yaw, degrees in [0, 360]; 135 at start
-extern float Mz;               // eye z before the camera turn; -10 at start, never above -4
-extern D3DXVECTOR3 ToonLight;  // towards the toon light, world space; (-1, 1, 0) at start
 
 extern int32_t Downflg;  // 1 from a left press in the view until the release
 extern POINT pt;         // cursor (client) at the press and after every drag step
@@ -39,6 +36,7 @@ extern IDirectInputDevice8* g_pMouseDevice;
 extern void (*g_SelectInLists)(MOTIONOBJ* part);
 
 // Opens the system mouse for `window`: 0, or E_FAIL at the first failing step.
+// From then on every frame polls it (FramePoll).
 int32_t InitDinput(HWND window);
 // Unacquires and releases the mouse (at exit).
 void ReleaseDinput();

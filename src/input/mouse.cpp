@@ -4,12 +4,12 @@
 #include "input.h"
 #include "platform/d3d9.h"
 #include "platform/dinput.h"
-#include "render/frame.h"
 
 IDirectInput8* g_pDInput = nullptr;
 IDirectInputDevice8* g_pMouseDevice = nullptr;
 
 int32_t InitDinput(HWND window) {
+    FramePoll = GetMouse;
     if (FAILED(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, &g_pDInput, nullptr))) return E_FAIL;
     if (FAILED(g_pDInput->CreateDevice(GUID_SysMouse, &g_pMouseDevice, nullptr))) return E_FAIL;
     if (FAILED(g_pMouseDevice->SetDataFormat(&c_dfDIMouse2))) return E_FAIL;
@@ -21,6 +21,7 @@ int32_t InitDinput(HWND window) {
 }
 
 void ReleaseDinput() {
+    FramePoll = nullptr;
     if (g_pMouseDevice) g_pMouseDevice->Unacquire();
     if (g_pDInput) {
         g_pDInput->Release();

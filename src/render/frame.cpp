@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "input/input.h"
 #include "meshes.h"
 #include "outline.h"
 #include "platform/d3d9.h"
@@ -53,7 +52,7 @@ void DrawFrame(_MOTIONDATA* data) {
     d->SetViewport(&vp);
     d->BeginScene();
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(Red, Green, Blue), 1.0f, 0);
-    GetMouse();
+    if (FramePoll) FramePoll();
 
     constexpr float kRad = 0.01745329238474369f;
     D3DXMatrixRotationYawPitchRoll(&mCamera, CameraY * kRad, CameraX * kRad, 0.0f);

@@ -2,8 +2,7 @@
 // shading and outline, status text, markers and the light for the next frame.
 //
 // DrawFrame runs with the device's target current (inside the view's paint).
-// The state here is read by picking (mView, mProj) and the panels (Red,
-// Green, Blue).
+// The switches, camera and matrices it reads and leaves are in view_state.h.
 #pragma once
 
 #include <cstdint>
@@ -11,30 +10,7 @@
 #include "model/motion.h"
 #include "platform/d3d9.h"
 #include "platform/d3dx_math.h"
-
-// The 3-D view: the back buffer, shown at the left of the client area with
-// the panel's 260 pixels to its right.
-constexpr int kViewWidth = 780;
-constexpr int kViewHeight = 640;
-
-// Display switches of the menu.
-extern int32_t Lineflg;  // 1 = grid, axes, markers and the selected part's box
-extern int32_t Markflg;  // 0 = no markers or box even with Lineflg (a video's default); 1 at start
-extern int32_t STRflg;   // 1 = status text
-extern int32_t TOONflg;  // 1 = toon shading with outline
-extern int32_t cflg;     // 0 = follow camera (orbits the selected part), 1 = fixed camera
-
-// Background colour components 0..255, edited in the pose panel; 100 each at start.
-extern int32_t Red, Green, Blue;
-
-extern D3DXMATRIX mCamera;     // camera turn of the current frame
-extern D3DXVECTOR3 CameraPos;  // eye in world space
-extern D3DXMATRIX mSiten;      // selected part's world matrix as the last marker pass left it
-extern D3DXMATRIX mView, mProj;
-
-// The one light: directional, white; aimed from the camera after every frame.
-extern D3DLIGHT9 Light;
-extern D3DXVECTOR3 LightVec;  // its direction at start, (0, 0, 1)
+#include "view_state.h"
 
 // Coloured line vertex, 16 bytes.
 struct COLOR_LINE {

@@ -1,6 +1,5 @@
 // Toon shading of one part: outline hull, then the states for its body.
 #include "frame.h"
-#include "input/input.h"
 #include "platform/d3d9.h"
 #include "toon.h"
 

@@ -1,6 +1,5 @@
-// The frame's switches, colours and camera state (see frame.h). Kept apart
-// from the drawing so that the panels and input can use them without OpenGL.
-#include "frame.h"
+// The view's switches, colours and camera state (see view_state.h).
+#include "view_state.h"
 
 int32_t Lineflg = 1;
 int32_t Markflg = 1;
@@ -8,6 +7,12 @@ int32_t STRflg = 1;
 int32_t TOONflg = 0;
 int32_t cflg = 0;
 int32_t Red = 100, Green = 100, Blue = 100;
+
+float CameraX = 30.0f;
+float CameraY = 135.0f;
+float Mz = -10.0f;
+D3DXVECTOR3 ToonLight(-1.0f, 1.0f, 0.0f);
+int32_t (*FramePoll)() = nullptr;
 
 D3DXMATRIX mCamera = kIdentityMatrix;
 D3DXVECTOR3 CameraPos(0.0f, 0.0f, 0.0f);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "encoder.h"
-#include "input/input.h"
 #include "platform/d3d9.h"
 #include "platform/d3d_hooks.h"
 #include "platform/d3dx_font.h"
@@ -190,13 +189,13 @@ public:
         Lineflg_ = Lineflg, Markflg_ = Markflg, STRflg_ = STRflg, TOONflg_ = TOONflg, cflg_ = cflg;
         Red_ = Red, Green_ = Green, Blue_ = Blue;
         mCamera_ = mCamera, CameraPos_ = CameraPos, mSiten_ = mSiten, mView_ = mView, mProj_ = mProj;
-        Light_ = Light, ToonLight_ = ToonLight, rtXYZ_ = rtXYZ;
+        Light_ = Light, ToonLight_ = ToonLight;
         Shadowflg_ = Shadowflg, LineSize_ = LineSize, Sizeflg_ = Sizeflg;
         pTex_ = pTex;
         if (pTex_) pTex_->AddRef();
-        mouse_ = g_pMouseDevice;
+        poll_ = FramePoll;
         // The mouse stays out of the export, as the picture stays out of the mouse.
-        g_pMouseDevice = nullptr;
+        FramePoll = nullptr;
         return true;
     }
 
@@ -216,7 +215,7 @@ public:
         Lineflg = Lineflg_, Markflg = Markflg_, STRflg = STRflg_, TOONflg = TOONflg_, cflg = cflg_;
         Red = Red_, Green = Green_, Blue = Blue_;
         mCamera = mCamera_, CameraPos = CameraPos_, mSiten = mSiten_, mView = mView_, mProj = mProj_;
-        Light = Light_, ToonLight = ToonLight_, rtXYZ = rtXYZ_;
+        Light = Light_, ToonLight = ToonLight_;
         Shadowflg = Shadowflg_;
         // Hulls built at another width are rebuilt at the editor's own in its next frame.
         if (LineSize != LineSize_)
@@ -230,7 +229,7 @@ public:
         } else if (pTex_) {
             pTex_->Release();
         }
-        g_pMouseDevice = mouse_;
+        FramePoll = poll_;
         data_ = nullptr;
     }
 
@@ -249,10 +248,10 @@ private:
     D3DXMATRIX mCamera_, mSiten_, mView_, mProj_;
     D3DXVECTOR3 CameraPos_, ToonLight_;
     D3DLIGHT9 Light_{};
-    float rtXYZ_ = 0, LineSize_ = 0;
+    float LineSize_ = 0;
     int32_t Shadowflg_ = 0, Sizeflg_ = 0;
     IDirect3DTexture9* pTex_ = nullptr;
-    IDirectInputDevice8* mouse_ = nullptr;
+    int32_t (*poll_)() = nullptr;
 };
 
 // A thread has one current context across Qt's and EGL's: the view's must go
