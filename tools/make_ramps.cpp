@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     }
     for (int level = 1; level <= kRampCount; ++level) {
         const QString path = QDir(dir).filePath(QStringLiteral("effect%1.bmp").arg(level));
-        if (!BuiltinRamp(level).save(path, "BMP")) {
+        if (!ToImage(BuiltinRamp(level)).convertToFormat(QImage::Format_RGB32).save(path, "BMP")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }

@@ -295,6 +295,18 @@ HRESULT ID3DXMesh::DrawSubset(DWORD attribId) {
 
 // ---------------------------------------------------------------- textures
 
+QImage ToImage(const PixelImage& picture) {
+    QImage img(picture.width, picture.height, QImage::Format_ARGB32);
+    if (img.isNull() || picture.pixels.size() != size_t(picture.width) * size_t(picture.height)) return {};
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) img.setPixel(x, y, picture.pixels[size_t(y * picture.width + x)]);
+    return img;
+}
+
+HRESULT CreateTextureFromPixels(const PixelImage& picture, IDirect3DTexture9** out) {
+    return CreateTextureFromImage(ToImage(picture), out);
+}
+
 HRESULT CreateTextureFromImage(const QImage& image, IDirect3DTexture9** out) {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;

@@ -171,6 +171,15 @@ constexpr uint64_t kTextureMaxFileBytes = uint64_t(256) << 20;
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* file, IDirect3DTexture9** out);
 // The same from an image already in memory.
 HRESULT CreateTextureFromImage(const QImage& image, IDirect3DTexture9** out);
+// A picture the program makes itself: width x height pixels, row by row from
+// the top, each 0xAARRGGBB.
+struct PixelImage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+// The same as an image (opaque where alpha is 0xFF), e.g. to save or compare it.
+QImage ToImage(const PixelImage& picture);
+HRESULT CreateTextureFromPixels(const PixelImage& picture, IDirect3DTexture9** out);
 // The picture of an image file (a file-system name) under the same bounds:
 // only a regular file of at most kTextureMaxFileBytes is read, and a header
 // promising more than 2^26 pixels is not decoded. Null when it cannot be had;

@@ -1,5 +1,4 @@
 // The four blocks of status text (see frame.h).
-#include <QString>
 #include <cstdio>
 #include <string>
 
@@ -12,9 +11,9 @@ namespace {
 constexpr size_t kLine = 200;
 
 // The fixed texts in CP932, as the font takes them.
-std::string Sjis(const QString& text) {
+std::string Sjis(const char* utf8) {
     std::string out;
-    QStringToSjis(text, &out);
+    Utf8ToCp932(utf8, &out);
     return out;
 }
 
@@ -27,11 +26,11 @@ void Block(const char* text, int left, int top) {
 
 void Debug(_MOTIONDATA* set) {
     if (!lpFont || !pGet) return;
-    static const std::string slot = Sjis(QStringLiteral("保存番号[%3d],AnimeFrame[%0.3f]"));
-    static const std::string partHead = Sjis(QStringLiteral("現在の動作箇所["));
-    static const std::string playing = Sjis(QStringLiteral("現在再生中の番号[%2d]"));
+    static const std::string slot = Sjis("保存番号[%3d],AnimeFrame[%0.3f]");
+    static const std::string partHead = Sjis("現在の動作箇所[");
+    static const std::string playing = Sjis("現在再生中の番号[%2d]");
     static const std::string coords =
-        Sjis(QStringLiteral("選択中のパーツ座標\nX[%6.10f]\nY[%6.10f]\nZ[%6.10f]\n"));
+        Sjis("選択中のパーツ座標\nX[%6.10f]\nY[%6.10f]\nZ[%6.10f]\n");
     char buf[kLine];
 
     std::snprintf(buf, sizeof buf, slot.c_str(), No, double(set->AnimeFrame));

@@ -1,8 +1,6 @@
 // Shade ramps (see toon.h).
 #include "toon.h"
 
-#include <QColor>
-
 #include "platform/d3d_hooks.h"
 
 int32_t Shadowflg = 2;
@@ -14,16 +12,16 @@ const char* RampFileName(int level) {
     return level >= 1 && level <= kRampCount ? names[level - 1] : nullptr;
 }
 
-QImage BuiltinRamp(int level) {
+PixelImage BuiltinRamp(int level) {
     // Three bands along tu: lit (facing the light), half shade, full shade.
     // The shades darken with the level; the last is pitch black.
     static const int shades[kRampCount][2] = {{224, 192}, {176, 128}, {112, 64}, {0, 0}};
     const int* s = shades[(level >= 1 && level <= kRampCount ? level : 2) - 1];
     constexpr int kWidth = 32, kHeight = 4;
-    QImage img(kWidth, kHeight, QImage::Format_RGB32);
+    PixelImage img{kWidth, kHeight, std::vector<uint32_t>(size_t(kWidth * kHeight))};
     for (int x = 0; x < kWidth; ++x) {
-        const int v = x < kWidth / 2 ? 255 : x < kWidth * 3 / 4 ? s[0] : s[1];
-        for (int y = 0; y < kHeight; ++y) img.setPixel(x, y, qRgb(v, v, v));
+        const uint32_t v = x < kWidth / 2 ? 255 : x < kWidth * 3 / 4 ? s[0] : s[1];
+        for (int y = 0; y < kHeight; ++y) img.pixels[size_t(y * kWidth + x)] = 0xFF000000u | v << 16 | v << 8 | v;
     }
     return img;
 }
@@ -34,7 +32,7 @@ void ReadTexture() {
         // A missing or unreadable file falls back to the same ramp built in,
         // so toon mode works from any start directory.
         if (FAILED(D3DXCreateTextureFromFileA(CurrentDeviceHook()->Device(), RampFileName(Shadowflg), &t)))
-            CreateTextureFromImage(BuiltinRamp(Shadowflg), &t);
+            CreateTextureFromPixels(BuiltinRamp(Shadowflg), &t);
         if (t) {
             if (pTex) pTex->Release();
             pTex = t;

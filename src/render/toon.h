@@ -7,8 +7,6 @@
 // unreadable the same ramp built into the program is used.
 #pragma once
 
-#include <QImage>
-
 #include "platform/d3dx_math.h"
 #include "platform/d3dx_mesh.h"
 
@@ -28,7 +26,7 @@ constexpr int kRampCount = 4;
 // "effect/effect1.bmp" ... "effect/effect4.bmp" for 1..4.
 const char* RampFileName(int level);
 // The built-in ramp 1..4 (what tools/make_ramps writes to the files).
-QImage BuiltinRamp(int level);
+PixelImage BuiltinRamp(int level);
 
 // Serves a pending ramp request (at most one file per call) and sets texture
 // stage 1 for the ramp.

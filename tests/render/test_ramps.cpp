@@ -26,19 +26,19 @@ struct StageHook : DeviceHook {
 TEST(Ramps, GoFromLightToPitchBlackAlongTheTopRow) {
     for (int level = 1; level <= kRampCount; ++level) {
         IDirect3DTexture9* t;
-        ASSERT_EQ(CreateTextureFromImage(BuiltinRamp(level), &t), S_OK);
+        ASSERT_EQ(CreateTextureFromPixels(BuiltinRamp(level), &t), S_OK);
         EXPECT_EQ(qGray(TopRowAt(t, 0.0f)), 255) << level;  // facing the light
         EXPECT_GE(qGray(TopRowAt(t, 0.6f)), qGray(TopRowAt(t, 0.9f)));
         if (level > 1) {
             IDirect3DTexture9* lighter;
-            CreateTextureFromImage(BuiltinRamp(level - 1), &lighter);
+            CreateTextureFromPixels(BuiltinRamp(level - 1), &lighter);
             EXPECT_LT(qGray(TopRowAt(t, 0.9f)), qGray(TopRowAt(lighter, 0.9f)));
             lighter->Release();
         }
         t->Release();
     }
     IDirect3DTexture9* black;
-    CreateTextureFromImage(BuiltinRamp(4), &black);
+    CreateTextureFromPixels(BuiltinRamp(4), &black);
     EXPECT_EQ(qGray(TopRowAt(black, 1.0f)), 0);
     black->Release();
 }
@@ -47,7 +47,7 @@ TEST(Ramps, TheSampleFilesAreTheBuiltInRamps) {
     for (int level = 1; level <= kRampCount; ++level) {
         const QImage file(QStringLiteral(KAV_SOURCE_DIR "/samples/effect/effect%1.bmp").arg(level));
         ASSERT_FALSE(file.isNull()) << level;
-        EXPECT_EQ(file.convertToFormat(QImage::Format_RGB32), BuiltinRamp(level)) << level;
+        EXPECT_EQ(file.convertToFormat(QImage::Format_RGB32), ToImage(BuiltinRamp(level)).convertToFormat(QImage::Format_RGB32)) << level;
     }
 }
 
@@ -72,8 +72,8 @@ TEST(Ramps, ARequestLoadsItsFileOnceOrFallsBackToTheBuiltInRamp) {
     } const cases[] = {
         {3, qRgb(10, 20, 30)},                   // the file
         {3, qRgb(10, 20, 30)},                   // the same shade twice reloads it
-        {1, BuiltinRamp(1).pixel(0, 0)},         // unreadable file
-        {4, BuiltinRamp(4).pixel(31, 0)},        // missing file
+        {1, ToImage(BuiltinRamp(1)).pixel(0, 0)},         // unreadable file
+        {4, ToImage(BuiltinRamp(4)).pixel(31, 0)},        // missing file
     };
     for (const Case& c : cases) {
         Shadowflg = c.request;
