@@ -23,7 +23,7 @@
 #include "render/frame.h"
 #include "render/outline.h"
 #include "render/toon.h"
-#include "shell.h"
+#include "frame_loop.h"
 #if KAV_HAVE_PANELS
 #include "panels/panel_host.h"
 #endif

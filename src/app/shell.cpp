@@ -1,4 +1,4 @@
-// Start-up, frame loop and shutdown (see shell.h).
+// Start-up and shutdown (see shell.h).
 #include "shell.h"
 
 #include <QCoreApplication>
@@ -20,14 +20,8 @@
 #include "render/meshes.h"
 #include "render/toon.h"
 
-int32_t startflg = 0;
-DWORD st = 0, et = 0;
-GLView* g_view = nullptr;
-
 namespace {
 MainWindow* gMain = nullptr;
-bool gQuit = false;
-int gQuitCode = 0;
 
 void Fail(const QString& text) { MessageBoxA(text, QStringLiteral("ERROR"), MB_OK); }
 
@@ -102,51 +96,6 @@ void OpenAtStart(const char* file) {
     RememberStartDirectory();
     if (LoadChosenFile(&Cha, false)) AllClear(&Cha, Cha.pTop, Cha.pTop);
     if (g_SelectInLists && pGet) g_SelectInLists(pGet);
-}
-
-DWORD FrameRest(DWORD start, DWORD end) {
-    const DWORD used = end - start;
-    return used < kFrameMs ? kFrameMs - used : 0;
-}
-
-void RunFrame() {
-    st = timeGetTime();
-    if (Downflg == 1 && g_hwnd) {
-        GetCursorPos(&checkpt);
-        ScreenToClient(g_hwnd, &checkpt);
-        if (checkpt.x != pt.x || checkpt.y != pt.y) {
-            UpdateProc(&Cha);
-            GetCursorPos(&pt);
-            ScreenToClient(g_hwnd, &pt);
-        }
-    }
-    if (Cha.pTop) {
-        Trans(Cha.pTop, Cha.pTop);
-        Gousei(Cha.pTop, Cha.pTop);
-        Anime(&Cha);
-    }
-    // The view paints synchronously; its paint draws the frame.
-    if (g_view) g_view->repaint();
-    et = timeGetTime();
-    if (const DWORD rest = FrameRest(st, et)) Sleep(rest);
-}
-
-void PostQuitMessage(int code) {
-    gQuit = true;
-    gQuitCode = code;
-}
-
-bool QuitRequested() { return gQuit; }
-
-int FrameLoop() {
-    gQuit = false;
-    for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (gQuit) break;
-        RunFrame();
-    }
-    return gQuitCode;
 }
 
 void GameEnd(_MOTIONDATA* data) {

@@ -1,0 +1,66 @@
+// The frame loop (see frame_loop.h).
+#include "frame_loop.h"
+
+#include <QCoreApplication>
+
+#include "input/input.h"
+#include "platform/gl_view.h"
+#include "platform/hwnd.h"
+#include "platform/mmtime.h"
+#include "platform/winuser.h"
+#include "playback/anime.h"
+
+int32_t startflg = 0;
+DWORD st = 0, et = 0;
+GLView* g_view = nullptr;
+
+namespace {
+bool gQuit = false;
+int gQuitCode = 0;
+}  // namespace
+
+DWORD FrameRest(DWORD start, DWORD end) {
+    const DWORD used = end - start;
+    return used < kFrameMs ? kFrameMs - used : 0;
+}
+
+void RunFrame() {
+    st = timeGetTime();
+    if (Downflg == 1 && g_hwnd) {
+        GetCursorPos(&checkpt);
+        ScreenToClient(g_hwnd, &checkpt);
+        if (checkpt.x != pt.x || checkpt.y != pt.y) {
+            UpdateProc(&Cha);
+            GetCursorPos(&pt);
+            ScreenToClient(g_hwnd, &pt);
+        }
+    }
+    if (Cha.pTop) {
+        Trans(Cha.pTop, Cha.pTop);
+        Gousei(Cha.pTop, Cha.pTop);
+        Anime(&Cha);
+    }
+    // The view paints synchronously; its paint draws the frame.
+    if (g_view) g_view->repaint();
+    et = timeGetTime();
+    if (const DWORD rest = FrameRest(st, et)) Sleep(rest);
+}
+
+void PostQuitMessage(int code) {
+    gQuit = true;
+    gQuitCode = code;
+}
+
+bool QuitRequested() { return gQuit; }
+
+int FrameLoop() {
+    gQuit = false;
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (gQuit) break;
+        RunFrame();
+    }
+    return gQuitCode;
+}
+
