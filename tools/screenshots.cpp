@@ -22,9 +22,13 @@
 #include "app/shell.h"
 #include "model/motion.h"
 #include "panels/anime_panel.h"
+#include "panels/pages.h"
 #include "panels/panel_host.h"
 #include "panels/pose_panel.h"
+#include "panels/part_views.h"
+#include "panels/speed_slider.h"
 #include "panels/tree_panel.h"
+#include "platform/menu_resource.h"
 #include "platform/controls.h"
 #include "platform/gl_view.h"
 #include "platform/prompter.h"
@@ -134,7 +138,7 @@ int main(int argc, char** argv) {
     ShowPage(0);
     std::string arm;
     QStringToSjis(QStringLiteral("右腕"), &arm);
-    if (MOTIONOBJ* part = FindPart(arm.c_str())) {
+    if (MOTIONOBJ* part = FindPartNamed(Cha.pTop, arm.c_str())) {
         pGet = part;
         SETCURSEL(pGet);
     }

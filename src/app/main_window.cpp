@@ -25,6 +25,7 @@
 #include "render/toon.h"
 #include "frame_loop.h"
 #if KAV_HAVE_PANELS
+#include "panels/pages.h"
 #include "panels/panel_host.h"
 #endif
 
@@ -144,12 +145,7 @@ void ExportGltfCommand() {
     const QString caption = QStringLiteral("glTF 2.0 で書き出し");
     GltfExportOptions o;
 #if KAV_HAVE_PANELS
-    if ((g_CurrentPage == 0 || g_CurrentPage == 2) && g_hwnd_Dlg[g_CurrentPage]) {
-        o.from = GetDlgItemInt(g_hwnd_Dlg[g_CurrentPage], 1009, 3);
-        o.to = GetDlgItemInt(g_hwnd_Dlg[g_CurrentPage], 1010, 3);
-        o.commonSpeed = g_CurrentPage == 0;
-        o.speed = AnimeFramePlus;
-    }
+    if (FrontPageRange(&o.from, &o.to, &o.commonSpeed)) o.speed = AnimeFramePlus;
 #endif
     const int from = o.from < 0 ? 0 : o.from;
     const int to = o.to < 0 ? std::max(LastStoredSlot(Cha.pTop), from) : o.to;

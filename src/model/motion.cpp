@@ -107,6 +107,12 @@ int64_t TreeDepth(const MOTIONOBJ* root) {
     return best;
 }
 
+MOTIONOBJ* FindPartNamed(MOTIONOBJ* root, const char* name) {
+    for (MOTIONOBJ* p = root; p; p = NextInWalk(p, root))
+        if (std::strncmp(p->Name, name, kNameSize) == 0) return p;
+    return nullptr;
+}
+
 MOTIONOBJ* AddPartUnder(MOTIONOBJ* parent, const char* name) {
     MOTIONOBJ* n = new MOTIONOBJ;
     InitPart(n, name);

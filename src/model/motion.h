@@ -144,6 +144,9 @@ int64_t CountParts(const MOTIONOBJ* root);
 // Depth of the deepest part below `root` (the root alone is depth 1).
 int64_t TreeDepth(const MOTIONOBJ* root);
 
+// The first part in walk order from `root` whose name is `name` (CP932), or null.
+MOTIONOBJ* FindPartNamed(MOTIONOBJ* root, const char* name);
+
 // Edits of the part tree. Each is one call that leaves the tree whole (every
 // link and parent consistent) and returns what takes it back, so that an
 // undo can record it.

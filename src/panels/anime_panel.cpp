@@ -1,10 +1,10 @@
 // The animation panel (see anime_panel.h).
 #include "anime_panel.h"
 
-#include "panel_host.h"
-#include "platform/prompter.h"
+#include "pages.h"
 #include "playback/anime.h"
-#include "pose_panel.h"
+#include "shared_commands.h"
+#include "speed_slider.h"
 
 int32_t HNost = 0, HNoen = 0;
 int32_t FNost = 0, FNoen = 0;
@@ -15,53 +15,51 @@ namespace {
 
 const DlgItem kItems3[] = {
     {Ctl::Label, -1, "現在の保存番号", 7, 9, 56, 11},
-    {Ctl::ReadOnlyNumberEdit, 1017, "", 70, 7, 28, 12},
+    {Ctl::ReadOnlyNumberEdit, IDC_SLOT, "", 70, 7, 28, 12},
     {Ctl::Label, -1, "番", 101, 9, 9, 11},
     {Ctl::Label, -1, "速度", 115, 10, 17, 9},
-    {Ctl::ReadOnlyNumberEdit, 1022, "", 133, 7, 25, 12},
+    {Ctl::ReadOnlyNumberEdit, IDC_SLOT_SPEED, "", 133, 7, 25, 12},
     {Ctl::CenteredLabel, -1, "アニメーション速度設定用", 28, 33, 124, 8},
-    {Ctl::ReadOnlyEdit, 1018, "", 27, 44, 50, 13},
+    {Ctl::ReadOnlyEdit, IDC_SPEED_FROM, "", 27, 44, 50, 13},
     {Ctl::CenteredLabel, -1, "から", 79, 46, 22, 8},
-    {Ctl::ReadOnlyEdit, 1019, "", 104, 44, 50, 13},
-    {Ctl::Button, 1020, "番号セット", 29, 57, 48, 17},
-    {Ctl::Button, 1021, "番号セット", 104, 57, 48, 17},
-    {Ctl::CenteredLabel, 1032, "0", 25, 89, 17, 8},
+    {Ctl::ReadOnlyEdit, IDC_SPEED_TO, "", 104, 44, 50, 13},
+    {Ctl::Button, IDC_SET_SPEED_FROM, "番号セット", 29, 57, 48, 17},
+    {Ctl::Button, IDC_SET_SPEED_TO, "番号セット", 104, 57, 48, 17},
+    {Ctl::CenteredLabel, IDC_SPEED_FROM_LABEL, "0", 25, 89, 17, 8},
     {Ctl::CenteredLabel, -1, "から", 41, 90, 22, 8},
-    {Ctl::CenteredLabel, 1034, "0", 61, 89, 17, 8},
+    {Ctl::CenteredLabel, IDC_SPEED_TO_LABEL, "0", 61, 89, 17, 8},
     {Ctl::CenteredLabel, -1, "までのアニメーション速度", 78, 90, 77, 8},
-    {Ctl::ReadOnlyEdit, 1023, "", 29, 105, 50, 13},
-    {Ctl::Button, 1024, "速度セット", 103, 100, 48, 17},
+    {Ctl::ReadOnlyEdit, IDC_STORED_SPEED, "", 29, 105, 50, 13},
+    {Ctl::Button, IDC_SET_SPEED, "速度セット", 103, 100, 48, 17},
     {Ctl::Label, -1, "アニメーション速度変更", 49, 119, 74, 9},
     {Ctl::Label, -1, "アニメーション速度", 25, 167, 63, 9},
-    {Ctl::ReadOnlyNumberEdit, 1028, "", 90, 164, 27, 12},
-    {Ctl::Button, 1029, "リセット", 123, 162, 34, 14},
+    {Ctl::ReadOnlyNumberEdit, IDC_SPEED, "", 90, 164, 27, 12},
+    {Ctl::Button, IDC_SPEED_RESET, "リセット", 123, 162, 34, 14},
     {Ctl::Label, -1, "アニメーション再生用", 52, 200, 68, 10},
     {Ctl::CenteredLabel, -1, "アニメーション\n開始番号", 21, 214, 54, 17},
     {Ctl::CenteredLabel, -1, "アニメーション\n終了番号", 98, 215, 54, 17},
-    {Ctl::ReadOnlyEdit, 1009, "", 23, 238, 50, 13},
-    {Ctl::ReadOnlyEdit, 1010, "", 99, 238, 50, 13},
-    {Ctl::Button, 1011, "番号セット", 23, 263, 48, 17},
-    {Ctl::Button, 1012, "番号セット", 100, 263, 48, 17},
-    {Ctl::Button, 1036, "再生", 20, 292, 49, 17},
-    {Ctl::Button, 1015, "停止", 98, 292, 50, 17},
-    {Ctl::Button, 1001, "保存", 19, 318, 50, 14},
-    {Ctl::Button, 1002, "読込", 98, 318, 50, 14},
-    {Ctl::Button, 1003, "ファイル保存", 19, 342, 50, 14},
-    {Ctl::Button, 1004, "ファイル読込", 98, 342, 50, 14},
+    {Ctl::ReadOnlyEdit, IDC_PLAY_FROM, "", 23, 238, 50, 13},
+    {Ctl::ReadOnlyEdit, IDC_PLAY_TO, "", 99, 238, 50, 13},
+    {Ctl::Button, IDC_SET_PLAY_FROM, "番号セット", 23, 263, 48, 17},
+    {Ctl::Button, IDC_SET_PLAY_TO, "番号セット", 100, 263, 48, 17},
+    {Ctl::Button, IDC_PLAY_SLOT_SPEEDS, "再生", 20, 292, 49, 17},
+    {Ctl::Button, IDC_STOP, "停止", 98, 292, 50, 17},
+    {Ctl::Button, IDC_SLOT_STORE, "保存", 19, 318, 50, 14},
+    {Ctl::Button, IDC_SLOT_RESTORE, "読込", 98, 318, 50, 14},
+    {Ctl::Button, IDC_FILE_SAVE, "ファイル保存", 19, 342, 50, 14},
+    {Ctl::Button, IDC_FILE_LOAD, "ファイル読込", 98, 342, 50, 14},
 };
 
 void Play(HWND page) {
     if (Btflg != 0) return;
-    const int start = GetDlgItemInt(page, 1009, 3);
-    const int end = GetDlgItemInt(page, 1010, 3);
+    const int start = GetDlgItemInt(page, IDC_PLAY_FROM, 3);
+    const int end = GetDlgItemInt(page, IDC_PLAY_TO, 3);
     pGet = Cha.pTop;
     if (start >= end) {
-        MessageBoxA(QStringLiteral("終了番号を開始番号より大きい数字で\n設定してください"),
-                    QStringLiteral("エラー"), MB_OK);
+        Notice(QStringLiteral("終了番号を開始番号より大きい数字で\n設定してください"), QStringLiteral("エラー"));
         return;
     }
-    if (MessageBoxA(QStringLiteral("再生しますか？"), QStringLiteral("順番に再生"), MB_YESNO) != IDYES)
-        return;
+    if (!Confirm(QStringLiteral("再生しますか？"), QStringLiteral("順番に再生"))) return;
     Cha.StartNo = FNost;
     Cha.EndNo = FNoen;
     Cha.StartReq = 1;
@@ -87,68 +85,68 @@ INT_PTR DialogProc3(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
 
     switch (message) {
         case WM_INITDIALOG:
-            hUpdown = CreateUpDown(page, 1017, 0, 199, No);
-            SetDlgItemInt(page, 1017, No);
+            hUpdown = CreateUpDown(page, IDC_SLOT, 0, 199, No);
+            SetDlgItemInt(page, IDC_SLOT, No);
             hTrack = CreateSpeedSlider(page, 220, &reset);
-            hNow2 = GetDlgItem(page, 1028);
-            SetDlgItemInt(page, 1009, No);
-            SetDlgItemInt(page, 1010, No);
+            hNow2 = GetDlgItem(page, IDC_SPEED);
+            SetDlgItemInt(page, IDC_PLAY_FROM, No);
+            SetDlgItemInt(page, IDC_PLAY_TO, No);
             HNost = HNoen = No;
-            SetDlgItemInt(page, 1018, HNost);
-            SetDlgItemInt(page, 1019, HNoen);
-            SetDlgItemInt(page, 1022, int32_t(AnimeFramePlus * 100.0f));
+            SetDlgItemInt(page, IDC_SPEED_FROM, HNost);
+            SetDlgItemInt(page, IDC_SPEED_TO, HNoen);
+            SetDlgItemInt(page, IDC_SLOT_SPEED, int32_t(AnimeFramePlus * 100.0f));
             return 1;
 
         case WM_VSCROLL:
             if (reinterpret_cast<HWND>(lParam) == hUpdown) {
                 No = HIWORD(wParam);
-                SetDlgItemInt(page, 1017, No);
-                SetDlgItemInt(g_hwnd_Dlg[0], 1017, No);
+                SetDlgItemInt(page, IDC_SLOT, No);
+                SetDlgItemInt(g_hwnd_Dlg[kPosePage], IDC_SLOT, No);
                 Keisan(&Cha);
-                SetDlgItemInt(page, 1022, flamenow);
+                SetDlgItemInt(page, IDC_SLOT_SPEED, flamenow);
             }
             return 1;
 
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
             switch (id) {
-                case 1001:
-                case 1002:
-                case 1003:
-                case 1004:
+                case IDC_SLOT_STORE:
+                case IDC_SLOT_RESTORE:
+                case IDC_FILE_SAVE:
+                case IDC_FILE_LOAD:
                     SharedCommand(page, id);
                     break;
-                case 1011:
+                case IDC_SET_PLAY_FROM:
                     FNost = No;
-                    SetDlgItemInt(page, 1009, FNost);
+                    SetDlgItemInt(page, IDC_PLAY_FROM, FNost);
                     break;
-                case 1012:
+                case IDC_SET_PLAY_TO:
                     FNoen = No;
-                    SetDlgItemInt(page, 1010, FNoen);
+                    SetDlgItemInt(page, IDC_PLAY_TO, FNoen);
                     break;
-                case 1015:
+                case IDC_STOP:
                     Cha.Playing = 0;
                     Btflg = 0;
                     break;
-                case 1020:
+                case IDC_SET_SPEED_FROM:
                     HNost = No;
-                    SetDlgItemInt(page, 1018, HNost);
-                    SetDlgItemInt(page, 1032, HNost);
+                    SetDlgItemInt(page, IDC_SPEED_FROM, HNost);
+                    SetDlgItemInt(page, IDC_SPEED_FROM_LABEL, HNost);
                     break;
-                case 1021:
+                case IDC_SET_SPEED_TO:
                     HNoen = No;
-                    SetDlgItemInt(page, 1019, HNoen);
-                    SetDlgItemInt(page, 1034, HNoen);
+                    SetDlgItemInt(page, IDC_SPEED_TO, HNoen);
+                    SetDlgItemInt(page, IDC_SPEED_TO_LABEL, HNoen);
                     break;
-                case 1024:
+                case IDC_SET_SPEED:
                     Kflg = 1;
                     Keisan(&Cha);
-                    SetDlgItemInt(page, 1023, int32_t(AnimeFramePlus * 100.0f));
+                    SetDlgItemInt(page, IDC_STORED_SPEED, int32_t(AnimeFramePlus * 100.0f));
                     break;
-                case 1029:
+                case IDC_SPEED_RESET:
                     SpeedReset(page, hTrack, reset);
                     break;
-                case 1036:
+                case IDC_PLAY_SLOT_SPEEDS:
                     Play(page);
                     break;
                 default:

@@ -1,39 +1,30 @@
 // The pose panel ("状況"): current part, drag mode and axis, background
 // colour, half turn, clears, pose slots, playback of a range at the slider
-// speed, and the choreography file. Its slot, file and clear commands recur
-// on the other pages under the same ids (SharedCommand).
+// speed, and the choreography file. Its slot, file and clear commands are
+// the shared ones (shared_commands.h).
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <cstdint>
 
-#include "model/motion.h"
 #include "platform/controls.h"
 
 extern const DlgTemplate DIALOG1;
 extern int32_t Nost, Noen;  // range played from this page
 
+// Controls of this page only; the shared ones are in pages.h.
+enum : int {
+    IDC_PLAY = 1014,         // "再生" at the common speed
+    IDC_NO_CHILD = 1016,     // "回転時に子を回転させない"
+    IDC_ROTATE_MODE = 1020,  // "回転モード"
+    IDC_MOVE_MODE = 1021,    // "移動モード"
+    IDC_X_AXIS = 1022,       // "X軸モード"
+    IDC_Y_AXIS = 1023,       // "Y軸モード"
+    IDC_Z_AXIS = 1024,       // "Z軸モード"
+    IDC_HOME = 1027,         // "現在の全てのパーツ座標を初期配置に変更"
+    IDC_HALF_TURN = 1032,    // "180°回転"
+    IDC_RED = 1050,          // background colour, with up-downs
+    IDC_GREEN = 1051,
+    IDC_BLUE = 1052,
+};
+
 INT_PTR DialogProc1(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Store and restore slot, file save and load, clear current and all parts.
-// False for any other id.
-bool SharedCommand(HWND page, int id);
-
-// The panel's file dialog ("ファイル選択", starting in CurrentPath with the
-// last chosen path filled in). On a choice: FullFileName and FileName set,
-// the file's folder made current, *filterIndex the filter left selected
-// (0 = first). False when cancelled or when the path does not fit.
-bool AskPanelFile(bool save, const QStringList& filters, int* filterIndex);
-
-// A part's name for the controls.
-QString PartText(const MOTIONOBJ* part);
-// A typed name as a part name: CP932, cut to 254 bytes on a character
-// boundary. False when CP932 has no form for it.
-bool TypedName(const QString& text, std::string* sjis);
-// The first part in walk order bearing the CP932 name, or null.
-MOTIONOBJ* FindPart(const char* sjis);
-// Whether `name` ends in `ext` (ASCII, case-blind).
-bool HasExtension(const char* name, const char* ext);
-// "ファイルが開けません" for a chosen file of the wrong kind.
-void CannotOpenNotice();

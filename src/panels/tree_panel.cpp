@@ -1,106 +1,50 @@
-// The part tree panel and the operations that keep tree view, part lists and
-// current part in step (see tree_panel.h).
+// The part tree panel (see tree_panel.h).
 #include "tree_panel.h"
 
-#include <QHash>
-#include <QProgressDialog>
 #include <cstring>
-#include <memory>
-#include <vector>
+#include <new>
+#include <unordered_set>
 
-#include "panel_host.h"
+#include "pages.h"
+#include "part_views.h"
+#include "platform/menu_resource.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/sjis.h"
-#include "pose_panel.h"
 #include "render/meshes.h"
+#include "shared_commands.h"
 
-HWND hTree = nullptr;
 char AddName[kNameSize];
 MOTIONOBJ* pSave = nullptr;
 MOTIONOBJ* pC = nullptr;
-MOTIONOBJ* pM = nullptr;
 
 namespace {
 
 const DlgItem kItems2[] = {
     {Ctl::Label, -1, "現在選択中のパーツ", 13, 275, 68, 10},
-    {Ctl::DropList, 1005, "", 84, 274, 77, 96},
-    {Ctl::Button, 1025, "現在のパーツをクリア", 3, 298, 78, 14},
-    {Ctl::Button, 1026, "全てのパーツをクリア", 88, 298, 81, 14},
+    {Ctl::DropList, IDC_PART_LIST, "", 84, 274, 77, 96},
+    {Ctl::Button, IDC_CLEAR_PART, "現在のパーツをクリア", 3, 298, 78, 14},
+    {Ctl::Button, IDC_CLEAR_ALL, "全てのパーツをクリア", 88, 298, 81, 14},
     {Ctl::Label, -1, "現在の保存番号", 55, 318, 56, 11},
-    {Ctl::NumberEdit, 1017, "", 121, 316, 25, 12},
+    {Ctl::NumberEdit, IDC_SLOT, "", 121, 316, 25, 12},
     {Ctl::Label, -1, "番", 149, 318, 9, 11},
-    {Ctl::Button, 1001, "保存", 20, 334, 50, 14},
-    {Ctl::Button, 1002, "読込", 99, 334, 50, 14},
+    {Ctl::Button, IDC_SLOT_STORE, "保存", 20, 334, 50, 14},
+    {Ctl::Button, IDC_SLOT_RESTORE, "読込", 99, 334, 50, 14},
 };
 
-HWND Pose() { return g_hwnd_Dlg[0]; }
-HWND Tree() { return g_hwnd_Dlg[1]; }
-
-void Notice(const QString& text, const QString& caption) { MessageBoxA(text, caption, MB_OK); }
-bool Confirm(const QString& text, const QString& caption) {
-    return MessageBoxA(text, caption, MB_YESNO) == IDYES;
-}
+const MenuEntry kMenu[] = {
+    {IDM_SELECT, QStringLiteral("選択")},
+    {IDM_ADD_PART, QStringLiteral("パーツを追加")},
+    {IDM_CHANGE_XFILE, QStringLiteral("Xファイルを変更")},
+    {IDM_RENAME, QStringLiteral("名前を変更")},
+    {IDM_DELETE_PART, QStringLiteral("パーツを削除")},
+};
 
 // Names are stored in CP932; a name it cannot hold would not survive the file.
 QString kNotEncodable() { return QStringLiteral("この名前にはファイルに保存できない文字が含まれています"); }
 
-// First index, among this page's entries, at which the pose page's list bears `text`.
-int EntryOf(const QString& text) {
-    const int n = ComboCount(Tree(), 1005);
-    for (int i = 0; i < n; ++i)
-        if (ComboText(Pose(), 1005, i) == text) return i;
-    return n;
-}
-
-void SelectBoth(int i) {
-    ComboSelect(Tree(), 1005, i);
-    ComboSelect(Pose(), 1005, i);
-}
-
-void DeleteBoth(int i) {
-    ComboDelete(Tree(), 1005, i);
-    ComboDelete(Pose(), 1005, i);
-}
-
-// Each name leaves both lists as often as it is given: the first entries of
-// this page's list bearing it, and the same indices on the pose page. One
-// pass over the list, so that a subtree of any size goes in linear time.
-void RemoveEntries(const QHash<QString, int>& names) {
-    QHash<QString, int> left = names;
-    std::vector<int> gone;
-    const int n = ComboCount(Tree(), 1005);
-    for (int i = 0; i < n && !left.isEmpty(); ++i) {
-        const auto it = left.find(ComboText(Tree(), 1005, i));
-        if (it == left.end()) continue;
-        gone.push_back(i);
-        if (--*it == 0) left.erase(it);
-    }
-    // From the end, so that the indices still to go keep their place.
-    for (auto i = gone.rbegin(); i != gone.rend(); ++i) DeleteBoth(*i);
-}
-
-void SelectEntry(const MOTIONOBJ* part) {
-    const int i = ComboFind(Tree(), 1005, PartText(part));
-    if (i >= 0) SelectBoth(i);
-}
-
-void Unlink(MOTIONOBJ* part, MOTIONOBJ* top, bool wholeTree) {
-    if (part == top || part->pParent != top) return;
-    if (top->pChild == part) {
-        if (wholeTree) {
-            top->pChild = nullptr;  // the siblings go too
-        } else {
-            top->pChild = part->pNext;
-            part->pNext = nullptr;
-        }
-    } else if (!wholeTree) {
-        MOTIONOBJ* prev = top->pChild;
-        while (prev && prev->pNext != part) prev = prev->pNext;
-        if (prev) prev->pNext = part->pNext;
-        part->pNext = nullptr;
-    }
+void NoMemoryNotice() {
+    Notice(QStringLiteral("メモリが足りないためパーツを追加できません"), QStringLiteral("エラー"));
 }
 
 // Asks for an X file; false when cancelled.
@@ -110,6 +54,8 @@ bool AskXFile() {
                         &filter);
 }
 
+void FreePart(MOTIONOBJ* p, void*) { ReleasePartMeshes(p); }
+
 void AddPart() {
     GetMySelect(hTree);
     HTREEITEM selected = TreeGetSelection(hTree);
@@ -118,44 +64,33 @@ void AddPart() {
         pGet = pSave;  // the dialog's Cancel
         return;
     }
-    const QString name = SjisToQString(std::string_view(AddName, FieldLength(AddName, kNameSize)));
-    HTREEITEM item = TreeInsertItem(hTree, selected, name);
-    TreeEnsureVisible(hTree, item);
-
     pC = pGet;
-    if (pC->pChild) {
-        pC = pC->pChild;
-        while (pC->pNext) pC = pC->pNext;
-        pC->NextIsSibling = 1;
+    MOTIONOBJ* part;
+    try {
+        part = AddPartUnder(pC, AddName);
+    } catch (const std::bad_alloc&) {
+        NoMemoryNotice();
+        return;
     }
-    OBJInit(pC, AddName);
-    ComboAdd(Pose(), 1005, name);
-    ComboAdd(Tree(), 1005, name);
-    pGet = pC->NextIsSibling == 0 ? pC->pChild : pC->pNext;
-    const int i = EntryOf(PartText(pGet));
-    SelectBoth(i);
+    HTREEITEM item = InsertPartItem(selected, part);
+    TreeEnsureVisible(hTree, item);
+    AddPartEntry(part);
+    pGet = part;
+    SETCURSEL(part);
 
     if (AskXFile()) {
         CharLowerA(FileName);
         if (HasExtension(FileName, ".x")) {
-            XFileLoad(pGet);
-            pC->NextIsSibling = 0;
+            XFileLoad(part);
             return;
         }
         CannotOpenNotice();
     }
     // No mesh chosen: the new part goes again.
-    ReleasePartMeshes(pGet);
-    delete pGet;
-    if (pC->NextIsSibling == 0) {
-        pC->pChild = nullptr;
-    } else {
-        pC->pNext = nullptr;
-        pC->NextIsSibling = 0;
-        pC = pC->pParent;
-    }
+    RemovePartEntries({part});
     TreeDeleteItem(hTree, item);
-    DeleteBoth(i);
+    DetachPart(part);
+    FreeSubtree(part, FreePart, nullptr);
     SETCURSEL(pC);
     pGet = pC;
 }
@@ -190,7 +125,7 @@ void DeletePart() {
 }
 
 // The end of a label edit. The tree never applies the text itself.
-void EndLabelEdit(const NMTVDISPINFO* info, int32_t* flg, char* strtmp) {
+void EndLabelEdit(const NMTVDISPINFO* info, int32_t* flg) {
     if (*flg == 0) {
         GetMySelect(hTree);
         *flg = 1;
@@ -200,7 +135,6 @@ void EndLabelEdit(const NMTVDISPINFO* info, int32_t* flg, char* strtmp) {
         return;
     }
     HTREEITEM item = TreeGetSelection(hTree);
-    std::memcpy(strtmp, pGet->Name, kNameSize);
     auto refuse = [&](const QString& why) {
         Notice(why, QStringLiteral("エラー"));
         TreeSetItemText(hTree, item, PartText(pGet));
@@ -211,7 +145,7 @@ void EndLabelEdit(const NMTVDISPINFO* info, int32_t* flg, char* strtmp) {
         refuse(kNotEncodable());
         return;
     }
-    if (FindPart(name.c_str()) && std::strncmp(name.c_str(), pGet->Name, kNameSize) != 0) {
+    if (MOTIONOBJ* same = FindPartNamed(Cha.pTop, name.c_str()); same && same != pGet) {
         refuse(QStringLiteral("すでに同じ名前のものが存在します"));
         return;
     }
@@ -219,175 +153,46 @@ void EndLabelEdit(const NMTVDISPINFO* info, int32_t* flg, char* strtmp) {
         refuse(QStringLiteral("名前を入力してください"));
         return;
     }
-    SjisCopyField(pGet->Name, kNameSize, name);
-    const QString shown = PartText(pGet);
-    TreeSetItemText(hTree, item, shown);
-    const int i = EntryOf(SjisToQString(std::string_view(strtmp, FieldLength(strtmp, kNameSize))));
-    DeleteBoth(i);
-    ComboInsert(Tree(), 1005, i, shown);
-    ComboInsert(Pose(), 1005, i, shown);
-    SelectBoth(i);
+    RenamePart(pGet, name);
+    ShowRenamed(pGet, item);
     *flg = 0;
 }
-
-const MenuEntry kMenu[] = {
-    {ID_SELECT, QStringLiteral("選択")},           {ID_ADDPARTS, QStringLiteral("パーツを追加")},
-    {ID_XFILE, QStringLiteral("Xファイルを変更")}, {ID_RENAME, QStringLiteral("名前を変更")},
-    {ID_DELETE, QStringLiteral("パーツを削除")},
-};
-
-class PanelView : public ModLoadView {
-public:
-    bool cleared = false;
-    void ClearParts() override {
-        cleared = true;
-        meshes_.Clear();
-        last_ = nullptr;
-        TreeDeleteAll(hTree);
-        while (ComboCount(Pose(), 1005)) ComboDelete(Pose(), 1005, 0);
-        while (ComboCount(Tree(), 1005)) ComboDelete(Tree(), 1005, 0);
-    }
-    void ReleaseMeshes(MOTIONOBJ* part) override { ReleasePartMeshes(part); }
-    // Parts naming one file share one read of it within the load.
-    MeshResult LoadMeshes(MOTIONOBJ* part, QString* why) override {
-        return LoadPartMeshes(part, why, &meshes_);
-    }
-    // Every item of a load ends up visible with its parents open and the
-    // last one scrolled to. Opening the parents of each item as it comes
-    // would climb the whole depth every time, so the tree opens once at the
-    // end (the load put every item in it).
-    HTREEITEM InsertItem(HTREEITEM parent, const MOTIONOBJ* part) override {
-        HTREEITEM item = TreeInsertItem(hTree, parent, PartText(part));
-        if (parent)
-            last_ = item;
-        else
-            TreeEnsureVisible(hTree, item);
-        return item;
-    }
-    void ShowInserted() {
-        if (!last_) return;
-        TreeExpandAll(hTree);
-        TreeEnsureVisible(hTree, last_);
-        last_ = nullptr;
-    }
-    void AddPartEntry(const MOTIONOBJ* part) override {
-        ComboAdd(Pose(), 1005, PartText(part));
-        ComboAdd(Tree(), 1005, PartText(part));
-    }
-    // Meshes that take long to load show a progress dialog (after half a
-    // second) naming the part; it cannot be cancelled, so no part is left
-    // without the mesh its file names.
-    void Progress(int done, int total, const MOTIONOBJ* part) override {
-        if (!part) {
-            progress_.reset();
-            meshes_.Clear();  // the load is over
-            ShowInserted();
-            return;
-        }
-        if (!progress_) {
-            progress_ = std::make_unique<QProgressDialog>(g_hwnd);
-            progress_->setWindowTitle(QStringLiteral("読込中"));
-            progress_->setCancelButton(nullptr);
-            progress_->setWindowModality(Qt::WindowModal);
-            progress_->setMinimumDuration(500);
-            progress_->setRange(0, total);
-        }
-        progress_->setLabelText(QStringLiteral("%1 を読み込んでいます").arg(PartText(part)));
-        progress_->setValue(done);
-    }
-
-private:
-    std::unique_ptr<QProgressDialog> progress_;
-    PartMeshCache meshes_;
-    HTREEITEM last_ = nullptr;  // the last item inserted below another, not yet shown
-};
-PanelView gView;
 
 }  // namespace
 
 const DlgTemplate DIALOG2 = {173, 443, true, kItems2};
 
-ModLoadView* PanelLoadView() { return &gView; }
-
-bool LoadChoreography() {
-    ModLoadView* before = CurrentLoadView();
-    SetLoadView(&gView);
-    gView.cleared = false;
-    FileLoad(&Cha, Cha.pTop, Cha.pTop);
-    gView.ShowInserted();
-    SetLoadView(before);
-    return gView.cleared;
-}
-
-void GetPointer(MOTIONOBJ* part, MOTIONOBJ*, const char* name) {
-    for (MOTIONOBJ* p = part; p; p = NextInWalk(p, part))
-        if (std::strncmp(p->Name, name, kNameSize) == 0) {
-            pGet = p;
-            return;
-        }
-}
-
 void GetMySelect(HWND tree) {
     HTREEITEM item = TreeGetSelection(tree);
     if (!item) return;
     pSave = pGet;
-    pC = pM = Cha.pTop;
-    std::string name;
-    // A label CP932 cannot hold names no part.
-    if (!TypedName(TreeGetItemText(tree, item), &name)) return;
-    GetPointer(Cha.pTop, Cha.pTop, name.c_str());
+    pC = Cha.pTop;
+    pGet = ItemPart(item);
 }
 
-void SETCURSEL(MOTIONOBJ* part) {
-    if (!part) return;
-    const int i = ComboFind(Pose(), 1005, PartText(part));
-    if (i < 0) return;
-    ComboSelect(Pose(), 1005, i);
-    ComboSelect(Tree(), 1005, i);
-}
-
-void TreeDelete(MOTIONOBJ* part, MOTIONOBJ* parent, MOTIONOBJ* top) {
-    const bool wholeTree = Cha.pTop->NextIsSibling == 1;
+void TreeDelete(MOTIONOBJ* part, MOTIONOBJ*, MOTIONOBJ* top) {
     // Each subtree goes children first, as the model frees it (without
-    // recursion, so any depth); the names leave the lists together at the
-    // end. Only direct children of `top` are unlinked, each before its subtree.
-    QHash<QString, int> names;
-    auto forget = [](MOTIONOBJ* p, void* names) {
-        ++(*static_cast<QHash<QString, int>*>(names))[PartText(p)];
+    // recursion, so any depth); the entries leave the lists together at the
+    // end. `top` stays: called on itself (the root, in whole-tree mode) it
+    // loses everything below it and its entry.
+    std::unordered_set<const MOTIONOBJ*> gone;
+    auto forget = [](MOTIONOBJ* p, void* gone) {
+        static_cast<std::unordered_set<const MOTIONOBJ*>*>(gone)->insert(p);
         ReleasePartMeshes(p);
     };
-    while (part) {
-        Unlink(part, top, wholeTree);
-        MOTIONOBJ* next = part->pNext;
-        if (part == top) {
-            // `top` stays: only what hangs below it goes.
-            for (MOTIONOBJ* c = top->pChild; c;) {
-                Unlink(c, top, wholeTree);
-                MOTIONOBJ* after = c->pNext;
-                FreeSubtree(c, forget, &names);
-                c = after;
-            }
-            ++names[PartText(top)];
-        } else {
-            FreeSubtree(part, forget, &names);
+    if (part == top) {
+        while (MOTIONOBJ* c = top->pChild) {
+            DetachPart(c);
+            FreeSubtree(c, forget, &gone);
         }
-        part = next;
+        gone.insert(top);
+    } else {
+        DetachPart(part);
+        FreeSubtree(part, forget, &gone);
     }
-    RemoveEntries(names);
-    (void)parent;
+    RemovePartEntries(gone);
     pGet = top;
-    SelectEntry(top);
-}
-
-void SelectPartFromList(HWND page, HWND other) {
-    const int i = ComboCurSel(page, 1005);
-    if (i < 0) return;
-    std::string name;
-    if (!TypedName(ComboText(page, 1005, i), &name)) return;
-    MOTIONOBJ* found = FindPart(name.c_str());
-    if (!found) return;
-    pGet = found;
-    ComboSelect(other, 1005, i);
+    SETCURSEL(top);
 }
 
 bool DialogProc4(const QString& text) {
@@ -400,7 +205,7 @@ bool DialogProc4(const QString& text) {
         Notice(QStringLiteral("名前を入力してください"), QStringLiteral("エラー"));
         return false;
     }
-    if (FindPart(name.c_str())) {
+    if (FindPartNamed(Cha.pTop, name.c_str())) {
         Notice(QStringLiteral("すでに同じ名前のものが存在します"), QStringLiteral("エラー"));
         return false;
     }
@@ -410,16 +215,15 @@ bool DialogProc4(const QString& text) {
 
 INT_PTR DialogProc2(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     static HWND hUpdown;
-    static char strtmp[kNameSize];
     static int32_t flg = 0;
 
     switch (message) {
         case WM_INITDIALOG:
-            ComboAdd(page, 1005, QStringLiteral("全身"));
-            ComboSelect(page, 1005, 0);
-            hUpdown = CreateUpDown(page, 1017, 0, 199, No);
-            SetDlgItemInt(page, 1017, No);
-            hTree = CreateTreeView(page, 100, 0, 0, 254, 430);
+            ComboAdd(page, IDC_PART_LIST, QStringLiteral("全身"));
+            ComboSelect(page, IDC_PART_LIST, 0);
+            hUpdown = CreateUpDown(page, IDC_SLOT, 0, 199, No);
+            SetDlgItemInt(page, IDC_SLOT, No);
+            hTree = CreateTreeView(page, IDC_TREE, 0, 0, 254, 430);
             if (!hTree) {
                 Notice(QStringLiteral("ツリー作成失敗"), QStringLiteral("OK"));
             } else {
@@ -430,7 +234,7 @@ INT_PTR DialogProc2(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_VSCROLL:
             if (reinterpret_cast<HWND>(lParam) == hUpdown) {
                 No = HIWORD(wParam);
-                SetDlgItemInt(page, 1017, No);
+                SetDlgItemInt(page, IDC_SLOT, No);
             }
             return 1;
 
@@ -446,39 +250,39 @@ INT_PTR DialogProc2(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
 
         case WM_NOTIFY: {
             const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-            if (hdr->idFrom == 100 && hdr->code == TVN_ENDLABELEDIT)
-                EndLabelEdit(reinterpret_cast<const NMTVDISPINFO*>(lParam), &flg, strtmp);
+            if (hdr->idFrom == IDC_TREE && hdr->code == TVN_ENDLABELEDIT)
+                EndLabelEdit(reinterpret_cast<const NMTVDISPINFO*>(lParam), &flg);
             return 0;
         }
 
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
             switch (id) {
-                case 1001:
-                case 1002:
-                case 1025:
-                case 1026:
+                case IDC_SLOT_STORE:
+                case IDC_SLOT_RESTORE:
+                case IDC_CLEAR_PART:
+                case IDC_CLEAR_ALL:
                     SharedCommand(page, id);
                     break;
-                case 1005:
-                    if (HIWORD(wParam) == CBN_SELCHANGE) SelectPartFromList(page, Pose());
+                case IDC_PART_LIST:
+                    if (HIWORD(wParam) == CBN_SELCHANGE) SelectPartFromList(page, g_hwnd_Dlg[kPosePage]);
                     break;
-                case ID_SELECT:
+                case IDM_SELECT:
                     GetMySelect(hTree);
                     SETCURSEL(pGet);
                     break;
-                case ID_ADDPARTS:
+                case IDM_ADD_PART:
                     AddPart();
                     break;
-                case ID_XFILE:
+                case IDM_CHANGE_XFILE:
                     ChangeXFile();
                     break;
-                case ID_RENAME:
+                case IDM_RENAME:
                     GetMySelect(hTree);
                     flg = 1;
                     TreeEditLabel(hTree, TreeGetSelection(hTree));
                     break;
-                case ID_DELETE:
+                case IDM_DELETE_PART:
                     DeletePart();
                     break;
                 default:

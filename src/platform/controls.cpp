@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTreeWidget>
 
 namespace {
@@ -323,21 +324,24 @@ bool IsDlgButtonChecked(HWND page, int id) {
     return b && b->isChecked();
 }
 
-int ComboAdd(HWND page, int id, const QString& text) {
+static QVariant DataOf(const void* data) { return QVariant::fromValue(quintptr(data)); }
+static void* DataIn(const QVariant& v) { return reinterpret_cast<void*>(v.value<quintptr>()); }
+
+int ComboAdd(HWND page, int id, const QString& text, const void* data) {
     QComboBox* c = Combo(page, id);
     if (!c) return -1;
     // Adding to an empty list must not select the new entry by itself.
     const int keep = c->currentIndex();
-    c->addItem(text);
+    c->addItem(text, DataOf(data));
     c->setCurrentIndex(keep);
     return c->count() - 1;
 }
 
-void ComboInsert(HWND page, int id, int index, const QString& text) {
+void ComboInsert(HWND page, int id, int index, const QString& text, const void* data) {
     QComboBox* c = Combo(page, id);
     if (!c) return;
     const int keep = c->currentIndex();
-    c->insertItem(index, text);
+    c->insertItem(index, text, DataOf(data));
     c->setCurrentIndex(keep < 0 ? -1 : (keep >= index ? keep + 1 : keep));
 }
 
@@ -376,6 +380,16 @@ int ComboFind(HWND page, int id, const QString& text) {
     for (int i = 0; i < c->count(); ++i)
         if (c->itemText(i) == text) return i;
     return -1;
+}
+
+void* ComboData(HWND page, int id, int index) {
+    QComboBox* c = Combo(page, id);
+    return c && index >= 0 && index < c->count() ? DataIn(c->itemData(index)) : nullptr;
+}
+
+int ComboFindData(HWND page, int id, const void* data) {
+    QComboBox* c = Combo(page, id);
+    return c ? c->findData(DataOf(data)) : -1;
 }
 
 HWND CreateUpDown(HWND page, int editId, int minPos, int maxPos, int pos) {
@@ -449,13 +463,18 @@ HWND CreateTreeView(HWND page, int id, int x, int y, int w, int h) {
     return t;
 }
 
-HTREEITEM TreeInsertItem(HWND tree, HTREEITEM parent, const QString& text) {
+HTREEITEM TreeInsertItem(HWND tree, HTREEITEM parent, const QString& text, const void* data) {
     TreeView* t = Tree(tree);
     if (!t) return nullptr;
     QTreeWidgetItem* item = parent ? new QTreeWidgetItem(Item(parent)) : new QTreeWidgetItem(t);
     item->setText(0, text);
+    item->setData(0, Qt::UserRole, DataOf(data));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     return item;
+}
+
+void* TreeItemData(HWND tree, HTREEITEM item) {
+    return Tree(tree) && item ? DataIn(Item(item)->data(0, Qt::UserRole)) : nullptr;
 }
 
 void TreeDeleteItem(HWND tree, HTREEITEM item) {
@@ -539,6 +558,91 @@ QPoint TreeItemCenter(HWND tree, HTREEITEM item) {
     const QRect r = t->visualItemRect(Item(item));
     const int textWidth = t->fontMetrics().horizontalAdvance(Item(item)->text(0));
     return t->viewport()->mapToGlobal(QPoint(r.left() + textWidth / 2 + 2, r.center().y()));
+}
+
+namespace {
+
+class TabStrip : public QTabBar {
+public:
+    explicit TabStrip(QWidget* parent) : QTabBar(parent) {
+        setExpanding(false);
+        setDrawBase(false);
+        connect(this, &QTabBar::currentChanged, this, [this](int) {
+            if (hook) hook(this);
+        });
+    }
+    TABHOOK hook = nullptr;
+};
+
+// The container paints as a plain widget, after its hook.
+class Container : public QWidget {
+public:
+    Container(QWidget* parent, PAINTHOOK hook) : QWidget(parent), hook_(hook) {}
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (hook_) hook_(this);
+        QWidget::paintEvent(e);
+    }
+
+private:
+    PAINTHOOK hook_;
+};
+
+}  // namespace
+
+HWND CreateTabStrip(HWND parent, int id, int x, int y, int w, int h) {
+    auto* t = new TabStrip(parent);
+    t->setObjectName(IdName(id));
+    t->setGeometry(x, y, w, h);
+    return t;
+}
+
+void SetTabChangeHook(HWND strip, TABHOOK hook) {
+    if (auto* t = dynamic_cast<TabStrip*>(strip)) t->hook = hook;
+}
+
+void TabInsert(HWND strip, int index, const QString& text) {
+    if (auto* t = qobject_cast<QTabBar*>(strip)) t->insertTab(index, text);
+}
+
+int TabCurSel(HWND strip) {
+    auto* t = qobject_cast<QTabBar*>(strip);
+    return t ? t->currentIndex() : -1;
+}
+
+void TabSetCurSel(HWND strip, int index) {
+    if (auto* t = qobject_cast<QTabBar*>(strip)) t->setCurrentIndex(index);
+}
+
+int TabRowHeight(HWND strip) {
+    auto* t = qobject_cast<QTabBar*>(strip);
+    return t ? t->sizeHint().height() : 0;
+}
+
+HWND CreateContainer(HWND parent, int id, int x, int y, int w, int h, PAINTHOOK onPaint) {
+    auto* c = new Container(parent, onPaint);
+    c->setObjectName(IdName(id));
+    c->setGeometry(x, y, w, h);
+    return c;
+}
+
+void MoveWindow(HWND window, int x, int y, int w, int h) {
+    if (window) window->setGeometry(x, y, w, h);
+}
+
+void ShowWindow(HWND window, bool show) {
+    if (window) window->setVisible(show);
+}
+
+bool IsWindowVisible(HWND window) { return window && window->isVisible(); }
+
+void InvalidateWindow(HWND window) {
+    if (window) window->update();
+}
+
+void FocusControl(HWND control) {
+    if (control) control->setFocus();
 }
 
 void TrackPopupMenu(std::span<const MenuEntry> entries, QPoint screenPos, HWND page) {

@@ -122,9 +122,10 @@ int GetDlgItemInt(HWND page, int id, int maxChars = 15);
 void CheckDlgButton(HWND page, int id, bool checked);
 bool IsDlgButtonChecked(HWND page, int id);
 
-// Drop-down lists. Indices count from 0; -1 = none.
-int ComboAdd(HWND page, int id, const QString& text);
-void ComboInsert(HWND page, int id, int index, const QString& text);
+// Drop-down lists. Indices count from 0; -1 = none. Each entry can carry a
+// pointer of the caller's (`data`, null when not given).
+int ComboAdd(HWND page, int id, const QString& text, const void* data = nullptr);
+void ComboInsert(HWND page, int id, int index, const QString& text, const void* data = nullptr);
 void ComboDelete(HWND page, int id, int index);
 void ComboSelect(HWND page, int id, int index);
 int ComboCurSel(HWND page, int id);
@@ -132,6 +133,9 @@ int ComboCount(HWND page, int id);
 QString ComboText(HWND page, int id, int index);
 // First entry whose text equals `text` exactly, or -1.
 int ComboFind(HWND page, int id, const QString& text);
+void* ComboData(HWND page, int id, int index);
+// First entry carrying `data`, or -1.
+int ComboFindData(HWND page, int id, const void* data);
 
 // Up-down on the right edge of number edit `editId`: range and its own
 // position; arrows and arrow keys send WM_VSCROLL to the page, stopping at the
@@ -159,7 +163,9 @@ int TrackSelEnd(HWND slider);
 // Tree view with buttons, lines and editable labels, in pixels. Items are
 // found by their labels; the tree never applies an edited label by itself.
 HWND CreateTreeView(HWND page, int id, int x, int y, int w, int h);
-HTREEITEM TreeInsertItem(HWND tree, HTREEITEM parent, const QString& text);  // last under parent (null = top)
+// Last under parent (null = top level); the item can carry a pointer of the caller's.
+HTREEITEM TreeInsertItem(HWND tree, HTREEITEM parent, const QString& text, const void* data = nullptr);
+void* TreeItemData(HWND tree, HTREEITEM item);
 void TreeDeleteItem(HWND tree, HTREEITEM item);                              // with its children
 void TreeDeleteAll(HWND tree);
 HTREEITEM TreeGetSelection(HWND tree);
@@ -178,6 +184,29 @@ int TreeChildCount(HWND tree, HTREEITEM item);  // null = top level
 HTREEITEM TreeChild(HWND tree, HTREEITEM item, int index);
 // Screen position of the middle of an item's label.
 QPoint TreeItemCenter(HWND tree, HTREEITEM item);
+
+// Tab strip: a row of tabs with one selected. The hook, once set, runs
+// whenever the selection changes.
+typedef void (*TABHOOK)(HWND strip);
+HWND CreateTabStrip(HWND parent, int id, int x, int y, int w, int h);
+void SetTabChangeHook(HWND strip, TABHOOK hook);
+void TabInsert(HWND strip, int index, const QString& text);
+int TabCurSel(HWND strip);
+void TabSetCurSel(HWND strip, int index);
+// The height the strip needs for one row of tabs, in pixels.
+int TabRowHeight(HWND strip);
+
+// A plain child window, e.g. to hold other controls; with a hook, every paint
+// of it calls the hook first.
+typedef void (*PAINTHOOK)(HWND window);
+HWND CreateContainer(HWND parent, int id, int x, int y, int w, int h, PAINTHOOK onPaint = nullptr);
+void MoveWindow(HWND window, int x, int y, int w, int h);
+void ShowWindow(HWND window, bool show);
+bool IsWindowVisible(HWND window);
+// Asks for a repaint with the next turn of events.
+void InvalidateWindow(HWND window);
+// Keyboard focus to a control (without activating its window).
+void FocusControl(HWND control);
 
 // Shows a context menu at a screen position through the prompter and sends
 // the chosen entry's id to `page` as a command.

@@ -25,6 +25,13 @@ void CharLowerA(char* s) {
         if (*s >= 'A' && *s <= 'Z') *s = char(*s - 'A' + 'a');
 }
 
+bool PathExists(const QString& path) { return QFileInfo::exists(path); }
+
+PathParts SplitPath(const QString& path) {
+    const QFileInfo info(path);
+    return {info.absoluteFilePath(), info.fileName(), info.absolutePath()};
+}
+
 QString LocalToQString(const char* name) { return QFile::decodeName(name); }
 
 std::string QStringToLocal(const QString& name) {

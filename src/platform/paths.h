@@ -20,6 +20,14 @@ bool SetCurrentDirectoryA(const char* path);
 // Lower-cases ASCII letters in place (names are compared case-blind).
 void CharLowerA(char* s);
 
+// Whether anything exists at `path`.
+bool PathExists(const QString& path);
+// A path taken apart: absolute, its last component and its absolute folder.
+struct PathParts {
+    QString absolute, name, folder;
+};
+PathParts SplitPath(const QString& path);
+
 // File-system name of a local 8-bit string, and back.
 QString LocalToQString(const char* name);
 std::string QStringToLocal(const QString& name);

@@ -23,9 +23,13 @@
 #include "files/recorders.h"
 #include "input/input.h"
 #include "panels/anime_panel.h"
+#include "panels/pages.h"
 #include "panels/panel_host.h"
 #include "panels/pose_panel.h"
+#include "panels/part_views.h"
+#include "panels/speed_slider.h"
 #include "panels/tree_panel.h"
+#include "platform/menu_resource.h"
 #include "platform/hwnd.h"
 #include "platform/paths.h"
 #include "playback/anime.h"
@@ -253,7 +257,7 @@ protected:
     void AddPart(const QString& under, const QString& name, const QString& xfile) {
         prompter.names.push_back(name);
         prompter.fileAnswers.push_back(xfile.isEmpty() ? QString() : Path(xfile));
-        Menu(under, ID_ADDPARTS);
+        Menu(under, IDM_ADD_PART);
     }
 
     // Left press and release on a slider with the thumb moved from the

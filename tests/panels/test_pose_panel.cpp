@@ -253,9 +253,9 @@ protected:
         ASSERT_TRUE(QFileInfo::exists(Path(name)));
         Cha.Speed[3] = 0.05f;
         prompter.Yes();
-        Menu(QStringLiteral("A"), ID_DELETE);
+        Menu(QStringLiteral("A"), IDM_DELETE_PART);
         prompter.Yes();
-        Menu(QStringLiteral("B"), ID_DELETE);
+        Menu(QStringLiteral("B"), IDM_DELETE_PART);
         ASSERT_EQ(TreeShape(), U("全身"));
     }
     void Load(const QString& name, int filter) {

@@ -33,10 +33,10 @@ protected:
     MOTIONOBJ* Part(const char* name) {
         std::string sjis;
         TypedName(U(name), &sjis);
-        return FindPart(sjis.c_str());
+        return FindPartNamed(Cha.pTop, sjis.c_str());
     }
     void Rename(const QString& label, const QString& typed, bool escape = false) {
-        Menu(label, ID_RENAME);
+        Menu(label, IDM_RENAME);
         QLineEdit* edit = Editor();
         ASSERT_NE(edit, nullptr);
         edit->setText(typed);
@@ -114,7 +114,7 @@ TEST_F(TreePanel, TheNameDialogRefusesUntilANewNameComes) {
     prompter.shown.clear();
     for (const Case& c : cases) prompter.names.push_back(U(c.typed));
     prompter.fileAnswers.push_back(Path(QStringLiteral("a.x")));
-    Menu(U("全身"), ID_ADDPARTS);
+    Menu(U("全身"), IDM_ADD_PART);
     EXPECT_EQ(prompter.nameDialogs, 2) << "one dialog for the first add, one kept open through the refusals";
     ASSERT_EQ(prompter.shown.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
@@ -157,7 +157,7 @@ TEST_F(TreePanel, AnAddWithoutAMeshPutsEverythingBack) {
         prompter.names.push_back(U(c.name));
         if (std::string(c.name) != "<cancel>")
             prompter.fileAnswers.push_back(*c.file ? Path(U(c.file)) : QString());
-        Menu(U(c.label), ID_ADDPARTS);
+        Menu(U(c.label), IDM_ADD_PART);
         EXPECT_EQ(TreeShape(), U("全身(A(A1))")) << c.label << c.file;
         EXPECT_EQ(PartShape(Cha.pTop), U("全身(A(A1))")) << c.label << c.file;
         EXPECT_EQ(Entries(pose()), (QStringList{U("全身"), QStringLiteral("A"), QStringLiteral("A1")}));
@@ -255,7 +255,7 @@ TEST_F(TreePanel, ChangingTheXFileReplacesTheMeshOrRefuses) {
         prompter.fileAnswers.clear();
         if (c.yes) prompter.Yes();
         prompter.fileAnswers.push_back(*c.file ? Path(U(c.file)) : QString());
-        Menu(QStringLiteral("A"), ID_XFILE);
+        Menu(QStringLiteral("A"), IDM_CHANGE_XFILE);
         EXPECT_STREQ(a->XName, c.xname) << c.file;
         EXPECT_NE(a->Mesh.lpMesh, nullptr);
         EXPECT_EQ(pGet, a);
@@ -267,7 +267,7 @@ TEST_F(TreePanel, ChangingTheXFileReplacesTheMeshOrRefuses) {
 
 TEST_F(TreePanel, TheRootRefusesDeleteAndChangeAndIsOnlySelected) {
     AddPart(U("全身"), QStringLiteral("A"), QStringLiteral("a.x"));
-    for (int command : {ID_DELETE, ID_XFILE, ID_SELECT}) {
+    for (int command : {IDM_DELETE_PART, IDM_CHANGE_XFILE, IDM_SELECT}) {
         prompter.shown.clear();
         prompter.files.clear();
         prompter.Yes(2);
@@ -295,7 +295,7 @@ TEST_F(TreePanel, DeletingRemovesTheWholeSubtreeEverywhere) {
     AddPart(U("全身"), QStringLiteral("C"), QStringLiteral("a.x"));
 
     prompter.shown.clear();
-    Menu(QStringLiteral("A1"), ID_DELETE);  // answered No
+    Menu(QStringLiteral("A1"), IDM_DELETE_PART);  // answered No
     EXPECT_EQ(prompter.shown[0].text, U("パーツを削除しますか？"));
     EXPECT_EQ(prompter.shown[0].caption, U("確認"));
     EXPECT_EQ(TreeShape(), U("全身(A(A1(A11,A12),A2),B,C)"));
@@ -314,7 +314,7 @@ TEST_F(TreePanel, DeletingRemovesTheWholeSubtreeEverywhere) {
     };
     for (const Case& c : cases) {
         prompter.Yes();
-        Menu(U(c.label), ID_DELETE);
+        Menu(U(c.label), IDM_DELETE_PART);
         EXPECT_EQ(TreeShape(), U(c.shape)) << c.label;
         EXPECT_EQ(PartShape(Cha.pTop), U(c.shape)) << c.label;
         EXPECT_EQ(Entries(pose()), c.entries) << c.label;
@@ -359,7 +359,7 @@ TEST_F(TreePanel, ATenThousandDeepChainIsDeletedWithEveryName) {
     Settle();
 
     prompter.Yes();
-    Menu(QStringLiteral("A"), ID_DELETE);
+    Menu(QStringLiteral("A"), IDM_DELETE_PART);
     ASSERT_EQ(ComboCount(pose(), 1005), 2) << "every name of the chain left the lists";
     EXPECT_EQ(TreeShape(), U("全身(B)"));
     EXPECT_EQ(PartShape(Cha.pTop), U("全身(B)"));

@@ -1,0 +1,24 @@
+// The pages and what they share (see pages.h).
+#include "pages.h"
+
+#include "platform/prompter.h"
+
+HWND g_hwnd_Dlg[3] = {nullptr, nullptr, nullptr};
+int32_t g_Num_Dlg = 3;
+int32_t g_CurrentPage = 0;
+
+bool FrontPageRange(int* from, int* to, bool* commonSpeed) {
+    if (g_CurrentPage != kPosePage && g_CurrentPage != kAnimePage) return false;
+    HWND page = g_hwnd_Dlg[g_CurrentPage];
+    if (!page) return false;
+    *from = GetDlgItemInt(page, IDC_PLAY_FROM, 3);
+    *to = GetDlgItemInt(page, IDC_PLAY_TO, 3);
+    *commonSpeed = g_CurrentPage == kPosePage;
+    return true;
+}
+
+bool Confirm(const QString& text, const QString& caption) {
+    return MessageBoxA(text, caption, MB_YESNO) == IDYES;
+}
+
+void Notice(const QString& text, const QString& caption) { MessageBoxA(text, caption, MB_OK); }

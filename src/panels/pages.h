@@ -1,0 +1,43 @@
+// The three pages of the control panel, the ids of the controls they share,
+// and the small dialogs every page uses. The bottom of the panels: the part
+// views, the speed slider, the shared commands and the pages build on it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/controls.h"
+
+// The pages in tab order; the host creates them.
+enum : int { kPosePage = 0, kTreePage = 1, kAnimePage = 2 };
+extern HWND g_hwnd_Dlg[3];     // pose panel, part tree panel, animation panel
+extern int32_t g_Num_Dlg;      // 3
+extern int32_t g_CurrentPage;  // the page on show
+
+// Controls that stand on more than one page under the same id.
+enum : int {
+    IDC_SPEED_SLIDER = 1,      // speed slider (pose and animation pages)
+    IDC_SLOT_STORE = 1001,     // "保存"
+    IDC_SLOT_RESTORE = 1002,   // "読込"
+    IDC_FILE_SAVE = 1003,      // "ファイル保存" (pose and animation pages)
+    IDC_FILE_LOAD = 1004,      // "ファイル読込" (pose and animation pages)
+    IDC_PART_LIST = 1005,      // the part list (pose and part tree pages)
+    IDC_PLAY_FROM = 1009,      // first slot of the range the page plays
+    IDC_PLAY_TO = 1010,        // last slot of it
+    IDC_SET_PLAY_FROM = 1011,  // "番号セット" of the first slot
+    IDC_SET_PLAY_TO = 1012,    // "番号セット" of the last slot
+    IDC_STOP = 1015,           // "停止"
+    IDC_SLOT = 1017,           // the slot number with its up-down
+    IDC_CLEAR_PART = 1025,     // "現在のパーツをクリア" (pose and part tree pages)
+    IDC_CLEAR_ALL = 1026,      // "全てのパーツをクリア" (pose and part tree pages)
+    IDC_SPEED = 1028,          // the slider's speed x 100
+    IDC_SPEED_RESET = 1029,    // "リセット"
+};
+
+// The range the page in front plays and whether it plays at the common speed
+// (the pose page) or at the slots' own (the animation page). False on the part
+// tree page, which plays nothing.
+bool FrontPageRange(int* from, int* to, bool* commonSpeed);
+
+// A Yes/No question (true on Yes) and a notice with OK.
+bool Confirm(const QString& text, const QString& caption);
+void Notice(const QString& text, const QString& caption);

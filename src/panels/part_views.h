@@ -1,0 +1,49 @@
+// The views of the part tree on the panel: the part lists (id 1005) of the
+// pose page and the part tree page, and the part tree page's tree view. Every
+// list entry and tree item carries its part, so the views never look a part
+// up by its label. The two lists hold the same parts in the same order, so an
+// index on one names the same part on the other. The root's entries and item
+// carry no part: they are made with the pages, before the motion set and its
+// root exist, and stand for whatever root the motion set has.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+
+#include "files/modfile.h"
+#include "model/motion.h"
+#include "platform/controls.h"
+
+extern HWND hTree;  // the tree view of the part tree page, id 100
+
+// A part's name for the controls.
+QString PartText(const MOTIONOBJ* part);
+// A typed name as a part name: CP932, cut to 254 bytes on a character
+// boundary. False when CP932 has no form for it.
+bool TypedName(const QString& text, std::string* sjis);
+
+// The part an entry or an item stands for (null for none).
+MOTIONOBJ* EntryPart(HWND page, int index);
+MOTIONOBJ* ItemPart(HTREEITEM item);
+
+// A new item for the part, last under `parent` (null = top level).
+HTREEITEM InsertPartItem(HTREEITEM parent, const MOTIONOBJ* part);
+// The index of the part's entry (the same on both lists), or -1.
+int EntryOf(const MOTIONOBJ* part);
+// Appends the part to both lists.
+void AddPartEntry(const MOTIONOBJ* part);
+// Selects the part's entry in both lists.
+void SETCURSEL(MOTIONOBJ* part);
+// The entry chosen in `page`'s list becomes the current part and `other`'s
+// list selects the same index.
+void SelectPartFromList(HWND page, HWND other);
+// Takes the entries of these parts out of both lists, in one pass.
+void RemovePartEntries(const std::unordered_set<const MOTIONOBJ*>& parts);
+// Shows the part's new name in both lists (selecting it there) and on its item.
+void ShowRenamed(MOTIONOBJ* part, HTREEITEM item);
+
+// What the choreography reader shows: tree items, list entries and meshes.
+ModLoadView* PanelLoadView();
+// FileLoad through the panel's view; true when the file was taken (the tree
+// and lists were refilled), false when it was refused and nothing changed.
+bool LoadChoreography();

@@ -1,0 +1,20 @@
+// The commands that stand on more than one page under the same id: store and
+// restore the slot, clear the current part or all parts, save and load the
+// choreography file; and the panel's file dialog they use.
+#pragma once
+
+#include "model/motion.h"
+#include "platform/controls.h"
+
+// Runs the shared command `id` pressed on `page`; false for any other id.
+bool SharedCommand(HWND page, int id);
+
+// The panel's file dialog ("ファイル選択", starting in CurrentPath with the
+// last chosen path filled in). On a choice: FullFileName and FileName set,
+// the file's folder made current, *filterIndex the filter left selected
+// (0 = first). False when cancelled or when the path does not fit.
+bool AskPanelFile(bool save, const QStringList& filters, int* filterIndex);
+// Whether `name` ends in `ext` (ASCII, case-blind).
+bool HasExtension(const char* name, const char* ext);
+// "ファイルが開けません" for a chosen file of the wrong kind.
+void CannotOpenNotice();
