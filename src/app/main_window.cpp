@@ -24,9 +24,7 @@
 #include "render/outline.h"
 #include "render/toon.h"
 #include "shell.h"
-#if KAV_HAVE_PANELS
 #include "panels/panel_host.h"
-#endif
 
 MainWindow::MainWindow() {
     setWindowTitle(QStringLiteral("Kavelin ver1.17"));
@@ -47,10 +45,8 @@ MainWindow::MainWindow() {
     setCentralWidget(client);
     g_hwnd = this;
     // The panel first: it exists before the device and the motion set do.
-#if KAV_HAVE_PANELS
     panel_ = CreatePanelHost(client);
     PlacePanelHost(panel_, kClientWidth, 0);
-#endif
     view_ = new GLView(client, kViewWidth, kViewHeight);
     view_->move(0, 0);
     view_->installEventFilter(this);
@@ -143,14 +139,12 @@ void Outline(HWND window, float size, int id) {
 void ExportGltfCommand() {
     const QString caption = QStringLiteral("glTF 2.0 で書き出し");
     GltfExportOptions o;
-#if KAV_HAVE_PANELS
     if ((g_CurrentPage == 0 || g_CurrentPage == 2) && g_hwnd_Dlg[g_CurrentPage]) {
         o.from = GetDlgItemInt(g_hwnd_Dlg[g_CurrentPage], 1009, 3);
         o.to = GetDlgItemInt(g_hwnd_Dlg[g_CurrentPage], 1010, 3);
         o.commonSpeed = g_CurrentPage == 0;
         o.speed = AnimeFramePlus;
     }
-#endif
     const int from = o.from < 0 ? 0 : o.from;
     const int to = o.to < 0 ? std::max(LastStoredSlot(Cha.pTop), from) : o.to;
 

@@ -24,9 +24,7 @@
 #include "render/frame.h"
 #include "render/outline.h"
 #include "video.h"
-#if KAV_HAVE_PANELS
 #include "panels/panel_host.h"
-#endif
 
 namespace {
 
@@ -48,14 +46,12 @@ const Format kFormats[] = {
 VideoOptions FromEditor(HWND window) {
     VideoOptions o;
     o.from = 0, o.to = 1;
-#if KAV_HAVE_PANELS
     // The pose page plays at the common step, the animation page at the slots' own speeds.
     if ((g_CurrentPage == 0 || g_CurrentPage == 2) && g_hwnd_Dlg[g_CurrentPage]) {
         o.from = GetDlgItemInt(g_hwnd_Dlg[g_CurrentPage], 1009, 3);
         o.to = GetDlgItemInt(g_hwnd_Dlg[g_CurrentPage], 1010, 3);
         o.perSlot = g_CurrentPage == 2;
     }
-#endif
     o.speed = qBound(1, int(AnimeFramePlus * 100.0f + 0.5f), 25);
     o.grid = o.markers = Lineflg != 0;
     o.text = STRflg != 0;
