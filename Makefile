@@ -17,7 +17,7 @@ else
   WITH_DISPLAY :=
 endif
 
-.PHONY: all deps build test test-asan bench fuzz run install clean
+.PHONY: all deps build test format-check test-asan bench fuzz run install clean
 
 all: build
 
@@ -30,8 +30,20 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: format-check build
 	cd $(BUILD) && $(WITH_DISPLAY) ctest --output-on-failure -j $(JOBS)
+
+# The C++ sources keep the repository's .clang-format: a file that drifts fails
+# the tests (and CI). The files are git's (tracked and new, not ignored), so no
+# build folder is read; outside a checkout, every file of those folders.
+FORMAT_DIRS := src tests bench fuzz tools
+format-check: deps
+	@{ git ls-files -z --cached --others --exclude-standard -- $(FORMAT_DIRS) 2>/dev/null || \
+	   find $(FORMAT_DIRS) -type f -print0; } | \
+	  while IFS= read -r -d '' f; do \
+	    case "$$f" in *.cpp|*.h) [ -f "$$f" ] && printf '%s\0' "$$f";; esac; \
+	  done | xargs -0 -r clang-format-14 --dry-run -Werror || \
+	  { echo "These files drift from .clang-format; fix them with: clang-format-14 -i FILE" >&2; exit 1; }
 
 # The headless tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps

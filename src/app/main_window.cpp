@@ -24,10 +24,8 @@
 #include "render/outline.h"
 #include "render/toon.h"
 #include "frame_loop.h"
-#if KAV_HAVE_PANELS
 #include "panels/pages.h"
 #include "panels/panel_host.h"
-#endif
 
 MainWindow::MainWindow() {
     setWindowTitle(QStringLiteral("Kavelin ver1.17"));
@@ -48,10 +46,8 @@ MainWindow::MainWindow() {
     setCentralWidget(client);
     g_hwnd = this;
     // The panel first: it exists before the device and the motion set do.
-#if KAV_HAVE_PANELS
     panel_ = CreatePanelHost(client);
     PlacePanelHost(panel_, kClientWidth, 0);
-#endif
     view_ = new GLView(client, kViewWidth, kViewHeight);
     view_->move(0, 0);
     view_->installEventFilter(this);
@@ -144,9 +140,7 @@ void Outline(HWND window, float size, int id) {
 void ExportGltfCommand() {
     const QString caption = QStringLiteral("glTF 2.0 で書き出し");
     GltfExportOptions o;
-#if KAV_HAVE_PANELS
     if (FrontPageRange(&o.from, &o.to, &o.commonSpeed)) o.speed = AnimeFramePlus;
-#endif
     const int from = o.from < 0 ? 0 : o.from;
     const int to = o.to < 0 ? std::max(LastStoredSlot(Cha.pTop), from) : o.to;
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "conv.h"
-#include "prompter.h"
+#include "conv_prompter.h"
 
 namespace kavconv {
 

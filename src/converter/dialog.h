@@ -3,7 +3,7 @@
 // where the choreography file goes. Controls carry their ids as object names
 // ("1001", "1002", "1", "1003", "1004").
 //
-// Every question goes through the prompter (prompter.h). The dialog ends, and
+// Every question goes through the prompter (conv_prompter.h). The dialog ends, and
 // with it the program, on Esc, on the close box and after a wrong file type.
 #pragma once
 

@@ -9,7 +9,7 @@
 #include "cli.h"
 #include "conv.h"
 #include "dialog.h"
-#include "prompter.h"
+#include "conv_prompter.h"
 
 int main(int argc, char** argv) {
     if (argc > 1) {

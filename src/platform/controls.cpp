@@ -66,10 +66,6 @@ public:
         update();
     }
     int Pos() const { return pos_; }
-    void SetPos(int p) {
-        pos_ = qBound(lo_, p, hi_);
-        update();
-    }
     void stepBy(int steps) override {
         if (!attached_) return;
         const int next = qBound(lo_, pos_ + steps, hi_);
@@ -184,7 +180,8 @@ static void FitLabel(QLabel* l, int width) {
     auto widest = [&] {
         const QFontMetrics fm(f);
         int w = 0;
-        for (const QString& line : l->text().split(QLatin1Char('\n'))) w = qMax(w, fm.horizontalAdvance(line));
+        for (const QString& line : l->text().split(QLatin1Char('\n')))
+            w = qMax(w, fm.horizontalAdvance(line));
         return w;
     };
     while (widest() > width && f.pointSizeF() > 6.0) f.setPointSizeF(f.pointSizeF() - 0.5);
@@ -404,10 +401,6 @@ int UpDownGetPos(HWND upDown) {
     return e ? e->Pos() : 0;
 }
 
-void UpDownSetPos(HWND upDown, int pos) {
-    if (auto* e = dynamic_cast<NumberEdit*>(upDown)) e->SetPos(pos);
-}
-
 void UpDownStep(HWND upDown, int steps) {
     if (auto* e = dynamic_cast<NumberEdit*>(upDown)) e->stepBy(steps);
 }
@@ -443,16 +436,6 @@ void TrackSetSelStart(HWND slider, int pos) {
 
 void TrackSetSelEnd(HWND slider, int pos) {
     if (auto* t = dynamic_cast<TrackBar*>(slider)) t->selEnd = pos;
-}
-
-int TrackSelStart(HWND slider) {
-    auto* t = dynamic_cast<TrackBar*>(slider);
-    return t ? t->selStart : 0;
-}
-
-int TrackSelEnd(HWND slider) {
-    auto* t = dynamic_cast<TrackBar*>(slider);
-    return t ? t->selEnd : 0;
 }
 
 HWND CreateTreeView(HWND page, int id, int x, int y, int w, int h) {
@@ -534,10 +517,6 @@ void TreeEditLabel(HWND tree, HTREEITEM item) {
 bool TreeIsEditing(HWND tree) {
     TreeView* t = Tree(tree);
     return t && t->Editing();
-}
-
-HTREEITEM TreeParent(HWND tree, HTREEITEM item) {
-    return Tree(tree) && item ? Item(item)->parent() : nullptr;
 }
 
 int TreeChildCount(HWND tree, HTREEITEM item) {

@@ -142,7 +142,6 @@ int ComboFindData(HWND page, int id, const void* data);
 // ends. Returns the up-down's handle (the messages' lParam).
 HWND CreateUpDown(HWND page, int editId, int minPos, int maxPos, int pos);
 int UpDownGetPos(HWND upDown);
-void UpDownSetPos(HWND upDown, int pos);
 // One arrow press: +1 up, -1 down (what a click on an arrow does).
 void UpDownStep(HWND upDown, int steps);
 
@@ -157,8 +156,6 @@ int TrackGetPos(HWND slider);
 // The marked selection (kept, not drawn).
 void TrackSetSelStart(HWND slider, int pos);
 void TrackSetSelEnd(HWND slider, int pos);
-int TrackSelStart(HWND slider);
-int TrackSelEnd(HWND slider);
 
 // Tree view with buttons, lines and editable labels, in pixels. Items are
 // found by their labels; the tree never applies an edited label by itself.
@@ -179,7 +176,6 @@ HTREEITEM TreeHitTest(HWND tree, QPoint screenPos);
 // Starts editing the item's label; its end comes as TVN_ENDLABELEDIT.
 void TreeEditLabel(HWND tree, HTREEITEM item);
 bool TreeIsEditing(HWND tree);
-HTREEITEM TreeParent(HWND tree, HTREEITEM item);
 int TreeChildCount(HWND tree, HTREEITEM item);  // null = top level
 HTREEITEM TreeChild(HWND tree, HTREEITEM item, int index);
 // Screen position of the middle of an item's label.

@@ -19,8 +19,18 @@ struct D3DXVECTOR3 {
     D3DXVECTOR3 operator-(const D3DXVECTOR3& v) const { return {x - v.x, y - v.y, z - v.z}; }
     D3DXVECTOR3 operator-() const { return {-x, -y, -z}; }
     D3DXVECTOR3 operator*(float s) const { return {x * s, y * s, z * s}; }
-    D3DXVECTOR3& operator+=(const D3DXVECTOR3& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    D3DXVECTOR3& operator-=(const D3DXVECTOR3& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
+    D3DXVECTOR3& operator+=(const D3DXVECTOR3& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    D3DXVECTOR3& operator-=(const D3DXVECTOR3& v) {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
     bool operator==(const D3DXVECTOR3& v) const { return x == v.x && y == v.y && z == v.z; }
 };
 
@@ -50,8 +60,22 @@ struct D3DXMATRIX {
     constexpr D3DXMATRIX(float a11, float a12, float a13, float a14, float a21, float a22, float a23,
                          float a24, float a31, float a32, float a33, float a34, float a41, float a42,
                          float a43, float a44)
-        : _11(a11), _12(a12), _13(a13), _14(a14), _21(a21), _22(a22), _23(a23), _24(a24), _31(a31),
-          _32(a32), _33(a33), _34(a34), _41(a41), _42(a42), _43(a43), _44(a44) {}
+        : _11(a11),
+          _12(a12),
+          _13(a13),
+          _14(a14),
+          _21(a21),
+          _22(a22),
+          _23(a23),
+          _24(a24),
+          _31(a31),
+          _32(a32),
+          _33(a33),
+          _34(a34),
+          _41(a41),
+          _42(a42),
+          _43(a43),
+          _44(a44) {}
 
     float& operator()(int row, int col) { return m[row][col]; }
     float operator()(int row, int col) const { return m[row][col]; }
@@ -77,7 +101,6 @@ inline D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out) {
 }
 bool D3DXMatrixIsIdentity(const D3DXMATRIX* m);
 D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, float x, float y, float z);
-D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, float sx, float sy, float sz);
 D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, float angle);
 D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* out, float angle);
 D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* out, float angle);
@@ -119,12 +142,12 @@ D3DXQUATERNION* D3DXQuaternionRotationMatrix(D3DXQUATERNION* out, const D3DXMATR
 D3DXQUATERNION* D3DXQuaternionNormalize(D3DXQUATERNION* out, const D3DXQUATERNION* q);
 // Spherical interpolation along the shorter arc; nearly equal rotations blend
 // linearly; weights outside [0, 1] extrapolate.
-D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* a,
-                                    const D3DXQUATERNION* b, float t);
+D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* a, const D3DXQUATERNION* b,
+                                    float t);
 
 // Bounding volumes of a vertex array whose positions start every `stride` bytes.
 // The sphere is centred on the mean position and reaches the farthest vertex.
-HRESULT D3DXComputeBoundingSphere(const D3DXVECTOR3* first, DWORD count, DWORD stride,
-                                  D3DXVECTOR3* center, float* radius);
-HRESULT D3DXComputeBoundingBox(const D3DXVECTOR3* first, DWORD count, DWORD stride,
-                               D3DXVECTOR3* min, D3DXVECTOR3* max);
+HRESULT D3DXComputeBoundingSphere(const D3DXVECTOR3* first, DWORD count, DWORD stride, D3DXVECTOR3* center,
+                                  float* radius);
+HRESULT D3DXComputeBoundingBox(const D3DXVECTOR3* first, DWORD count, DWORD stride, D3DXVECTOR3* min,
+                               D3DXVECTOR3* max);

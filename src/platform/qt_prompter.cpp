@@ -9,14 +9,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "controls.h"
 #include "hwnd.h"
 
 namespace {
-
-// Layouts here were measured in dialog units of an 8-point font.
-QRect Units(int x, int y, int w, int h) {
-    return QRect(qRound(x * 1.5), qRound(y * 1.625), qRound(w * 1.5), qRound(h * 1.625));
-}
 
 // Index of the filter the dialog reports. With the details hidden, Qt may
 // report the label alone ("全てのファイル") rather than the whole filter.
@@ -36,20 +32,21 @@ public:
                   Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
           check_(check) {
         setWindowTitle(caption);
-        setFixedSize(Units(0, 0, 186, 46).size());
+        // Laid out in dialog units of the 8-point font, like the pages.
+        setFixedSize(DialogUnits(0, 0, 186, 46).size());
         QFont small = font();
         small.setPointSize(8);
         setFont(small);
         edit_ = new QLineEdit(this);
         edit_->setObjectName(QStringLiteral("1009"));
-        edit_->setGeometry(Units(7, 18, 113, 12));
+        edit_->setGeometry(DialogUnits(7, 18, 113, 12));
         auto* ok = new QPushButton(QStringLiteral("OK"), this);
         ok->setObjectName(QStringLiteral("1"));
-        ok->setGeometry(Units(129, 7, 50, 14));
+        ok->setGeometry(DialogUnits(129, 7, 50, 14));
         ok->setDefault(true);
         auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
         cancel->setObjectName(QStringLiteral("2"));
-        cancel->setGeometry(Units(129, 24, 50, 14));
+        cancel->setGeometry(DialogUnits(129, 24, 50, 14));
         connect(ok, &QPushButton::clicked, this, [this] {
             if (check_(edit_->text())) {
                 done(IDOK);

@@ -29,18 +29,17 @@ static bool Convert(const char* to, const char* from, std::string_view in, std::
 bool Cp932ToUtf8(std::string_view sjis, std::string* out) { return Convert("UTF-8", "CP932", sjis, out); }
 bool Utf8ToCp932(std::string_view utf8, std::string* out) { return Convert("CP932", "UTF-8", utf8, out); }
 
-// Lead byte of a two-byte CP932 character.
-static bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 QString SjisToQString(std::string_view sjis) {
     std::string utf8;
     if (Cp932ToUtf8(sjis, &utf8)) return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     // Convert what can be converted, character by character.
     QString text;
     for (size_t i = 0; i < sjis.size();) {
-        const size_t n = IsLeadByte(static_cast<unsigned char>(sjis[i])) && i + 1 < sjis.size() ? 2 : 1;
-        if (Cp932ToUtf8(sjis.substr(i, n), &utf8)) text += QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        else text += QChar(0xFFFD);
+        const size_t n = IsSjisLeadByte(static_cast<unsigned char>(sjis[i])) && i + 1 < sjis.size() ? 2 : 1;
+        if (Cp932ToUtf8(sjis.substr(i, n), &utf8))
+            text += QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        else
+            text += QChar(0xFFFD);
         i += n;
     }
     return text;
@@ -54,7 +53,7 @@ bool QStringToSjis(const QString& text, std::string* out) {
 size_t SjisPrefixLength(std::string_view sjis, size_t maxBytes) {
     size_t i = 0;
     while (i < sjis.size()) {
-        const size_t n = IsLeadByte(static_cast<unsigned char>(sjis[i])) ? 2 : 1;
+        const size_t n = IsSjisLeadByte(static_cast<unsigned char>(sjis[i])) ? 2 : 1;
         if (i + n > maxBytes || i + n > sjis.size()) break;
         i += n;
     }

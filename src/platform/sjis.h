@@ -18,6 +18,9 @@ bool QStringToSjis(const QString& text, std::string* out);
 bool Cp932ToUtf8(std::string_view sjis, std::string* out);
 bool Utf8ToCp932(std::string_view utf8, std::string* out);
 
+// Whether `c` opens a two-byte CP932 character.
+inline bool IsSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
 // Longest prefix of the CP932 string that fits in `maxBytes` without cutting a
 // two-byte character.
 size_t SjisPrefixLength(std::string_view sjis, size_t maxBytes);

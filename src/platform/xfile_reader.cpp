@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "d3dx_math.h"
+#include "sjis.h"
 
 namespace {
 
@@ -36,8 +37,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     }
     return true;
 }
-
-bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Printable form of a name for messages: ASCII kept, the rest shown as '?'.
 std::string Shown(std::string_view s) {
@@ -245,7 +244,7 @@ public:
                 ++p_;
                 return true;
             }
-            if (IsSjisLead(c) && p_ + 1 < e_) {
+            if (IsSjisLeadByte(c) && p_ + 1 < e_) {
                 s->append(p_, 2);
                 p_ += 2;
                 continue;

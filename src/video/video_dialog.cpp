@@ -24,9 +24,7 @@
 #include "render/frame.h"
 #include "render/outline.h"
 #include "video.h"
-#if KAV_HAVE_PANELS
 #include "panels/pages.h"
-#endif
 
 namespace {
 
@@ -48,11 +46,9 @@ const Format kFormats[] = {
 VideoOptions FromEditor(HWND window) {
     VideoOptions o;
     o.from = 0, o.to = 1;
-#if KAV_HAVE_PANELS
     // The pose page plays at the common step, the animation page at the slots' own speeds.
     bool common = true;
     if (FrontPageRange(&o.from, &o.to, &common)) o.perSlot = !common;
-#endif
     o.speed = qBound(1, int(AnimeFramePlus * 100.0f + 0.5f), 25);
     o.grid = o.markers = Lineflg != 0;
     o.text = STRflg != 0;

@@ -23,7 +23,7 @@
 #include "conv.h"
 #include "conv_fixture.h"
 #include "dialog.h"
-#include "prompter.h"
+#include "conv_prompter.h"
 #include "qt_app_environment.h"
 #include "when_shown.h"
 
@@ -47,7 +47,7 @@ struct Asked {
 
 // Answers questions in order from a script; a question beyond the script fails
 // the test and is answered with "cancel".
-class ScriptedPrompter : public kavconv::Prompter {
+class ScriptedPrompter : public kavconv::ConvPrompter {
 public:
     struct Answer {
         FileAnswer file;
@@ -386,7 +386,7 @@ void TypeName(QFileDialog* d, const QString& name) {
     edit->setText(name);
 }
 
-class QtPrompterTest : public ::testing::Test {
+class ConvQtPrompterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -394,10 +394,10 @@ protected:
     }
     QTemporaryDir dir;
     QWidget owner;
-    kavconv::QtPrompter prompter;
+    kavconv::ConvQtPrompter prompter;
 };
 
-TEST_F(QtPrompterTest, FileDialogsShowTheirTitleAndFilterLabelsAndReportTheFilterKept) {
+TEST_F(ConvQtPrompterTest, FileDialogsShowTheirTitleAndFilterLabelsAndReportTheFilterKept) {
     FileQuestion q;
     q.title = QStringLiteral("ファイル選択");
     q.filters = {QStringLiteral("*.mod (*.mod)"), QStringLiteral("全てのファイル (*)")};
@@ -436,7 +436,7 @@ TEST_F(QtPrompterTest, FileDialogsShowTheirTitleAndFilterLabelsAndReportTheFilte
     EXPECT_EQ(a.path, dir.filePath(QStringLiteral("m.txt")));
 }
 
-TEST_F(QtPrompterTest, MessagesHaveNoIconAndTheirCaption) {
+TEST_F(ConvQtPrompterTest, MessagesHaveNoIconAndTheirCaption) {
     struct Case {
         bool question;
         QMessageBox::StandardButton press;
@@ -477,7 +477,7 @@ TEST_F(QtPrompterTest, MessagesHaveNoIconAndTheirCaption) {
 }
 
 // Runs last in this program: the translation stays installed.
-TEST_F(QtPrompterTest, QtsOwnButtonsAndFileDialogSpeakJapanese) {
+TEST_F(ConvQtPrompterTest, QtsOwnButtonsAndFileDialogSpeakJapanese) {
     ASSERT_TRUE(kavconv::InstallQtJapanese());
     QStringList buttons;
     WhenShown<QMessageBox>([&](QMessageBox* b) {

@@ -35,7 +35,7 @@
 #include "playback/anime.h"
 #include "render/frame.h"
 #include "render/meshes.h"
-#include "render/xgen.h"
+#include "platform/xgen.h"
 #include "qt_app_environment.h"
 
 // Widgets need an application; it is made when the first test runs, so that

@@ -20,7 +20,7 @@
 #include "render/meshes.h"
 #include "render/outline.h"
 #include "render/toon.h"
-#include "xgen.h"
+#include "platform/xgen.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fixture_files.h"
-#include "xgen.h"
+#include "platform/xgen.h"
 
 int KavtoolXCommand(int argc, char** argv);
 

@@ -4,11 +4,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} R
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-set(expected bin/kavconv bin/kavtool share/applications/kavelin.desktop
+set(expected bin/kavelin bin/kavconv bin/kavtool share/applications/kavelin.desktop
     share/icons/hicolor/scalable/apps/kavelin.svg share/mime/packages/kavelin.xml share/doc/Kavelin/LICENSE)
-if(EXISTS ${BUILD}/src/app/kavelin)
-  list(APPEND expected bin/kavelin)
-endif()
 foreach(f ${expected})
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "not installed: ${f}")

@@ -1,6 +1,6 @@
 // Every question Kavconv asks the user goes through one replaceable prompter:
 // the open and save dialogs, notices and yes/no questions. The program uses
-// QtPrompter; tests install a scripted one.
+// ConvQtPrompter; tests install a scripted one.
 #pragma once
 
 #include <QString>
@@ -24,9 +24,9 @@ struct FileAnswer {
     int filter = 0;  // index of the filter left selected
 };
 
-class Prompter {
+class ConvPrompter {
 public:
-    virtual ~Prompter() = default;
+    virtual ~ConvPrompter() = default;
     virtual FileAnswer OpenFile(QWidget* owner, const FileQuestion& q) = 0;
     // Must not ask about replacing a file: the caller asks about the file it
     // will really write.
@@ -38,7 +38,7 @@ public:
 };
 
 // Message boxes without icon and Qt's file dialogs.
-class QtPrompter : public Prompter {
+class ConvQtPrompter : public ConvPrompter {
 public:
     FileAnswer OpenFile(QWidget* owner, const FileQuestion& q) override;
     FileAnswer SaveFile(QWidget* owner, const FileQuestion& q) override;
@@ -46,10 +46,10 @@ public:
     bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override;
 };
 
-// The prompter in use (a QtPrompter unless one was installed).
-Prompter* GetPrompter();
-// Installs `p` (not owned); null brings back the QtPrompter.
-void SetPrompter(Prompter* p);
+// The prompter in use (a ConvQtPrompter unless one was installed).
+ConvPrompter* GetPrompter();
+// Installs `p` (not owned); null brings back the ConvQtPrompter.
+void SetPrompter(ConvPrompter* p);
 
 // Loads Qt's Japanese texts (qtbase_ja.qm of qt6-translations-l10n) into the
 // running application, so that its buttons and file dialogs read "はい",

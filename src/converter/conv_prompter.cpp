@@ -1,5 +1,5 @@
-// The Qt prompter (see prompter.h).
-#include "prompter.h"
+// The Qt prompter (see conv_prompter.h).
+#include "conv_prompter.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -11,7 +11,7 @@ namespace kavconv {
 
 namespace {
 
-Prompter* installed = nullptr;
+ConvPrompter* installed = nullptr;
 
 // Index of the filter the dialog reports. With the details hidden, Qt reports
 // the label alone ("全てのファイル"), not the whole filter.
@@ -44,34 +44,34 @@ FileAnswer RunFileDialog(QWidget* owner, const FileQuestion& q, QFileDialog::Acc
 
 }  // namespace
 
-FileAnswer QtPrompter::OpenFile(QWidget* owner, const FileQuestion& q) {
+FileAnswer ConvQtPrompter::OpenFile(QWidget* owner, const FileQuestion& q) {
     return RunFileDialog(owner, q, QFileDialog::AcceptOpen);
 }
 
-FileAnswer QtPrompter::SaveFile(QWidget* owner, const FileQuestion& q) {
+FileAnswer ConvQtPrompter::SaveFile(QWidget* owner, const FileQuestion& q) {
     return RunFileDialog(owner, q, QFileDialog::AcceptSave);
 }
 
-void QtPrompter::Notice(QWidget* owner, const QString& text, const QString& caption) {
+void ConvQtPrompter::Notice(QWidget* owner, const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, owner);
     // Texts carry paths from files: "<b>" in one is shown, not obeyed.
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
-bool QtPrompter::AskYesNo(QWidget* owner, const QString& text, const QString& caption) {
+bool ConvQtPrompter::AskYesNo(QWidget* owner, const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
-Prompter* GetPrompter() {
-    static QtPrompter qt;
+ConvPrompter* GetPrompter() {
+    static ConvQtPrompter qt;
     return installed ? installed : &qt;
 }
 
-void SetPrompter(Prompter* p) { installed = p; }
+void SetPrompter(ConvPrompter* p) { installed = p; }
 
 bool InstallQtJapanese() {
     // Owned by the application, so that it goes with it.
