@@ -63,4 +63,3 @@ int FrameLoop() {
     }
     return gQuitCode;
 }
-

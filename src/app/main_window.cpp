@@ -18,12 +18,12 @@
 #include "platform/gl_view.h"
 #include "platform/menu_resource.h"
 #include "platform/prompter.h"
-#include "video/video_dialog.h"
 #include "platform/winuser.h"
 #include "render/frame.h"
 #include "render/outline.h"
 #include "render/toon.h"
 #include "frame_loop.h"
+#include "video_dialog.h"
 #include "panels/pages.h"
 #include "panels/panel_host.h"
 

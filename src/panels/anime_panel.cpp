@@ -56,7 +56,8 @@ void Play(HWND page) {
     const int end = GetDlgItemInt(page, IDC_PLAY_TO, 3);
     pGet = Cha.pTop;
     if (start >= end) {
-        Notice(QStringLiteral("終了番号を開始番号より大きい数字で\n設定してください"), QStringLiteral("エラー"));
+        Notice(QStringLiteral("終了番号を開始番号より大きい数字で\n設定してください"),
+               QStringLiteral("エラー"));
         return;
     }
     if (!Confirm(QStringLiteral("再生しますか？"), QStringLiteral("順番に再生"))) return;

@@ -163,7 +163,7 @@ HWND CreateTreeView(HWND page, int id, int x, int y, int w, int h);
 // Last under parent (null = top level); the item can carry a pointer of the caller's.
 HTREEITEM TreeInsertItem(HWND tree, HTREEITEM parent, const QString& text, const void* data = nullptr);
 void* TreeItemData(HWND tree, HTREEITEM item);
-void TreeDeleteItem(HWND tree, HTREEITEM item);                              // with its children
+void TreeDeleteItem(HWND tree, HTREEITEM item);  // with its children
 void TreeDeleteAll(HWND tree);
 HTREEITEM TreeGetSelection(HWND tree);
 void TreeSelectItem(HWND tree, HTREEITEM item);

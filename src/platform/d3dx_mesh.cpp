@@ -299,7 +299,8 @@ QImage ToImage(const PixelImage& picture) {
     QImage img(picture.width, picture.height, QImage::Format_ARGB32);
     if (img.isNull() || picture.pixels.size() != size_t(picture.width) * size_t(picture.height)) return {};
     for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) img.setPixel(x, y, picture.pixels[size_t(y * picture.width + x)]);
+        for (int x = 0; x < picture.width; ++x)
+            img.setPixel(x, y, picture.pixels[size_t(y * picture.width + x)]);
     return img;
 }
 

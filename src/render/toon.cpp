@@ -7,8 +7,8 @@ int32_t Shadowflg = 2;
 IDirect3DTexture9* pTex = nullptr;
 
 const char* RampFileName(int level) {
-    static const char* const names[kRampCount] = {"effect/effect1.bmp", "effect/effect2.bmp", "effect/effect3.bmp",
-                                                  "effect/effect4.bmp"};
+    static const char* const names[kRampCount] = {"effect/effect1.bmp", "effect/effect2.bmp",
+                                                  "effect/effect3.bmp", "effect/effect4.bmp"};
     return level >= 1 && level <= kRampCount ? names[level - 1] : nullptr;
 }
 
@@ -21,7 +21,8 @@ PixelImage BuiltinRamp(int level) {
     PixelImage img{kWidth, kHeight, std::vector<uint32_t>(size_t(kWidth * kHeight))};
     for (int x = 0; x < kWidth; ++x) {
         const uint32_t v = x < kWidth / 2 ? 255 : x < kWidth * 3 / 4 ? s[0] : s[1];
-        for (int y = 0; y < kHeight; ++y) img.pixels[size_t(y * kWidth + x)] = 0xFF000000u | v << 16 | v << 8 | v;
+        for (int y = 0; y < kHeight; ++y)
+            img.pixels[size_t(y * kWidth + x)] = 0xFF000000u | v << 16 | v << 8 | v;
     }
     return img;
 }

@@ -9,7 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "video.h"
+// What the frames become.
+enum class VideoFormat { Mp4, WebM, Gif, PngSequence };
+// The editor's frame time: one playback step, 1000 / 17 frames per second.
+constexpr int kVideoFrameMs = 17;
 
 class FrameSink {
 public:

@@ -19,9 +19,8 @@
 #include <functional>
 #include <memory>
 
+#include "encoder.h"
 #include "model/motion.h"
-
-enum class VideoFormat { Mp4, WebM, Gif, PngSequence };
 
 struct VideoOptions {
     int from = 0, to = 0;  // slot range, from < to
@@ -43,7 +42,6 @@ constexpr int kVideoMinWidth = 16, kVideoMinHeight = 16;
 constexpr int kVideoMaxWidth = 7680, kVideoMaxHeight = 4320;
 // More frames than this (about 4.7 hours) are refused rather than rendered.
 constexpr int64_t kVideoMaxFrames = 1000000;
-constexpr int kVideoFrameMs = 17;
 
 // The format named by the output: a path ending in "/" (or an existing
 // folder) is a PNG sequence, else .mp4, .webm or .gif. False with *why for an

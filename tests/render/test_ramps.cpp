@@ -47,7 +47,9 @@ TEST(Ramps, TheSampleFilesAreTheBuiltInRamps) {
     for (int level = 1; level <= kRampCount; ++level) {
         const QImage file(QStringLiteral(KAV_SOURCE_DIR "/samples/effect/effect%1.bmp").arg(level));
         ASSERT_FALSE(file.isNull()) << level;
-        EXPECT_EQ(file.convertToFormat(QImage::Format_RGB32), ToImage(BuiltinRamp(level)).convertToFormat(QImage::Format_RGB32)) << level;
+        EXPECT_EQ(file.convertToFormat(QImage::Format_RGB32),
+                  ToImage(BuiltinRamp(level)).convertToFormat(QImage::Format_RGB32))
+            << level;
     }
 }
 
@@ -70,10 +72,10 @@ TEST(Ramps, ARequestLoadsItsFileOnceOrFallsBackToTheBuiltInRamp) {
         int request;
         QRgb atStart;
     } const cases[] = {
-        {3, qRgb(10, 20, 30)},                   // the file
-        {3, qRgb(10, 20, 30)},                   // the same shade twice reloads it
-        {1, ToImage(BuiltinRamp(1)).pixel(0, 0)},         // unreadable file
-        {4, ToImage(BuiltinRamp(4)).pixel(31, 0)},        // missing file
+        {3, qRgb(10, 20, 30)},                      // the file
+        {3, qRgb(10, 20, 30)},                      // the same shade twice reloads it
+        {1, ToImage(BuiltinRamp(1)).pixel(0, 0)},   // unreadable file
+        {4, ToImage(BuiltinRamp(4)).pixel(31, 0)},  // missing file
     };
     for (const Case& c : cases) {
         Shadowflg = c.request;

@@ -223,14 +223,23 @@ TEST(Layers, SourcesAreFound) {
                             [](const Source& s) { return s.name == "platform/sjis.h"; }));
 }
 
+// A header and its source are one piece: foo.cpp including bar.h while
+// bar.cpp includes foo.h is a circle too.
+std::string Piece(const std::string& name) { return name.substr(0, name.rfind('.')); }
+
 TEST(Layers, NoFileIncludesItselfThroughOthers) {
     Graph g;
+    std::map<std::pair<std::string, std::string>, std::string> example;
     for (const Source& s : Sources())
-        for (const Include& inc : s.includes) g[s.name].insert(inc.target);
+        for (const Include& inc : s.includes) {
+            if (Piece(s.name) == Piece(inc.target)) continue;
+            g[Piece(s.name)].insert(Piece(inc.target));
+            example.emplace(std::pair(Piece(s.name), Piece(inc.target)), Where(s.name, inc.target));
+        }
     std::vector<std::string> found;
     for (const auto& circle : Circles(g)) {
         std::string text;
-        for (size_t i = 0; i + 1 < circle.size(); ++i) text += Where(circle[i], circle[i + 1]) + " -> ";
+        for (size_t i = 0; i + 1 < circle.size(); ++i) text += example[{circle[i], circle[i + 1]}] + " -> ";
         found.push_back(text + circle.back());
     }
     EXPECT_TRUE(found.empty()) << "Include circles between files, " << Report(found);
@@ -310,6 +319,27 @@ TEST(Layers, PanelsLeaveThePartTreeToTheModel) {
         }
     }
     EXPECT_TRUE(found.empty()) << "Panels relinking or deleting parts, " << Report(found);
+}
+
+// Control ids are named where the page layouts declare them; the pages use
+// the names, never the numbers.
+TEST(Layers, PanelsNameEveryControlId) {
+    static const std::regex caseLabel(R"(\bcase\s+\d+\s*:)");
+    static const std::regex tableId(R"(\{\s*Ctl::\w+\s*,\s*\d+)");
+    static const std::regex call(
+        R"(\b(SetDlgItem\w*|GetDlgItem\w*|CheckDlgButton|IsDlgButtonChecked|Combo\w+|CreateUpDown|)"
+        R"(CreateTrackBar|CreateTreeView|CreateTabStrip|CreateContainer|SendPageMessage)\s*\([^,()]*,\s*\d+)");
+    std::vector<std::string> found;
+    for (const Source& s : Sources()) {
+        if (s.folder != "panels") continue;
+        for (size_t i = 0; i < s.code.size(); ++i) {
+            const std::string& line = s.code[i];
+            if (std::regex_search(line, caseLabel) || std::regex_search(line, tableId) ||
+                std::regex_search(line, call))
+                found.push_back(s.name + ":" + std::to_string(i + 1) + ": " + Trimmed(line));
+        }
+    }
+    EXPECT_TRUE(found.empty()) << "Bare control ids in the panels, " << Report(found);
 }
 
 }  // namespace

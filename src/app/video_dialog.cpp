@@ -23,7 +23,7 @@
 #include "platform/winuser.h"
 #include "render/frame.h"
 #include "render/outline.h"
-#include "video.h"
+#include "video/video.h"
 #include "panels/pages.h"
 
 namespace {
