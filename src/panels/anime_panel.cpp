@@ -1,7 +1,9 @@
 // The animation panel (see anime_panel.h).
 #include "anime_panel.h"
 
+#include "edits.h"
 #include "pages.h"
+#include "part_views.h"
 #include "playback/anime.h"
 #include "shared_commands.h"
 #include "speed_slider.h"
@@ -15,7 +17,7 @@ namespace {
 
 const DlgItem kItems3[] = {
     {Ctl::Label, -1, "現在の保存番号", 7, 9, 56, 11},
-    {Ctl::ReadOnlyNumberEdit, IDC_SLOT, "", 70, 7, 28, 12},
+    {Ctl::NumberEdit, IDC_SLOT, "", 70, 7, 28, 12},
     {Ctl::Label, -1, "番", 101, 9, 9, 11},
     {Ctl::Label, -1, "速度", 115, 10, 17, 9},
     {Ctl::ReadOnlyNumberEdit, IDC_SLOT_SPEED, "", 133, 7, 25, 12},
@@ -55,6 +57,7 @@ void Play(HWND page) {
     const int start = GetDlgItemInt(page, IDC_PLAY_FROM, 3);
     const int end = GetDlgItemInt(page, IDC_PLAY_TO, 3);
     pGet = Cha.pTop;
+    ShowSelection();
     if (start >= end) {
         Notice(QStringLiteral("終了番号を開始番号より大きい数字で\n設定してください"),
                QStringLiteral("エラー"));
@@ -101,11 +104,15 @@ INT_PTR DialogProc3(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_VSCROLL:
             if (reinterpret_cast<HWND>(lParam) == hUpdown) {
                 No = HIWORD(wParam);
-                SetDlgItemInt(page, IDC_SLOT, No);
-                SetDlgItemInt(g_hwnd_Dlg[kPosePage], IDC_SLOT, No);
-                Keisan(&Cha);
-                SetDlgItemInt(page, IDC_SLOT_SPEED, flamenow);
+                ShowDocumentState();
             }
+            return 1;
+
+        case WM_SHOWDOCUMENT:
+            SetDlgItemInt(page, IDC_SLOT, No);
+            UpDownSetPos(hUpdown, No);
+            Keisan(&Cha);
+            SetDlgItemInt(page, IDC_SLOT_SPEED, flamenow);
             return 1;
 
         case WM_COMMAND: {
@@ -139,11 +146,14 @@ INT_PTR DialogProc3(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
                     SetDlgItemInt(page, IDC_SPEED_TO, HNoen);
                     SetDlgItemInt(page, IDC_SPEED_TO_LABEL, HNoen);
                     break;
-                case IDC_SET_SPEED:
+                case IDC_SET_SPEED: {
+                    const SpeedCapture before = CaptureSpeeds();
                     Kflg = 1;
                     Keisan(&Cha);
                     SetDlgItemInt(page, IDC_STORED_SPEED, int32_t(AnimeFramePlus * 100.0f));
+                    RecordSpeedChange(QStringLiteral("速度セット %1～%2").arg(HNost).arg(HNoen), before);
                     break;
+                }
                 case IDC_SPEED_RESET:
                     SpeedReset(page, hTrack, reset);
                     break;

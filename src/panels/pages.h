@@ -33,6 +33,10 @@ enum : int {
     IDC_SPEED_RESET = 1029,    // "リセット"
 };
 
+// Sent to every page when the document may show differently (an undo, a
+// redo, another slot): each page shows what it holds of it anew.
+enum : UINT { WM_SHOWDOCUMENT = WM_APP };
+
 // The range the page in front plays and whether it plays at the common speed
 // (the pose page) or at the slots' own (the animation page). False on the part
 // tree page, which plays nothing.

@@ -64,6 +64,25 @@ void SETCURSEL(MOTIONOBJ* part) {
     if (!part) return;
     const int i = ComboFindData(Pose(), IDC_PART_LIST, Key(part));
     if (i >= 0) SelectBoth(i);
+    // The tree's highlight follows, so that every view shows one selection.
+    if (HTREEITEM item = TreeFindData(hTree, Key(part)); item && item != TreeGetSelection(hTree))
+        TreeSelectItem(hTree, item);
+}
+
+void ShowSelection() { SETCURSEL(pGet); }
+
+void RebuildPartViews() {
+    TreeDeleteAll(hTree);
+    while (ComboCount(Pose(), IDC_PART_LIST)) ComboDelete(Pose(), IDC_PART_LIST, 0);
+    while (ComboCount(Tree(), IDC_PART_LIST)) ComboDelete(Tree(), IDC_PART_LIST, 0);
+    std::vector<HTREEITEM> items;  // the last item of each depth on the way down
+    WalkWithDepth(Cha.pTop, [&](MOTIONOBJ* p, int64_t depth) {
+        items.resize(size_t(depth));
+        items.push_back(InsertPartItem(depth > 0 ? items[size_t(depth - 1)] : nullptr, p));
+        AddPartEntry(p);
+    });
+    TreeExpandAll(hTree);
+    ShowSelection();
 }
 
 void SelectPartFromList(HWND page, HWND other) {

@@ -32,8 +32,13 @@ HTREEITEM InsertPartItem(HTREEITEM parent, const MOTIONOBJ* part);
 int EntryOf(const MOTIONOBJ* part);
 // Appends the part to both lists.
 void AddPartEntry(const MOTIONOBJ* part);
-// Selects the part's entry in both lists.
+// Selects the part's entry in both lists and its item in the tree view.
 void SETCURSEL(MOTIONOBJ* part);
+// The same for the current part: every view shows pGet.
+void ShowSelection();
+// Fills the tree view and both lists anew from the part tree (after an undo
+// or redo changed its shape) and shows the current part.
+void RebuildPartViews();
 // The entry chosen in `page`'s list becomes the current part and `other`'s
 // list selects the same index.
 void SelectPartFromList(HWND page, HWND other);

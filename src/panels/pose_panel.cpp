@@ -1,6 +1,7 @@
 // The pose panel (see pose_panel.h).
 #include "pose_panel.h"
 
+#include "edits.h"
 #include "input/input.h"
 #include "pages.h"
 #include "part_views.h"
@@ -39,7 +40,7 @@ const DlgItem kItems1[] = {
     {Ctl::ReadOnlyNumberEdit, IDC_SPEED, "", 92, 195, 27, 12},
     {Ctl::Button, IDC_SPEED_RESET, "リセット", 125, 194, 34, 14},
     {Ctl::Label, -1, "現在の保存番号", 30, 216, 56, 11},
-    {Ctl::ReadOnlyNumberEdit, IDC_SLOT, "", 91, 214, 29, 12},
+    {Ctl::NumberEdit, IDC_SLOT, "", 91, 214, 29, 12},
     {Ctl::Label, -1, "番", 124, 216, 9, 11},
     {Ctl::CenteredLabel, -1, "アニメーション\n開始番号", 18, 233, 54, 17},
     {Ctl::CenteredLabel, -1, "アニメーション\n終了番号", 99, 232, 54, 17},
@@ -60,6 +61,7 @@ void Play(HWND page) {
     const int start = GetDlgItemInt(page, IDC_PLAY_FROM, 3);
     const int end = GetDlgItemInt(page, IDC_PLAY_TO, 3);
     pGet = Cha.pTop;
+    ShowSelection();
     if (start >= end) {
         Notice(QStringLiteral("終了番号を開始番号より大きい数字で\n設定してください"),
                QStringLiteral("エラー"));
@@ -72,7 +74,7 @@ void Play(HWND page) {
     Cha.EndNo = Noen;
     Cha.StartReq = 1;
     Btflg = 2;
-    ComboSelect(page, IDC_PART_LIST, 0);
+    ShowSelection();
 }
 
 void SetMode(HWND page, int on, int off, int32_t mode) {
@@ -94,12 +96,9 @@ INT_PTR DialogProc1(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     static HWND hTrack, hUpdown, hUpdownR, hUpdownG, hUpdownB;
     static int32_t reset;
 
-    // After a press on either slider this list shows the root's entry again
-    // (the current part stays as it was).
-    if (Trackflg == 1) {
-        ComboSelect(page, IDC_PART_LIST, 0);
-        Trackflg = 0;
-    }
+    // A press on either slider is noticed here; the list keeps showing the
+    // current part, as every other view does.
+    if (Trackflg == 1) Trackflg = 0;
 
     switch (message) {
         case WM_INITDIALOG:
@@ -124,10 +123,10 @@ INT_PTR DialogProc1(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_VSCROLL: {
             const HWND from = reinterpret_cast<HWND>(lParam);
             const int p = HIWORD(wParam);
+            const int red = Red, green = Green, blue = Blue;
             if (from == hUpdown) {
                 No = p;
-                SetDlgItemInt(page, IDC_SLOT, No);
-                SetDlgItemInt(g_hwnd_Dlg[kAnimePage], IDC_SLOT, No);
+                ShowDocumentState();
             } else if (from == hUpdownR) {
                 Red = p;
                 SetDlgItemInt(page, IDC_RED, Red);
@@ -138,8 +137,20 @@ INT_PTR DialogProc1(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
                 Blue = p;
                 SetDlgItemInt(page, IDC_BLUE, Blue);
             }
+            RecordColourChange(red, green, blue);
             return 1;
         }
+
+        case WM_SHOWDOCUMENT:
+            SetDlgItemInt(page, IDC_SLOT, No);
+            UpDownSetPos(hUpdown, No);
+            SetDlgItemInt(page, IDC_RED, Red);
+            SetDlgItemInt(page, IDC_GREEN, Green);
+            SetDlgItemInt(page, IDC_BLUE, Blue);
+            UpDownSetPos(hUpdownR, Red);
+            UpDownSetPos(hUpdownG, Green);
+            UpDownSetPos(hUpdownB, Blue);
+            return 1;
 
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
@@ -184,16 +195,21 @@ INT_PTR DialogProc1(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
                 case IDC_HOME:
                     if (Confirm(QStringLiteral("全てのパーツ座標を初期配置に変更しますか？"),
                                 QStringLiteral("確認"))) {
+                        auto before = CaptureHomes();
                         PositionSave(Cha.pTop, Cha.pTop);
+                        RecordHomeChange(QStringLiteral("初期配置"), std::move(before));
                         Notice(QStringLiteral("初期配置を変更しました"), QStringLiteral("確認"));
                     }
                     break;
                 case IDC_SPEED_RESET:
                     SpeedReset(page, hTrack, reset);
                     break;
-                case IDC_HALF_TURN:
+                case IDC_HALF_TURN: {
+                    PoseCapture before = CapturePartPose(Cha.pTop);
                     YMirror(Cha.pTop);
+                    RecordPoseChange(QStringLiteral("180°回転"), std::move(before));
                     break;
+                }
                 default:
                     break;
             }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "edits.h"
 #include "files/modfile.h"
 #include "pages.h"
 #include "part_views.h"
@@ -105,13 +106,19 @@ bool SharedCommand(HWND, int id) {
     switch (id) {
         case IDC_SLOT_STORE:
             if (Confirm(QStringLiteral("現在の状況を保存番号 %1 番に保存しますか？").arg(No),
-                        QStringLiteral("保存確認")))
+                        QStringLiteral("保存確認"))) {
+                SlotCapture before = CaptureSlot(No);
                 DataSave(top, top);
+                RecordSlotChange(QStringLiteral("保存 %1").arg(No), std::move(before));
+            }
             return true;
         case IDC_SLOT_RESTORE:
             if (Confirm(QStringLiteral("保存番号 %1 番を読み込みますか？").arg(No),
-                        QStringLiteral("読込確認")))
+                        QStringLiteral("読込確認"))) {
+                PoseCapture before = CaptureAllPoses();
                 DataLoad(top, top);
+                RecordPoseChange(QStringLiteral("読込 %1").arg(No), std::move(before));
+            }
             return true;
         case IDC_FILE_SAVE:
             SaveFile();
@@ -120,12 +127,18 @@ bool SharedCommand(HWND, int id) {
             LoadFile();
             return true;
         case IDC_CLEAR_PART:
-            if (Confirm(QStringLiteral("現在のパーツ状況を初期化しますか？"), QStringLiteral("確認")))
+            if (Confirm(QStringLiteral("現在のパーツ状況を初期化しますか？"), QStringLiteral("確認"))) {
+                PoseCapture before = CapturePartPose(pGet);
                 PartsClear(pGet);
+                RecordPoseChange(QStringLiteral("現在のパーツをクリア"), std::move(before));
+            }
             return true;
         case IDC_CLEAR_ALL:
-            if (Confirm(QStringLiteral("全てのパーツ状況を初期化しますか？"), QStringLiteral("確認")))
+            if (Confirm(QStringLiteral("全てのパーツ状況を初期化しますか？"), QStringLiteral("確認"))) {
+                PoseCapture before = CaptureAllPoses();
                 AllClear(&Cha, top, top);
+                RecordPoseChange(QStringLiteral("全てのパーツをクリア"), std::move(before));
+            }
             return true;
         default:
             return false;

@@ -5,6 +5,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "edits.h"
 #include "pages.h"
 #include "part_views.h"
 #include "platform/menu_resource.h"
@@ -82,6 +83,7 @@ void AddPart() {
         CharLowerA(FileName);
         if (HasExtension(FileName, ".x")) {
             XFileLoad(part);
+            RecordPartAdded(QStringLiteral("パーツを追加 %1").arg(PartText(part)), part);
             return;
         }
         CannotOpenNotice();
@@ -122,6 +124,7 @@ void DeletePart() {
     HTREEITEM item = TreeGetSelection(hTree);
     TreeDelete(pGet, pGet->pParent, pGet->pParent);
     TreeDeleteItem(hTree, item);
+    ShowSelection();
 }
 
 // The end of a label edit. The tree never applies the text itself.
@@ -153,8 +156,9 @@ void EndLabelEdit(const NMTVDISPINFO* info, int32_t* flg) {
         refuse(QStringLiteral("名前を入力してください"));
         return;
     }
-    RenamePart(pGet, name);
+    const PartField before = RenamePart(pGet, name);
     ShowRenamed(pGet, item);
+    RecordRename(QStringLiteral("名前を変更 %1").arg(PartText(pGet)), pGet, before);
     *flg = 0;
 }
 
@@ -187,8 +191,12 @@ void TreeDelete(MOTIONOBJ* part, MOTIONOBJ*, MOTIONOBJ* top) {
         }
         gone.insert(top);
     } else {
-        DetachPart(part);
-        FreeSubtree(part, forget, &gone);
+        // Out of the tree, not freed: the undo history keeps it, so that an
+        // undo puts it back whole.
+        const QString text = QStringLiteral("パーツを削除 %1").arg(PartText(part));
+        for (MOTIONOBJ* p = part; p; p = NextInWalk(p, part)) gone.insert(p);
+        const PartPlace place = DetachPart(part);
+        RecordPartRemoved(text, part, place);
     }
     RemovePartEntries(gone);
     pGet = top;
@@ -234,8 +242,13 @@ INT_PTR DialogProc2(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_VSCROLL:
             if (reinterpret_cast<HWND>(lParam) == hUpdown) {
                 No = HIWORD(wParam);
-                SetDlgItemInt(page, IDC_SLOT, No);
+                ShowDocumentState();
             }
+            return 1;
+
+        case WM_SHOWDOCUMENT:
+            SetDlgItemInt(page, IDC_SLOT, No);
+            UpDownSetPos(hUpdown, No);
             return 1;
 
         case WM_CONTEXTMENU: {
@@ -250,8 +263,13 @@ INT_PTR DialogProc2(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
 
         case WM_NOTIFY: {
             const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-            if (hdr->idFrom == IDC_TREE && hdr->code == TVN_ENDLABELEDIT)
-                EndLabelEdit(reinterpret_cast<const NMTVDISPINFO*>(lParam), &flg);
+            const auto* info = reinterpret_cast<const NMTVDISPINFO*>(lParam);
+            if (hdr->idFrom == IDC_TREE && hdr->code == TVN_ENDLABELEDIT) EndLabelEdit(info, &flg);
+            // A click on an item (or the arrow keys) selects its part.
+            if (hdr->idFrom == IDC_TREE && hdr->code == TVN_SELCHANGED) {
+                pGet = ItemPart(info->hItem);
+                ShowSelection();
+            }
             return 0;
         }
 

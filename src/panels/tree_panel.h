@@ -26,7 +26,8 @@ bool DialogProc4(const QString& text);
 
 // Makes the part of the tree's selected item current.
 void GetMySelect(HWND tree);
-// Removes `part` (a child of `top`) and everything below it, leaving `top`
-// current; called with the root three times, removes everything but the root
-// (and every entry from the lists).
+// Removes `part` (a child of `top`) and everything below it from the tree and
+// the lists, leaving `top` current; the undo history keeps what was removed.
+// Called with the root three times, frees everything but the root (and takes
+// every entry from the lists).
 void TreeDelete(MOTIONOBJ* part, MOTIONOBJ* parent, MOTIONOBJ* top);

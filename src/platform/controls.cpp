@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -66,14 +67,21 @@ public:
         update();
     }
     int Pos() const { return pos_; }
+    void SetPos(int p) {
+        pos_ = qBound(lo_, p, hi_);
+        update();
+    }
     void stepBy(int steps) override {
         if (!attached_) return;
-        const int next = qBound(lo_, pos_ + steps, hi_);
-        if (next == pos_) return;
-        pos_ = next;
-        update();
-        if (auto* page = dynamic_cast<Page*>(parentWidget()))
-            page->Send(WM_VSCROLL, MAKEWPARAM(0, pos_), LPARAM(static_cast<QWidget*>(this)));
+        MoveTo(pos_ + steps);
+    }
+    // A number typed into an edit with an up-down moves the up-down there,
+    // as if its arrows had been pressed that often.
+    void Typed() {
+        if (!attached_ || lineEdit()->isReadOnly()) return;
+        bool ok = false;
+        const int typed = lineEdit()->text().toInt(&ok);
+        if (ok) MoveTo(typed);
     }
     QValidator::State validate(QString& input, int&) const override {
         for (QChar c : input)
@@ -91,6 +99,15 @@ protected:
     }
 
 private:
+    void MoveTo(int p) {
+        const int next = qBound(lo_, p, hi_);
+        if (next == pos_) return;
+        pos_ = next;
+        update();
+        if (auto* page = dynamic_cast<Page*>(parentWidget()))
+            page->Send(WM_VSCROLL, MAKEWPARAM(0, pos_), LPARAM(static_cast<QWidget*>(this)));
+    }
+
     bool attached_ = false;
     int lo_ = 0, hi_ = 0, pos_ = 0;
 };
@@ -142,6 +159,14 @@ public:
             if (auto* page = dynamic_cast<Page*>(parentWidget()))
                 page->Send(WM_CONTEXTMENU, WPARAM(static_cast<QWidget*>(this)), MAKELPARAM(g.x(), g.y()));
         });
+        // Only the user's own choice of an item is reported, not the
+        // program's nor what deleting items does to the selection.
+        connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+            auto* page = dynamic_cast<Page*>(parentWidget());
+            if (!userAction_ || !item || !page) return;
+            NMTVDISPINFO info{{this, GetDlgCtrlID(this), TVN_SELCHANGED}, item, nullptr};
+            page->Send(WM_NOTIFY, WPARAM(GetDlgCtrlID(this)), LPARAM(&info));
+        });
     }
     bool Editing() const { return state() == QAbstractItemView::EditingState; }
     void Edit(QTreeWidgetItem* item) {
@@ -150,6 +175,16 @@ public:
     }
 
 protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        userAction_ = e->button() == Qt::LeftButton;
+        QTreeWidget::mousePressEvent(e);
+        userAction_ = false;
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        userAction_ = true;
+        QTreeWidget::keyPressEvent(e);
+        userAction_ = false;
+    }
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
         QTreeWidgetItem* item = currentItem();
         auto* line = qobject_cast<QLineEdit*>(editor);
@@ -161,6 +196,9 @@ protected:
         NMTVDISPINFO info{{this, GetDlgCtrlID(this), TVN_ENDLABELEDIT}, item, cancelled ? nullptr : &text};
         page->Send(WM_NOTIFY, WPARAM(GetDlgCtrlID(this)), LPARAM(&info));
     }
+
+private:
+    bool userAction_ = false;
 };
 
 QTreeWidgetItem* Item(HTREEITEM h) { return static_cast<QTreeWidgetItem*>(h); }
@@ -218,6 +256,7 @@ HWND CreateDialogPage(HWND parent, const DlgTemplate& tmpl, DLGPROC proc) {
             case Ctl::ReadOnlyNumberEdit: {
                 auto* e = new NumberEdit(page);
                 e->setReadOnly(false);
+                QObject::connect(e, &QAbstractSpinBox::editingFinished, e, [e] { e->Typed(); });
                 // Read-only edits still take arrow presses; only typing is refused.
                 if (it.kind == Ctl::ReadOnlyNumberEdit) e->findChild<QLineEdit*>()->setReadOnly(true);
                 w = e;
@@ -401,6 +440,10 @@ int UpDownGetPos(HWND upDown) {
     return e ? e->Pos() : 0;
 }
 
+void UpDownSetPos(HWND upDown, int pos) {
+    if (auto* e = dynamic_cast<NumberEdit*>(upDown)) e->SetPos(pos);
+}
+
 void UpDownStep(HWND upDown, int steps) {
     if (auto* e = dynamic_cast<NumberEdit*>(upDown)) e->stepBy(steps);
 }
@@ -458,6 +501,15 @@ HTREEITEM TreeInsertItem(HWND tree, HTREEITEM parent, const QString& text, const
 
 void* TreeItemData(HWND tree, HTREEITEM item) {
     return Tree(tree) && item ? DataIn(Item(item)->data(0, Qt::UserRole)) : nullptr;
+}
+
+HTREEITEM TreeFindData(HWND tree, const void* data) {
+    TreeView* t = Tree(tree);
+    if (!t) return nullptr;
+    const QVariant key = DataOf(data);
+    for (QTreeWidgetItemIterator it(t); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole) == key) return *it;
+    return nullptr;
 }
 
 void TreeDeleteItem(HWND tree, HTREEITEM item) {

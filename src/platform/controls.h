@@ -38,12 +38,14 @@ enum : UINT {
     WM_CONTEXTMENU,  // wParam: the control clicked; lParam: screen position (MAKELPARAM(x, y))
     WM_LBUTTONDOWN,  // slider hooks only
     WM_LBUTTONUP,
+    WM_APP = 0x8000,  // the first of the program's own messages
 };
 
 // Notification codes of WM_COMMAND.
 enum : int { BN_CLICKED = 0, CBN_SELCHANGE = 1 };
-// Notification codes of WM_NOTIFY.
-enum : int { TVN_ENDLABELEDIT = 1 };
+// Notification codes of WM_NOTIFY: the end of a label edit, and the user's
+// choice of another item (with the mouse or the keyboard; hItem is the item).
+enum : int { TVN_ENDLABELEDIT = 1, TVN_SELCHANGED = 2 };
 
 inline int LOWORD(WPARAM w) { return int(w & 0xFFFF); }
 inline int HIWORD(WPARAM w) { return int((w >> 16) & 0xFFFF); }
@@ -139,9 +141,12 @@ int ComboFindData(HWND page, int id, const void* data);
 
 // Up-down on the right edge of number edit `editId`: range and its own
 // position; arrows and arrow keys send WM_VSCROLL to the page, stopping at the
-// ends. Returns the up-down's handle (the messages' lParam).
+// ends, and so does a number typed into the edit (when it is not read-only),
+// clamped to the range. Returns the up-down's handle (the messages' lParam).
 HWND CreateUpDown(HWND page, int editId, int minPos, int maxPos, int pos);
 int UpDownGetPos(HWND upDown);
+// Moves the up-down's own position without reporting it.
+void UpDownSetPos(HWND upDown, int pos);
 // One arrow press: +1 up, -1 down (what a click on an arrow does).
 void UpDownStep(HWND upDown, int steps);
 
@@ -163,6 +168,8 @@ HWND CreateTreeView(HWND page, int id, int x, int y, int w, int h);
 // Last under parent (null = top level); the item can carry a pointer of the caller's.
 HTREEITEM TreeInsertItem(HWND tree, HTREEITEM parent, const QString& text, const void* data = nullptr);
 void* TreeItemData(HWND tree, HTREEITEM item);
+// The first item carrying `data`, or null.
+HTREEITEM TreeFindData(HWND tree, const void* data);
 void TreeDeleteItem(HWND tree, HTREEITEM item);  // with its children
 void TreeDeleteAll(HWND tree);
 HTREEITEM TreeGetSelection(HWND tree);

@@ -65,10 +65,10 @@ TEST_F(AnimePanel, SetSpeedStoresTheSliderSpeedIntoTheRange) {
         Step(anime(), 1017, e[0] - UpDownGetPos(ud));
         EXPECT_EQ(Number(anime(), 1022), e[1]) << "slot " << e[0];
     }
-    // A slot change on the pose page moves 1017 here but not 1022.
+    // A slot change on the pose page moves 1017 here and 1022 with it.
     Step(pose(), 1017, 15 - UpDownGetPos(GetDlgItem(pose(), 1017)));
     EXPECT_EQ(Number(anime(), 1017), 15);
-    EXPECT_EQ(Number(anime(), 1022), 5);
+    EXPECT_EQ(Number(anime(), 1022), 8);
 }
 
 TEST_F(AnimePanel, PlayIsRefusedOrConfirmedByItsRange) {

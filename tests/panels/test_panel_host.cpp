@@ -83,7 +83,7 @@ TEST_F(Host, EitherSliderSetsTheSpeedOnReleaseAndBothEditsFollow) {
     }
 }
 
-TEST_F(Host, ASliderPressShowsTheRootInThePoseListButKeepsTheCurrentPart) {
+TEST_F(Host, ASliderPressKeepsTheCurrentPartShownInTheLists) {
     WriteBytes(QStringLiteral("a.x"), TriangleX());
     AddPart(U("全身"), U("腕"), QStringLiteral("a.x"));
     ASSERT_EQ(Shown(pose()), U("腕"));
@@ -91,7 +91,7 @@ TEST_F(Host, ASliderPressShowsTheRootInThePoseListButKeepsTheCurrentPart) {
     for (int page : {2, 0}) {
         SETCURSEL(arm);
         Drag(Slider(g_hwnd_Dlg[page]), 7);
-        EXPECT_EQ(Shown(pose()), U("全身")) << page;
+        EXPECT_EQ(Shown(pose()), U("腕")) << page;
         EXPECT_EQ(pGet, arm);
         EXPECT_EQ(Trackflg, 0);
     }

@@ -2,6 +2,7 @@
 // up-downs, slot numbers across pages, the confirmations of the shared
 // commands, and saving and loading the choreography file.
 #include <QFileInfo>
+#include <QLineEdit>
 
 #include "panel_fixture.h"
 
@@ -101,23 +102,40 @@ TEST_F(PosePanel, UpDownsStopAtTheirEnds) {
         EXPECT_EQ(Number(pose(), c.id), c.expect) << c.id;
     }
     EXPECT_EQ(Number(anime(), 1017), 199) << "the animation page follows the slot";
-    EXPECT_EQ(Number(treePage(), 1017), 0) << "the part tree page does not";
+    EXPECT_EQ(Number(treePage(), 1017), 199) << "so does the part tree page";
 }
 
-TEST_F(PosePanel, EachPageKeepsItsOwnSlotPosition) {
-    Step(pose(), 1017, 4);
-    Step(anime(), 1017, 10);
-    EXPECT_EQ(No, 10);
-    EXPECT_EQ(Number(pose(), 1017), 10);
-    EXPECT_EQ(Number(treePage(), 1017), 0);
-    Step(pose(), 1017, 1);
-    EXPECT_EQ(No, 5) << "continues from this page's last position";
-    EXPECT_EQ(Number(anime(), 1017), 5);
-    EXPECT_EQ(Number(anime(), 1022), 5) << "1022 follows only this page's own slot changes";
-    Step(treePage(), 1017, 2);
-    EXPECT_EQ(No, 2);
-    EXPECT_EQ(Number(pose(), 1017), 5);
-    EXPECT_EQ(Number(anime(), 1017), 5);
+// One slot number: every page shows the current slot and its up-down steps
+// from there, whichever page changed it last; a typed number counts too.
+TEST_F(PosePanel, EveryPageShowsAndStepsFromTheCurrentSlot) {
+    struct Case {
+        HWND page;
+        int steps;
+        int expect;
+    };
+    Cha.Speed[14] = 0.12f;
+    for (const Case& c : {Case{pose(), 4, 4}, Case{anime(), 10, 14}, Case{pose(), 1, 15},
+                          Case{treePage(), -1, 14}, Case{anime(), -1, 13}}) {
+        Step(c.page, 1017, c.steps);
+        EXPECT_EQ(No, c.expect);
+        for (HWND page : {pose(), treePage(), anime()}) {
+            EXPECT_EQ(Number(page, 1017), c.expect);
+            EXPECT_EQ(UpDownGetPos(GetDlgItem(page, 1017)), c.expect);
+        }
+        EXPECT_EQ(Number(anime(), 1022), c.expect == 14 ? 12 : 5) << "the slot's own speed";
+    }
+    for (HWND page : {pose(), treePage(), anime()}) {
+        auto* edit = GetDlgItem(page, 1017)->findChild<QLineEdit*>();
+        ASSERT_FALSE(edit->isReadOnly());
+        edit->setText(QStringLiteral("250"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(No, 199) << "typed numbers are kept in range";
+        edit->setText(QStringLiteral("32"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(No, 32);
+        Step(page == pose() ? anime() : pose(), 1017, -1);
+        EXPECT_EQ(No, 31) << "the other page steps from 32";
+    }
 }
 
 TEST_F(PosePanel, SlotCommandsAskFirstAndActOnlyOnYes) {

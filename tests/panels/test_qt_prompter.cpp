@@ -20,7 +20,6 @@ namespace {
 
 KAV_QT_TEST_APPLICATION(false);
 
-
 class RealPrompter : public ::testing::Test {
 protected:
     void SetUp() override {
