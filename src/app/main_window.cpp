@@ -24,16 +24,17 @@
 #include "render/toon.h"
 #include "frame_loop.h"
 #include "video_dialog.h"
+#include "panels/edits.h"
 #include "panels/pages.h"
+#include "panels/part_views.h"
+#include "panels/shared_commands.h"
+#include "platform/history.h"
 #include "panels/panel_host.h"
 
 MainWindow::MainWindow() {
     setWindowTitle(QStringLiteral("Kavelin ver1.17"));
     // The same picture as the desktop's menu entry (Qt's SVG icon engine).
     setWindowIcon(QIcon(QStringLiteral(":/kavelin/kavelin.svg")));
-    // Caption, system menu and minimise box: no sizing frame, no maximise box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFocusPolicy(Qt::ClickFocus);
     setMenuBar(LoadMainMenu(this));
     for (QAction* a : menuBar()->findChildren<QAction*>()) {
@@ -42,7 +43,8 @@ MainWindow::MainWindow() {
     }
 
     auto* client = new QWidget(this);
-    client->setFixedSize(kClientWidth, kClientHeight);
+    // The panel's pages need their height; the view keeps some room.
+    client->setMinimumSize(kPanelWidth + 320, kClientHeight);
     setCentralWidget(client);
     g_hwnd = this;
     // The panel first: it exists before the device and the motion set do.
@@ -55,8 +57,34 @@ MainWindow::MainWindow() {
         if (startflg == 1) DrawFrame(&Cha);
     };
     client->installEventFilter(this);
-    // Fixed: the client area plus the menu bar.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    client->resize(kClientWidth, kClientHeight);
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    SetHistoryListener([this] { ShowDocumentName(); });
+    ShowDocumentName();
+}
+
+void MainWindow::LayOut() {
+    QWidget* client = centralWidget();
+    const int w = client->width(), h = client->height();
+    PlacePanelHost(panel_, w, 0);
+    ViewWidth = qMax(1, w - kPanelWidth);
+    ViewHeight = qMax(1, h);
+    view_->setGeometry(0, 0, ViewWidth, ViewHeight);
+}
+
+void MainWindow::ShowDocumentName() {
+    QString title = QStringLiteral("Kavelin ver1.17");
+    const QString name = DocumentName();
+    if (!name.isEmpty()) title += QStringLiteral(" - ") + name;
+    if (!HistoryIsClean()) title += QStringLiteral(" *");
+    setWindowTitle(title);
+    QMenuBar* bar = menuBar();
+    QAction* undo = MenuAction(bar, IDM_UNDO);
+    QAction* redo = MenuAction(bar, IDM_REDO);
+    undo->setEnabled(CanUndo());
+    undo->setText(CanUndo() ? QStringLiteral("元に戻す: ") + UndoText() : QStringLiteral("元に戻す"));
+    redo->setEnabled(CanRedo());
+    redo->setText(CanRedo() ? QStringLiteral("やり直し: ") + RedoText() : QStringLiteral("やり直し"));
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
@@ -68,6 +96,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == centralWidget() && e->type() == QEvent::Resize) LayOut();
     // Presses on the panel's controls are theirs; the view and bare client area are ours.
     if (watched != view_ && watched != centralWidget()) return false;
     if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease &&
@@ -92,14 +121,40 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     return false;
 }
 
-void OnLButtonDown(HWND window, int x, int y) {
-    SetFocus(window);
-    pt = {x, y};
-    if (Cha.pTop) SelectParts(Cha.pTop, Cha.pTop, pt.x, pt.y);
-    Downflg = 1;
+namespace {
+
+// What a drag may change, from its press on, and how it edits.
+PoseCapture gDragBefore;
+int32_t gDragMode = 0;
+
+// A drag is one undo step from its press to its release. While playback
+// runs, the next step overwrites what a drag did, so nothing is recorded.
+void EndDrag() {
+    if (Downflg != 1 || !Cha.pTop) return;
+    if (Cha.Playing == 1 || gDragBefore.parts.empty()) return;
+    const QString text = gDragMode == 0 ? QStringLiteral("回転 %1") : QStringLiteral("移動 %1");
+    RecordPoseChange(text.arg(PartText(gDragBefore.parts.front().part)), std::move(gDragBefore));
+    gDragBefore = {};
 }
 
-void OnLButtonUp() { Downflg = 0; }
+}  // namespace
+
+void OnLButtonDown(HWND window, int x, int y) {
+    SetFocus(window);
+    // A release outside the window went unseen: that drag ends here.
+    EndDrag();
+    pt = {x, y};
+    if (Cha.pTop) SelectParts(Cha.pTop, Cha.pTop, pt.x, pt.y);
+    ShowSelection();
+    Downflg = 1;
+    gDragMode = Modeflg;
+    if (pGet) gDragBefore = CapturePartPose(pGet);
+}
+
+void OnLButtonUp() {
+    EndDrag();
+    Downflg = 0;
+}
 
 void OnRButtonDblClk() {
     CameraX = 30.0f;
@@ -197,6 +252,22 @@ void ExportGltfCommand() {
 
 void OnCommand(HWND window, int id) {
     switch (id) {
+        case IDM_UNDO:
+        case IDM_REDO:
+            // Playback would overwrite the pose the step puts back.
+            StopPlayback();
+            if (id == IDM_UNDO)
+                UndoLastStep();
+            else
+                RedoNextStep();
+            break;
+        case IDM_PLAY_STOP:
+            TogglePlayback();
+            break;
+        case IDM_NEXT_SLOT:
+        case IDM_PREV_SLOT:
+            StepSlot(id == IDM_NEXT_SLOT ? 1 : -1);
+            break;
         case IDM_EXPORT_GLTF:
             ExportGltfCommand();
             break;

@@ -12,17 +12,24 @@ class GLView;
 constexpr int kClientWidth = 1040;
 constexpr int kClientHeight = 640;
 
+// The window can be resized and maximised; it starts with a client area of
+// kClientWidth x kClientHeight, the 3-D view taking all but the panel's width.
 class MainWindow final : public QMainWindow {
 public:
     MainWindow();
     GLView* View() const { return view_; }
     QWidget* Panel() const { return panel_; }
+    // The title names the open file and marks unsaved changes; "元に戻す" and
+    // "やり直し" name the steps they would take; the recent files are listed.
+    void ShowDocumentName();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The view takes the client area but the panel's strip on the right.
+    void LayOut();
     GLView* view_ = nullptr;
     QWidget* panel_ = nullptr;
 };

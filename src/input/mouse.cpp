@@ -80,7 +80,7 @@ void SelectParts(MOTIONOBJ* part, MOTIONOBJ* parent, int32_t x, int32_t y) {
 
 void Parts2D(MOTIONOBJ* part, D3DXVECTOR3 worldPos, int32_t x, int32_t y) {
     // Without a device the view's own viewport (what every frame sets).
-    D3DVIEWPORT9 vp = {0, 0, DWORD(kViewWidth), DWORD(kViewHeight), 0.0f, 1.0f};
+    D3DVIEWPORT9 vp = {0, 0, DWORD(ViewWidth), DWORD(ViewHeight), 0.0f, 1.0f};
     if (lpD3DDevice) lpD3DDevice->GetViewport(&vp);
     D3DXVECTOR3 s;
     D3DXVec3Project(&s, &worldPos, &vp, &mProj, &mView, nullptr);

@@ -9,8 +9,11 @@
 #include "part_views.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "playback/anime.h"
 
 namespace {
+
+QString gDocumentPath;
 
 QString Title() { return QStringLiteral("ファイル選択"); }
 
@@ -61,6 +64,46 @@ void LoadFile() {
 }
 
 }  // namespace
+
+QString DocumentPath() { return gDocumentPath; }
+QString DocumentName() { return gDocumentPath.isEmpty() ? QString() : SplitPath(gDocumentPath).name; }
+void SetDocumentPath(const QString& path) { gDocumentPath = path; }
+
+void StopPlayback() {
+    Cha.Playing = 0;
+    Btflg = 0;
+}
+
+void TogglePlayback() {
+    if (Btflg != 0 || Cha.Playing) {
+        StopPlayback();
+        return;
+    }
+    int from = 0, to = 0;
+    bool common = true;
+    if (!FrontPageRange(&from, &to, &common)) {
+        HWND pose = g_hwnd_Dlg[kPosePage];
+        from = GetDlgItemInt(pose, IDC_PLAY_FROM, 3);
+        to = GetDlgItemInt(pose, IDC_PLAY_TO, 3);
+    }
+    pGet = Cha.pTop;
+    ShowSelection();
+    if (from >= to || to >= kSlotCount) {
+        Notice(QStringLiteral("終了番号を開始番号より大きい数字で\n設定してください"), QStringLiteral("エラー"));
+        return;
+    }
+    Cha.StartNo = from;
+    Cha.EndNo = to;
+    Cha.StartReq = 1;
+    Btflg = common ? 2 : 3;
+}
+
+void StepSlot(int delta) {
+    const int next = No + delta;
+    if (next < 0 || next >= kSlotCount) return;
+    No = next;
+    ShowDocumentState();
+}
 
 bool HasExtension(const char* name, const char* ext) {
     const size_t n = std::strlen(name), e = std::strlen(ext);

@@ -14,6 +14,21 @@ bool SharedCommand(HWND page, int id);
 // the file's folder made current, *filterIndex the filter left selected
 // (0 = first). False when cancelled or when the path does not fit.
 bool AskPanelFile(bool save, const QStringList& filters, int* filterIndex);
+// Playback from the keyboard: stops a playback that runs, else plays the range
+// of the page in front (the pose page's when the part tree page is in front)
+// as its "再生" does, without asking; a range that is not one is refused with
+// the page's notice.
+void TogglePlayback();
+void StopPlayback();
+// Steps the slot number by `delta` within 0..199, every page following.
+void StepSlot(int delta);
+
+// The open choreography file (absolute; empty for a new character) and its
+// name as the title shows it.
+QString DocumentPath();
+QString DocumentName();
+void SetDocumentPath(const QString& path);
+
 // Whether `name` ends in `ext` (ASCII, case-blind).
 bool HasExtension(const char* name, const char* ext);
 // "ファイルが開けません" for a chosen file of the wrong kind.

@@ -2,6 +2,7 @@
 #include "menu_resource.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -23,22 +24,47 @@ QAction* Add(QMenu* menu, const Entry& e) {
     return a;
 }
 
+QAction* Add(QMenu* menu, const Entry& e, const QList<QKeySequence>& keys) {
+    QAction* a = Add(menu, e);
+    a->setShortcuts(keys);
+    return a;
+}
+
 }  // namespace
 
 QMenuBar* LoadMainMenu(QWidget* parent) {
     auto* bar = new QMenuBar(parent);
 
+    QMenu* file = bar->addMenu(QStringLiteral("ファイル"));
+    Add(file, {u"新規", IDM_NEW, -1}, {QKeySequence(Qt::CTRL | Qt::Key_N)});
+    Add(file, {u"開く…", IDM_OPEN, -1}, {QKeySequence(Qt::CTRL | Qt::Key_O)});
+    Add(file, {u"上書き保存", IDM_SAVE, -1}, {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    Add(file, {u"名前を付けて保存…", IDM_SAVE_AS, -1}, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+    file->addSeparator();
+    for (int i = 0; i < kRecentFiles; ++i) Add(file, {u"", IDM_RECENT_FIRST + i, -1})->setVisible(false);
+    file->addSeparator();
+    Add(file, {u"終了", IDM_EXIT, -1}, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
+
     QMenu* edit = bar->addMenu(QStringLiteral("編集"));
+    Add(edit, {u"元に戻す", IDM_UNDO, -1}, {QKeySequence(Qt::CTRL | Qt::Key_Z)})->setEnabled(false);
+    Add(edit, {u"やり直し", IDM_REDO, -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
+        ->setEnabled(false);
+    edit->addSeparator();
+    // The part tree panel handles these over its tree; here they are greyed.
     for (const Entry& e : {Entry{u"選択", IDM_SELECT, -1}, Entry{u"パーツを追加", IDM_ADD_PART, -1},
                            Entry{u"Xファイルを変更", IDM_CHANGE_XFILE, -1},
                            Entry{u"名前を変更", IDM_RENAME, -1}, Entry{u"パーツを削除", IDM_DELETE_PART, -1}})
-        Add(edit, e);
-    // The part tree panel handles these over its tree; here they are greyed.
-    edit->menuAction()->setEnabled(false);
+        Add(edit, e)->setEnabled(false);
 
     QMenu* view = bar->addMenu(QStringLiteral("表示"));
     Add(view, {u"ライン・スフィアを表示", IDM_LINES, 1});
     Add(view, {u"文字を表示", IDM_TEXT, 1});
+
+    QMenu* play = bar->addMenu(QStringLiteral("再生"));
+    Add(play, {u"再生／停止", IDM_PLAY_STOP, -1}, {QKeySequence(Qt::Key_Space)});
+    Add(play, {u"次の保存番号", IDM_NEXT_SLOT, -1}, {QKeySequence(Qt::Key_PageUp)});
+    Add(play, {u"前の保存番号", IDM_PREV_SLOT, -1}, {QKeySequence(Qt::Key_PageDown)});
 
     QMenu* toon = bar->addMenu(QStringLiteral("トゥーン"));
     Add(toon, {u"有効", IDM_TOON, 0});
@@ -63,4 +89,10 @@ QMenuBar* LoadMainMenu(QWidget* parent) {
     QMenu* help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
     Add(help, {u"バージョン(&A)", IDM_VERSION, -1});
     return bar;
+}
+
+QAction* MenuAction(QMenuBar* menu, int id) {
+    for (QAction* a : menu->findChildren<QAction*>())
+        if (a->property("commandId").toInt() == id) return a;
+    return nullptr;
 }

@@ -1,7 +1,9 @@
 // The main window's menu bar. Entries carry their command ids (the
 // "commandId" property of each QAction), which the command handler and
-// CheckMenuItem address. The "編集" entries are handled by the part tree
-// panel over its tree; in the bar they are greyed.
+// CheckMenuItem address, and their shortcuts. The part entries of "編集" are
+// handled by the part tree panel over its tree; in the bar they are greyed,
+// below the bar's own "元に戻す" and "やり直し". The recent-file entries of
+// "ファイル" start hidden.
 #pragma once
 
 class QMenuBar;
@@ -28,7 +30,26 @@ enum : int {
     IDM_OUTLINE_THICK = 40062,   // "太い"
     IDM_EXPORT_GLTF = 40070,     // "glTF 2.0 (.glb)…" of "書き出し"
     IDM_EXPORT_VIDEO = 40071,    // "動画…" of "書き出し"
+    // "ファイル"
+    IDM_NEW = 40080,           // "新規" (Ctrl+N)
+    IDM_OPEN = 40081,          // "開く…" (Ctrl+O)
+    IDM_SAVE = 40082,          // "上書き保存" (Ctrl+S)
+    IDM_SAVE_AS = 40083,       // "名前を付けて保存…" (Ctrl+Shift+S)
+    IDM_EXIT = 40084,          // "終了" (Ctrl+Q)
+    IDM_RECENT_FIRST = 40090,  // the most recent files, up to kRecentFiles entries from here
+    // "編集"
+    IDM_UNDO = 40100,  // "元に戻す" (Ctrl+Z), naming the step it takes back
+    IDM_REDO = 40101,  // "やり直し" (Ctrl+Y, Ctrl+Shift+Z)
+    // "再生"
+    IDM_PLAY_STOP = 40110,  // "再生／停止" (Space): the range of the page in front
+    IDM_NEXT_SLOT = 40111,  // "次の保存番号" (Page Up)
+    IDM_PREV_SLOT = 40112,  // "前の保存番号" (Page Down)
 };
 
-// The menu bar "MENU" with its initial check marks; "編集" is greyed.
+constexpr int kRecentFiles = 5;
+
+// The menu bar "MENU" with its initial check marks.
 QMenuBar* LoadMainMenu(QWidget* parent);
+// The entry of a command id, or null.
+class QAction;
+QAction* MenuAction(QMenuBar* menu, int id);

@@ -48,7 +48,7 @@ void InitFrameStates(IDirect3DDevice9* d) {
 void DrawFrame(_MOTIONDATA* data) {
     IDirect3DDevice9* d = lpD3DDevice;
     if (!d || !data->pTop || !pGet) return;
-    const D3DVIEWPORT9 vp = {0, 0, DWORD(kViewWidth), DWORD(kViewHeight), 0.0f, 1.0f};
+    const D3DVIEWPORT9 vp = {0, 0, DWORD(ViewWidth), DWORD(ViewHeight), 0.0f, 1.0f};
     d->SetViewport(&vp);
     d->BeginScene();
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(Red, Green, Blue), 1.0f, 0);
@@ -67,7 +67,7 @@ void DrawFrame(_MOTIONDATA* data) {
     D3DXVECTOR3 up;
     D3DXVec3TransformNormal(&up, &up0, &mCamera);
     D3DXMatrixLookAtLH(&mView, &CameraPos, &target, &up);
-    D3DXMatrixPerspectiveFovLH(&mProj, 1.0471975803375244f, 1.3333333730697632f, 1.0f, 2000.0f);
+    D3DXMatrixPerspectiveFovLH(&mProj, 1.0471975803375244f, ViewAspect(), 1.0f, 2000.0f);
     d->SetTransform(D3DTS_VIEW, &mView);
     d->SetTransform(D3DTS_PROJECTION, &mProj);
 
@@ -86,7 +86,7 @@ void DrawFrame(_MOTIONDATA* data) {
     d->SetRenderState(D3DRS_LIGHTING, TRUE);
     d->EndScene();
 
-    const RECT dest = {0, 0, kViewWidth, kViewHeight};
+    const RECT dest = {0, 0, ViewWidth, ViewHeight};
     if (FAILED(d->Present(nullptr, &dest, g_hwnd, nullptr))) d->Reset(&d3dpp);
 }
 

@@ -48,5 +48,6 @@ void Debug(_MOTIONDATA* set) {
 
     std::snprintf(buf, sizeof buf, coords.c_str(), double(pGet->vWorldPos.x), double(pGet->vWorldPos.y),
                   double(pGet->vWorldPos.z));
-    Block(buf, 600, 0);
+    // The coordinates stay 180 pixels from the view's right edge.
+    Block(buf, ViewWidth - 180, 0);
 }

@@ -7,6 +7,13 @@ int32_t STRflg = 1;
 int32_t TOONflg = 0;
 int32_t cflg = 0;
 int32_t Red = 100, Green = 100, Blue = 100;
+int ViewWidth = kViewWidth, ViewHeight = kViewHeight;
+
+float ViewAspect() {
+    // Exactly the start size's 4:3 there; widened or narrowed with the view.
+    const float widening = (float(ViewWidth) * float(kViewHeight)) / (float(ViewHeight) * float(kViewWidth));
+    return 1.3333333730697632f * widening;
+}
 
 float CameraX = 30.0f;
 float CameraY = 135.0f;

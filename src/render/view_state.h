@@ -9,10 +9,15 @@
 #include "platform/d3d9.h"
 #include "platform/d3dx_math.h"
 
-// The 3-D view: the back buffer, shown at the left of the client area with
-// the panel's 260 pixels to its right.
+// The 3-D view at the left of the client area, the panel's 260 pixels to its
+// right: 780 x 640 at start; the window can be resized and the view takes
+// the room (in logical pixels). The camera's picture keeps the horizontal
+// stretch it has at the start size.
 constexpr int kViewWidth = 780;
 constexpr int kViewHeight = 640;
+extern int ViewWidth, ViewHeight;
+// The projection's aspect ratio for the view's size: 4:3 at 780 x 640.
+float ViewAspect();
 
 // Display switches of the menu.
 extern int32_t Lineflg;  // 1 = grid, axes, markers and the selected part's box

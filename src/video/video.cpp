@@ -188,6 +188,9 @@ public:
         Btflg_ = Btflg, AnimeFramePlus_ = AnimeFramePlus, pGet_ = pGet;
         Lineflg_ = Lineflg, Markflg_ = Markflg, STRflg_ = STRflg, TOONflg_ = TOONflg, cflg_ = cflg;
         Red_ = Red, Green_ = Green, Blue_ = Blue;
+        // Frames are drawn at the view's start size, whatever the window's now.
+        ViewWidth_ = ViewWidth, ViewHeight_ = ViewHeight;
+        ViewWidth = kViewWidth, ViewHeight = kViewHeight;
         mCamera_ = mCamera, CameraPos_ = CameraPos, mSiten_ = mSiten, mView_ = mView, mProj_ = mProj;
         Light_ = Light, ToonLight_ = ToonLight;
         Shadowflg_ = Shadowflg, LineSize_ = LineSize, Sizeflg_ = Sizeflg;
@@ -214,6 +217,7 @@ public:
         Btflg = Btflg_, AnimeFramePlus = AnimeFramePlus_, pGet = pGet_;
         Lineflg = Lineflg_, Markflg = Markflg_, STRflg = STRflg_, TOONflg = TOONflg_, cflg = cflg_;
         Red = Red_, Green = Green_, Blue = Blue_;
+        ViewWidth = ViewWidth_, ViewHeight = ViewHeight_;
         mCamera = mCamera_, CameraPos = CameraPos_, mSiten = mSiten_, mView = mView_, mProj = mProj_;
         Light = Light_, ToonLight = ToonLight_;
         Shadowflg = Shadowflg_;
@@ -244,6 +248,7 @@ private:
     int32_t Btflg_ = 0;
     float AnimeFramePlus_ = 0;
     MOTIONOBJ* pGet_ = nullptr;
+    int ViewWidth_ = kViewWidth, ViewHeight_ = kViewHeight;
     int32_t Lineflg_ = 0, Markflg_ = 0, STRflg_ = 0, TOONflg_ = 0, cflg_ = 0, Red_ = 0, Green_ = 0, Blue_ = 0;
     D3DXMATRIX mCamera_, mSiten_, mView_, mProj_;
     D3DXVECTOR3 CameraPos_, ToonLight_;
