@@ -55,10 +55,11 @@ TEST(Angles, TypingIntoOneBoxOfAnUnturnedPartTurnsItByThatAngleAlone) {
         float a[3];
         RotationToAngles(m, &a[0], &a[1], &a[2]);
         for (int i = 0; i < 3; ++i) {
-            if (i == t.axis)
+            if (i == t.axis) {
                 EXPECT_NEAR(a[i], 37, 1e-4f);
-            else
+            } else {
                 EXPECT_TRUE(a[i] == 0 && !std::signbit(a[i])) << t.axis << ": " << a[i];
+            }
         }
     }
 }
@@ -97,7 +98,9 @@ TEST(Angles, AtTheLockTheAnglesStillRebuildTheRotation) {
         RotationToAngles(m, &x, &y, &z);
         EXPECT_NEAR(x, c[0], 0.01f);
         EXPECT_LE(std::fabs(x), 90.0f);
-        if (std::fabs(c[0]) == 90) EXPECT_EQ(y, 0) << "the whole turn goes to Z";
+        if (std::fabs(c[0]) == 90) {
+            EXPECT_EQ(y, 0) << "the whole turn goes to Z";
+        }
         ExpectClose(AnglesToRotation(x, y, z), m, 1e-5f);
     }
 }
