@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "model/pose_tools.h"
 #include "small_stack.h"
 #include "tree_fixture.h"
 
@@ -66,6 +69,24 @@ struct Zigzag : FreshDocument {
     }
 };
 
+// Every slot and speed of the tree, folded into one number.
+uint64_t SlotPrint(MOTIONOBJ* root) {
+    uint64_t h = 1469598103934665603ull;
+    auto fold = [&](const void* bytes, size_t n) {
+        for (size_t i = 0; i + 4 <= n; i += 4) {
+            uint32_t w;
+            std::memcpy(&w, static_cast<const char*>(bytes) + i, 4);
+            h = (h ^ w) * 1099511628211ull;
+        }
+    };
+    for (MOTIONOBJ* p = root; p; p = NextInWalk(p, root)) {
+        fold(p->mSlotRot, sizeof p->mSlotRot);
+        fold(p->vSlotOffset, sizeof p->vSlotOffset);
+    }
+    fold(Cha.Speed, sizeof Cha.Speed);
+    return h;
+}
+
 }  // namespace
 
 TEST(DeepTree, ComposesToTheExactPlaceAtTheTip) {
@@ -98,5 +119,39 @@ TEST(DeepTree, SlotsClearsAndCountsReachEveryLevel) {
         EXPECT_TRUE(D3DXMatrixIsIdentity(&s.tip->mRot));
         EXPECT_EQ(CountParts(s.root()), kDepth + 1);
         EXPECT_EQ(TreeDepth(s.root()), kDepth + 1);
+    });
+}
+
+TEST(DeepTree, PoseToolsReachEveryLevel) {
+    Zigzag z;
+    int level = 0;
+    for (MOTIONOBJ* p = z.root(); p; p = NextInWalk(p, z.root()), ++level)
+        RenamePart(p, "link" + std::to_string(level));
+    for (int n = 0; n < kSlotCount; ++n) Cha.Speed[n] = float(n);
+    RunOnSmallStack([&] {
+        No = 7;
+        DataSave(z.root(), z.root());
+        bool stored[kSlotCount];
+        FindStoredSlots(z.tip, stored);
+        EXPECT_TRUE(stored[7]);
+        EXPECT_FALSE(stored[8]);
+
+        const PoseClip clip = CopyPose(z.root(), PoseAt::View());
+        EXPECT_EQ(clip.parts.size(), size_t(kDepth + 1));
+        EXPECT_EQ(PastePose(clip, z.root(), PoseAt::Slot(9), false).pasted, kDepth + 1);
+        EXPECT_EQ(std::memcmp(&z.tip->mSlotRot[9], &z.tip->mRot, sizeof z.tip->mRot), 0);
+        EXPECT_EQ(PastePose(clip, z.root(), PoseAt::Slot(10), true).unpaired.size(), size_t(kDepth + 1));
+        EXPECT_EQ(z.tip->vSlotOffset[10], D3DXVECTOR3(-1, 2, 3));
+
+        const uint64_t before = SlotPrint(z.root());
+        const SlotShift in = InsertSlot(&Cha, 3);
+        EXPECT_EQ(z.tip->vSlotOffset[8], D3DXVECTOR3(1, 2, 3)) << "slot 7 moved up";
+        EXPECT_NE(SlotPrint(z.root()), before);
+        UndoInsertSlot(&Cha, in);
+        EXPECT_EQ(SlotPrint(z.root()), before);
+        const SlotShift del = DeleteSlot(&Cha, 3);
+        EXPECT_EQ(z.tip->vSlotOffset[6], D3DXVECTOR3(1, 2, 3)) << "slot 7 moved down";
+        UndoDeleteSlot(&Cha, del);
+        EXPECT_EQ(SlotPrint(z.root()), before);
     });
 }
