@@ -33,7 +33,7 @@ TEST(StartUp, ShowsTheViewOpensTheFileAndShutsDownWithoutLeaks) {
     ASSERT_NE(lpD3DDevice, nullptr);
     ASSERT_NE(g_hwnd, nullptr);
     EXPECT_EQ(g_hwnd->windowTitle(), QStringLiteral("Kavelin ver1.17"));
-    EXPECT_FALSE(g_hwnd->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(g_hwnd->windowFlags() & Qt::WindowMaximizeButtonHint) << "the window can be maximised";
     EXPECT_FALSE(g_hwnd->windowIcon().pixmap(32, 32).isNull()) << "no window icon (package libqt6svg6)";
     EXPECT_EQ(QString::fromLocal8Bit(CurrentPath), start);
     EXPECT_NE(g_pMouseDevice, nullptr);
