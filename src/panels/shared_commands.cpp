@@ -89,7 +89,8 @@ void TogglePlayback() {
     pGet = Cha.pTop;
     ShowSelection();
     if (from >= to || to >= kSlotCount) {
-        Notice(QStringLiteral("終了番号を開始番号より大きい数字で\n設定してください"), QStringLiteral("エラー"));
+        Notice(QStringLiteral("終了番号を開始番号より大きい数字で\n設定してください"),
+               QStringLiteral("エラー"));
         return;
     }
     Cha.StartNo = from;
