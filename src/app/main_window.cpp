@@ -132,8 +132,9 @@ int32_t gDragMode = 0;
 void EndDrag() {
     if (Downflg != 1 || !Cha.pTop) return;
     if (Cha.Playing == 1 || gDragBefore.parts.empty()) return;
-    const QString text = gDragMode == 0 ? QStringLiteral("回転 %1") : QStringLiteral("移動 %1");
-    RecordPoseChange(text.arg(PartText(gDragBefore.parts.front().part)), std::move(gDragBefore));
+    const QString what = gDragMode == 0 ? QStringLiteral("回転 %1") : QStringLiteral("移動 %1");
+    const QString text = what.arg(PartText(gDragBefore.parts.front().part));
+    RecordPoseChange(text, std::move(gDragBefore));
     gDragBefore = {};
 }
 

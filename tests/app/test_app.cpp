@@ -44,18 +44,31 @@ protected:
     QMainWindow window;
 };
 
-TEST_F(MenuTest, StartsWithTheCheckMarksOfTheStartFlagsAndEditGreyed) {
+TEST_F(MenuTest, StartsWithTheCheckMarksOfTheStartFlagsAndThePartEntriesGreyed) {
     for (int id : {IDM_LINES, IDM_TEXT, IDM_SHADE_NORMAL, IDM_OUTLINE_NORMAL, IDM_FOLLOW_CAMERA})
         EXPECT_TRUE(Checked(id)) << id;
     for (int id : {IDM_TOON, IDM_SHADE_LIGHT, IDM_SHADE_DARK, IDM_SHADE_BLACK, IDM_OUTLINE_THIN,
                    IDM_OUTLINE_THICK, IDM_FIXED_CAMERA})
         EXPECT_FALSE(Checked(id)) << id;
     const QList<QAction*> top = window.menuBar()->actions();
-    ASSERT_EQ(top.size(), 6);
-    const char16_t* titles[] = {u"編集", u"表示", u"トゥーン", u"カメラ視点", u"書き出し", u"ヘルプ(&H)"};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(top[i]->text(), QString::fromUtf16(titles[i]));
-    EXPECT_FALSE(top[0]->isEnabled());
-    EXPECT_TRUE(top[1]->isEnabled());
+    const char16_t* titles[] = {u"ファイル", u"編集",       u"表示",     u"再生",
+                                u"トゥーン", u"カメラ視点", u"書き出し", u"ヘルプ(&H)"};
+    ASSERT_EQ(top.size(), std::size(titles));
+    for (size_t i = 0; i < std::size(titles); ++i) EXPECT_EQ(top[i]->text(), QString::fromUtf16(titles[i]));
+    for (QAction* a : top) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    // The part tree panel runs the part entries over its tree; in the bar they are greyed.
+    for (int id : {IDM_SELECT, IDM_ADD_PART, IDM_CHANGE_XFILE, IDM_RENAME, IDM_DELETE_PART})
+        EXPECT_FALSE(MenuAction(window.menuBar(), id)->isEnabled()) << id;
+    // Every entry with a shortcut shows it.
+    const std::pair<int, const char*> keys[] = {{IDM_NEW, "Ctrl+N"},     {IDM_OPEN, "Ctrl+O"},
+                                                {IDM_SAVE, "Ctrl+S"},    {IDM_SAVE_AS, "Ctrl+Shift+S"},
+                                                {IDM_EXIT, "Ctrl+Q"},    {IDM_UNDO, "Ctrl+Z"},
+                                                {IDM_REDO, "Ctrl+Y"},    {IDM_PLAY_STOP, "Space"},
+                                                {IDM_NEXT_SLOT, "PgUp"}, {IDM_PREV_SLOT, "PgDown"}};
+    for (const auto& [id, key] : keys)
+        EXPECT_EQ(MenuAction(window.menuBar(), id)->shortcut().toString(), QString::fromLatin1(key)) << id;
+    EXPECT_EQ(MenuAction(window.menuBar(), IDM_REDO)->shortcuts().value(1).toString(),
+              QStringLiteral("Ctrl+Shift+Z"));
 }
 
 TEST_F(MenuTest, TogglesFlipTheirFlagAndCheckMark) {
