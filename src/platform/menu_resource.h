@@ -6,6 +6,8 @@
 // "ファイル" start hidden.
 #pragma once
 
+#include "settings.h"
+
 class QMenuBar;
 class QWidget;
 
@@ -46,7 +48,6 @@ enum : int {
     IDM_PREV_SLOT = 40112,  // "前の保存番号" (Page Down)
 };
 
-constexpr int kRecentFiles = 5;
 
 // The menu bar "MENU" with its initial check marks.
 QMenuBar* LoadMainMenu(QWidget* parent);

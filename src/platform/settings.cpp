@@ -1,0 +1,36 @@
+// The editor's settings (see settings.h).
+#include "settings.h"
+
+#include <QSettings>
+
+namespace {
+
+QSettings Store() { return QSettings(QStringLiteral("Kavelin"), QStringLiteral("Kavelin")); }
+const QString kRecentKey = QStringLiteral("recentFiles");
+
+void Keep(QStringList list) {
+    while (list.size() > kRecentFiles) list.removeLast();
+    Store().setValue(kRecentKey, list);
+}
+
+}  // namespace
+
+QStringList RecentFiles() {
+    QStringList list = Store().value(kRecentKey).toStringList();
+    list.removeAll(QString());
+    while (list.size() > kRecentFiles) list.removeLast();
+    return list;
+}
+
+void NoteRecentFile(const QString& path) {
+    QStringList list = RecentFiles();
+    list.removeAll(path);
+    list.prepend(path);
+    Keep(list);
+}
+
+void ForgetRecentFile(const QString& path) {
+    QStringList list = RecentFiles();
+    list.removeAll(path);
+    Keep(list);
+}
