@@ -1,0 +1,742 @@
+// The timeline (see timeline.h).
+#include "timeline.h"
+
+#include <QContextMenuEvent>
+#include <QHash>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QStaticText>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <QWidget>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+// ---- steps and cells -----------------------------------------------------------
+
+int TimelineSegmentSteps(float speed) {
+    if (!(speed > 0.0f)) return 0;
+    float sum = 0.0f;
+    int64_t n = 0;
+    for (;;) {
+        const float prev = sum;
+        sum = prev + speed;
+        ++n;
+        if (sum >= 1.0f) return int(std::min<int64_t>(n, kTimelineMaxSteps));
+        if (sum == prev) return 0;  // too small to move the sum any more
+        // Small speeds take millions of additions before they end or stop
+        // moving the sum, so they are not made one by one. Inside one binade
+        // of the sum (below 1) every step adds the same amount: the exact sum
+        // rounds to a multiple of the binade's spacing, and a tie rounds to an
+        // even multiple, after which the sum stays even and the tie always goes
+        // the same way. So once a step has stayed inside a binade, the steps
+        // that still end inside it are taken at once.
+        if (!(prev > 0.0f) || std::ilogb(prev) != std::ilogb(sum)) continue;
+        const int e = std::ilogb(sum);
+        const double spacing = std::ldexp(1.0, std::max(e - 23, -149));
+        const double top = std::ldexp(1.0, e + 1) - spacing / 2;  // exact sums below it round inside
+        const double step = double(sum + speed) - double(sum);
+        const double room = top - double(speed) - double(sum);  // steps j with j * step < room end inside
+        if (!(step > 0.0) || !(room > 0.0)) continue;
+        // The products and sums below are exact in double: every term is a
+        // multiple of the speed's last bit or of the spacing, within 2^50 of it.
+        int64_t k = int64_t(std::ceil(room / step));
+        while (k > 0 && !(double(sum) + double(k - 1) * step + double(speed) < top)) --k;
+        while (double(sum) + double(k) * step + double(speed) < top) ++k;
+        sum = float(double(sum) + double(k) * step);
+        n += k;
+    }
+}
+
+void TimelineSetCells(TimelineAxis* axis, const int segmentSteps[kTimelineSlots]) {
+    int32_t at = 0;
+    for (int k = 0; k < kTimelineSlots; ++k) {
+        axis->edge[k] = at;
+        const int n = segmentSteps[k];
+        at += n <= 0 || n > kTimelineMaxCellSteps ? kTimelineMaxCellSteps : n;
+    }
+    axis->edge[kTimelineSlots] = at;
+}
+
+int TimelineSlotX(const TimelineAxis& axis, int slot) {
+    const int32_t steps = axis.edge[std::clamp(slot, 0, kTimelineSlots)];
+    return int(std::floor(axis.left + steps * axis.pxPerStep - axis.scroll + 0.5));
+}
+
+int TimelineSlotAt(const TimelineAxis& axis, int x) {
+    if (x < TimelineSlotX(axis, 0) || x >= TimelineSlotX(axis, kTimelineSlots)) return -1;
+    // The last cell starting at or before x; cells narrower than a pixel lose
+    // their column to the next one.
+    int lo = 0, hi = kTimelineSlots - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (TimelineSlotX(axis, mid) <= x)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+// ---- the widget ----------------------------------------------------------------
+
+namespace {
+
+constexpr int kMargin = 4;  // pixels before the first cell and after the last
+constexpr double kMinPxPerStep = 0.2, kMaxPxPerStep = 24.0;
+constexpr double kStepSeconds = kTimelineStepMs / 1000.0;
+
+// Fixed colours that read on light and dark palettes alike.
+const QColor kKeyFill(0xE0, 0x80, 0x10), kKeyEdge(0x7A, 0x3A, 0x00), kHeadColor(0xD8, 0x10, 0x10);
+
+uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+QColor Mix(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+// Seconds on the ruler, with the decimals the tick spacing needs.
+QString SecondsText(double seconds, int decimals) {
+    return QString::number(seconds, 'f', decimals) + QStringLiteral("秒");
+}
+
+// Rectangles of one colour, filled with one call.
+struct RectBatch {
+    QRect rects[kTimelineSlots];
+    int count = 0;
+    void Add(const QRect& r) { rects[count++] = r; }
+    void Fill(QPainter& p, const QColor& c) {
+        if (!count) return;
+        p.setBrush(c);
+        p.drawRects(rects, count);
+    }
+};
+
+class Timeline : public QWidget {
+public:
+    Timeline(QWidget* parent, const TimelineHooks& hooks) : QWidget(parent), hooks_(hooks) {
+        QFont small = font();
+        small.setPointSize(8);
+        setFont(small);
+        setFocusPolicy(Qt::StrongFocus);
+        // Every pixel is painted here, so Qt need not clear first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        axis_.left = kMargin;
+        std::fill(seg_, seg_ + kTimelineSlots, TimelineSegmentSteps(st_.common));
+        CellsChanged();
+    }
+
+    void SetState(const TimelineState& in) {
+        const bool cellsChanged = in.commonSpeed != st_.commonSpeed ||
+                                  (in.commonSpeed ? Bits(in.common) != Bits(st_.common)
+                                                  : std::memcmp(in.speed, st_.speed, sizeof in.speed) != 0);
+        const bool marksChanged = std::memcmp(in.stored, st_.stored, sizeof in.stored) != 0 ||
+                                  in.current != st_.current || in.hasRange != st_.hasRange ||
+                                  in.rangeFrom != st_.rangeFrom || in.rangeTo != st_.rangeTo;
+        const bool headChanged =
+            in.playing != st_.playing ||
+            (in.playing && (in.playTo != st_.playTo || Bits(in.playFraction) != Bits(st_.playFraction)));
+        if (!cellsChanged && !marksChanged && !headChanged && in.playOnce == st_.playOnce) return;
+
+        const QRect oldHead = HeadRect();
+        const bool newCurrent = in.current != st_.current;
+        const bool newSegment = in.playing && (!st_.playing || in.playTo != st_.playTo);
+        if (cellsChanged) {
+            if (in.commonSpeed) {
+                std::fill(seg_, seg_ + kTimelineSlots, TimelineSegmentSteps(in.common));
+            } else {
+                // Dragging a speed slider changes one slot a frame: only changed
+                // speeds are counted again.
+                for (int k = 0; k < kTimelineSlots; ++k)
+                    if (st_.commonSpeed || Bits(in.speed[k]) != Bits(st_.speed[k]))
+                        seg_[k] = TimelineSegmentSteps(in.speed[k]);
+            }
+        }
+        st_ = in;
+        if (cellsChanged) CellsChanged();
+        const double scroll = axis_.scroll;
+        if (newCurrent && st_.current >= 0 && st_.current < kTimelineSlots) EnsureVisible(st_.current);
+        if (newSegment && PlayedSlot() >= 0) EnsureVisible(PlayedSlot());
+        if (cellsChanged || marksChanged || scroll != axis_.scroll) {
+            update();
+        } else if (headChanged) {
+            update(oldHead);
+            update(HeadRect());
+        }
+    }
+
+    int HeightHint() {
+        Measure();
+        return KeysTop() + lineH_ + 6 + barH_;
+    }
+
+    int SlotAt(int x) const { return TimelineSlotAt(axis_, x); }
+
+    QRect SlotRect(int slot) {
+        Measure();
+        const int x0 = TimelineSlotX(axis_, slot), x1 = TimelineSlotX(axis_, slot + 1);
+        return QRect(x0, KeysTop(), x1 - x0, Bottom() - KeysTop());
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ShortcutOverride) {
+            // Ctrl+C and Ctrl+V are the timeline's while it has the focus, even
+            // where the window has shortcuts of its own for them.
+            auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->matches(QKeySequence::Copy) && hooks_.copy) ||
+                (k->matches(QKeySequence::Paste) && hooks_.paste)) {
+                e->accept();
+                return true;
+            }
+        } else if (e->type() == QEvent::ToolTip) {
+            auto* h = static_cast<QHelpEvent*>(e);
+            const int k = SlotAt(h->pos().x());
+            if (k >= 0 && h->pos().y() < Bottom()) {
+                const int x0 = TimelineSlotX(axis_, k), x1 = TimelineSlotX(axis_, k + 1);
+                QToolTip::showText(h->globalPos(), Tip(k), this, QRect(x0, 0, x1 - x0, Bottom()));
+            } else {
+                QToolTip::hideText();
+            }
+            return true;
+        }
+        return QWidget::event(e);
+    }
+
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange) {
+            measured_ = false;
+            labels_.clear();
+        }
+        QWidget::changeEvent(e);
+    }
+
+    void resizeEvent(QResizeEvent*) override { Relayout(); }
+
+    void paintEvent(QPaintEvent* e) override;
+
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+        const int x = int(e->position().x());
+        if (e->position().y() >= Bottom()) {
+            // On the scroll bar: the thumb is grabbed where it was pressed; a
+            // press beside it brings the thumb's middle there first.
+            const QRect thumb = Thumb();
+            if (!thumb.contains(x, thumb.center().y())) ScrollToThumb(x - thumb.width() / 2);
+            thumbGrab_ = x - Thumb().left();
+            return;
+        }
+        pressSlot_ = SlotAt(x);
+        pressX_ = x;
+        dragSlot_ = pressSlot_;
+        dragging_ = false;
+    }
+
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!(e->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(e);
+        int x = int(e->position().x());
+        if (thumbGrab_ >= 0) return ScrollToThumb(x - thumbGrab_);
+        if (pressSlot_ < 0) return;
+        // Past either end the strip scrolls along with the drag.
+        if (x < 0 || x >= width()) {
+            const double before = axis_.scroll;
+            ScrollTo(axis_.scroll + (x < 0 ? x : x - width() + 1));
+            pressX_ -= int(axis_.scroll - before);
+        }
+        const int slot = SlotNear(x);
+        // A hand that shakes over a cell border does not make a range.
+        if (!dragging_ && slot != pressSlot_ && std::abs(x - pressX_) >= 3) dragging_ = true;
+        if (dragging_ && slot != dragSlot_) {
+            dragSlot_ = slot;
+            update();
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
+        const int from = pressSlot_, to = dragSlot_;
+        const bool dragged = dragging_;
+        pressSlot_ = dragSlot_ = thumbGrab_ = -1;
+        dragging_ = false;
+        if (from < 0) return;
+        if (!dragged) {
+            if (hooks_.slotClicked) hooks_.slotClicked(from);
+            return;
+        }
+        update();
+        // Dragged back to where it started: no range.
+        if (to != from && hooks_.rangeDragged) hooks_.rangeDragged(std::min(from, to), std::max(from, to));
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton || e->position().y() >= Bottom()) return;
+        // The release that follows is not another click.
+        pressSlot_ = dragSlot_ = -1;
+        dragging_ = false;
+        const int slot = SlotAt(int(e->position().x()));
+        if (slot >= 0 && hooks_.slotDoubleClicked) hooks_.slotDoubleClicked(slot);
+    }
+
+    void wheelEvent(QWheelEvent* e) override {
+        const QPoint a = e->angleDelta();
+        const int delta = a.y() != 0 ? a.y() : a.x();
+        if (delta == 0) return e->ignore();
+        if (e->modifiers() & Qt::ControlModifier)
+            Zoom(std::pow(1.25, delta / 120.0), int(e->position().x()));
+        else
+            ScrollTo(axis_.scroll - delta / 120.0 * std::max(40, width() / 8));
+        e->accept();
+    }
+
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->matches(QKeySequence::Copy) && hooks_.copy) return hooks_.copy();
+        if (e->matches(QKeySequence::Paste) && hooks_.paste) return hooks_.paste();
+        const int step = e->key() == Qt::Key_Left ? -1 : e->key() == Qt::Key_Right ? 1 : 0;
+        const int next = st_.current + step;
+        if (step && e->modifiers() == Qt::NoModifier && st_.current >= 0 && next >= 0 &&
+            next < kTimelineSlots && hooks_.slotClicked)
+            return hooks_.slotClicked(next);
+        QWidget::keyPressEvent(e);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        QMenu menu(this);
+        QAction* once = menu.addAction(QStringLiteral("一度だけ再生"));
+        once->setCheckable(true);
+        once->setChecked(st_.playOnce);
+        once->setEnabled(bool(hooks_.playOnceToggled));
+        QAction* copy = nullptr;
+        QAction* paste = nullptr;
+        if (hooks_.copy || hooks_.paste) menu.addSeparator();
+        if (hooks_.copy) {
+            copy = menu.addAction(QStringLiteral("コピー"));
+            copy->setShortcut(QKeySequence::Copy);
+        }
+        if (hooks_.paste) {
+            paste = menu.addAction(QStringLiteral("貼り付け"));
+            paste->setShortcut(QKeySequence::Paste);
+        }
+        QAction* chosen = menu.exec(e->globalPos());
+        if (!chosen) return;
+        if (chosen == once && hooks_.playOnceToggled) hooks_.playOnceToggled(once->isChecked());
+        if (chosen == copy) hooks_.copy();
+        if (chosen == paste) hooks_.paste();
+    }
+
+private:
+    // Rows from the top: ruler, slot numbers, key marks; the scroll bar below.
+    int RulerBottom() const { return lineH_ + 7; }
+    int KeysTop() const { return RulerBottom() + lineH_ + 1; }
+    int Bottom() const { return height() - barH_; }
+
+    // Sizes that follow the font, and the slot numbers laid out once.
+    void Measure() {
+        if (measured_) return;
+        measured_ = true;
+        const QFontMetrics fm(font());
+        lineH_ = fm.height();
+        barH_ = std::max(6, lineH_ / 2);
+        ascent_ = fm.ascent();
+        numberW_ = fm.horizontalAdvance(QStringLiteral("888"));
+        tickLabelW_ = fm.horizontalAdvance(SecondsText(888.8, 1));
+        for (int k = 0; k < kTimelineSlots; ++k) {
+            number_[k].setText(QString::number(k));
+            number_[k].setTextFormat(Qt::PlainText);
+            number_[k].prepare(QTransform(), font());
+        }
+        for (QStaticText* t : {&never_, &beyond_}) {
+            t->setText(t == &never_ ? QStringLiteral("∞") : QStringLiteral("≫"));
+            t->setTextFormat(Qt::PlainText);
+            t->prepare(QTransform(), font());
+        }
+    }
+
+    // A ruler label, laid out once: the labels in view repeat from frame to
+    // frame, and the ones of other zooms and places are few.
+    const QStaticText& Label(double seconds, int decimals) {
+        const int64_t key = std::llround(seconds * 100.0) * 4 + decimals;
+        auto it = labels_.constFind(key);
+        if (it != labels_.constEnd()) return *it;
+        if (labels_.size() >= 512) labels_.clear();
+        QStaticText t(SecondsText(seconds, decimals));
+        t.setTextFormat(Qt::PlainText);
+        t.prepare(QTransform(), font());
+        return *labels_.insert(key, t);
+    }
+
+    // After the speeds changed: the cells, the ruler's times, the scroll range.
+    void CellsChanged() {
+        TimelineSetCells(&axis_, seg_);
+        // The ruler starts again after a segment that never ends.
+        time0_[0] = 0;
+        for (int k = 0; k < kTimelineSlots; ++k) time0_[k + 1] = seg_[k] == 0 ? 0 : time0_[k] + seg_[k];
+        Relayout();
+    }
+
+    double ContentWidth() const { return 2 * kMargin + axis_.edge[kTimelineSlots] * axis_.pxPerStep; }
+
+    void Relayout() {
+        maxScroll_ = std::max(0, int(std::ceil(ContentWidth() - width())));
+        ScrollTo(axis_.scroll);
+    }
+
+    void ScrollTo(double scroll) {
+        const double v = std::clamp(std::round(scroll), 0.0, double(maxScroll_));
+        if (v == axis_.scroll) return;
+        axis_.scroll = v;
+        update();
+    }
+
+    // The scroll bar's thumb: the part of the strip in view.
+    QRect Thumb() const {
+        const double content = std::max(ContentWidth(), double(width()));
+        const int w = std::max(barH_ * 2, int(width() * width() / content));
+        const int x = maxScroll_ ? int(axis_.scroll / maxScroll_ * (width() - w)) : 0;
+        return QRect(x, Bottom() + 1, w, barH_ - 2);
+    }
+
+    void ScrollToThumb(int thumbX) {
+        const int room = width() - Thumb().width();
+        ScrollTo(room > 0 ? double(thumbX) / room * maxScroll_ : 0.0);
+    }
+
+    // Zooms by `factor`, keeping the time under x where it is.
+    void Zoom(double factor, int x) {
+        const double px = std::clamp(axis_.pxPerStep * factor, kMinPxPerStep, kMaxPxPerStep);
+        if (px == axis_.pxPerStep) return;
+        const double steps = (x + axis_.scroll - axis_.left) / axis_.pxPerStep;
+        axis_.pxPerStep = px;
+        Relayout();
+        ScrollTo(steps * px + axis_.left - x);
+        update();
+    }
+
+    void EnsureVisible(int slot) {
+        const int x0 = TimelineSlotX(axis_, slot), x1 = TimelineSlotX(axis_, slot + 1);
+        if (x0 < kMargin)
+            ScrollTo(axis_.scroll + x0 - kMargin);
+        else if (x1 > width() - kMargin)
+            ScrollTo(axis_.scroll + std::min(x1 - (width() - kMargin), x0 - kMargin));
+    }
+
+    // The slot under x, or the nearest end of the strip.
+    int SlotNear(int x) const {
+        if (x < TimelineSlotX(axis_, 0)) return 0;
+        if (x >= TimelineSlotX(axis_, kTimelineSlots)) return kTimelineSlots - 1;
+        return std::max(0, SlotAt(x));
+    }
+
+    int PlayedSlot() const {
+        return st_.playing && st_.playTo >= 0 && st_.playTo < kTimelineSlots ? st_.playTo : -1;
+    }
+
+    int HeadX() const {
+        const int k = PlayedSlot();
+        const int x0 = TimelineSlotX(axis_, k), x1 = TimelineSlotX(axis_, k + 1);
+        const float f = st_.playFraction >= 0.0f ? std::min(st_.playFraction, 1.0f) : 0.0f;  // NaN: 0
+        return x0 + int(std::lround(f * (x1 - x0)));
+    }
+
+    QRect HeadRect() const {
+        if (PlayedSlot() < 0) return {};
+        return QRect(HeadX() - 6, 0, 13, Bottom());
+    }
+
+    QString Tip(int k) const {
+        const int n = seg_[k];
+        const float speed = st_.commonSpeed ? st_.common : st_.speed[k];
+        QString t;
+        if (n == 0)
+            t = QStringLiteral("スロット %1 ・ 速度 %2 では先へ進みません").arg(k).arg(double(speed));
+        else if (n >= kTimelineMaxSteps)
+            t = QStringLiteral("スロット %1 ・ %2 ステップ以上").arg(k).arg(n);
+        else
+            t = QStringLiteral("スロット %1 ・ %2 秒（%3 ステップ）")
+                    .arg(k)
+                    .arg(n * kStepSeconds, 0, 'f', 2)
+                    .arg(n);
+        if (st_.stored[k]) t += QStringLiteral(" ・ ポーズあり");
+        return t;
+    }
+
+    void PaintCells(QPainter& p, int first, int last);
+    const QPixmap& Diamond(int r);
+    void PaintLabels(QPainter& p, const QRect& clip, int first, int last);
+
+    TimelineHooks hooks_;
+    TimelineState st_;
+    int seg_[kTimelineSlots];                 // steps of each slot's segment, 0 = never ends
+    int64_t time0_[kTimelineSlots + 1] = {};  // the ruler's time at each cell's start, in steps
+    TimelineAxis axis_;
+    int maxScroll_ = 0;
+    QStaticText number_[kTimelineSlots];
+    QStaticText never_, beyond_;
+    QHash<int64_t, QStaticText> labels_;
+    QPixmap diamonds_[24];  // by half-width
+    qreal diamondRatio_ = 0;
+    bool measured_ = false;
+    int lineH_ = 0, barH_ = 0, ascent_ = 0, numberW_ = 0, tickLabelW_ = 0;
+    // A left-button press: the slot it started on, then the slot the drag is
+    // over; or where it holds the scroll bar's thumb.
+    int pressSlot_ = -1, pressX_ = 0, dragSlot_ = -1, thumbGrab_ = -1;
+    bool dragging_ = false;
+};
+
+void Timeline::paintEvent(QPaintEvent* e) {
+    Measure();
+    QPainter p(this);
+    const QRect clip = e->rect();
+    const QPalette& pal = palette();
+    const int rulerBottom = RulerBottom(), bottom = Bottom();
+
+    p.fillRect(QRect(0, 0, width(), rulerBottom) & clip, pal.color(QPalette::Window));
+    p.fillRect(QRect(0, rulerBottom, width(), bottom - rulerBottom) & clip, pal.color(QPalette::Base));
+
+    // Cells are drawn where they are repainted; labels, which may reach over
+    // their cell, are placed over the whole view so that a partial repaint
+    // places them as the whole one did.
+    const int start = TimelineSlotX(axis_, 0), end = TimelineSlotX(axis_, kTimelineSlots);
+    auto cells = [&](int from, int to, int* first, int* last) {
+        if (to < start || from >= end) return false;
+        *first = from < start ? 0 : SlotAt(from);
+        *last = to >= end ? kTimelineSlots - 1 : SlotAt(to);
+        return true;
+    };
+    int first, last;
+    if (cells(clip.left(), clip.right(), &first, &last)) PaintCells(p, first, last);
+    if (cells(0, width() - 1, &first, &last)) PaintLabels(p, clip, first, last);
+    p.setPen(pal.color(QPalette::Mid));
+    p.drawLine(0, rulerBottom - 1, width() - 1, rulerBottom - 1);
+
+    if (PlayedSlot() >= 0) {
+        const int x = HeadX();
+        p.fillRect(QRect(x - 1, rulerBottom - 4, 2, bottom - rulerBottom + 4), kHeadColor);
+        const QPoint tip[3] = {{x - 5, rulerBottom - 9}, {x + 5, rulerBottom - 9}, {x, rulerBottom - 3}};
+        p.setPen(kHeadColor);
+        p.setBrush(kHeadColor);
+        p.drawConvexPolygon(tip, 3);
+    }
+
+    if (hasFocus()) {
+        p.setPen(pal.color(QPalette::Highlight));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(0, 0, width() - 1, bottom - 1));
+    }
+
+    // The scroll bar: a track and the part in view.
+    if (clip.bottom() >= bottom) {
+        p.fillRect(QRect(0, bottom, width(), barH_), pal.color(QPalette::Window));
+        if (maxScroll_) p.fillRect(Thumb(), pal.color(QPalette::Mid));
+    }
+}
+
+// The cells from `first` to `last`: backgrounds, key marks, and the marks of
+// segments that never end or were cut short. On the ruler those cells are
+// greyed: time is to scale only in cells as wide as their segment.
+void Timeline::PaintCells(QPainter& p, int first, int last) {
+    const QPalette& pal = palette();
+    const QColor base = pal.color(QPalette::Base), alt = pal.color(QPalette::AlternateBase);
+    const QColor text = pal.color(QPalette::Text), hl = pal.color(QPalette::Highlight);
+    const QColor hlText = pal.color(QPalette::HighlightedText);
+    const int rulerBottom = RulerBottom(), keysTop = KeysTop(), bottom = Bottom();
+    const int keysH = bottom - keysTop, cy = keysTop + keysH / 2;
+    const int biggest = std::max(2, std::min(keysH / 2 - 2, lineH_ / 2));
+
+    int lo = -1, hi = -2;
+    if (dragging_) {
+        lo = std::min(pressSlot_, dragSlot_);
+        hi = std::max(pressSlot_, dragSlot_);
+    } else if (st_.hasRange) {
+        lo = std::clamp(std::min(st_.rangeFrom, st_.rangeTo), 0, kTimelineSlots - 1);
+        hi = std::clamp(std::max(st_.rangeFrom, st_.rangeTo), 0, kTimelineSlots - 1);
+    }
+
+    // Backgrounds: every other cell shaded, the range tinted, the current slot
+    // in the selection colour. Two hundred cells are a few calls, one a colour.
+    RectBatch odd, rangeEven, rangeOdd, current, unscaled, bars;
+    QLine thin[kTimelineSlots], tens[kTimelineSlots];
+    int thinCount = 0, tensCount = 0;
+    for (int k = first; k <= last; ++k) {
+        const int x0 = TimelineSlotX(axis_, k), w = TimelineSlotX(axis_, k + 1) - x0;
+        if (w <= 0) continue;
+        const QRect cell(x0, rulerBottom, w, bottom - rulerBottom);
+        if (k == st_.current)
+            current.Add(cell);
+        else if (k >= lo && k <= hi)
+            (k % 2 ? rangeOdd : rangeEven).Add(cell);
+        else if (k % 2)
+            odd.Add(cell);
+        if (seg_[k] == 0 || seg_[k] > kTimelineMaxCellSteps) unscaled.Add(QRect(x0, 0, w, rulerBottom - 1));
+        if (k % 10 == 0)
+            tens[tensCount++] = QLine(x0, rulerBottom, x0, bottom - 1);
+        else if (w >= 4)
+            thin[thinCount++] = QLine(x0, rulerBottom, x0, bottom - 1);
+        // Cells too narrow for a diamond get a bar.
+        if (st_.stored[k] && std::min(biggest, (w - 2) / 2) < 2)
+            bars.Add(QRect(x0 + (w > 2), cy - keysH / 4, std::max(1, w - 2 * (w > 2)), keysH / 2 + 1));
+    }
+    p.setPen(Qt::NoPen);
+    odd.Fill(p, alt);
+    rangeEven.Fill(p, Mix(base, hl, 0.22));
+    rangeOdd.Fill(p, Mix(alt, hl, 0.22));
+    current.Fill(p, hl);
+    unscaled.Fill(p, Mix(pal.color(QPalette::Window), pal.color(QPalette::Mid), 0.5));
+    bars.Fill(p, kKeyFill);
+    p.setPen(Mix(base, text, 0.12));
+    p.drawLines(thin, thinCount);
+    p.setPen(Mix(base, text, 0.35));
+    p.drawLines(tens, tensCount);
+
+    for (int k = first; k <= last; ++k) {
+        const int x0 = TimelineSlotX(axis_, k), w = TimelineSlotX(axis_, k + 1) - x0;
+        if (seg_[k] == 0 || seg_[k] > kTimelineMaxCellSteps) {
+            const QStaticText& mark = seg_[k] == 0 ? never_ : beyond_;
+            if (mark.size().width() + 4 <= w) {
+                p.setPen(k == st_.current ? hlText : text);
+                p.drawStaticText(x0 + 3, keysTop + 1, mark);
+            }
+        }
+        const int r = std::min(biggest, (w - 2) / 2);
+        if (st_.stored[k] && r >= 2) p.drawPixmap(x0 + w / 2 - r, cy - r, Diamond(r));
+    }
+}
+
+// The key mark of half-width r, drawn once: copying it is far cheaper than
+// filling and stroking a polygon for every stored slot.
+const QPixmap& Timeline::Diamond(int r) {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != diamondRatio_) {
+        for (QPixmap& d : diamonds_) d = QPixmap();
+        diamondRatio_ = ratio;
+    }
+    QPixmap& d = diamonds_[std::min(r, int(std::size(diamonds_)) - 1)];
+    if (!d.isNull()) return d;
+    r = std::min(r, int(std::size(diamonds_)) - 1);
+    d = QPixmap(QSize(2 * r + 1, 2 * r + 1) * ratio);
+    d.setDevicePixelRatio(ratio);
+    d.fill(Qt::transparent);
+    QPainter p(&d);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kKeyEdge, 1.0));
+    p.setBrush(kKeyFill);
+    const QPointF corners[4] = {
+        {r + 0.5, 0.5}, {2 * r + 0.5, r + 0.5}, {r + 0.5, 2 * r + 0.5}, {0.5, r + 0.5}};
+    p.drawConvexPolygon(corners, 4);
+    return d;
+}
+
+// Slot numbers and the ruler's ticks and seconds over the cells in view,
+// drawn where they meet `clip`.
+void Timeline::PaintLabels(QPainter& p, const QRect& clip, int first, int last) {
+    const QPalette& pal = palette();
+    const QColor text = pal.color(QPalette::Text), hlText = pal.color(QPalette::HighlightedText);
+    const int rulerBottom = RulerBottom();
+    auto shown = [&](int x, int w) { return x <= clip.right() && x + w > clip.left(); };
+
+    // Slot numbers: every n-th slot, n picked from the mean width of the cells
+    // in view, and never one over another.
+    const double mean =
+        double(TimelineSlotX(axis_, last + 1) - TimelineSlotX(axis_, first)) / (last - first + 1);
+    int every = 100;
+    for (int n : {1, 2, 5, 10, 20, 50})
+        if (n * mean >= numberW_ + 4) {
+            every = n;
+            break;
+        }
+    int freeFrom = std::numeric_limits<int>::min();
+    for (int k = first - first % every; k <= last; k += every) {
+        const int x0 = TimelineSlotX(axis_, k), x1 = TimelineSlotX(axis_, k + 1);
+        const int w = int(number_[k].size().width() + 0.5);
+        const int x = (x0 + x1) / 2 - w / 2;
+        if (x < freeFrom) continue;
+        freeFrom = x + w + 3;
+        if (!shown(x, w)) continue;
+        p.setPen(k == st_.current ? hlText : text);
+        p.drawStaticText(x, rulerBottom + 1, number_[k]);
+    }
+
+    // Ticks every so many seconds, labelled where there is room, in the cells
+    // whose time is to scale.
+    const double pxPerSecond = axis_.pxPerStep / kStepSeconds;
+    static constexpr double kSpacings[] = {0.05, 0.1, 0.2, 0.5, 1,   2,   5,    10,
+                                           20,   30,  60,  120, 300, 600, 1800, 3600};
+    double major = kSpacings[std::size(kSpacings) - 1];
+    for (double s : kSpacings)
+        if (s * pxPerSecond >= tickLabelW_ + 8) {
+            major = s;
+            break;
+        }
+    const int decimals = major >= 1.0 ? 0 : major >= 0.1 ? 1 : 2;
+    // Minor ticks split a major one in 5 or 2 when they stay 5 pixels apart.
+    const int split = major / 5 * pxPerSecond >= 5 ? 5 : major / 2 * pxPerSecond >= 5 ? 2 : 1;
+    const double minor = major / split;
+    QLine ticks[512];
+    int count = 0;
+    freeFrom = std::numeric_limits<int>::min();
+    p.setPen(pal.color(QPalette::WindowText));
+    for (int k = first; k <= last; ++k) {
+        const int n = seg_[k];
+        if (n <= 0 || n > kTimelineMaxCellSteps) continue;
+        const int x0 = TimelineSlotX(axis_, k);
+        const double s0 = time0_[k] * kStepSeconds, s1 = (time0_[k] + n) * kStepSeconds;
+        for (int64_t m = int64_t(std::ceil(s0 / minor - 1e-9)); m * minor < s1 - 1e-9; ++m) {
+            const int x = x0 + int(std::lround((m * minor - s0) * pxPerSecond));
+            const bool isMajor = m % split == 0;
+            if (shown(x, 1)) {
+                if (count == int(std::size(ticks))) {
+                    p.drawLines(ticks, count);
+                    count = 0;
+                }
+                ticks[count++] = QLine(x, rulerBottom - (isMajor ? 6 : 3), x, rulerBottom - 2);
+            }
+            if (!isMajor || x + 2 < freeFrom) continue;
+            const QStaticText& label = Label(m * minor, decimals);
+            const int w = int(label.size().width() + 0.5);
+            freeFrom = x + 2 + w + 6;
+            if (shown(x + 2, w)) p.drawStaticText(x + 2, 1, label);
+        }
+    }
+    p.drawLines(ticks, count);
+}
+
+Timeline* AsTimeline(HWND h) { return dynamic_cast<Timeline*>(h); }
+
+}  // namespace
+
+HWND CreateTimeline(HWND parent, int id, int x, int y, int w, int h, const TimelineHooks& hooks) {
+    auto* t = new Timeline(parent, hooks);
+    t->setObjectName(QString::number(id));
+    t->setGeometry(x, y, w, h);
+    t->show();
+    return t;
+}
+
+void TimelineSetState(HWND timeline, const TimelineState& state) {
+    if (Timeline* t = AsTimeline(timeline)) t->SetState(state);
+}
+
+int TimelineHeight(HWND timeline) {
+    Timeline* t = AsTimeline(timeline);
+    return t ? t->HeightHint() : 0;
+}
+
+int TimelineSlotAt(HWND timeline, int x) {
+    Timeline* t = AsTimeline(timeline);
+    return t ? t->SlotAt(x) : -1;
+}
+
+QRect TimelineSlotRect(HWND timeline, int slot) {
+    Timeline* t = AsTimeline(timeline);
+    return t ? t->SlotRect(slot) : QRect();
+}
