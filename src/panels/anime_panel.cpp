@@ -50,6 +50,7 @@ const DlgItem kItems3[] = {
     {Ctl::Button, IDC_SLOT_RESTORE, "読込", 98, 318, 50, 14},
     {Ctl::Button, IDC_FILE_SAVE, "ファイル保存", 19, 342, 50, 14},
     {Ctl::Button, IDC_FILE_LOAD, "ファイル読込", 98, 342, 50, 14},
+    {Ctl::AutoCheckBox, IDC_PLAY_ONCE, "一度だけ再生", 20, 360, 100, 10},
 };
 
 void Play(HWND page) {
@@ -131,6 +132,9 @@ INT_PTR DialogProc3(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
                 case IDC_SET_PLAY_TO:
                     FNoen = No;
                     SetDlgItemInt(page, IDC_PLAY_TO, FNoen);
+                    break;
+                case IDC_PLAY_ONCE:
+                    SetPlayOnce(IsDlgButtonChecked(page, IDC_PLAY_ONCE));
                     break;
                 case IDC_STOP:
                     Cha.Playing = 0;

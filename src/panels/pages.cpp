@@ -1,6 +1,7 @@
 // The pages and what they share (see pages.h).
 #include "pages.h"
 
+#include "model/motion.h"
 #include "platform/prompter.h"
 
 HWND g_hwnd_Dlg[3] = {nullptr, nullptr, nullptr};
@@ -15,6 +16,11 @@ bool FrontPageRange(int* from, int* to, bool* commonSpeed) {
     *to = GetDlgItemInt(page, IDC_PLAY_TO, 3);
     *commonSpeed = g_CurrentPage == kPosePage;
     return true;
+}
+
+void SetPlayOnce(bool once) {
+    Cha.Loop = once ? 0 : 1;
+    for (int page : {kPosePage, kAnimePage}) CheckDlgButton(g_hwnd_Dlg[page], IDC_PLAY_ONCE, once);
 }
 
 bool Confirm(const QString& text, const QString& caption) {

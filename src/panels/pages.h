@@ -31,6 +31,7 @@ enum : int {
     IDC_CLEAR_ALL = 1026,      // "全てのパーツをクリア" (pose and part tree pages)
     IDC_SPEED = 1028,          // the slider's speed x 100
     IDC_SPEED_RESET = 1029,    // "リセット"
+    IDC_PLAY_ONCE = 1060,      // "一度だけ再生" (pose and animation pages): stop at the range's end
 };
 
 // Sent to every page when the document may show differently (an undo, a
@@ -41,6 +42,10 @@ enum : UINT { WM_SHOWDOCUMENT = WM_APP };
 // (the pose page) or at the slots' own (the animation page). False on the part
 // tree page, which plays nothing.
 bool FrontPageRange(int* from, int* to, bool* commonSpeed);
+
+// Plays ranges once (true) or in a loop (false, as at start); both pages' "一度だけ再生"
+// and the timeline show it.
+void SetPlayOnce(bool once);
 
 // A Yes/No question (true on Yes) and a notice with OK.
 bool Confirm(const QString& text, const QString& caption);

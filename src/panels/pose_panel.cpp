@@ -54,6 +54,7 @@ const DlgItem kItems1[] = {
     {Ctl::Button, IDC_SLOT_RESTORE, "読込", 98, 327, 50, 14},
     {Ctl::Button, IDC_FILE_SAVE, "ファイル保存", 18, 350, 50, 14},
     {Ctl::Button, IDC_FILE_LOAD, "ファイル読込", 98, 350, 50, 14},
+    {Ctl::AutoCheckBox, IDC_PLAY_ONCE, "一度だけ再生", 20, 368, 100, 10},
 };
 
 void Play(HWND page) {
@@ -169,6 +170,9 @@ INT_PTR DialogProc1(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
                     break;
                 case IDC_PLAY:
                     Play(page);
+                    break;
+                case IDC_PLAY_ONCE:
+                    SetPlayOnce(IsDlgButtonChecked(page, IDC_PLAY_ONCE));
                     break;
                 case IDC_STOP:
                     Cha.Playing = 0;

@@ -66,8 +66,10 @@ void Anime(_MOTIONDATA* data) {
     }
     if (data->Playing != 1) return;
 
-    if (Btflg == 2) data->AnimeFrame += AnimeFramePlus;
-    else if (Btflg == 3 && InRange(data->PlayNo)) data->AnimeFrame += data->Speed[data->PlayNo];
+    if (Btflg == 2)
+        data->AnimeFrame += AnimeFramePlus;
+    else if (Btflg == 3 && InRange(data->PlayNo))
+        data->AnimeFrame += data->Speed[data->PlayNo];
     AnimePlay(data, top, top);
 
     if (data->AnimeFrame >= 1.0f) {
@@ -80,9 +82,16 @@ void Anime(_MOTIONDATA* data) {
             AnimeEndInit(data, top, top);
             data->PlayNo = data->StartNo;
         } else {
-            // Without looping (the editor always loops) playback ends on the
-            // pose it reached.
+            // Played once: playback ends on the last slot's own pose (the
+            // last step may have overshot it), stopped as the panels stop it.
+            const int32_t last = data->EndNo;
+            WalkTree(top, top, [last](MOTIONOBJ* p, MOTIONOBJ*) {
+                p->mRot = p->mSlotRot[last];
+                p->vOffset = p->vSlotOffset[last];
+            });
+            data->PlayNo = last;
             data->Playing = 0;
+            Btflg = 0;
         }
     }
 }

@@ -186,6 +186,27 @@ TEST(Playback, StopKeepsThePoseAndStepsAllocateNothing) {
     EXPECT_EQ(s.part->vOffset.x, x);
 }
 
+// Played once (Loop 0): the range ends on its last slot's own pose, even
+// after a step that overshot it, and playback stops so that it can start again.
+TEST(Playback, PlayedOnceStopsOnTheLastSlotsOwnPose) {
+    Stage s;
+    Cha.Loop = 0;
+    AnimeFramePlus = 0.07f;  // the last step of a segment evaluates at 1.05
+    s.Start(3, 5, 2);
+    int steps = 0;
+    while (Cha.Playing == 1 || Cha.StartReq == 1) {
+        Anime(&Cha);
+        ASSERT_LT(++steps, 1000);
+    }
+    EXPECT_EQ(s.part->vOffset, D3DXVECTOR3(5, 0, 0));
+    EXPECT_EQ(Cha.PlayNo, 5);
+    EXPECT_EQ(Btflg, 0);
+    Anime(&Cha);
+    EXPECT_EQ(s.part->vOffset, D3DXVECTOR3(5, 0, 0)) << "stopped";
+    Cha.Loop = 1;
+    AnimeFramePlus = 0.05f;
+}
+
 TEST(Playback, RequestWithARangeOutsideTheSlotsIsDropped) {
     Stage s;
     s.Start(150, 200, 3);
