@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <cstring>
 
 #include "export/gltf_export.h"
 #include "input/input.h"
@@ -29,6 +30,7 @@
 #include "panels/part_views.h"
 #include "panels/shared_commands.h"
 #include "platform/history.h"
+#include "platform/timeline.h"
 #include "panels/panel_host.h"
 
 MainWindow::MainWindow() {
@@ -53,12 +55,29 @@ MainWindow::MainWindow() {
     view_ = new GLView(client, kViewWidth, kViewHeight);
     view_->move(0, 0);
     view_->installEventFilter(this);
-    view_->onPaint = [] {
-        if (startflg == 1) DrawFrame(&Cha);
+    view_->onPaint = [this] {
+        if (startflg != 1) return;
+        DrawFrame(&Cha);
+        ShowTimeline();
     };
+    TimelineHooks hooks;
+    hooks.slotClicked = [](int slot) {
+        No = slot;
+        ShowDocumentState();
+    };
+    hooks.slotDoubleClicked = [](int slot) {
+        No = slot;
+        RestoreSlot();
+    };
+    hooks.rangeDragged = [](int from, int to) { SetShownPlayRange(from, to); };
+    hooks.playOnceToggled = [](bool once) { SetPlayOnce(once); };
+    timeline_ = CreateTimeline(client, IDC_TIMELINE, 0, kViewHeight, kViewWidth, 1, hooks);
+    // The window grows to hold the timeline under the view.
+    const int clientHeight = kClientHeight + TimelineHeight(timeline_);
     client->installEventFilter(this);
-    client->resize(kClientWidth, kClientHeight);
-    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    client->setMinimumHeight(clientHeight);
+    client->resize(kClientWidth, clientHeight);
+    resize(kClientWidth, clientHeight + menuBar()->sizeHint().height());
     SetHistoryListener([this] { ShowDocumentName(); });
     ShowDocumentName();
 }
@@ -67,9 +86,36 @@ void MainWindow::LayOut() {
     QWidget* client = centralWidget();
     const int w = client->width(), h = client->height();
     PlacePanelHost(panel_, w, 0);
+    const int timeline = timelineShown_ ? TimelineHeight(timeline_) : 0;
     ViewWidth = qMax(1, w - kPanelWidth);
-    ViewHeight = qMax(1, h);
+    ViewHeight = qMax(1, h - timeline);
     view_->setGeometry(0, 0, ViewWidth, ViewHeight);
+    MoveWindow(timeline_, 0, ViewHeight, ViewWidth, timeline);
+}
+
+void MainWindow::SetTimelineShown(bool shown) {
+    timelineShown_ = shown;
+    ShowWindow(timeline_, shown);
+    LayOut();
+}
+
+void MainWindow::ShowTimeline() {
+    if (!timelineShown_ || !Cha.pTop) return;
+    static TimelineState s;
+    static_assert(kTimelineSlots == kSlotCount);
+    std::memcpy(s.stored, SlotStored, sizeof s.stored);
+    std::memcpy(s.speed, Cha.Speed, sizeof s.speed);
+    int from = 0, to = 0;
+    ShownPlayRange(&from, &to, &s.commonSpeed);
+    s.common = AnimeFramePlus;
+    s.current = No;
+    s.hasRange = from >= 0 && from < to && to < kSlotCount;
+    s.rangeFrom = from, s.rangeTo = to;
+    s.playing = Cha.Playing == 1;
+    s.playTo = Cha.PlayNo;
+    s.playFraction = qBound(0.0f, Cha.AnimeFrame, 1.0f);
+    s.playOnce = Cha.Loop == 0;
+    TimelineSetState(timeline_, s);
 }
 
 void MainWindow::ShowDocumentName() {
@@ -261,6 +307,15 @@ void OnCommand(HWND window, int id) {
                 UndoLastStep();
             else
                 RedoNextStep();
+            break;
+        case IDM_TIMELINE: {
+            const bool shown = GetMenuState(GetMenu(window), IDM_TIMELINE) != MF_CHECKED;
+            CheckMenuItem(GetMenu(window), IDM_TIMELINE, shown ? MF_CHECKED : MF_UNCHECKED);
+            if (auto* main = dynamic_cast<MainWindow*>(window)) main->SetTimelineShown(shown);
+            break;
+        }
+        case IDM_ONION:
+            Toggle(window, &Onionflg, IDM_ONION);
             break;
         case IDM_PLAY_STOP:
             TogglePlayback();

@@ -9,11 +9,13 @@
 
 class GLView;
 
+constexpr int IDC_TIMELINE = 3000;
 constexpr int kClientWidth = 1040;
 constexpr int kClientHeight = 640;
 
 // The window can be resized and maximised; it starts with a client area of
-// kClientWidth x kClientHeight, the 3-D view taking all but the panel's width.
+// kClientWidth x kClientHeight plus the timeline's height, the 3-D view
+// taking all but the panel's width and the timeline under it.
 class MainWindow final : public QMainWindow {
 public:
     MainWindow();
@@ -22,6 +24,11 @@ public:
     // The title names the open file and marks unsaved changes; "元に戻す" and
     // "やり直し" name the steps they would take; the recent files are listed.
     void ShowDocumentName();
+    // The timeline under the view shows the document's slots as they are now
+    // (called with every frame drawn; costs a compare when nothing changed).
+    void ShowTimeline();
+    void SetTimelineShown(bool shown);
+    HWND Timeline() const { return timeline_; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -32,6 +39,8 @@ private:
     void LayOut();
     GLView* view_ = nullptr;
     QWidget* panel_ = nullptr;
+    HWND timeline_ = nullptr;
+    bool timelineShown_ = true;
 };
 
 // What the window does with each message, callable on their own.

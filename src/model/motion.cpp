@@ -8,6 +8,7 @@
 _MOTIONDATA Cha;
 MOTIONOBJ* pGet;
 int32_t No;
+bool SlotStored[kSlotCount];
 float AnimeFramePlus = 0.05f;
 
 // "全身" (whole body) in CP932.
@@ -59,7 +60,10 @@ void GameInit(_MOTIONDATA* data) {
     data->pTop = r;
     InitPart(r, kRootName);
     r->pParent = nullptr;
-    for (int i = 0; i < kSlotCount; ++i) data->Speed[i] = AnimeFramePlus;
+    for (int i = 0; i < kSlotCount; ++i) {
+        data->Speed[i] = AnimeFramePlus;
+        SlotStored[i] = false;
+    }
     pGet = r;
     data->Playing = 0;
     data->StartReq = 0;
@@ -248,6 +252,7 @@ void DataSave(MOTIONOBJ* part, MOTIONOBJ* parent) {
         p->vSlotOffset[No] = p->vOffset;
     };
     WalkTree(part, parent, f);
+    if (No >= 0 && No < kSlotCount) SlotStored[No] = true;
 }
 
 void DataLoad(MOTIONOBJ* part, MOTIONOBJ* parent) {

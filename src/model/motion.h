@@ -68,6 +68,9 @@ struct _MOTIONDATA {
 extern _MOTIONDATA Cha;
 extern MOTIONOBJ* pGet;
 extern int32_t No;
+// Whether slot n holds a pose: stored in this session (DataSave) or, in a
+// loaded file, different from the never-stored pose. Not kept in files.
+extern bool SlotStored[kSlotCount];
 extern float AnimeFramePlus;
 
 // Creates the root "全身" and the initial playback state.

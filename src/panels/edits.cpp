@@ -62,18 +62,23 @@ private:
     }
 };
 
-class SlotStep final : public SwapStep<std::vector<PoseCapture::Entry>> {
+class SlotStep final : public UndoStep {
 public:
-    SlotStep(int slot, std::vector<PoseCapture::Entry> before, std::vector<PoseCapture::Entry> after)
-        : SwapStep(std::move(before), std::move(after)), slot_(slot) {}
+    SlotStep(int slot, bool storedBefore, std::vector<PoseCapture::Entry> before, std::vector<PoseCapture::Entry> after)
+        : slot_(slot), storedBefore_(storedBefore), before_(std::move(before)), after_(std::move(after)) {}
+    void Undo() override { Put(before_, storedBefore_); }
+    void Redo() override { Put(after_, true); }
     size_t Bytes() const override { return sizeof *this + 2 * before_.capacity() * sizeof before_[0]; }
 
 private:
-    void Put(const std::vector<PoseCapture::Entry>& s) override {
+    void Put(const std::vector<PoseCapture::Entry>& s, bool stored) {
         PutSlot(slot_, s);
+        SlotStored[slot_] = stored;
         ShowDocument();
     }
     int slot_;
+    bool storedBefore_;
+    std::vector<PoseCapture::Entry> before_, after_;
 };
 
 using Homes = std::vector<std::pair<MOTIONOBJ*, D3DXVECTOR3>>;
@@ -214,6 +219,7 @@ void RecordPoseChange(const QString& text, PoseCapture before) {
 SlotCapture CaptureSlot(int slot) {
     SlotCapture c;
     c.slot = slot;
+    c.stored = SlotStored[slot];
     c.parts.reserve(size_t(CountParts(Cha.pTop)));
     for (MOTIONOBJ* p = Cha.pTop; p; p = NextInWalk(p, Cha.pTop))
         c.parts.push_back({p, p->mSlotRot[slot], p->vSlotOffset[slot]});
@@ -228,8 +234,10 @@ void RecordSlotChange(const QString& text, SlotCapture before) {
         was.push_back(e);
         now.push_back(cur);
     }
-    if (was.empty()) return;
-    RecordStep(text, std::make_unique<SlotStep>(before.slot, std::move(was), std::move(now)));
+    // Storing the pose a slot already holds changes nothing, unless it marks
+    // a slot as stored for the first time.
+    if (was.empty() && before.stored == SlotStored[before.slot]) return;
+    RecordStep(text, std::make_unique<SlotStep>(before.slot, before.stored, std::move(was), std::move(now)));
 }
 
 std::vector<std::pair<MOTIONOBJ*, D3DXVECTOR3>> CaptureHomes() {

@@ -29,6 +29,7 @@ void RecordPoseChange(const QString& text, PoseCapture before);
 // Slot n (rotation and offset) of every part.
 struct SlotCapture {
     int slot = 0;
+    bool stored = false;  // SlotStored[slot]
     std::vector<PoseCapture::Entry> parts;
 };
 SlotCapture CaptureSlot(int slot);

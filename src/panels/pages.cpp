@@ -23,6 +23,14 @@ void SetPlayOnce(bool once) {
     for (int page : {kPosePage, kAnimePage}) CheckDlgButton(g_hwnd_Dlg[page], IDC_PLAY_ONCE, once);
 }
 
+void ShownPlayRange(int* from, int* to, bool* commonSpeed) {
+    if (FrontPageRange(from, to, commonSpeed)) return;
+    HWND pose = g_hwnd_Dlg[kPosePage];
+    *from = GetDlgItemInt(pose, IDC_PLAY_FROM, 3);
+    *to = GetDlgItemInt(pose, IDC_PLAY_TO, 3);
+    *commonSpeed = true;
+}
+
 bool Confirm(const QString& text, const QString& caption) {
     return MessageBoxA(text, caption, MB_YESNO) == IDYES;
 }

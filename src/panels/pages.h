@@ -42,6 +42,9 @@ enum : UINT { WM_SHOWDOCUMENT = WM_APP };
 // (the pose page) or at the slots' own (the animation page). False on the part
 // tree page, which plays nothing.
 bool FrontPageRange(int* from, int* to, bool* commonSpeed);
+// The same, with the pose page standing in for the part tree page: the range
+// the keyboard plays and the timeline shows.
+void ShownPlayRange(int* from, int* to, bool* commonSpeed);
 
 // Plays ranges once (true) or in a loop (false, as at start); both pages' "一度だけ再生"
 // and the timeline show it.

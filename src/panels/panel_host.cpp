@@ -67,3 +67,16 @@ HWND CreatePanelHost(HWND mainWindow) {
 void PlacePanelHost(HWND host, int clientWidth, int clientTop) {
     MoveWindow(host, clientWidth - kPanelWidth, clientTop, kPanelWidth, kPanelHeight);
 }
+
+void SetShownPlayRange(int from, int to) {
+    HWND page = g_hwnd_Dlg[g_CurrentPage == kAnimePage ? kAnimePage : kPosePage];
+    if (g_CurrentPage == kAnimePage) {
+        FNost = from;
+        FNoen = to;
+    } else {
+        Nost = from;
+        Noen = to;
+    }
+    SetDlgItemInt(page, IDC_PLAY_FROM, from);
+    SetDlgItemInt(page, IDC_PLAY_TO, to);
+}

@@ -27,3 +27,7 @@ void PlacePanelHost(HWND host, int clientWidth, int clientTop);
 
 // The strip, the container and the three pages inside `parent`; returns the strip.
 HWND CreateTabCtrl(HWND parent, int32_t firstTab);
+
+// Sets the range of the page in front (the pose page's when the part tree
+// page is in front), as its two "番号セット" would, to `from`..`to`.
+void SetShownPlayRange(int from, int to);

@@ -69,6 +69,13 @@ QString DocumentPath() { return gDocumentPath; }
 QString DocumentName() { return gDocumentPath.isEmpty() ? QString() : SplitPath(gDocumentPath).name; }
 void SetDocumentPath(const QString& path) { gDocumentPath = path; }
 
+void RestoreSlot() {
+    PoseCapture before = CaptureAllPoses();
+    DataLoad(Cha.pTop, Cha.pTop);
+    RecordPoseChange(QStringLiteral("読込 %1").arg(No), std::move(before));
+    ShowDocumentState();
+}
+
 void StopPlayback() {
     Cha.Playing = 0;
     Btflg = 0;
@@ -81,11 +88,7 @@ void TogglePlayback() {
     }
     int from = 0, to = 0;
     bool common = true;
-    if (!FrontPageRange(&from, &to, &common)) {
-        HWND pose = g_hwnd_Dlg[kPosePage];
-        from = GetDlgItemInt(pose, IDC_PLAY_FROM, 3);
-        to = GetDlgItemInt(pose, IDC_PLAY_TO, 3);
-    }
+    ShownPlayRange(&from, &to, &common);
     pGet = Cha.pTop;
     ShowSelection();
     if (from >= to || to >= kSlotCount) {
@@ -157,12 +160,8 @@ bool SharedCommand(HWND, int id) {
             }
             return true;
         case IDC_SLOT_RESTORE:
-            if (Confirm(QStringLiteral("保存番号 %1 番を読み込みますか？").arg(No),
-                        QStringLiteral("読込確認"))) {
-                PoseCapture before = CaptureAllPoses();
-                DataLoad(top, top);
-                RecordPoseChange(QStringLiteral("読込 %1").arg(No), std::move(before));
-            }
+            if (Confirm(QStringLiteral("保存番号 %1 番を読み込みますか？").arg(No), QStringLiteral("読込確認")))
+                RestoreSlot();
             return true;
         case IDC_FILE_SAVE:
             SaveFile();

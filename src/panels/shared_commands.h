@@ -14,6 +14,10 @@ bool SharedCommand(HWND page, int id);
 // the file's folder made current, *filterIndex the filter left selected
 // (0 = first). False when cancelled or when the path does not fit.
 bool AskPanelFile(bool save, const QStringList& filters, int* filterIndex);
+// Slot No's pose becomes the current pose ("読込" without its question), as
+// one undo step.
+void RestoreSlot();
+
 // Playback from the keyboard: stops a playback that runs, else plays the range
 // of the page in front (the pose page's when the part tree page is in front)
 // as its "再生" does, without asking; a range that is not one is refused with

@@ -42,6 +42,9 @@ enum : int {
     // "編集"
     IDM_UNDO = 40100,  // "元に戻す" (Ctrl+Z), naming the step it takes back
     IDM_REDO = 40101,  // "やり直し" (Ctrl+Y, Ctrl+Shift+Z)
+    // "表示"
+    IDM_TIMELINE = 40042,  // "タイムラインを表示" (checked at start)
+    IDM_ONION = 40043,     // "オニオンスキン"
     // "再生"
     IDM_PLAY_STOP = 40110,  // "再生／停止" (Space): the range of the page in front
     IDM_NEXT_SLOT = 40111,  // "次の保存番号" (Page Up)

@@ -25,6 +25,7 @@ extern int32_t Markflg;  // 0 = no markers or box even with Lineflg (a video's d
 extern int32_t STRflg;   // 1 = status text
 extern int32_t TOONflg;  // 1 = toon shading with outline
 extern int32_t cflg;     // 0 = follow camera (orbits the selected part), 1 = fixed camera
+extern int32_t Onionflg;  // 1 = ghosts of the neighbouring stored poses
 
 // Background colour components 0..255, edited in the pose panel; 100 each at start.
 extern int32_t Red, Green, Blue;
