@@ -4,6 +4,8 @@
 // triangles and draw calls. Toon mode may cost at most 1.1 times that; the
 // shade coordinate is made in the vertex shader, so no vertex data is
 // written or uploaded per frame. Plain normal mode is shown for scale.
+// With the onion skin, the two ghosts make a frame about three parts passes:
+// at most 3.3 times a plain frame.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -62,6 +64,9 @@ void BuildCharacter(int copies) {
         const int k = i % kParts;
         p->vOffset = {float(k % 6) * 1.3f - 3.25f, float(k / 6) * 1.3f - 1.3f, 0.0f};
         Give(p, sphere, 0.8f, 0.5f, 0.3f);
+        // The onion skin's two poses: the figure a little left and right.
+        p->vSlotOffset[0] = p->vOffset + D3DXVECTOR3(-0.4f, 0, 0);
+        p->vSlotOffset[2] = p->vOffset + D3DXVECTOR3(0.4f, 0, 0);
         p->NextIsSibling = 1;
         at = p;
     }
@@ -91,7 +96,7 @@ Scene& Setup() {
     return scene;
 }
 
-void Run(benchmark::State& state, int copies, int32_t toon) {
+void Run(benchmark::State& state, int copies, int32_t toon, int32_t onion = 0) {
     Scene& s = Setup();
     if (!s.ok) {
         state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run)");
@@ -100,6 +105,8 @@ void Run(benchmark::State& state, int copies, int32_t toon) {
     BuildCharacter(copies);
     Mz = -8.0f;
     TOONflg = toon;
+    Onionflg = onion;
+    OnionSlots[0] = 0, OnionSlots[1] = 2;
     // Back faces culled in every mode, as after toon mode has been on once.
     lpD3DDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     Trans(Cha.pTop, Cha.pTop);
@@ -113,14 +120,17 @@ void Run(benchmark::State& state, int copies, int32_t toon) {
 void BM_ToonFrame(benchmark::State& state) { Run(state, 1, 1); }
 void BM_NormalFrameTwice(benchmark::State& state) { Run(state, 2, 0); }
 void BM_NormalFrame(benchmark::State& state) { Run(state, 1, 0); }
+void BM_OnionFrame(benchmark::State& state) { Run(state, 1, 0, 1); }
 
 BENCHMARK(BM_NormalFrameTwice)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ToonFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_NormalFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OnionFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 const bool kRatios = [] {
     RegisterRatio("BM_ToonFrame/min_time:2.000", "BM_NormalFrameTwice/min_time:2.000", 1.1);
     RegisterRatio("BM_ToonFrame/min_time:2.000", "BM_NormalFrame/min_time:2.000", 2.5);
+    RegisterRatio("BM_OnionFrame/min_time:2.000", "BM_NormalFrame/min_time:2.000", 3.3);
     return true;
 }();
 

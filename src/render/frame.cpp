@@ -72,6 +72,7 @@ void DrawFrame(_MOTIONDATA* data) {
     d->SetTransform(D3DTS_PROJECTION, &mProj);
 
     if (Lineflg != 0) DrawLine();
+    if (Onionflg == 1) Onion(data->pTop);
     Parts(data->pTop, data->pTop);
     Sizeflg = 0;
     if (STRflg != 0) Debug(data);

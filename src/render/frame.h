@@ -1,5 +1,6 @@
-// One frame of the 3-D view: camera, guide lines, the parts pass with toon
-// shading and outline, status text, markers and the light for the next frame.
+// One frame of the 3-D view: camera, guide lines, the onion skin's ghosts, the
+// parts pass with toon shading and outline, status text, markers and the
+// light for the next frame.
 //
 // DrawFrame runs with the device's target current (inside the view's paint).
 // The switches, camera and matrices it reads and leaves are in view_state.h.
@@ -24,6 +25,11 @@ void InitFrameStates(IDirect3DDevice9* device);
 void DrawFrame(_MOTIONDATA* data);
 // The parts pass over `node`, its subtree and its later siblings.
 void Parts(MOTIONOBJ* node, MOTIONOBJ* parent);
+// Onion skin: the whole figure from `root` in each pose of OnionSlots,
+// translucent and tinted, lit without toon shading or outline, writing no
+// depth so that the current pose drawn afterwards always covers it. Leaves
+// the device's states as it found them.
+void Onion(MOTIONOBJ* root);
 // Draws the part's outline hull and sets the states for its toon-shaded body.
 void TOON(MOTIONOBJ* part);
 // Floor grid and world axes.

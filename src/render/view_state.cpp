@@ -7,6 +7,7 @@ int32_t STRflg = 1;
 int32_t TOONflg = 0;
 int32_t cflg = 0;
 int32_t Onionflg = 0;
+int OnionSlots[2] = {-1, -1};
 int32_t Red = 100, Green = 100, Blue = 100;
 int ViewWidth = kViewWidth, ViewHeight = kViewHeight;
 

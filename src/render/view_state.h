@@ -25,7 +25,11 @@ extern int32_t Markflg;  // 0 = no markers or box even with Lineflg (a video's d
 extern int32_t STRflg;   // 1 = status text
 extern int32_t TOONflg;  // 1 = toon shading with outline
 extern int32_t cflg;     // 0 = follow camera (orbits the selected part), 1 = fixed camera
-extern int32_t Onionflg;  // 1 = ghosts of the neighbouring stored poses
+// 1 = onion skin: the poses of the slots in OnionSlots drawn as translucent
+// ghosts behind the current pose. [0] is the previous stored slot (tinted
+// cool), [1] the next (tinted warm); -1 = none. The editor sets both each frame.
+extern int32_t Onionflg;
+extern int OnionSlots[2];
 
 // Background colour components 0..255, edited in the pose panel; 100 each at start.
 extern int32_t Red, Green, Blue;

@@ -25,6 +25,7 @@ namespace frametest {
 // Every global the frame reads, back to its value at program start.
 inline void ResetFrameGlobals() {
     Lineflg = 1, STRflg = 1, TOONflg = 0, cflg = 0;
+    Onionflg = 0, OnionSlots[0] = OnionSlots[1] = -1;
     Red = Green = Blue = 100;
     CameraX = 30.0f, CameraY = 135.0f, Mz = -10.0f;
     ToonLight = {-1.0f, 1.0f, 0.0f};
