@@ -27,10 +27,13 @@
 #include "video_dialog.h"
 #include "panels/edits.h"
 #include "panels/pages.h"
+#include "panels/pose_commands.h"
 #include "panels/part_views.h"
 #include "panels/shared_commands.h"
 #include "platform/history.h"
+#include "platform/pose_values.h"
 #include "platform/timeline.h"
+#include "model/pose_tools.h"
 #include "panels/panel_host.h"
 
 MainWindow::MainWindow() {
@@ -57,6 +60,12 @@ MainWindow::MainWindow() {
     view_->installEventFilter(this);
     view_->onPaint = [this] {
         if (startflg != 1) return;
+        // The ghosts are the stored slots nearest the current one on either side.
+        OnionSlots[0] = OnionSlots[1] = -1;
+        for (int n = No - 1; n >= 0 && OnionSlots[0] < 0; --n)
+            if (SlotStored[n]) OnionSlots[0] = n;
+        for (int n = No + 1; n < kSlotCount && OnionSlots[1] < 0; ++n)
+            if (SlotStored[n]) OnionSlots[1] = n;
         DrawFrame(&Cha);
         ShowTimeline();
     };
@@ -71,9 +80,18 @@ MainWindow::MainWindow() {
     };
     hooks.rangeDragged = [](int from, int to) { SetShownPlayRange(from, to); };
     hooks.playOnceToggled = [](bool once) { SetPlayOnce(once); };
+    hooks.copy = [] { CopyPoseCommand(true, false); };
+    hooks.paste = [] { PastePoseCommand(true, false); };
     timeline_ = CreateTimeline(client, IDC_TIMELINE, 0, kViewHeight, kViewWidth, 1, hooks);
-    // The window grows to hold the timeline under the view.
-    const int clientHeight = kClientHeight + TimelineHeight(timeline_);
+    PoseValuesHooks typed;
+    typed.edited = [](const float values[6]) {
+        StopPlayback();
+        SetCurrentPoseValues(values);
+    };
+    values_ = CreatePoseValues(client, IDC_POSE_VALUES, 0, kViewHeight, kViewWidth, 1, typed,
+                               QString::fromUtf8(kAngleOrderText));
+    // The window grows to hold the timeline and the pose values under the view.
+    const int clientHeight = kClientHeight + TimelineHeight(timeline_) + PoseValuesHeight(values_);
     client->installEventFilter(this);
     client->setMinimumHeight(clientHeight);
     client->resize(kClientWidth, clientHeight);
@@ -86,16 +104,18 @@ void MainWindow::LayOut() {
     QWidget* client = centralWidget();
     const int w = client->width(), h = client->height();
     PlacePanelHost(panel_, w, 0);
-    const int timeline = timelineShown_ ? TimelineHeight(timeline_) : 0;
+    const int timeline = timelineShown_ ? TimelineHeight(timeline_) + PoseValuesHeight(values_) : 0;
     ViewWidth = qMax(1, w - kPanelWidth);
     ViewHeight = qMax(1, h - timeline);
     view_->setGeometry(0, 0, ViewWidth, ViewHeight);
-    MoveWindow(timeline_, 0, ViewHeight, ViewWidth, timeline);
+    MoveWindow(values_, 0, ViewHeight, ViewWidth, PoseValuesHeight(values_));
+    MoveWindow(timeline_, 0, ViewHeight + PoseValuesHeight(values_), ViewWidth, TimelineHeight(timeline_));
 }
 
 void MainWindow::SetTimelineShown(bool shown) {
     timelineShown_ = shown;
     ShowWindow(timeline_, shown);
+    ShowWindow(values_, shown);
     LayOut();
 }
 
@@ -116,6 +136,11 @@ void MainWindow::ShowTimeline() {
     s.playFraction = qBound(0.0f, Cha.AnimeFrame, 1.0f);
     s.playOnce = Cha.Loop == 0;
     TimelineSetState(timeline_, s);
+    if (pGet) {
+        float values[6];
+        CurrentPoseValues(values);
+        PoseValuesSet(values_, values);
+    }
 }
 
 void MainWindow::ShowDocumentName() {
@@ -316,6 +341,25 @@ void OnCommand(HWND window, int id) {
         }
         case IDM_ONION:
             Toggle(window, &Onionflg, IDM_ONION);
+            break;
+        case IDM_COPY_POSE:
+        case IDM_COPY_PART_POSE:
+        case IDM_COPY_SLOT:
+            CopyPoseCommand(id == IDM_COPY_SLOT, id == IDM_COPY_PART_POSE);
+            break;
+        case IDM_PASTE_POSE:
+        case IDM_PASTE_MIRRORED:
+        case IDM_PASTE_SLOT:
+        case IDM_PASTE_SLOT_MIRRORED:
+            StopPlayback();
+            PastePoseCommand(id == IDM_PASTE_SLOT || id == IDM_PASTE_SLOT_MIRRORED,
+                             id == IDM_PASTE_MIRRORED || id == IDM_PASTE_SLOT_MIRRORED);
+            break;
+        case IDM_INSERT_SLOT:
+            InsertSlotCommand();
+            break;
+        case IDM_DELETE_SLOT:
+            DeleteSlotCommand();
             break;
         case IDM_PLAY_STOP:
             TogglePlayback();

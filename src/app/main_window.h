@@ -10,6 +10,7 @@
 class GLView;
 
 constexpr int IDC_TIMELINE = 3000;
+constexpr int IDC_POSE_VALUES = 3001;
 constexpr int kClientWidth = 1040;
 constexpr int kClientHeight = 640;
 
@@ -29,6 +30,7 @@ public:
     void ShowTimeline();
     void SetTimelineShown(bool shown);
     HWND Timeline() const { return timeline_; }
+    HWND PoseValues() const { return values_; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -40,6 +42,7 @@ private:
     GLView* view_ = nullptr;
     QWidget* panel_ = nullptr;
     HWND timeline_ = nullptr;
+    HWND values_ = nullptr;  // the current part's pose, typed exactly
     bool timelineShown_ = true;
 };
 

@@ -64,7 +64,8 @@ private:
 
 class SlotStep final : public UndoStep {
 public:
-    SlotStep(int slot, bool storedBefore, std::vector<PoseCapture::Entry> before, std::vector<PoseCapture::Entry> after)
+    SlotStep(int slot, bool storedBefore, std::vector<PoseCapture::Entry> before,
+             std::vector<PoseCapture::Entry> after)
         : slot_(slot), storedBefore_(storedBefore), before_(std::move(before)), after_(std::move(after)) {}
     void Undo() override { Put(before_, storedBefore_); }
     void Redo() override { Put(after_, true); }

@@ -160,7 +160,8 @@ bool SharedCommand(HWND, int id) {
             }
             return true;
         case IDC_SLOT_RESTORE:
-            if (Confirm(QStringLiteral("保存番号 %1 番を読み込みますか？").arg(No), QStringLiteral("読込確認")))
+            if (Confirm(QStringLiteral("保存番号 %1 番を読み込みますか？").arg(No),
+                        QStringLiteral("読込確認")))
                 RestoreSlot();
             return true;
         case IDC_FILE_SAVE:

@@ -51,6 +51,19 @@ QMenuBar* LoadMainMenu(QWidget* parent) {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
         ->setEnabled(false);
     edit->addSeparator();
+    Add(edit, {u"ポーズをコピー", IDM_COPY_POSE, -1}, {QKeySequence(Qt::CTRL | Qt::Key_C)});
+    Add(edit, {u"パーツのポーズをコピー", IDM_COPY_PART_POSE, -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)});
+    Add(edit, {u"ポーズを貼り付け", IDM_PASTE_POSE, -1}, {QKeySequence(Qt::CTRL | Qt::Key_V)});
+    Add(edit, {u"左右反転して貼り付け", IDM_PASTE_MIRRORED, -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)});
+    Add(edit, {u"保存番号のポーズをコピー", IDM_COPY_SLOT, -1});
+    Add(edit, {u"保存番号に貼り付け", IDM_PASTE_SLOT, -1});
+    Add(edit, {u"保存番号に左右反転して貼り付け", IDM_PASTE_SLOT_MIRRORED, -1});
+    edit->addSeparator();
+    Add(edit, {u"保存番号を挿入", IDM_INSERT_SLOT, -1});
+    Add(edit, {u"保存番号を削除", IDM_DELETE_SLOT, -1});
+    edit->addSeparator();
     // The part tree panel handles these over its tree; here they are greyed.
     for (const Entry& e : {Entry{u"選択", IDM_SELECT, -1}, Entry{u"パーツを追加", IDM_ADD_PART, -1},
                            Entry{u"Xファイルを変更", IDM_CHANGE_XFILE, -1},

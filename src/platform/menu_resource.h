@@ -40,8 +40,17 @@ enum : int {
     IDM_EXIT = 40084,          // "終了" (Ctrl+Q)
     IDM_RECENT_FIRST = 40090,  // the most recent files, up to kRecentFiles entries from here
     // "編集"
-    IDM_UNDO = 40100,  // "元に戻す" (Ctrl+Z), naming the step it takes back
-    IDM_REDO = 40101,  // "やり直し" (Ctrl+Y, Ctrl+Shift+Z)
+    IDM_UNDO = 40100,       // "元に戻す" (Ctrl+Z), naming the step it takes back
+    IDM_REDO = 40101,       // "やり直し" (Ctrl+Y, Ctrl+Shift+Z)
+    IDM_COPY_POSE = 40120,  // "ポーズをコピー" (Ctrl+C): the whole figure, from the view
+    IDM_COPY_PART_POSE = 40121,  // "パーツのポーズをコピー" (Ctrl+Shift+C): the current part and its subtree
+    IDM_PASTE_POSE = 40122,           // "ポーズを貼り付け" (Ctrl+V): onto the view
+    IDM_PASTE_MIRRORED = 40123,       // "左右反転して貼り付け" (Ctrl+Shift+V): onto the view
+    IDM_COPY_SLOT = 40124,            // "保存番号のポーズをコピー": from the current slot
+    IDM_PASTE_SLOT = 40125,           // "保存番号に貼り付け": into the current slot
+    IDM_PASTE_SLOT_MIRRORED = 40126,  // "保存番号に左右反転して貼り付け"
+    IDM_INSERT_SLOT = 40127,          // "保存番号を挿入"
+    IDM_DELETE_SLOT = 40128,          // "保存番号を削除"
     // "表示"
     IDM_TIMELINE = 40042,  // "タイムラインを表示" (checked at start)
     IDM_ONION = 40043,     // "オニオンスキン"
@@ -50,7 +59,6 @@ enum : int {
     IDM_NEXT_SLOT = 40111,  // "次の保存番号" (Page Up)
     IDM_PREV_SLOT = 40112,  // "前の保存番号" (Page Down)
 };
-
 
 // The menu bar "MENU" with its initial check marks.
 QMenuBar* LoadMainMenu(QWidget* parent);

@@ -187,6 +187,9 @@ public:
                               p->vAnimStart, p->vAnimEnd, p->vAnimNow, p->qStart, p->qEnd, p->qNow});
         Btflg_ = Btflg, AnimeFramePlus_ = AnimeFramePlus, pGet_ = pGet;
         Lineflg_ = Lineflg, Markflg_ = Markflg, STRflg_ = STRflg, TOONflg_ = TOONflg, cflg_ = cflg;
+        // The ghosts of the editor's view are not part of the dance.
+        Onionflg_ = Onionflg;
+        Onionflg = 0;
         Red_ = Red, Green_ = Green, Blue_ = Blue;
         // Frames are drawn at the view's start size, whatever the window's now.
         ViewWidth_ = ViewWidth, ViewHeight_ = ViewHeight;
@@ -216,6 +219,7 @@ public:
         data_->AnimeFrame = play_.AnimeFrame;
         Btflg = Btflg_, AnimeFramePlus = AnimeFramePlus_, pGet = pGet_;
         Lineflg = Lineflg_, Markflg = Markflg_, STRflg = STRflg_, TOONflg = TOONflg_, cflg = cflg_;
+        Onionflg = Onionflg_;
         Red = Red_, Green = Green_, Blue = Blue_;
         ViewWidth = ViewWidth_, ViewHeight = ViewHeight_;
         mCamera = mCamera_, CameraPos = CameraPos_, mSiten = mSiten_, mView = mView_, mProj = mProj_;
@@ -249,6 +253,7 @@ private:
     float AnimeFramePlus_ = 0;
     MOTIONOBJ* pGet_ = nullptr;
     int ViewWidth_ = kViewWidth, ViewHeight_ = kViewHeight;
+    int32_t Onionflg_ = 0;
     int32_t Lineflg_ = 0, Markflg_ = 0, STRflg_ = 0, TOONflg_ = 0, cflg_ = 0, Red_ = 0, Green_ = 0, Blue_ = 0;
     D3DXMATRIX mCamera_, mSiten_, mView_, mProj_;
     D3DXVECTOR3 CameraPos_, ToonLight_;

@@ -1,0 +1,157 @@
+// The pose tools (see pose_commands.h).
+#include "pose_commands.h"
+
+#include <cstring>
+#include <memory>
+
+#include "edits.h"
+#include "model/pose_tools.h"
+#include "pages.h"
+#include "part_views.h"
+#include "platform/history.h"
+#include "platform/sjis.h"
+
+namespace {
+
+PoseClip gClip;
+bool gHasClip = false;
+
+// A paste: the poses it overwrote and the slot it marked as stored.
+class PasteStep final : public UndoStep {
+public:
+    PasteStep(PoseSnapshot undo, int slot, bool storedBefore)
+        : snapshot_(std::move(undo)), slot_(slot), storedBefore_(storedBefore) {}
+    void Undo() override { Swap(storedBefore_); }
+    void Redo() override { Swap(true); }
+    size_t Bytes() const override { return sizeof *this + snapshot_.poses.capacity() * sizeof(SavedPose); }
+
+private:
+    void Swap(bool stored) {
+        snapshot_ = ApplySnapshot(snapshot_);
+        if (slot_ >= 0) SlotStored[slot_] = stored;
+        ShowDocumentState();
+    }
+    PoseSnapshot snapshot_;
+    int slot_;
+    bool storedBefore_;
+};
+
+// Slots moved up or down; the stored marks move with them.
+class ShiftStep final : public UndoStep {
+public:
+    ShiftStep(bool insert, SlotShift shift, const bool marksBefore[kSlotCount])
+        : insert_(insert), shift_(std::move(shift)) {
+        std::memcpy(before_, marksBefore, sizeof before_);
+        std::memcpy(after_, SlotStored, sizeof after_);
+    }
+    void Undo() override {
+        if (insert_)
+            UndoInsertSlot(&Cha, shift_);
+        else
+            UndoDeleteSlot(&Cha, shift_);
+        std::memcpy(SlotStored, before_, sizeof before_);
+        ShowDocumentState();
+    }
+    void Redo() override {
+        shift_ = insert_ ? InsertSlot(&Cha, shift_.at) : DeleteSlot(&Cha, shift_.at);
+        std::memcpy(SlotStored, after_, sizeof after_);
+        ShowDocumentState();
+    }
+    size_t Bytes() const override { return sizeof *this + shift_.poses.capacity() * sizeof(SavedPose); }
+
+private:
+    bool insert_;
+    SlotShift shift_;
+    bool before_[kSlotCount], after_[kSlotCount];
+};
+
+// The stored marks follow the slots: from `at` on they move up a place (`at`
+// left empty) or down (the last slot left empty).
+void ShiftMarks(int at, bool up) {
+    if (up) {
+        std::memmove(&SlotStored[at + 1], &SlotStored[at], size_t(kSlotCount - 1 - at));
+        SlotStored[at] = false;
+    } else {
+        std::memmove(&SlotStored[at], &SlotStored[at + 1], size_t(kSlotCount - 1 - at));
+        SlotStored[kSlotCount - 1] = false;
+    }
+}
+
+QString Names(const std::vector<std::string>& names) {
+    QString text;
+    for (const std::string& n : names) text += QStringLiteral("・") + SjisToQString(n) + QLatin1Char('\n');
+    return text;
+}
+
+}  // namespace
+
+void CopyPoseCommand(bool fromSlot, bool currentPartOnly) {
+    gClip = CopyPose(currentPartOnly ? pGet : Cha.pTop, fromSlot ? PoseAt::Slot(No) : PoseAt::View());
+    gHasClip = true;
+}
+
+bool HasCopiedPose() { return gHasClip; }
+
+void PastePoseCommand(bool intoSlot, bool mirrored) {
+    if (!gHasClip) return;
+    const PoseAt to = intoSlot ? PoseAt::Slot(No) : PoseAt::View();
+    const bool storedBefore = intoSlot && SlotStored[No];
+    PasteResult r = PastePose(gClip, Cha.pTop, to, mirrored);
+    if (r.pasted > 0) {
+        if (intoSlot) SlotStored[No] = true;
+        QString text = mirrored ? QStringLiteral("左右反転して貼り付け") : QStringLiteral("貼り付け");
+        if (intoSlot) text += QStringLiteral(" %1").arg(No);
+        RecordStep(text, std::make_unique<PasteStep>(std::move(r.undo), intoSlot ? No : -1, storedBefore));
+        ShowDocumentState();
+    }
+    if (mirrored && !r.unmatched.empty())
+        Notice(QStringLiteral("次のパーツには左右の相手が見つからないため、その場で反転しました。\n%1\n%2")
+                   .arg(Names(r.unmatched), QString::fromUtf8(kMirrorRuleText)),
+               QStringLiteral("左右反転して貼り付け"));
+}
+
+void CurrentPoseValues(float values[6]) {
+    RotationToAngles(pGet->mRot, &values[0], &values[1], &values[2]);
+    values[3] = pGet->vOffset.x;
+    values[4] = pGet->vOffset.y;
+    values[5] = pGet->vOffset.z;
+}
+
+void SetCurrentPoseValues(const float values[6]) {
+    PoseCapture before = CapturePartPose(pGet);
+    pGet->mRot = AnglesToRotation(values[0], values[1], values[2]);
+    pGet->vOffset = D3DXVECTOR3(values[3], values[4], values[5]);
+    RecordPoseChange(QStringLiteral("数値入力 %1").arg(PartText(pGet)), std::move(before));
+}
+
+void InsertSlotCommand() {
+    const int at = No;
+    const bool lastStored = SlotStored[kSlotCount - 1];
+    if ((lastStored || SlotHoldsPose(Cha.pTop, kSlotCount - 1)) &&
+        !Confirm(QStringLiteral("保存番号 %1 番のポーズは押し出されて失われます。\n"
+                                "保存番号 %2 番に空きを挿入しますか？")
+                     .arg(kSlotCount - 1)
+                     .arg(at),
+                 QStringLiteral("スロットを挿入")))
+        return;
+    bool marks[kSlotCount];
+    std::memcpy(marks, SlotStored, sizeof marks);
+    SlotShift shift = InsertSlot(&Cha, at);
+    if (shift.at < 0) return;
+    ShiftMarks(at, true);
+    RecordStep(QStringLiteral("スロットを挿入 %1").arg(at),
+               std::make_unique<ShiftStep>(true, std::move(shift), marks));
+    ShowDocumentState();
+}
+
+void DeleteSlotCommand() {
+    const int at = No;
+    bool marks[kSlotCount];
+    std::memcpy(marks, SlotStored, sizeof marks);
+    SlotShift shift = DeleteSlot(&Cha, at);
+    if (shift.at < 0) return;
+    ShiftMarks(at, false);
+    RecordStep(QStringLiteral("スロットを削除 %1").arg(at),
+               std::make_unique<ShiftStep>(false, std::move(shift), marks));
+    ShowDocumentState();
+}

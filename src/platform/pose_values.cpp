@@ -1,0 +1,87 @@
+// The pose values row (see pose_values.h).
+#include "pose_values.h"
+
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <cstring>
+
+namespace {
+
+class PoseValues : public QWidget {
+public:
+    PoseValues(QWidget* parent, const PoseValuesHooks& hooks, const QString& angleTip)
+        : QWidget(parent), hooks_(hooks) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(4, 2, 4, 2);
+        row->setSpacing(4);
+        static const char16_t* const kLabels[6] = {u"回転 X", u"Y", u"Z", u"位置 X", u"Y", u"Z"};
+        for (int i = 0; i < 6; ++i) {
+            if (i == 3) row->addSpacing(12);
+            row->addWidget(new QLabel(QString::fromUtf16(kLabels[i]), this));
+            auto* box = new QDoubleSpinBox(this);
+            const bool angle = i < 3;
+            box->setRange(angle ? -360.0 : -100000.0, angle ? 360.0 : 100000.0);
+            box->setDecimals(angle ? 2 : 3);
+            box->setSingleStep(angle ? 1.0 : 0.01);
+            box->setKeyboardTracking(false);
+            box->setAccelerated(true);
+            box->setSuffix(angle ? QStringLiteral("°") : QString());
+            box->setToolTip(angle ? angleTip : QStringLiteral("親パーツの座標系での位置"));
+            box->setObjectName(QString::number(i));
+            boxes_[i] = box;
+            row->addWidget(box, 1);
+            connect(box, &QDoubleSpinBox::editingFinished, this, [this, i] { Finished(i); });
+        }
+    }
+
+    void Set(const float values[6]) {
+        if (std::memcmp(values, shown_, sizeof shown_) == 0) return;
+        std::memcpy(shown_, values, sizeof shown_);
+        for (int i = 0; i < 6; ++i) {
+            if (boxes_[i]->hasFocus()) continue;  // being typed into
+            const QSignalBlocker quiet(boxes_[i]);
+            boxes_[i]->setValue(double(values[i]));
+            set_[i] = boxes_[i]->value();
+        }
+    }
+    QDoubleSpinBox* Box(int i) const { return boxes_[i]; }
+
+private:
+    // A confirmed box that now shows another value than was put into it is
+    // an edit; the other values go with it unrounded.
+    void Finished(int i) {
+        if (boxes_[i]->value() == set_[i]) return;
+        set_[i] = boxes_[i]->value();
+        float values[6];
+        std::memcpy(values, shown_, sizeof values);
+        values[i] = float(set_[i]);
+        if (hooks_.edited) hooks_.edited(values);
+    }
+    PoseValuesHooks hooks_;
+    QDoubleSpinBox* boxes_[6] = {};
+    float shown_[6] = {};
+    double set_[6] = {};
+};
+
+}  // namespace
+
+HWND CreatePoseValues(HWND parent, int id, int x, int y, int w, int h, const PoseValuesHooks& hooks,
+                      const QString& angleTip) {
+    auto* row = new PoseValues(parent, hooks, angleTip);
+    row->setObjectName(QString::number(id));
+    row->setGeometry(x, y, w, h);
+    row->show();
+    return row;
+}
+
+void PoseValuesSet(HWND row, const float values[6]) {
+    if (auto* r = dynamic_cast<PoseValues*>(row)) r->Set(values);
+}
+
+int PoseValuesHeight(HWND row) { return row ? row->sizeHint().height() : 0; }
+
+HWND PoseValueBox(HWND row, int i) {
+    auto* r = dynamic_cast<PoseValues*>(row);
+    return r && i >= 0 && i < 6 ? r->Box(i) : nullptr;
+}
