@@ -75,8 +75,3 @@ ModLoadView::MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCa
 // Frees all three mesh records of a part (before the part itself is freed).
 void ReleasePartMeshes(MOTIONOBJ* part);
 
-// The path from directory `fromDir` to file `toFile` (both file-system
-// encoding) as choreography files store it: CP932, backslashes, ".\" for a
-// file at or below the directory, one "..\" per level climbed otherwise.
-// False when it has no CP932 form or does not fit the 255-byte field.
-bool StoredRelativePath(const char* fromDir, const char* toFile, std::string* out);

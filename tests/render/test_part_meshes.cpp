@@ -1,6 +1,6 @@
-// Part meshes: loading with materials and textures, drawing order, stored
-// relative paths, bounds and marker, reloads, refusals with notices, one
-// parse per file and load, only regular files, running out of memory.
+// Part meshes: loading with materials and textures, drawing order, bounds
+// and marker, reloads, refusals with notices, one parse per file and load,
+// only regular files, running out of memory.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -137,31 +137,6 @@ TEST_F(PartMeshes, ThreeMaterialsWithOneMissingTextureDrawThreeSubsetsTheSecondU
     hook.calls.clear();
     DrawMesh(&x);
     EXPECT_TRUE(hook.calls.empty());
-}
-
-TEST(StoredRelativePath, IsWrittenWithBackslashesFromTheStartDirectory) {
-    struct Case {
-        const char* from;
-        const char* to;
-        const char* stored;
-    } const cases[] = {
-        {"/w/work", "/w/work/body.x", ".\\body.x"},
-        {"/w/work", "/w/models/arm.x", "..\\models\\arm.x"},
-        {"/w/work", "/w/work/sub/leg.x", ".\\sub\\leg.x"},
-        {"/w/a/b/c", "/w/x.x", "..\\..\\..\\x.x"},
-        {"/w/work", "/w/workshop/x.x", "..\\workshop\\x.x"},
-        {"/", "/top.x", ".\\top.x"},
-    };
-    for (const Case& c : cases) {
-        std::string out;
-        ASSERT_TRUE(StoredRelativePath(c.from, c.to, &out)) << c.to;
-        EXPECT_EQ(out, c.stored);
-    }
-    std::string out;
-    ASSERT_TRUE(StoredRelativePath("/w", "/w/腕.x", &out));
-    EXPECT_EQ(out, ".\\\x98\x72.x");  // CP932
-    EXPECT_FALSE(StoredRelativePath("/w", "/w/😀.x", &out));
-    EXPECT_FALSE(StoredRelativePath("/w", ("/w/" + std::string(260, 'a') + ".x").c_str(), &out));
 }
 
 TEST_F(PartMeshes, XFileLoadStoresThePathBoundsMarkerAndHull) {
