@@ -5,7 +5,8 @@
 #include <QString>
 #include <string>
 
-#include "files/modfile.h"
+#include "model/motion.h"
+#include "render/mod_load.h"
 
 std::string Utf8(const QString& s);
 
@@ -16,7 +17,6 @@ int Fail(const QString& message);
 // Why `name` was refused (r.error is not None), as one line.
 QString RefusalText(const QString& name, const ModLoadResult& r);
 
-// Reads `path` into `doc` (after GameInit) with `view` loading the meshes, or
-// none when null. On failure prints the reason, sets *status and returns false.
-bool LoadChoreography(const QString& path, _MOTIONDATA* doc, int* status, ModLoadView* view = nullptr,
-                      ModLoadResult* result = nullptr);
+// Reads `path` into `doc` (after GameInit), without meshes. On failure prints
+// the reason, sets *status and returns false.
+bool LoadChoreography(const QString& path, _MOTIONDATA* doc, int* status);

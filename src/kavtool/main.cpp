@@ -200,7 +200,7 @@ int ModCommand(const std::vector<const char*>& args, bool json) {
         if (!LoadChoreography(QString::fromLocal8Bit(args[1]), &doc, &status)) return status;
         QString why;
         const QString out = QString::fromLocal8Bit(args[2]);
-        if (!WriteFileAtomically(out, ModBuild(&doc, doc.pTop), &why))
+        if (!WriteFileAtomically(out, ModEncode(&doc, doc.pTop), &why))
             return Fail(out + QStringLiteral(": 保存できませんでした。") + why);
         return 0;
     }

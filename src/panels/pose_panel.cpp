@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "anime_panel.h"
-#include "files/modfile.h"
+#include "file_commands.h"
 #include "input/input.h"
 #include "panel_host.h"
 #include "platform/paths.h"

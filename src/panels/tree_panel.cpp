@@ -3,7 +3,6 @@
 #include "tree_panel.h"
 
 #include <QHash>
-#include <QProgressDialog>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -236,27 +235,28 @@ const MenuEntry kMenu[] = {
     {ID_DELETE, QStringLiteral("パーツを削除")},
 };
 
-class PanelView : public ModLoadView {
+class PanelView : public LoadView {
 public:
-    bool cleared = false;
-    void ClearParts() override {
-        cleared = true;
-        meshes_.Clear();
-        last_ = nullptr;
+    // Items nest as the parts do, each list gets every name in walk order.
+    void Refill(const _MOTIONDATA* data) override {
         TreeDeleteAll(hTree);
         while (ComboCount(Pose(), 1005)) ComboDelete(Pose(), 1005, 0);
         while (ComboCount(Tree(), 1005)) ComboDelete(Tree(), 1005, 0);
+        std::vector<HTREEITEM> items;  // the item of each level above the part
+        WalkWithDepth(data->pTop, [&](MOTIONOBJ* part, int64_t depth) {
+            items.resize(size_t(depth));
+            items.push_back(InsertItem(depth > 0 ? items.back() : nullptr, part));
+            AddPartEntry(part);
+        });
+        ShowInserted();
     }
-    void ReleaseMeshes(MOTIONOBJ* part) override { ReleasePartMeshes(part); }
-    // Parts naming one file share one read of it within the load.
-    MeshResult LoadMeshes(MOTIONOBJ* part, QString* why) override {
-        return LoadPartMeshes(part, why, &meshes_);
-    }
+
+private:
     // Every item of a load ends up visible with its parents open and the
     // last one scrolled to. Opening the parents of each item as it comes
     // would climb the whole depth every time, so the tree opens once at the
     // end (the load put every item in it).
-    HTREEITEM InsertItem(HTREEITEM parent, const MOTIONOBJ* part) override {
+    HTREEITEM InsertItem(HTREEITEM parent, const MOTIONOBJ* part) {
         HTREEITEM item = TreeInsertItem(hTree, parent, PartText(part));
         if (parent)
             last_ = item;
@@ -270,35 +270,11 @@ public:
         TreeEnsureVisible(hTree, last_);
         last_ = nullptr;
     }
-    void AddPartEntry(const MOTIONOBJ* part) override {
+    void AddPartEntry(const MOTIONOBJ* part) {
         ComboAdd(Pose(), 1005, PartText(part));
         ComboAdd(Tree(), 1005, PartText(part));
     }
-    // Meshes that take long to load show a progress dialog (after half a
-    // second) naming the part; it cannot be cancelled, so no part is left
-    // without the mesh its file names.
-    void Progress(int done, int total, const MOTIONOBJ* part) override {
-        if (!part) {
-            progress_.reset();
-            meshes_.Clear();  // the load is over
-            ShowInserted();
-            return;
-        }
-        if (!progress_) {
-            progress_ = std::make_unique<QProgressDialog>(g_hwnd);
-            progress_->setWindowTitle(QStringLiteral("読込中"));
-            progress_->setCancelButton(nullptr);
-            progress_->setWindowModality(Qt::WindowModal);
-            progress_->setMinimumDuration(500);
-            progress_->setRange(0, total);
-        }
-        progress_->setLabelText(QStringLiteral("%1 を読み込んでいます").arg(PartText(part)));
-        progress_->setValue(done);
-    }
 
-private:
-    std::unique_ptr<QProgressDialog> progress_;
-    PartMeshCache meshes_;
     HTREEITEM last_ = nullptr;  // the last item inserted below another, not yet shown
 };
 PanelView gView;
@@ -307,16 +283,14 @@ PanelView gView;
 
 const DlgTemplate DIALOG2 = {173, 443, true, kItems2};
 
-ModLoadView* PanelLoadView() { return &gView; }
+LoadView* PanelLoadView() { return &gView; }
 
 bool LoadChoreography() {
-    ModLoadView* before = CurrentLoadView();
+    LoadView* before = CurrentLoadView();
     SetLoadView(&gView);
-    gView.cleared = false;
-    FileLoad(&Cha, Cha.pTop, Cha.pTop);
-    gView.ShowInserted();
+    const bool loaded = LoadChosenFile(&Cha, true);
     SetLoadView(before);
-    return gView.cleared;
+    return loaded;
 }
 
 void GetPointer(MOTIONOBJ* part, MOTIONOBJ*, const char* name) {

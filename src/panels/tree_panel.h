@@ -8,7 +8,7 @@
 // index on one names the same part on the other.
 #pragma once
 
-#include "files/modfile.h"
+#include "file_commands.h"
 #include "model/motion.h"
 #include "platform/controls.h"
 
@@ -42,8 +42,8 @@ void TreeDelete(MOTIONOBJ* part, MOTIONOBJ* parent, MOTIONOBJ* top);
 // and `other`'s list selects the same index.
 void SelectPartFromList(HWND page, HWND other);
 
-// What the choreography reader shows: tree items, list entries and meshes.
-ModLoadView* PanelLoadView();
+// What a load shows: the tree view and both part lists refilled.
+LoadView* PanelLoadView();
 // FileLoad through the panel's view; true when the file was taken (the tree
 // and lists were refilled), false when it was refused and nothing changed.
 bool LoadChoreography();

@@ -256,13 +256,13 @@ PartMeshCache::Entry* PartMeshCache::Get(const QString& path, const char* local)
     return e.get();
 }
 
-ModLoadView::MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCache* cache) {
+MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCache* cache) {
     SetCurrentDirectoryA(CurrentPath);
     ReleaseMesh(&part->Mesh);
     ReleaseMesh(&part->EdgeMesh);
-    if (part->XName[0] == 0) return ModLoadView::MeshLoaded;
+    if (part->XName[0] == 0) return MeshLoaded;
     const QString path = ResolveStoredPath(part->XName);
-    if (!PathExists(path)) return ModLoadView::MeshMissing;
+    if (!PathExists(path)) return MeshMissing;
     QString reason;
     try {
         const std::string local = QStringToLocal(path);
@@ -281,14 +281,14 @@ ModLoadView::MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCa
             if (SUCCEEDED(hr) && FAILED(hr = CopyMesh(part->Mesh, &part->EdgeMesh))) reason = NoMemoryText();
         }
         if (SUCCEEDED(hr) && FAILED(hr = FinishPart(part))) reason = NoMemoryText();
-        if (SUCCEEDED(hr)) return ModLoadView::MeshLoaded;
+        if (SUCCEEDED(hr)) return MeshLoaded;
     } catch (const std::bad_alloc&) {
         reason = NoMemoryText();
     }
     ReleaseMesh(&part->Mesh);
     ReleaseMesh(&part->EdgeMesh);
     if (why) *why = reason;
-    return ModLoadView::MeshUnreadable;
+    return MeshUnreadable;
 }
 
 void ReleasePartMeshes(MOTIONOBJ* part) {
