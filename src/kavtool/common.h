@@ -1,5 +1,5 @@
-// What kavtool's commands share: error lines and the reading of a
-// choreography with the reasons `kavtool mod check` gives.
+// What kavtool's commands share: their entry points, error lines and the
+// reading of a choreography with the reasons `kavtool mod check` gives.
 #pragma once
 
 #include <QString>
@@ -7,6 +7,14 @@
 
 #include "model/motion.h"
 #include "render/mod_load.h"
+
+// The commands that take options of their own; argv[0] is the command's word
+// ("x", "render", "export", "mod" for mod pose).
+int KavtoolXCommand(int argc, char** argv);  // x FILE.x [--json]
+int KavtoolRenderCommand(int argc,
+                         char** argv);  // render FILE.mod -o OUT ... (argv from the program's start)
+int KavtoolExportCommand(int argc, char** argv);  // export FILE.mod -o OUT.glb ...
+int KavtoolPoseCommand(int argc, char** argv);    // mod pose FILE.mod SLOT [--json]
 
 std::string Utf8(const QString& s);
 
