@@ -9,9 +9,9 @@
 
 namespace {
 
-// Two records at a time: the piece stays in the cache between the read and
-// the decoding, which makes a load cost little more than reading the file.
-constexpr size_t kPiece = 2 * kModRecordSize;
+// Eight records (132 KB) at a time: the piece stays in the cache between the
+// read and the decoding, and the file is never held whole.
+constexpr size_t kPiece = 8 * kModRecordSize;
 
 QString NoMemoryText() { return QStringLiteral("メモリが足りないため読み込めません。"); }
 
