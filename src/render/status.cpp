@@ -1,5 +1,4 @@
 // The four blocks of status text (see frame.h).
-#include <QString>
 #include <cstdio>
 #include <string>
 

@@ -1,16 +1,14 @@
 // Shade ramps (see toon.h).
 #include "toon.h"
 
-#include <QColor>
-
 #include "platform/d3d_hooks.h"
 
 int32_t Shadowflg = 2;
 IDirect3DTexture9* pTex = nullptr;
 
 const char* RampFileName(int level) {
-    static const char* const names[kRampCount] = {"effect/effect1.bmp", "effect/effect2.bmp", "effect/effect3.bmp",
-                                                  "effect/effect4.bmp"};
+    static const char* const names[kRampCount] = {"effect/effect1.bmp", "effect/effect2.bmp",
+                                                  "effect/effect3.bmp", "effect/effect4.bmp"};
     return level >= 1 && level <= kRampCount ? names[level - 1] : nullptr;
 }
 
