@@ -10,24 +10,14 @@
 #include <QString>
 
 #include "export/gltf_export.h"
-#include "files/modfile.h"
 #include "platform/paths.h"
 #include "ratio.h"
 #include "render/meshes.h"
+#include "render/mod_load.h"
 
 namespace {
 
 const QString kDemo = QStringLiteral(KAV_SOURCE_DIR "/samples/demo.mod");
-
-// The editor's view of a load: every part's meshes and textures, each file once.
-class MeshLoad : public ModLoadView {
-public:
-    PartMeshCache cache;
-    MeshResult LoadMeshes(MOTIONOBJ* part, QString* why) override {
-        return LoadPartMeshes(part, why, &cache);
-    }
-    void ReleaseMeshes(MOTIONOBJ* part) override { ReleasePartMeshes(part); }
-};
 
 void FromSamples() {
     if (::chdir(KAV_SOURCE_DIR "/samples") == 0) RememberStartDirectory();
@@ -38,9 +28,9 @@ void BM_LoadWithMeshes(benchmark::State& state) {
     for (auto _ : state) {
         _MOTIONDATA doc{};
         GameInit(&doc);
-        MeshLoad view;
-        const ModLoadResult r = ModReadFile(kDemo, &doc, &view);
-        if (r.error != ModError::None || !r.missing.isEmpty())
+        // Every part's meshes and textures, each file once, as the editor loads them.
+        const ModLoadResult r = LoadModWithMeshes(kDemo, &doc);
+        if (r.error != ModLoadError::None || !r.missing.empty())
             state.SkipWithError("the demo did not load whole");
         FreeTree(
             &doc, [](MOTIONOBJ* p, void*) { ReleasePartMeshes(p); }, nullptr);
@@ -53,13 +43,13 @@ void BM_ExportGlb(benchmark::State& state) {
     // The load reads from the page cache, not the disk; the export writes to
     // memory too (tmpfs, where flushing to disk costs nothing), so that the
     // ratio compares the work and not this machine's disk.
-    const QString folder = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    const QString folder =
+        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     const QString out = QDir(folder).filePath(QStringLiteral("kav-bench-export.glb"));
     for (auto _ : state) {
         _MOTIONDATA doc{};
         GameInit(&doc);
-        ModSkipMeshes view;
-        if (ModReadFile(kDemo, &doc, &view).error != ModError::None)
+        if (ReadModFile(kDemo, &doc).error != ModLoadError::None)
             state.SkipWithError("the demo did not load");
         const GltfExportResult r = ExportGltf(doc, QStringLiteral("demo"), out, GltfExportOptions{});
         if (!r.ok || !r.warnings.isEmpty()) state.SkipWithError("the export failed or warned");

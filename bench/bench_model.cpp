@@ -1,5 +1,6 @@
 // Playback step and composition per part, and the choreography file against
-// plain file I/O of the same bytes.
+// plain file I/O of the same bytes: a load (read header first, decoded,
+// committed) against reading the file whole, a save against writing it once.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include "platform/file_io.h"
 #include "playback/anime.h"
 #include "ratio.h"
+#include "render/mod_load.h"
 
 namespace {
 
@@ -91,11 +93,10 @@ void BM_FileLoad(benchmark::State& state) {
     BuildTree(200);
     const QString path = BenchFile("kav-bench-load.mod");
     QString why;
-    WriteFileAtomically(path, ModBuild(&Cha, Cha.pTop), &why);
-    ModSkipMeshes view;
+    WriteFileAtomically(path, ModEncode(&Cha, Cha.pTop), &why);
     for (auto _ : state) {
-        const ModLoadResult r = ModReadFile(path, &Cha, &view);
-        benchmark::DoNotOptimize(r.error);
+        const ModLoadResult r = ReadModFile(path, &Cha);
+        if (r.error != ModLoadError::None) state.SkipWithError("the file did not load");
     }
     FreeAll();
 }
@@ -105,7 +106,7 @@ void BM_PlainRead(benchmark::State& state) {
     BuildTree(200);
     const QString path = BenchFile("kav-bench-load.mod");
     QString why;
-    WriteFileAtomically(path, ModBuild(&Cha, Cha.pTop), &why);
+    WriteFileAtomically(path, ModEncode(&Cha, Cha.pTop), &why);
     FreeAll();
     const QByteArray name = QFile::encodeName(path);
     for (auto _ : state) {
@@ -125,7 +126,7 @@ void BM_FileSave(benchmark::State& state) {
     const QString path = BenchFile("kav-bench-save.mod");
     for (auto _ : state) {
         QString why;
-        WriteFileAtomically(path, ModBuild(&Cha, Cha.pTop), &why);
+        WriteFileAtomically(path, ModEncode(&Cha, Cha.pTop), &why);
     }
     FreeAll();
 }
@@ -134,7 +135,7 @@ BENCHMARK(BM_FileSave)->Unit(benchmark::kMillisecond);
 // The same bytes written once and flushed to disk, with no temporary file.
 void BM_PlainDurableWrite(benchmark::State& state) {
     BuildTree(200);
-    const std::string bytes = ModBuild(&Cha, Cha.pTop);
+    const std::string bytes = ModEncode(&Cha, Cha.pTop);
     FreeAll();
     const QByteArray path = QFile::encodeName(BenchFile("kav-bench-plain.mod"));
     for (auto _ : state) {
@@ -152,7 +153,7 @@ BENCHMARK(BM_PlainDurableWrite)->Unit(benchmark::kMillisecond);
 void BM_HugeSparseFile(benchmark::State& state) {
     const bool overCeiling = state.range(0) == 0;
     BuildTree(1);
-    std::string head = ModBuild(&Cha, Cha.pTop);
+    std::string head = ModEncode(&Cha, Cha.pTop);
     const int32_t count = overCeiling ? 100000 : 1;
     const uint64_t size = overCeiling ? kModRecordsStart + uint64_t(kModRecordSize) * 100000 : 200ull << 30;
     std::memcpy(head.data() + kModHeaderSize, &count, 4);
@@ -165,10 +166,9 @@ void BM_HugeSparseFile(benchmark::State& state) {
         return;
     }
     ::close(fd);
-    ModSkipMeshes view;
     for (auto _ : state) {
-        const ModLoadResult r = ModReadFile(path, &Cha, &view);
-        if ((r.error == ModError::None) == overCeiling) state.SkipWithError("unexpected result");
+        const ModLoadResult r = ReadModFile(path, &Cha);
+        if ((r.error == ModLoadError::None) == overCeiling) state.SkipWithError("unexpected result");
         benchmark::DoNotOptimize(r.error);
     }
     ::unlink(name.constData());
@@ -177,7 +177,7 @@ void BM_HugeSparseFile(benchmark::State& state) {
 BENCHMARK(BM_HugeSparseFile)->Arg(0)->Arg(1)->ArgName("accepted")->Unit(benchmark::kMicrosecond);
 
 const bool kRatios = [] {
-    RegisterRatio("BM_FileLoad", "BM_PlainRead", 2.0);
+    RegisterRatio("BM_FileLoad", "BM_PlainRead", 1.5);
     RegisterRatio("BM_FileSave", "BM_PlainDurableWrite", 2.0);
     return true;
 }();

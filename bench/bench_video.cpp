@@ -12,21 +12,16 @@
 #include <cstdio>
 #include <vector>
 
-#include "files/modfile.h"
 #include "platform/d3d9.h"
 #include "platform/paths.h"
 #include "render/frame.h"
 #include "render/meshes.h"
+#include "render/mod_load.h"
 #include "video/video.h"
 
 namespace {
 
 constexpr double kRealTimeFps = 1000.0 / kVideoFrameMs;
-
-class LoadWithMeshes final : public ModLoadView {
-public:
-    MeshResult LoadMeshes(MOTIONOBJ* part, QString* why) override { return LoadPartMeshes(part, why); }
-};
 
 struct Scene {
     VideoRenderer renderer;
@@ -63,8 +58,7 @@ Scene& Setup() {
     QDir::setCurrent(QStringLiteral(KAV_SOURCE_DIR "/samples"));
     RememberStartDirectory();
     GameInit(&Cha);
-    LoadWithMeshes view;
-    if (ModReadFile(QStringLiteral("demo.mod"), &Cha, &view).error != ModError::None) {
+    if (LoadModWithMeshes(QStringLiteral("demo.mod"), &Cha).error != ModLoadError::None) {
         scene.why = QStringLiteral("samples/demo.mod does not load");
         return scene;
     }

@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <cstring>
 
-#include "files/modfile.h"
 #include "input/input.h"
 #include "main_window.h"
+#include "panels/file_commands.h"
 #include "platform/d3d9.h"
 #include "platform/d3dx_font.h"
 #include "platform/gl_view.h"

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "files/modfile.h"  // WriteFileAtomically, until it settles in platform/file_io.h
 #include "platform/d3dx_mesh.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"

@@ -1,22 +1,28 @@
-// The choreography file (*.mod): writer and reader.
+// The choreography file (*.mod): bytes to a part tree and a part tree to
+// bytes. No I/O, no Qt, no globals: reading and durable writing of whole
+// files are the platform's (platform/file_io.h), loading a file with its
+// meshes is render/mod_load.h, the editor's commands panels/file_commands.h.
 //
 // Layout: a 255-byte header ("zamoriko" and zeros), a 32-bit count N, then N
 // part records of 16534 bytes in walk order. A record holds the 200 slots
 // (rotation, offset and the motion set's speed), the home offset, the name,
 // the X-file path and three link flags (parent, child, next sibling).
 //
-// Reading checks the whole file, and has every part it needs, before anything
-// in memory changes: a file that is refused, or that needs more memory than
-// there is, leaves the open choreography exactly as it was. From a file, the header is read first and a count
-// that the file's size cannot hold, or one above kModMaxParts, is refused before the body is read. Depth is
-// not limited: every walk here is a loop, so a chain as deep as there are parts loads and saves. Saving goes
-// through WriteFileAtomically (platform/file_io.h), so an old file is never lost to a failed save.
+// Decoding builds a tree of its own, detached from any document, record by
+// record as the bytes come, and checks the links as it goes; the open
+// document changes only in ModCommit, which cannot fail. So a file that is
+// refused, or that needs more memory than there is, leaves the open
+// choreography exactly as it was. The header alone says how many bytes the
+// records take, so a count the file cannot hold, or one above kModMaxParts,
+// is refused before the body is read. Depth is not limited: every walk here
+// is a loop, so a chain as deep as there are parts loads and saves.
+//
+// Reasons for a refusal are Japanese, in UTF-8.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,86 +32,85 @@ constexpr size_t kModHeaderSize = 255;
 constexpr size_t kModSlotSize = 80;
 constexpr size_t kModRecordSize = 16534;
 constexpr size_t kModRecordsStart = kModHeaderSize + 4;
-// The reader's ceiling, from memory: a load holds the file's records
-// (16534 bytes a part) and the parts built from them (about 16 KB each) at
-// once, so 32768 parts, a 542 MB file, take about 1.1 GB while loading, as
-// much as one document may ask of a desktop machine. The editor refuses to
+// The reader's ceiling, from memory: while a load decodes, the open tree and
+// the parts decoded from the file (about 16.9 KB each) are held at once, so
+// 32768 parts, a 542 MB file, over an open tree as large take about 1.1 GB,
+// as much as one document may ask of a desktop machine. The editor refuses to
 // save more, so that every file it writes opens again.
 constexpr int32_t kModMaxParts = 32768;
 extern const char kModSignature[];  // "zamoriko"
 
-// What the editor shows and loads while a file rebuilds the tree. The panels
-// and the mesh layer implement it; the default does nothing but tell whether
-// an X file exists.
-class ModLoadView {
-public:
-    enum MeshResult { MeshLoaded, MeshMissing, MeshUnreadable };
-    virtual ~ModLoadView() = default;
-    // The tree is about to be replaced: forget every tree item and part-list entry.
-    virtual void ClearParts() {}
-    // Free the meshes of a part that is being removed or reloaded.
-    virtual void ReleaseMeshes(MOTIONOBJ*) {}
-    // Load the part's X file (its XName, relative to the start directory). On
-    // MeshUnreadable, *why says what is wrong with the file.
-    virtual MeshResult LoadMeshes(MOTIONOBJ* part, QString* why);
-    // Insert a tree item for the part under `parent` (null = top level), last.
-    virtual HTREEITEM InsertItem(HTREEITEM /*parent*/, const MOTIONOBJ* /*part*/) { return nullptr; }
-    // Append the part's name to the part lists.
-    virtual void AddPartEntry(const MOTIONOBJ*) {}
-    // Called before each part's meshes are loaded (`done` parts of `total`
-    // are finished) and once more with done == total and no part at the end.
-    virtual void Progress(int /*done*/, int /*total*/, const MOTIONOBJ* /*part*/) {}
-};
-
-// A view that loads no meshes and counts every part's as loaded: for looking
-// at a file without the mesh layer (kavtool, fuzzing, benchmarks).
-class ModSkipMeshes : public ModLoadView {
-public:
-    MeshResult LoadMeshes(MOTIONOBJ*, QString*) override { return MeshLoaded; }
-};
-
 // Why a file was refused.
-enum class ModError { None, CannotOpen, WrongHeader, Damaged, NoMemory };
+enum class ModError { None, WrongHeader, Damaged, NoMemory };
 
-struct ModLoadResult {
-    ModError error = ModError::None;
-    QString reason;          // Japanese, for the message box
-    QStringList missing;     // X files that were not found (stored form, converted)
-    QStringList unreadable;  // "path: reason" for X files that exist but cannot be read
+// Checks the header (the first min(fileSize, kModRecordsStart) bytes) of a
+// file of `fileSize` bytes: signature, count within 1..kModMaxParts, and a
+// size that holds the records. On success *needed is the number of bytes from
+// the start that the records end at (bytes after them are never used).
+ModError ModCheckHeader(const unsigned char* head, size_t headSize, uint64_t fileSize, size_t* needed,
+                        std::string* reason);
+
+// A choreography file being decoded into a tree of its own. Give it the
+// header, then the records' bytes in pieces of any size; once Complete(),
+// ModCommit makes it the open document. What it holds is freed with it.
+class ModDecoder {
+public:
+    ModDecoder() = default;
+    ModDecoder(const ModDecoder&) = delete;
+    ModDecoder& operator=(const ModDecoder&) = delete;
+    ~ModDecoder();
+
+    // ModCheckHeader; on success Needed() tells how far the file is read.
+    // Neither this nor Feed throws: running out of memory is a refusal.
+    ModError Header(const unsigned char* head, size_t headSize, uint64_t fileSize, std::string* reason);
+    size_t Needed() const { return needed_; }
+    // The bytes from kModRecordsStart on, in order; bytes after the last
+    // record are ignored. A refusal is final: later calls repeat it.
+    ModError Feed(const unsigned char* bytes, size_t size, std::string* reason);
+    // Every record is in and the links hold.
+    bool Complete() const { return complete_; }
+    // Parts the file holds (the header's count).
+    int32_t Count() const { return count_; }
+
+private:
+    friend void ModCommit(ModDecoder* decoded, _MOTIONDATA* data, PartRelease release, void* context);
+
+    // A part whose children are still being read, with its last child so far.
+    struct Open {
+        MOTIONOBJ* part;
+        MOTIONOBJ* lastChild;
+        bool next;  // its record has a next sibling
+    };
+    void Record(const unsigned char* rec);
+    void Refuse(ModError error, std::string why);
+    void NoMemory() noexcept;
+
+    int32_t count_ = 0;
+    size_t needed_ = 0;
+    int32_t done_ = 0;  // records decoded
+    bool started_ = false, complete_ = false;
+    ModError error_ = ModError::None;
+    std::string reason_;
+    MOTIONOBJ* root_ = nullptr;                 // the first record's part, top of the decoded tree
+    std::vector<Open> open_;                    // the walk's open parts, root first
+    std::unique_ptr<unsigned char[]> partial_;  // a record that came in pieces
+    size_t partialSize_ = 0;
+    float speed_[kSlotCount] = {};  // the last record's
 };
 
-// Checks the header (the first min(size, 259) bytes) of a file of `fileSize`
-// bytes: signature, count within 1..kModMaxParts, and a size that holds the
-// records. On success *needed is the number of bytes the records end at.
-ModError ModCheckHeader(const unsigned char* head, size_t headSize, uint64_t fileSize, size_t* needed,
-                        QString* reason);
-// Checks a whole file image. On success *parents holds, per record, the index
-// of its parent record (-1 for the root).
-ModError ModValidate(const unsigned char* data, size_t size, std::vector<int32_t>* parents, QString* reason);
+// Decodes a whole file image of `size` bytes.
+ModError ModDecode(const unsigned char* data, size_t size, ModDecoder* out, std::string* reason);
 
-// Replaces the tree of `data` with the file image: the root is kept and
-// refilled, the other parts are the old tree's, refilled as new parts, and
-// new ones where the file has more. Nothing changes unless the image is
-// valid and every part it needs could be had.
-ModLoadResult ModApply(const unsigned char* image, size_t size, _MOTIONDATA* data, ModLoadView* view);
-// Reads `path` (a regular file; the header first, then only the records it
-// counts) and applies it.
-ModLoadResult ModReadFile(const QString& path, _MOTIONDATA* data, ModLoadView* view);
+// Makes the decoded file (Complete()) the tree of `data`, and cannot fail:
+// the root part stays and keeps its current pose, taking the first record's
+// slots, home, name and X file; the parts below it go (`release`, which may be
+// null, is called on each first, to free its meshes) and the decoded ones take
+// their place; the motion set's speeds are the last record's, as every record
+// repeats them. The decoder is empty afterwards.
+void ModCommit(ModDecoder* decoded, _MOTIONDATA* data, PartRelease release, void* context);
 
 // The file image of the tree rooted at `root`. Throws std::bad_alloc when
 // the image cannot be had.
-std::string ModBuild(const _MOTIONDATA* data, const MOTIONOBJ* root);
+std::string ModEncode(const _MOTIONDATA* data, const MOTIONOBJ* root);
 // Why a tree cannot be saved (too many parts for the reader), or empty.
-QString ModSaveRefusal(const MOTIONOBJ* root);
-
-// The editor's commands: save to / load from FileName in the current
-// directory, with their messages.
-void FileSave(_MOTIONDATA* data, MOTIONOBJ* part, MOTIONOBJ* parent);
-void FileLoad(_MOTIONDATA* data, MOTIONOBJ* part, MOTIONOBJ* parent);
-// FileLoad that can leave out the notice of success (a file opened from the
-// command line needs no confirmation); refusals and the missing-file list are
-// always shown. True when the file replaced the tree.
-bool LoadChosenFile(_MOTIONDATA* data, bool announce);
-// The view FileLoad reports to; the panels install theirs.
-ModLoadView* CurrentLoadView();
-void SetLoadView(ModLoadView* view);
+std::string ModSaveRefusal(const MOTIONOBJ* root);

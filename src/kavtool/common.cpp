@@ -15,22 +15,19 @@ int Fail(const QString& message) {
 
 QString RefusalText(const QString& name, const ModLoadResult& r) {
     switch (r.error) {
-        case ModError::WrongHeader:
+        case ModLoadError::WrongHeader:
             return name + QStringLiteral(": ファイルが違います。");
-        case ModError::Damaged:
+        case ModLoadError::Damaged:
             return name + QStringLiteral(": 壊れています。") + r.reason;
         default:
             return name + QStringLiteral(": ") + r.reason;  // cannot open, no memory: the reason says which
     }
 }
 
-bool LoadChoreography(const QString& path, _MOTIONDATA* doc, int* status, ModLoadView* view,
-                      ModLoadResult* result) {
+bool LoadChoreography(const QString& path, _MOTIONDATA* doc, int* status) {
     GameInit(doc);
-    ModSkipMeshes skip;
-    const ModLoadResult r = ModReadFile(path, doc, view ? view : &skip);
-    if (result) *result = r;
-    if (r.error == ModError::None) return true;
+    const ModLoadResult r = ReadModFile(path, doc);
+    if (r.error == ModLoadError::None) return true;
     *status = Fail(RefusalText(path, r));
     return false;
 }

@@ -1,11 +1,20 @@
-// What kavtool's commands share: error lines and the reading of a
-// choreography with the reasons `kavtool mod check` gives.
+// What kavtool's commands share: their entry points, error lines and the
+// reading of a choreography with the reasons `kavtool mod check` gives.
 #pragma once
 
 #include <QString>
 #include <string>
 
-#include "files/modfile.h"
+#include "model/motion.h"
+#include "render/mod_load.h"
+
+// The commands that take options of their own; argv[0] is the command's word
+// ("x", "render", "export", "mod" for mod pose).
+int KavtoolXCommand(int argc, char** argv);  // x FILE.x [--json]
+int KavtoolRenderCommand(int argc,
+                         char** argv);  // render FILE.mod -o OUT ... (argv from the program's start)
+int KavtoolExportCommand(int argc, char** argv);  // export FILE.mod -o OUT.glb ...
+int KavtoolPoseCommand(int argc, char** argv);    // mod pose FILE.mod SLOT [--json]
 
 std::string Utf8(const QString& s);
 
@@ -16,7 +25,6 @@ int Fail(const QString& message);
 // Why `name` was refused (r.error is not None), as one line.
 QString RefusalText(const QString& name, const ModLoadResult& r);
 
-// Reads `path` into `doc` (after GameInit) with `view` loading the meshes, or
-// none when null. On failure prints the reason, sets *status and returns false.
-bool LoadChoreography(const QString& path, _MOTIONDATA* doc, int* status, ModLoadView* view = nullptr,
-                      ModLoadResult* result = nullptr);
+// Reads `path` into `doc` (after GameInit), without meshes. On failure prints
+// the reason, sets *status and returns false.
+bool LoadChoreography(const QString& path, _MOTIONDATA* doc, int* status);

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QString>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -15,8 +14,7 @@
 
 #include "common.h"
 #include "export/gltf_export.h"
-#include "files/modfile.h"
-#include "platform/sjis.h"
+#include "json.h"
 
 namespace {
 
@@ -55,52 +53,6 @@ bool Float(const char* s, float* out) {
     return r.ec == std::errc() && r.ptr == end && end != s;
 }
 
-// Shortest text that reads back as the same float; JSON has no infinities.
-std::string Num(float v, bool json) {
-    if (!std::isfinite(v)) return json ? "null" : (std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf"));
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
-std::string Floats(const float* v, int n, bool json) {
-    std::string s = "[";
-    for (int i = 0; i < n; ++i) s += (i ? (json ? ", " : " ") : "") + Num(v[i], json);
-    return s + "]";
-}
-
-std::string JsonString(const std::string& utf8) {
-    std::string s = "\"";
-    for (unsigned char c : utf8) {
-        if (c == '"' || c == '\\') {
-            s += '\\';
-            s += char(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            s += buf;
-        } else {
-            s += char(c);
-        }
-    }
-    return s + "\"";
-}
-
-// A part name fit for a terminal: control characters as \xNN.
-std::string Printable(const std::string& utf8) {
-    std::string s;
-    for (unsigned char c : utf8) {
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            s += buf;
-        } else {
-            s += char(c);
-        }
-    }
-    return s;
-}
-
 }  // namespace
 
 // kavtool mod pose FILE.mod SLOT [--json]; argv[0] is "mod".
@@ -123,15 +75,15 @@ int KavtoolPoseCommand(int argc, char** argv) {
     for (MOTIONOBJ* p = doc.pTop; p; p = NextInWalk(p, doc.pTop), ++i) {
         index[p] = i;
         const int parent = p->pParent ? index[p->pParent] : -1;
-        const std::string name = Utf8(SjisToQString(p->Name));
-        const std::string world = Floats(&p->mWorld._11, 16, json);
-        const std::string pos = Floats(&p->vWorldPos.x, 3, json);
+        const std::string name = NameText(p->Name, json);
+        const std::string world = FloatsText(&p->mWorld._11, 16, json);
+        const std::string pos = FloatsText(&p->vWorldPos.x, 3, json);
         if (json) {
-            out += (i ? ", " : "") + std::string("{\"name\": ") + JsonString(name) +
+            out += (i ? ", " : "") + std::string("{\"name\": ") + name +
                    ", \"parent\": " + std::to_string(parent) + ", \"world\": " + world +
                    ", \"position\": " + pos + "}";
         } else {
-            out += std::to_string(i) + " " + Printable(name) + " (parent " + std::to_string(parent) + ")\n";
+            out += std::to_string(i) + " " + name + " (parent " + std::to_string(parent) + ")\n";
             out += "  world " + world + "\n  position " + pos + "\n";
         }
     }

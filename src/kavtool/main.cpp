@@ -10,8 +10,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -20,20 +18,9 @@
 
 #include "common.h"
 #include "files/modfile.h"
+#include "json.h"
 #include "platform/file_io.h"
-#include "platform/sjis.h"
 #include "platform/translations.h"
-
-#ifdef KAV_HAVE_X_COMMAND
-int KavtoolXCommand(int argc, char** argv);
-#endif
-#ifdef KAV_HAVE_RENDER_COMMAND
-// render_command.cpp: kavtool render FILE.mod -o OUT ...
-int KavtoolRenderCommand(int argc, char** argv);
-#endif
-// export_command.cpp: these take options of their own.
-int KavtoolExportCommand(int argc, char** argv);
-int KavtoolPoseCommand(int argc, char** argv);
 
 namespace {
 
@@ -44,76 +31,13 @@ const char kUsage[] =
     "       kavtool x FILE.x [--json]\n"
     "       kavtool --help | --version\n";
 
-// Shortest text that reads back as the same float.
-std::string Num(float v, bool json) {
-    if (!std::isfinite(v)) return json ? "null" : (std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf"));
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
+// A vector as "(x y z)", or [x, y, z] in JSON.
 std::string Vec(const D3DXVECTOR3& v, bool json) {
-    const char* sep = json ? ", " : " ";
-    std::string s = json ? "[" : "(";
-    s += Num(v.x, json) + sep + Num(v.y, json) + sep + Num(v.z, json);
-    return s + (json ? "]" : ")");
+    if (json) return FloatsText(&v.x, 3, true);
+    return "(" + FloatText(v.x, false) + " " + FloatText(v.y, false) + " " + FloatText(v.z, false) + ")";
 }
 
-std::string Mat(const D3DXMATRIX& m, bool json) {
-    std::string s = "[";
-    for (int i = 0; i < 16; ++i) s += (i ? (json ? ", " : " ") : "") + Num(m.m[i / 4][i % 4], json);
-    return s + "]";
-}
-
-void AppendHex(std::string* s, const char* form, unsigned v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, form, v);
-    *s += buf;
-}
-
-// A stored CP932 text as it may safely reach a terminal or a JSON reader:
-// control characters (C0, DEL, C1) are escaped, as \x1b in text and \u001b in
-// JSON, and bytes that are not CP932 are shown as \xNN in both (JSON cannot
-// hold a raw byte). Everything else is the text converted to UTF-8.
-std::string Shown(const char* field, bool json) {
-    const std::string_view sjis(field, FieldLength(field, kNameSize));
-    std::string out, utf8;
-    // Most names convert whole and need nothing escaped.
-    if (Cp932ToUtf8(sjis, &utf8)) {
-        bool plain = true;
-        for (size_t i = 0; i < utf8.size() && plain; ++i) {
-            const unsigned char c = static_cast<unsigned char>(utf8[i]);
-            plain = c >= 0x20 && c != 0x7f && !(json && (c == '"' || c == '\\')) &&
-                    !(c == 0xc2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xa0);
-        }
-        if (plain) return utf8;
-    }
-    for (size_t i = 0; i < sjis.size();) {
-        const unsigned char b = static_cast<unsigned char>(sjis[i]);
-        const size_t n =
-            ((b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc)) && i + 1 < sjis.size() ? 2 : 1;
-        if (!Cp932ToUtf8(sjis.substr(i, n), &utf8)) {
-            // Only the first byte is known bad; its partner may start a character.
-            AppendHex(&out, json ? "\\\\x%02x" : "\\x%02x", b);
-            ++i;
-            continue;
-        }
-        i += n;
-        const QString ch = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        const unsigned u = ch.size() == 1 ? ch[0].unicode() : 0x10000;
-        if (u < 0x20 || (u >= 0x7f && u < 0xa0)) {
-            AppendHex(&out, json ? "\\u%04x" : "\\x%02x", u);
-        } else if (json && (u == '"' || u == '\\')) {
-            out += '\\';
-            out += char(u);
-        } else {
-            out += utf8;
-        }
-    }
-    return out;
-}
-
-std::string JsonString(const char* field) { return "\"" + Shown(field, true) + "\""; }
+std::string Mat(const D3DXMATRIX& m, bool json) { return FloatsText(&m._11, 16, json); }
 
 bool IsRestSlot(const MOTIONOBJ* p, int n) {
     return D3DXMatrixIsIdentity(&p->mSlotRot[n]) && p->vSlotOffset[n] == D3DXVECTOR3(0, 0, 0);
@@ -126,16 +50,16 @@ void DumpText(const _MOTIONDATA& doc) {
         int j = i;
         while (j + 1 < kSlotCount && std::memcmp(&doc.Speed[j + 1], &doc.Speed[i], sizeof(float)) == 0) ++j;
         if (i == j)
-            std::printf("  slot %d: %s\n", i, Num(doc.Speed[i], false).c_str());
+            std::printf("  slot %d: %s\n", i, FloatText(doc.Speed[i], false).c_str());
         else
-            std::printf("  slots %d-%d: %s\n", i, j, Num(doc.Speed[i], false).c_str());
+            std::printf("  slots %d-%d: %s\n", i, j, FloatText(doc.Speed[i], false).c_str());
         i = j + 1;
     }
     std::printf("tree:\n");
     WalkWithDepth(doc.pTop, [](MOTIONOBJ* p, int64_t depth) {
         const std::string pad(size_t(2 + 2 * depth), ' ');
-        std::printf("%s%s\n", pad.c_str(), Shown(p->Name, false).c_str());
-        std::printf("%s  xfile: %s\n", pad.c_str(), p->XName[0] ? Shown(p->XName, false).c_str() : "-");
+        std::printf("%s%s\n", pad.c_str(), NameText(p->Name, false).c_str());
+        std::printf("%s  xfile: %s\n", pad.c_str(), p->XName[0] ? NameText(p->XName, false).c_str() : "-");
         std::printf("%s  home: %s\n", pad.c_str(), Vec(p->vHome, false).c_str());
         for (int n = 0; n < kSlotCount; ++n)
             if (!IsRestSlot(p, n))
@@ -146,7 +70,7 @@ void DumpText(const _MOTIONDATA& doc) {
 
 void DumpJson(const _MOTIONDATA& doc) {
     std::string out = "{\"count\": " + std::to_string(CountParts(doc.pTop)) + ", \"speeds\": [";
-    for (int i = 0; i < kSlotCount; ++i) out += (i ? ", " : "") + Num(doc.Speed[i], true);
+    for (int i = 0; i < kSlotCount; ++i) out += (i ? ", " : "") + FloatText(doc.Speed[i], true);
     out += "], \"root\": ";
     // Walk order without recursion: close one object per level climbed.
     int64_t prev = -1;
@@ -155,8 +79,8 @@ void DumpJson(const _MOTIONDATA& doc) {
             for (int64_t k = 0; k <= prev - d; ++k) out += "]}";
             if (d <= prev) out += ", ";
         }
-        out += "{\"name\": " + JsonString(p->Name);
-        out += ", \"xname\": " + JsonString(p->XName);
+        out += "{\"name\": " + NameText(p->Name, true);
+        out += ", \"xname\": " + NameText(p->XName, true);
         out += ", \"home\": " + Vec(p->vHome, true) + ", \"slots\": {";
         bool first = true;
         for (int n = 0; n < kSlotCount; ++n) {
@@ -200,7 +124,7 @@ int ModCommand(const std::vector<const char*>& args, bool json) {
         if (!LoadChoreography(QString::fromLocal8Bit(args[1]), &doc, &status)) return status;
         QString why;
         const QString out = QString::fromLocal8Bit(args[2]);
-        if (!WriteFileAtomically(out, ModBuild(&doc, doc.pTop), &why))
+        if (!WriteFileAtomically(out, ModEncode(&doc, doc.pTop), &why))
             return Fail(out + QStringLiteral(": 保存できませんでした。") + why);
         return 0;
     }
@@ -260,7 +184,6 @@ int Run(int argc, char** argv) {
     const std::string command = words.empty() ? std::string() : words[0];
     if (command == "mod")
         return ModCommand(std::vector<const char*>(words.begin() + 1, words.end()), parser.isSet(json));
-#ifdef KAV_HAVE_X_COMMAND
     if (command == "x") {
         std::vector<char*> xargs;
         for (const char* w : words) xargs.push_back(const_cast<char*>(w));
@@ -268,17 +191,14 @@ int Run(int argc, char** argv) {
         if (parser.isSet(json)) xargs.push_back(jsonFlag);
         return KavtoolXCommand(int(xargs.size()), xargs.data());
     }
-#endif
     return Usage();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef KAV_HAVE_RENDER_COMMAND
     // render draws, so it makes an application of its own (Qt Gui).
     if (argc > 1 && std::strcmp(argv[1], "render") == 0) return KavtoolRenderCommand(argc, argv);
-#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kavtool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KAV_VERSION));

@@ -14,18 +14,12 @@
 #include <string>
 
 #include "common.h"
-#include "files/modfile.h"
 #include "platform/paths.h"
 #include "render/meshes.h"
+#include "render/mod_load.h"
 #include "video/video.h"
 
 namespace {
-
-// Loads each part's X file, as the editor does when it opens a choreography.
-class LoadWithMeshes final : public ModLoadView {
-public:
-    MeshResult LoadMeshes(MOTIONOBJ* part, QString* why) override { return LoadPartMeshes(part, why); }
-};
 
 void ReleasePart(MOTIONOBJ* part, void*) { ReleasePartMeshes(part); }
 
@@ -213,10 +207,9 @@ int KavtoolRenderCommand(int argc, char** argv) {
         RememberStartDirectory();
     }
     GameInit(&Cha);
-    LoadWithMeshes view;
     const QString name = in.filePath();
-    const ModLoadResult r = ModReadFile(in.absoluteFilePath(), &Cha, &view);
-    int status = r.error == ModError::None ? 0 : Fail(RefusalText(name, r));
+    const ModLoadResult r = LoadModWithMeshes(in.absoluteFilePath(), &Cha);
+    int status = r.error == ModLoadError::None ? 0 : Fail(RefusalText(name, r));
     if (status == 0) {
         for (const QString& m : r.missing)
             Fail(m + QStringLiteral(": X ファイルが見つかりません (メッシュなしで描きます)。"));

@@ -2,9 +2,6 @@
 // why a part shows no mesh or no texture. Exit 0 for a file the editor reads,
 // 1 with the reason for one it refuses, 2 for a wrong command line.
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -12,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common.h"
+#include "json.h"
 #include "platform/d3dx_mesh.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
@@ -20,12 +19,9 @@
 
 namespace {
 
-std::string Utf8(const QString& s) {
-    const QByteArray b = s.toUtf8();
-    return std::string(b.constData(), size_t(b.size()));
-}
+std::string Json(const D3DXVECTOR3& v) { return FloatsText(&v.x, 3, true); }
 
-QJsonArray Json(const D3DXVECTOR3& v) { return {double(v.x), double(v.y), double(v.z)}; }
+const char* Json(bool b) { return b ? "true" : "false"; }
 
 struct Subset {
     D3DMATERIAL9 material;
@@ -134,32 +130,25 @@ static int Describe(const char* path, bool json) {
     materials->Release();
 
     if (json) {
-        QJsonArray subs;
-        for (const Subset& s : subsets) {
-            const D3DCOLORVALUE& d = s.material.Diffuse;
-            QJsonObject o{
-                {QStringLiteral("diffuse"), QJsonArray{d.r, d.g, d.b, d.a}},
-                {QStringLiteral("power"), s.material.Power},
-                {QStringLiteral("texture"), s.texture.isEmpty() ? QJsonValue() : QJsonValue(s.texture)},
-                {QStringLiteral("texture_found"), s.found},
-                {QStringLiteral("texture_loads"), s.loads},
-                {QStringLiteral("faces"), double(s.faces)}};
-            subs.append(o);
+        std::string out = "{\"format\": " + JsonString(facts.format) +
+                          ", \"float_bits\": " + std::to_string(facts.floatBits) +
+                          ", \"vertices\": " + std::to_string(vertices) +
+                          ", \"faces\": " + std::to_string(faces) +
+                          ", \"texture_coordinates\": " + Json(facts.hasTexCoords) +
+                          ", \"normals_computed\": " + Json(facts.normalsComputed) + ", \"subsets\": [";
+        for (size_t i = 0; i < subsets.size(); ++i) {
+            const Subset& s = subsets[i];
+            out += std::string(i ? ", " : "") +
+                   "{\"diffuse\": " + FloatsText(&s.material.Diffuse.r, 4, true) +
+                   ", \"power\": " + FloatText(s.material.Power, true) +
+                   ", \"texture\": " + (s.texture.isEmpty() ? "null" : JsonString(Utf8(s.texture))) +
+                   ", \"texture_found\": " + Json(s.found) + ", \"texture_loads\": " + Json(s.loads) +
+                   ", \"faces\": " + std::to_string(s.faces) + "}";
         }
-        const QJsonObject doc{
-            {QStringLiteral("format"), QString::fromStdString(facts.format)},
-            {QStringLiteral("float_bits"), facts.floatBits},
-            {QStringLiteral("vertices"), double(vertices)},
-            {QStringLiteral("faces"), double(faces)},
-            {QStringLiteral("texture_coordinates"), facts.hasTexCoords},
-            {QStringLiteral("normals_computed"), facts.normalsComputed},
-            {QStringLiteral("subsets"), subs},
-            {QStringLiteral("bbox"),
-             QJsonObject{{QStringLiteral("max"), Json(hi)}, {QStringLiteral("min"), Json(lo)}}},
-            {QStringLiteral("sphere"), QJsonObject{{QStringLiteral("center"), Json(center)},
-                                                   {QStringLiteral("radius"), double(radius)}}},
-        };
-        std::printf("%s", QJsonDocument(doc).toJson(QJsonDocument::Indented).constData());
+        out += "], \"bbox\": {\"max\": " + Json(hi) + ", \"min\": " + Json(lo) +
+               "}, \"sphere\": {\"center\": " + Json(center) + ", \"radius\": " + FloatText(radius, true) +
+               "}}\n";
+        std::fwrite(out.data(), 1, out.size(), stdout);
         return 0;
     }
     std::printf("format: %s, %d-bit floats\n", facts.format.c_str(), facts.floatBits);

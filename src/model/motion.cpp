@@ -51,7 +51,6 @@ static void InitPart(MOTIONOBJ* n, const char* name, bool slots = true) {
         std::memcpy(n->Name, name, len);
     }
     n->NextIsSibling = 0;
-    n->hItem = nullptr;
     n->pChild = n->pNext = nullptr;
 }
 

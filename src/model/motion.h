@@ -17,9 +17,6 @@
 constexpr int kSlotCount = 200;
 constexpr int kNameSize = 255;
 
-// Tree-view item handle, owned by the part tree panel.
-typedef void* HTREEITEM;
-
 struct MOTIONOBJ {
     D3DXMATRIX mWorld;
     D3DXMATRIX mRot;
@@ -44,7 +41,6 @@ struct MOTIONOBJ {
     char Name[kNameSize];   // CP932, zero-terminated
     char XName[kNameSize];  // CP932, zero-terminated; empty = no mesh
     int32_t NextIsSibling;
-    HTREEITEM hItem;
     MOTIONOBJ* pParent;
     MOTIONOBJ* pChild;
     MOTIONOBJ* pNext;

@@ -3,6 +3,7 @@
 
 #include "model/motion.h"
 #include "platform/prompter.h"
+#include "platform/sjis.h"
 
 HWND g_hwnd_Dlg[3] = {nullptr, nullptr, nullptr};
 int32_t g_Num_Dlg = 3;
@@ -29,6 +30,16 @@ void ShownPlayRange(int* from, int* to, bool* commonSpeed) {
     *from = GetDlgItemInt(pose, IDC_PLAY_FROM, 3);
     *to = GetDlgItemInt(pose, IDC_PLAY_TO, 3);
     *commonSpeed = true;
+}
+
+QString PartText(const MOTIONOBJ* part) {
+    return SjisToQString(std::string_view(part->Name, FieldLength(part->Name, kNameSize)));
+}
+
+bool TypedName(const QString& text, std::string* sjis) {
+    if (!QStringToSjis(text, sjis)) return false;
+    sjis->resize(SjisPrefixLength(*sjis, kNameSize - 1));
+    return true;
 }
 
 bool Confirm(const QString& text, const QString& caption) {

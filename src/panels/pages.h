@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "model/motion.h"
 #include "platform/controls.h"
 
 // The pages in tab order; the host creates them.
@@ -49,6 +51,12 @@ void ShownPlayRange(int* from, int* to, bool* commonSpeed);
 // Plays ranges once (true) or in a loop (false, as at start); both pages' "一度だけ再生"
 // and the timeline show it.
 void SetPlayOnce(bool once);
+
+// A part's name for the controls.
+QString PartText(const MOTIONOBJ* part);
+// A typed name as a part name: CP932, cut to 254 bytes on a character
+// boundary. False when CP932 has no form for it.
+bool TypedName(const QString& text, std::string* sjis);
 
 // A Yes/No question (true on Yes) and a notice with OK.
 bool Confirm(const QString& text, const QString& caption);

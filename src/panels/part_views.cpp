@@ -1,7 +1,6 @@
 // The part lists and the tree view (see part_views.h).
 #include "part_views.h"
 
-#include <QProgressDialog>
 #include <memory>
 #include <vector>
 
@@ -31,16 +30,6 @@ void DeleteBoth(int i) {
 }
 
 }  // namespace
-
-QString PartText(const MOTIONOBJ* part) {
-    return SjisToQString(std::string_view(part->Name, FieldLength(part->Name, kNameSize)));
-}
-
-bool TypedName(const QString& text, std::string* sjis) {
-    if (!QStringToSjis(text, sjis)) return false;
-    sjis->resize(SjisPrefixLength(*sjis, kNameSize - 1));
-    return true;
-}
 
 MOTIONOBJ* EntryPart(HWND page, int index) {
     if (index < 0 || index >= ComboCount(page, IDC_PART_LIST)) return nullptr;
@@ -115,80 +104,33 @@ void ShowRenamed(MOTIONOBJ* part, HTREEITEM item) {
 
 namespace {
 
-class PanelView : public ModLoadView {
+// After a load: the tree view and the lists show the new tree, every item
+// visible with its parents open and the last one scrolled to.
+class PanelView : public LoadView {
 public:
-    bool cleared = false;
-    void ClearParts() override {
-        cleared = true;
-        meshes_.Clear();
-        last_ = nullptr;
-        TreeDeleteAll(hTree);
-        while (ComboCount(Pose(), IDC_PART_LIST)) ComboDelete(Pose(), IDC_PART_LIST, 0);
-        while (ComboCount(Tree(), IDC_PART_LIST)) ComboDelete(Tree(), IDC_PART_LIST, 0);
-    }
-    void ReleaseMeshes(MOTIONOBJ* part) override { ReleasePartMeshes(part); }
-    // Parts naming one file share one read of it within the load.
-    MeshResult LoadMeshes(MOTIONOBJ* part, QString* why) override {
-        return LoadPartMeshes(part, why, &meshes_);
-    }
-    // Every item of a load ends up visible with its parents open and the
-    // last one scrolled to. Opening the parents of each item as it comes
-    // would climb the whole depth every time, so the tree opens once at the
-    // end (the load put every item in it).
-    HTREEITEM InsertItem(HTREEITEM parent, const MOTIONOBJ* part) override {
-        HTREEITEM item = InsertPartItem(parent, part);
-        if (parent)
-            last_ = item;
-        else
-            TreeEnsureVisible(hTree, item);
-        return item;
-    }
-    void ShowInserted() {
-        if (!last_) return;
-        TreeExpandAll(hTree);
-        TreeEnsureVisible(hTree, last_);
-        last_ = nullptr;
-    }
-    void AddPartEntry(const MOTIONOBJ* part) override { ::AddPartEntry(part); }
-    // Meshes that take long to load show a progress dialog (after half a
-    // second) naming the part; it cannot be cancelled, so no part is left
-    // without the mesh its file names.
-    void Progress(int done, int total, const MOTIONOBJ* part) override {
-        if (!part) {
-            progress_.reset();
-            meshes_.Clear();  // the load is over
-            ShowInserted();
-            return;
-        }
-        if (!progress_) {
-            progress_ = std::make_unique<QProgressDialog>(g_hwnd);
-            progress_->setWindowTitle(QStringLiteral("読込中"));
-            progress_->setCancelButton(nullptr);
-            progress_->setWindowModality(Qt::WindowModal);
-            progress_->setMinimumDuration(500);
-            progress_->setRange(0, total);
-        }
-        progress_->setLabelText(QStringLiteral("%1 を読み込んでいます").arg(PartText(part)));
-        progress_->setValue(done);
+    void Refill(const _MOTIONDATA*) override {
+        RebuildPartViews();
+        if (HTREEITEM last = LastItem(nullptr)) TreeEnsureVisible(hTree, last);
     }
 
 private:
-    std::unique_ptr<QProgressDialog> progress_;
-    PartMeshCache meshes_;
-    HTREEITEM last_ = nullptr;  // the last item inserted below another, not yet shown
+    // The last item in walk order below `under` (the whole tree for null).
+    static HTREEITEM LastItem(HTREEITEM under) {
+        HTREEITEM last = nullptr;
+        for (int n; (n = TreeChildCount(hTree, under)) > 0; under = last) last = TreeChild(hTree, under, n - 1);
+        return last;
+    }
 };
 PanelView gView;
 
 }  // namespace
 
-ModLoadView* PanelLoadView() { return &gView; }
+LoadView* PanelLoadView() { return &gView; }
 
 bool LoadChoreography() {
-    ModLoadView* before = CurrentLoadView();
+    LoadView* before = CurrentLoadView();
     SetLoadView(&gView);
-    gView.cleared = false;
-    FileLoad(&Cha, Cha.pTop, Cha.pTop);
-    gView.ShowInserted();
+    const bool loaded = LoadChosenFile(&Cha, true);
     SetLoadView(before);
-    return gView.cleared;
+    return loaded;
 }

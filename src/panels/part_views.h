@@ -10,17 +10,12 @@
 #include <string>
 #include <unordered_set>
 
-#include "files/modfile.h"
+#include "file_commands.h"
+#include "pages.h"
 #include "model/motion.h"
 #include "platform/controls.h"
 
 extern HWND hTree;  // the tree view of the part tree page, id 100
-
-// A part's name for the controls.
-QString PartText(const MOTIONOBJ* part);
-// A typed name as a part name: CP932, cut to 254 bytes on a character
-// boundary. False when CP932 has no form for it.
-bool TypedName(const QString& text, std::string* sjis);
 
 // The part an entry or an item stands for (null for none).
 MOTIONOBJ* EntryPart(HWND page, int index);
@@ -47,8 +42,8 @@ void RemovePartEntries(const std::unordered_set<const MOTIONOBJ*>& parts);
 // Shows the part's new name in both lists (selecting it there) and on its item.
 void ShowRenamed(MOTIONOBJ* part, HTREEITEM item);
 
-// What the choreography reader shows: tree items, list entries and meshes.
-ModLoadView* PanelLoadView();
+// What a load shows: the tree view and both part lists filled anew.
+LoadView* PanelLoadView();
 // FileLoad through the panel's view; true when the file was taken (the tree
 // and lists were refilled), false when it was refused and nothing changed.
 bool LoadChoreography();

@@ -106,6 +106,44 @@ FileReadResult ReadRegularFile(const QString& path, uint64_t maxBytes, FileBytes
     return r ? f.ReadAll(out) : r;
 }
 
+FileReadResult ReadHeaderFirst(const QString& path, size_t headSize, const HeadCheck& check, size_t piece,
+                               const PieceSink& sink) {
+    InputFile file;
+    FileReadResult r = file.Open(path, UINT64_MAX);
+    if (!r) return r;
+    const size_t headRead = file.Size() < headSize ? size_t(file.Size()) : headSize;
+    std::unique_ptr<unsigned char[]> head(new (std::nothrow) unsigned char[headRead ? headRead : 1]);
+    if (!head) {
+        r.status = FileReadResult::NoMemory;
+        return r;
+    }
+    uint64_t needed = 0;
+    if (!file.ReadAt(0, head.get(), headRead, &r)) return r;
+    if (!check(head.get(), headRead, file.Size(), &needed)) {
+        r.status = FileReadResult::Refused;
+        return r;
+    }
+    head.reset();
+    if (needed <= headRead) return r;
+    const uint64_t body = needed - headRead;
+    const size_t bufferSize = body < piece ? size_t(body) : piece > 0 ? piece : 1;
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[bufferSize]);
+    if (!buffer) {
+        r.status = FileReadResult::NoMemory;
+        return r;
+    }
+    for (uint64_t at = headRead; at < needed;) {
+        const size_t n = needed - at < bufferSize ? size_t(needed - at) : bufferSize;
+        if (!file.ReadAt(at, buffer.get(), n, &r)) return r;
+        if (!sink(buffer.get(), n)) {
+            r.status = FileReadResult::Refused;
+            return r;
+        }
+        at += n;
+    }
+    return r;
+}
+
 QString ByteSizeText(uint64_t bytes) {
     constexpr uint64_t kMB = 1024 * 1024, kGB = kMB * 1024;
     if (bytes >= kGB && bytes % kGB == 0) return QStringLiteral("%1 GB").arg(bytes / kGB);
@@ -118,6 +156,7 @@ QString ByteSizeText(uint64_t bytes) {
 QString FileReadErrorText(const FileReadResult& r) {
     switch (r.status) {
         case FileReadResult::Ok:
+        case FileReadResult::Refused:
             return {};
         case FileReadResult::NotRegular:
             return r.err == EISDIR

@@ -3,7 +3,8 @@
 // Reading keeps the rules every reader keeps: only regular files are read (a
 // FIFO or a device is refused at once, never waited on), the size is known
 // and checked against the reader's ceiling before anything is allocated, and
-// running out of memory is a refusal.
+// running out of memory is a refusal. Files that say in a header how long they
+// are (choreographies) are read header first (ReadHeaderFirst).
 //
 // Writing replaces a file durably and respects what the target is (see
 // WriteFileAtomically below).
@@ -12,6 +13,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +25,7 @@ struct FileReadResult {
         TooLarge,    // over the ceiling; `size` is the file's, `limit` the ceiling
         NoMemory,    // the buffer could not be had
         ReadFailed,  // `err` holds the errno of the failing read
+        Refused,     // the caller refused the bytes (ReadHeaderFirst); it knows why
     };
     Status status = Ok;
     int err = 0;
@@ -65,7 +68,29 @@ private:
 // Open and ReadAll in one step.
 FileReadResult ReadRegularFile(const QString& path, uint64_t maxBytes, FileBytes* out);
 
-// Why a read failed, in Japanese, for a message box or a command's error line.
+// What a header-first read asks of its caller: `head` holds the first
+// `headSize` bytes of a file of `fileSize` bytes (all of it when it is shorter
+// than the head). False refuses the file; true sets *needed, the number of
+// bytes from the start that are read.
+typedef std::function<bool(const unsigned char* head, size_t headSize, uint64_t fileSize, uint64_t* needed)>
+    HeadCheck;
+// Takes the next `size` bytes of a header-first read; false refuses them and
+// stops the read.
+typedef std::function<bool(const unsigned char* bytes, size_t size)> PieceSink;
+
+// Reads the regular file `path` header first: its first `headSize` bytes go
+// to `check`, and only when it takes the file are the bytes after the head
+// read, up to the number it asked for and never further, and handed to
+// `sink` in order, in pieces of at most `piece` bytes through one buffer of
+// that size. So a file whose header counts more than it holds, or more than
+// the caller takes, is refused before its body is read or a buffer for it
+// allocated, and what a read holds at once does not grow with the file.
+// Status Refused when `check` or `sink` refused.
+FileReadResult ReadHeaderFirst(const QString& path, size_t headSize, const HeadCheck& check, size_t piece,
+                               const PieceSink& sink);
+
+// Why a read failed, in Japanese, for a message box or a command's error line
+// (empty for Refused: the caller says why).
 QString FileReadErrorText(const FileReadResult& r);
 
 // A size as a person reads it: "256 MB", "1.5 GB", "4096 バイト".

@@ -25,8 +25,6 @@ void CharLowerA(char* s) {
         if (*s >= 'A' && *s <= 'Z') *s = char(*s - 'A' + 'a');
 }
 
-bool PathExists(const QString& path) { return QFileInfo::exists(path); }
-
 PathParts SplitPath(const QString& path) {
     const QFileInfo info(path);
     return {info.absoluteFilePath(), info.fileName(), info.absolutePath()};
@@ -67,3 +65,25 @@ QString ResolveStoredPath(const char* storedSjis) {
     }
     return QFileInfo::exists(built) ? built : path;
 }
+
+bool StoredRelativePath(const char* fromDir, const char* toFile, std::string* out) {
+    out->clear();
+    auto canonical = [](const QString& p) {
+        const QString c = QFileInfo(p).canonicalFilePath();
+        return QDir::cleanPath(c.isEmpty() ? QDir(p).absolutePath() : c);
+    };
+    // The file's folder, so that a file not yet written still gets a path.
+    const QFileInfo file(LocalToQString(toFile));
+    const QString to = canonical(file.absolutePath()) + QLatin1Char('/') + file.fileName();
+    QString rel = QDir(canonical(LocalToQString(fromDir))).relativeFilePath(to);
+    if (!rel.startsWith(QLatin1String("../"))) rel.prepend(QLatin1String("./"));
+    rel.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    std::string sjis;
+    if (!QStringToSjis(rel, &sjis) || sjis.size() > 254) return false;
+    *out = sjis;
+    return true;
+}
+
+bool PathExists(const QString& path) { return QFileInfo::exists(path); }
+
+QString CanonicalPath(const QString& path) { return QFileInfo(path).canonicalFilePath(); }

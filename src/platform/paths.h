@@ -20,8 +20,6 @@ bool SetCurrentDirectoryA(const char* path);
 // Lower-cases ASCII letters in place (names are compared case-blind).
 void CharLowerA(char* s);
 
-// Whether anything exists at `path`.
-bool PathExists(const QString& path);
 // A path taken apart: absolute, its last component and its absolute folder.
 struct PathParts {
     QString absolute, name, folder;
@@ -38,3 +36,16 @@ std::string QStringToLocal(const QString& name);
 // without regard to letter case. Returns the converted path even when nothing
 // exists there (the caller then reports it as missing).
 QString ResolveStoredPath(const char* storedSjis);
+
+// The path from directory `fromDir` to file `toFile` (both file-system
+// encoding) as choreography files store it: CP932, backslashes, ".\" for a
+// file at or below the directory, one "..\" per level climbed otherwise.
+// Symbolic links are resolved first where the folders exist. False when it
+// has no CP932 form or does not fit a 255-byte field.
+bool StoredRelativePath(const char* fromDir, const char* toFile, std::string* out);
+
+// Whether anything (file, folder, ...) is at `path`.
+bool PathExists(const QString& path);
+// `path` absolute, with symbolic links, "." and ".." resolved; empty when
+// nothing is there.
+QString CanonicalPath(const QString& path);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 enum : int { MB_OK = 0x0, MB_YESNO = 0x4 };
@@ -41,6 +42,17 @@ struct MenuEntry {
     QString text;
 };
 
+// A window telling how far a slow task (loading the meshes of a choreography)
+// has come. It shows only when the task takes longer than half a second,
+// cannot be cancelled and goes when the object is destroyed. This one shows
+// nothing.
+class ProgressWindow {
+public:
+    virtual ~ProgressWindow() = default;
+    // `done` of `total` steps are finished; `text` says what is being done now.
+    virtual void Step(int /*done*/, int /*total*/, const QString& /*text*/) {}
+};
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -56,6 +68,10 @@ public:
     // A context menu at a screen position; returns the chosen entry's id, or
     // 0 when the menu is dismissed (the default).
     virtual int PopupMenu(const std::vector<MenuEntry>& /*entries*/, QPoint /*screenPos*/) { return 0; }
+    // A progress window with the title `title`; the default shows nothing.
+    virtual std::unique_ptr<ProgressWindow> ShowProgress(const QString& /*title*/) {
+        return std::make_unique<ProgressWindow>();
+    }
 };
 
 // The prompter in use. Without one installed, notices go to standard error and

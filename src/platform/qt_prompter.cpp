@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 
 #include "controls.h"
@@ -66,6 +67,29 @@ private:
     QLineEdit* edit_;
 };
 
+// Made at the first step, when the number of steps is known; Qt shows it
+// once the steps so far let it expect more than half a second in all.
+class QtProgress : public ProgressWindow {
+public:
+    explicit QtProgress(const QString& title) : title_(title) {}
+    void Step(int done, int total, const QString& text) override {
+        if (!dialog_) {
+            dialog_ = std::make_unique<QProgressDialog>(g_hwnd);
+            dialog_->setWindowTitle(title_);
+            dialog_->setCancelButton(nullptr);
+            dialog_->setWindowModality(Qt::WindowModal);
+            dialog_->setMinimumDuration(500);
+            dialog_->setRange(0, total);
+        }
+        dialog_->setLabelText(text);
+        dialog_->setValue(done);
+    }
+
+private:
+    QString title_;
+    std::unique_ptr<QProgressDialog> dialog_;
+};
+
 }  // namespace
 
 int QtPrompter::Message(const QString& text, const QString& caption, int buttons) {
@@ -119,4 +143,8 @@ int QtPrompter::PopupMenu(const std::vector<MenuEntry>& entries, QPoint screenPo
     const QPoint at(screenPos.x() - menu.sizeHint().width() / 2, screenPos.y());
     QAction* chosen = menu.exec(at);
     return chosen ? chosen->data().toInt() : 0;
+}
+
+std::unique_ptr<ProgressWindow> QtPrompter::ShowProgress(const QString& title) {
+    return std::make_unique<QtProgress>(title);
 }

@@ -1,8 +1,6 @@
 // Part meshes (see meshes.h).
 #include "meshes.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -179,29 +177,6 @@ HRESULT InitBBox(IDirect3DDevice9* device, MOTIONOBJ* part) {
     return S_OK;
 }
 
-bool StoredRelativePath(const char* fromDir, const char* toFile, std::string* out) {
-    out->clear();
-    auto canonical = [](const QString& p) {
-        const QString c = QFileInfo(p).canonicalFilePath();
-        return QDir::cleanPath(c.isEmpty() ? QDir(p).absolutePath() : c);
-    };
-    const QString from = canonical(LocalToQString(fromDir));
-    // The file's folder, so that a file not yet written still gets a path.
-    const QFileInfo fi(LocalToQString(toFile));
-    const QString to = QDir::cleanPath(canonical(fi.absolutePath()) + QLatin1Char('/') + fi.fileName());
-    const QStringList a = from.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QStringList b = to.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    qsizetype common = 0;
-    while (common < a.size() && common + 1 < b.size() && a[common] == b[common]) ++common;
-    QString rel = common == a.size() ? QStringLiteral(".\\") : QString();
-    for (qsizetype i = common; i < a.size(); ++i) rel += QStringLiteral("..\\");
-    rel += b.mid(common).join(QLatin1Char('\\'));
-    std::string sjis;
-    if (!QStringToSjis(rel, &sjis) || sjis.size() > size_t(kNameSize - 1)) return false;
-    *out = sjis;
-    return true;
-}
-
 static void Notice(const QString& text) { MessageBoxA(text, QStringLiteral("読込失敗"), MB_OK); }
 
 // Bounds, marker and outline hull of a part whose two records hold the same
@@ -281,21 +256,20 @@ PartMeshCache::Entry* PartMeshCache::Get(const QString& path, const char* local)
     return e.get();
 }
 
-ModLoadView::MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCache* cache) {
+MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCache* cache) {
     SetCurrentDirectoryA(CurrentPath);
     ReleaseMesh(&part->Mesh);
     ReleaseMesh(&part->EdgeMesh);
-    if (part->XName[0] == 0) return ModLoadView::MeshLoaded;
+    if (part->XName[0] == 0) return MeshLoaded;
     const QString path = ResolveStoredPath(part->XName);
-    const QFileInfo info(path);
-    if (!info.exists()) return ModLoadView::MeshMissing;
+    if (!PathExists(path)) return MeshMissing;
     QString reason;
     try {
         const std::string local = QStringToLocal(path);
         HRESULT hr;
         if (cache) {
             // Parts naming one file (in whatever letter case) share one read.
-            const QString canonical = info.canonicalFilePath();
+            const QString canonical = CanonicalPath(path);
             const PartMeshCache::Entry* e = cache->Get(canonical.isEmpty() ? path : canonical, local.c_str());
             hr = e->hr;
             reason = e->why;
@@ -307,14 +281,14 @@ ModLoadView::MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCa
             if (SUCCEEDED(hr) && FAILED(hr = CopyMesh(part->Mesh, &part->EdgeMesh))) reason = NoMemoryText();
         }
         if (SUCCEEDED(hr) && FAILED(hr = FinishPart(part))) reason = NoMemoryText();
-        if (SUCCEEDED(hr)) return ModLoadView::MeshLoaded;
+        if (SUCCEEDED(hr)) return MeshLoaded;
     } catch (const std::bad_alloc&) {
         reason = NoMemoryText();
     }
     ReleaseMesh(&part->Mesh);
     ReleaseMesh(&part->EdgeMesh);
     if (why) *why = reason;
-    return ModLoadView::MeshUnreadable;
+    return MeshUnreadable;
 }
 
 void ReleasePartMeshes(MOTIONOBJ* part) {

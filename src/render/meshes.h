@@ -8,13 +8,12 @@
 // memory anywhere refuses the file like any bad one.
 #pragma once
 
-#include <QString>
 #include <memory>
 #include <unordered_map>
 
-#include "files/modfile.h"
 #include "model/motion.h"
 #include "platform/d3dx_mesh.h"
+#include "platform/paths.h"
 
 // Loads the X file at `path` (file-system encoding) into an empty record:
 // every material's ambient colour becomes its diffuse colour, and each
@@ -64,19 +63,15 @@ private:
     std::unordered_map<QString, std::unique_ptr<Entry>> entries_;
 };
 
-// What a choreography file's reader plugs into ModLoadView: the part's XName
+enum MeshResult { MeshLoaded, MeshMissing, MeshUnreadable };
+
+// A part's meshes as a choreography load gives them: the part's XName
 // relative to the start directory, released and loaded into both records,
 // bounds, marker and hull. An empty XName only releases. A missing file gives
 // MeshMissing, a file that cannot be read (not a regular file, refused by the
 // reader, too big for memory) MeshUnreadable with the reason in *why; either
 // way the part is left without a mesh. With a cache, a file read before in
 // the same load is not read again.
-ModLoadView::MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCache* cache = nullptr);
+MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCache* cache = nullptr);
 // Frees all three mesh records of a part (before the part itself is freed).
 void ReleasePartMeshes(MOTIONOBJ* part);
-
-// The path from directory `fromDir` to file `toFile` (both file-system
-// encoding) as choreography files store it: CP932, backslashes, ".\" for a
-// file at or below the directory, one "..\" per level climbed otherwise.
-// False when it has no CP932 form or does not fit the 255-byte field.
-bool StoredRelativePath(const char* fromDir, const char* toFile, std::string* out);

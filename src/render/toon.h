@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/d3dx_math.h"
-#include "platform/d3dx_mesh.h"
+#include "platform/d3dx_mesh.h"  // textures, which are QImages
 
 // Vertex of a part's display mesh once its hull has been built: 32 bytes.
 struct TOONVERTEX {

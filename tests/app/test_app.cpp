@@ -14,6 +14,8 @@
 #include "platform/gl_view.h"
 #include "platform/menu_resource.h"
 #include "platform/mmtime.h"
+#include "platform/pose_values.h"
+#include "platform/timeline.h"
 #include "platform/winuser.h"
 #include "recorders.h"
 #include "render/frame.h"
@@ -214,7 +216,13 @@ TEST_F(WindowTest, LeftPressPicksAndStartsADragReleaseEndsIt) {
 TEST_F(WindowTest, ViewSitsAtTheLeftAndThePanelAlongTheRightEdge) {
     EXPECT_EQ(w->View()->geometry(), QRect(0, 0, 780, 640));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Kavelin ver1.17"));
-    EXPECT_EQ(w->centralWidget()->size(), QSize(1040, 640));
+    // The window grows by the pose values and the timeline under the view.
+    const int below = PoseValuesHeight(w->PoseValues()) + TimelineHeight(w->Timeline());
+    EXPECT_GT(below, 40);
+    EXPECT_EQ(w->centralWidget()->size(), QSize(1040, 640 + below));
+    EXPECT_EQ(w->PoseValues()->geometry().top(), 640);
+    EXPECT_EQ(w->Timeline()->geometry(), QRect(0, 640 + PoseValuesHeight(w->PoseValues()), 780,
+                                               TimelineHeight(w->Timeline())));
     ASSERT_NE(w->Panel(), nullptr);
     EXPECT_EQ(w->Panel()->geometry(), QRect(780, 0, 260, 640));
 }

@@ -12,27 +12,14 @@
 
 #include "conv.h"
 #include "conv_fixture.h"
-#include "files/modfile.h"
 #include "model/motion.h"
 #include "platform/sjis.h"
+#include "render/meshes.h"
+#include "render/mod_load.h"
 
 using namespace convtest;
 
 namespace {
-
-// Records what the editor would put into its tree view and part lists.
-class RecordingView : public ModLoadView {
-public:
-    std::map<const MOTIONOBJ*, const MOTIONOBJ*> itemParent;  // tree item -> parent item
-    std::vector<QString> entries;
-    HTREEITEM InsertItem(HTREEITEM parent, const MOTIONOBJ* part) override {
-        itemParent[part] = static_cast<const MOTIONOBJ*>(parent);
-        return const_cast<MOTIONOBJ*>(part);
-    }
-    void AddPartEntry(const MOTIONOBJ* part) override {
-        entries.push_back(SjisToQString(std::string_view(part->Name, strnlen(part->Name, kNameSize))));
-    }
-};
 
 QString NameOf(const MOTIONOBJ* p) {
     return SjisToQString(std::string_view(p->Name, strnlen(p->Name, kNameSize)));
@@ -72,9 +59,8 @@ TEST(ConvEditorRead, EditorLoadsTheFixedTree) {
 
     _MOTIONDATA data{};
     GameInit(&data);
-    RecordingView view;
-    ModLoadResult r = ModReadFile(dir.filePath(QStringLiteral("out.mod")), &data, &view);
-    ASSERT_EQ(r.error, ModError::None) << r.reason.toStdString();
+    const ModLoadResult r = LoadModWithMeshes(dir.filePath(QStringLiteral("out.mod")), &data);
+    ASSERT_EQ(r.error, ModLoadError::None) << r.reason.toStdString();
 
     std::vector<const MOTIONOBJ*> parts;
     for (MOTIONOBJ* p = data.pTop; p; p = NextInWalk(p, data.pTop)) parts.push_back(p);
@@ -85,8 +71,6 @@ TEST(ConvEditorRead, EditorLoadsTheFixedTree) {
         EXPECT_EQ(NameOf(p), QString::fromUtf8(kTree[i].name));
         const MOTIONOBJ* wantParent = kTree[i].parentRecord < 0 ? nullptr : parts[kTree[i].parentRecord];
         EXPECT_EQ(p->pParent, wantParent);
-        EXPECT_EQ(view.itemParent[p], wantParent);
-        EXPECT_EQ(view.entries.at(i), QString::fromUtf8(kTree[i].name));
         const D3DXMATRIX& m = p->mSlotRot[150];
         for (int k = 0; k < 16; ++k) EXPECT_EQ(m.m[k / 4][k % 4], k % 5 == 0 ? 1.0f : 0.0f);
         EXPECT_EQ(p->vSlotOffset[150].x, 0.0f);
@@ -105,7 +89,8 @@ TEST(ConvEditorRead, EditorLoadsTheFixedTree) {
         if (n != 15) want.insert(QString::fromUtf8(LinePath(n)));
     EXPECT_EQ(missing, want);
 
-    FreeTree(&data, nullptr, nullptr);
+    FreeTree(
+        &data, [](MOTIONOBJ* p, void*) { ReleasePartMeshes(p); }, nullptr);
     QDir::setCurrent(oldCwd);
 }
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "app/main_window.h"
-#include "files/modfile.h"
+#include "render/mod_load.h"
 #include "platform/menu_resource.h"
 #include "platform/paths.h"
 #include "qt_app_environment.h"
@@ -46,9 +46,8 @@ protected:
         GameInit(&Cha);
         std::strcpy(CurrentPath, KAV_SOURCE_DIR "/samples");
         std::strcpy(FileName, "demo.mod");
-        ModSkipMeshes view;
-        ASSERT_EQ(ModReadFile(QStringLiteral(KAV_SOURCE_DIR "/samples/demo.mod"), &Cha, &view).error,
-                  ModError::None);
+        ASSERT_EQ(ReadModFile(QStringLiteral(KAV_SOURCE_DIR "/samples/demo.mod"), &Cha).error,
+                  ModLoadError::None);
         No = 7;
         DataLoad(Cha.pTop, Cha.pTop);
     }
@@ -58,7 +57,7 @@ protected:
     }
     // Everything of the document that a save or the view shows.
     std::string State() {
-        std::string s = ModBuild(&Cha, Cha.pTop);
+        std::string s = ModEncode(&Cha, Cha.pTop);
         for (MOTIONOBJ* p = Cha.pTop; p; p = NextInWalk(p, Cha.pTop)) {
             s.append(reinterpret_cast<const char*>(&p->mRot), sizeof p->mRot);
             s.append(reinterpret_cast<const char*>(&p->vOffset), sizeof p->vOffset);

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "export/gltf_export.h"
-#include "files/modfile.h"
+#include "render/mod_load.h"
 #include "platform/sjis.h"
 #include "platform/xfile_reader.h"
 #include "playback/anime.h"
@@ -73,9 +73,8 @@ struct Demo {
     std::vector<MOTIONOBJ*> parts;
     Demo() {
         GameInit(&doc);
-        ModSkipMeshes view;
-        const ModLoadResult r = ModReadFile(kSamples + QStringLiteral("/demo.mod"), &doc, &view);
-        EXPECT_EQ(r.error, ModError::None) << r.reason.toStdString();
+        const ModLoadResult r = ReadModFile(kSamples + QStringLiteral("/demo.mod"), &doc);
+        EXPECT_EQ(r.error, ModLoadError::None) << r.reason.toStdString();
         for (MOTIONOBJ* p = doc.pTop; p; p = NextInWalk(p, doc.pTop)) parts.push_back(p);
     }
     ~Demo() { FreeTree(&doc, nullptr, nullptr); }
@@ -438,7 +437,7 @@ QString WriteSmall(const QString& folder, bool stored, const char* handMesh = "g
     if (stored) D3DXMatrixRotationZ(&arm->mSlotRot[1], 0.5f);
     MOTIONOBJ* hand = AddChild(arm, "hand");
     std::strcpy(hand->XName, handMesh);
-    const std::string img = ModBuild(&Cha, doc.root());
+    const std::string img = ModEncode(&Cha, doc.root());
     QFile f(folder + QStringLiteral("/small.mod"));
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(img.data(), qsizetype(img.size()));

@@ -18,9 +18,11 @@
 #include <unistd.h>
 
 #include "files/modfile.h"
+#include "panels/file_commands.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "render/mod_load.h"
 #include "tree_fixture.h"
 
 namespace {
@@ -84,7 +86,7 @@ namespace {
 struct Snapshot {
     std::string bytes;
     std::vector<const MOTIONOBJ*> parts;
-    explicit Snapshot(MOTIONOBJ* root) : bytes(ModBuild(&Cha, root)) {
+    explicit Snapshot(MOTIONOBJ* root) : bytes(ModEncode(&Cha, root)) {
         for (MOTIONOBJ* p = root; p; p = NextInWalk(p, root)) parts.push_back(p);
     }
     bool operator==(const Snapshot&) const = default;
@@ -106,10 +108,22 @@ std::string SixParts() {
     FreshDocument doc;
     for (const char* name : {"p", "q", "r"}) AddChild(AddChild(doc.root(), name), "leaf");
     Cha.Speed[0] = 0.125f;
-    return ModBuild(&Cha, doc.root());
+    return ModEncode(&Cha, doc.root());
 }
 
-const unsigned char* Bytes(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+// Decodes the image and makes it the open document, as a reader of bytes does.
+ModLoadResult FromBytes(const std::string& s) {
+    ModLoadResult r;
+    ModDecoder decoder;
+    std::string why;
+    const ModError e = ModDecode(reinterpret_cast<const unsigned char*>(s.data()), s.size(), &decoder, &why);
+    ModCommit(&decoder, &Cha, nullptr, nullptr);
+    r.error = e == ModError::None       ? ModLoadError::None
+              : e == ModError::NoMemory ? ModLoadError::NoMemory
+                                        : ModLoadError::Damaged;
+    r.reason = QString::fromStdString(why);
+    return r;
+}
 
 }  // namespace
 
@@ -121,7 +135,7 @@ TEST(ModFileMemory, AnyFailedAllocationLeavesTheDocumentAsItWas) {
     const std::string rootOnly = [] {
         FreshDocument doc;
         Cha.Speed[1] = 0.5f;
-        return ModBuild(&Cha, doc.root());
+        return ModEncode(&Cha, doc.root());
     }();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -132,13 +146,11 @@ TEST(ModFileMemory, AnyFailedAllocationLeavesTheDocumentAsItWas) {
     const struct {
         const char* how;
         const std::string& loaded;
-        std::function<ModLoadResult(ModLoadView*)> load;
+        std::function<ModLoadResult()> load;
     } ways[] = {
-        {"more parts from bytes", file,
-         [&](ModLoadView* v) { return ModApply(Bytes(file), file.size(), &Cha, v); }},
-        {"more parts from the file", file, [&](ModLoadView* v) { return ModReadFile(path, &Cha, v); }},
-        {"fewer parts from bytes", rootOnly,
-         [&](ModLoadView* v) { return ModApply(Bytes(rootOnly), rootOnly.size(), &Cha, v); }},
+        {"more parts from bytes", file, [&] { return FromBytes(file); }},
+        {"more parts from the file", file, [&] { return ReadModFile(path, &Cha); }},
+        {"fewer parts from bytes", rootOnly, [&] { return FromBytes(rootOnly); }},
     };
     for (const auto& way : ways) {
         int refusals = 0;
@@ -146,30 +158,29 @@ TEST(ModFileMemory, AnyFailedAllocationLeavesTheDocumentAsItWas) {
             ASSERT_LT(k, 10000) << way.how;
             OpenDocument doc;
             const Snapshot before(doc.root());
-            ModSkipMeshes view;
             ModLoadResult r;
             bool failed;
             {
                 Watch watch(k);
-                r = way.load(&view);
+                r = way.load();
                 failed = watch.Failed();
             }
             if (!failed) {
-                EXPECT_EQ(r.error, ModError::None) << way.how;
-                EXPECT_TRUE(ModBuild(&Cha, doc.root()) == way.loaded) << way.how;
+                EXPECT_EQ(r.error, ModLoadError::None) << way.how;
+                EXPECT_TRUE(ModEncode(&Cha, doc.root()) == way.loaded) << way.how;
                 break;
             }
-            if (r.error == ModError::None) {
-                EXPECT_TRUE(ModBuild(&Cha, doc.root()) == way.loaded) << way.how << ", allocation " << k;
+            if (r.error == ModLoadError::None) {
+                EXPECT_TRUE(ModEncode(&Cha, doc.root()) == way.loaded) << way.how << ", allocation " << k;
                 continue;
             }
             ++refusals;
-            EXPECT_EQ(r.error, ModError::NoMemory) << way.how << ", allocation " << k;
+            EXPECT_EQ(r.error, ModLoadError::NoMemory) << way.how << ", allocation " << k;
             EXPECT_EQ(r.reason, QStringLiteral("メモリが足りないため読み込めません。"))
                 << way.how << ", allocation " << k;
             EXPECT_TRUE(Snapshot(doc.root()) == before) << way.how << ", allocation " << k;
         }
-        // At least the part that stands for the new ones was refused.
+        // At least the walk's stack and the part of the first record were refused.
         EXPECT_GE(refusals, 2) << way.how;
     }
 }
@@ -193,15 +204,12 @@ TEST(ModFileMemory, TheEditorSaysMemoryRanOutAndKeepsTheDocument) {
     const Snapshot before(doc.root());
     std::memset(FileName, 0, sizeof FileName);
     std::strcpy(FileName, QFile::encodeName(path).constData());
-    ModSkipMeshes view;
-    SetLoadView(&view);
     bool loaded;
     {
         Watch fourthPart(4, sizeof(MOTIONOBJ));
         loaded = LoadChosenFile(&Cha, true);
         EXPECT_TRUE(fourthPart.Failed());
     }
-    SetLoadView(nullptr);
     SetPrompter(nullptr);
     EXPECT_FALSE(loaded);
     EXPECT_EQ(prompter.texts,
@@ -217,7 +225,7 @@ TEST(ModFileMemory, WhatALoadAllocatesFollowsTheHeaderNotTheFileSize) {
     ASSERT_TRUE(dir.isValid());
     const std::string one = [] {
         FreshDocument doc;
-        return ModBuild(&Cha, doc.root());
+        return ModEncode(&Cha, doc.root());
     }();
     auto sparse = [&](const char* name, int32_t count, uint64_t size) {
         const QString path = dir.filePath(QString::fromLatin1(name));
@@ -234,21 +242,21 @@ TEST(ModFileMemory, WhatALoadAllocatesFollowsTheHeaderNotTheFileSize) {
         const char* name;
         int32_t count;
         uint64_t size;
-        ModError error;
+        ModLoadError error;
     } cases[] = {
-        {"100000-parts.mod", 100000, kModRecordsStart + uint64_t(kModRecordSize) * 100000, ModError::Damaged},
-        {"forged-200GB.mod", 0x7fffffff, 200ull << 30, ModError::Damaged},
-        {"one-part-200GB.mod", 1, 200ull << 30, ModError::None},
+        {"100000-parts.mod", 100000, kModRecordsStart + uint64_t(kModRecordSize) * 100000,
+         ModLoadError::Damaged},
+        {"forged-200GB.mod", 0x7fffffff, 200ull << 30, ModLoadError::Damaged},
+        {"one-part-200GB.mod", 1, 200ull << 30, ModLoadError::None},
     };
     for (const auto& c : cases) {
         const QString path = sparse(c.name, c.count, c.size);
         OpenDocument doc;
-        ModSkipMeshes view;
         ModLoadResult r;
         size_t bytes, largest;
         {
             Watch watch;
-            r = ModReadFile(path, &Cha, &view);
+            r = ReadModFile(path, &Cha);
             bytes = gBytes;
             largest = gLargest;
         }

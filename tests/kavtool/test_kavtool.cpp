@@ -85,7 +85,7 @@ protected:
         arm->vSlotOffset[2] = D3DXVECTOR3(0, 1, 0);
         AddChild(arm, "hand");
         for (int i = 100; i < kSlotCount; ++i) Cha.Speed[i] = 0.1f;
-        std::string img = ModBuild(&Cha, doc.root());
+        std::string img = ModEncode(&Cha, doc.root());
         // Flags as another writer may leave them: any non-zero value is a link.
         const int32_t seven = 7;
         std::memcpy(img.data() + kModRecordsStart + kModRecordSize + 16522, &seven, 4);
@@ -195,7 +195,7 @@ TEST_F(KavtoolMod, DumpEscapesControlCharactersAndInvalidBytes) {
         MOTIONOBJ* p = AddChild(doc.root(), c.stored.c_str());
         std::strcpy(p->XName, c.stored.c_str());
     }
-    const QString file = Write("crafted.mod", ModBuild(&Cha, doc.root()));
+    const QString file = Write("crafted.mod", ModEncode(&Cha, doc.root()));
 
     const ToolRun text = Kavtool({QStringLiteral("mod"), QStringLiteral("dump"), file});
     ASSERT_EQ(text.code, 0) << text.err.toStdString();

@@ -103,7 +103,6 @@ std::vector<Field> NewPart(const MOTIONOBJ& o, const char* name, const MOTIONOBJ
     f.push_back(At("Name", o, o.Name, Of(text)));
     f.push_back(At("XName", o, o.XName, Of(empty)));
     f.push_back(At("NextIsSibling", o, o.NextIsSibling, Of(noRequest)));
-    f.push_back(At("hItem", o, o.hItem, Of(nothing)));
     f.push_back(At("pParent", o, o.pParent, Of(parent)));
     f.push_back(At("pChild", o, o.pChild, Of(none)));
     f.push_back(At("pNext", o, o.pNext, Of(none)));

@@ -19,7 +19,6 @@
 #include <deque>
 #include <functional>
 
-#include "files/modfile.h"
 #include "files/recorders.h"
 #include "input/input.h"
 #include "panels/anime_panel.h"
@@ -32,6 +31,7 @@
 #include "platform/menu_resource.h"
 #include "platform/hwnd.h"
 #include "platform/paths.h"
+#include "platform/sjis.h"
 #include "playback/anime.h"
 #include "render/frame.h"
 #include "render/meshes.h"

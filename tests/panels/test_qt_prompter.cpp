@@ -1,14 +1,17 @@
 // The real prompter: message boxes without icon owned by the main window,
-// the name dialog staying open on a refusal, file dialogs as asked. Each
-// modal window is handled once it shows; one left open fails the test.
+// the name dialog staying open on a refusal, file dialogs as asked, progress
+// windows only for slow tasks. Each modal window is handled once it shows;
+// one left open fails the test.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/hwnd.h"
@@ -132,6 +135,37 @@ TEST_F(RealPrompter, TheFileDialogShowsTheQuestionAndReportsTheChoice) {
 
     WhenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
     EXPECT_FALSE(prompter.AskFile(q).accepted);
+}
+
+// A task that takes long shows which step it is at, and the window goes with
+// its object; a quick one shows nothing.
+TEST_F(RealPrompter, ProgressShowsForSlowTasksOnlyNamingTheStep) {
+    auto dialog = [this] { return owner.findChild<QProgressDialog*>(); };
+    {
+        std::unique_ptr<ProgressWindow> quick = prompter.ShowProgress(QStringLiteral("読込中"));
+        quick->Step(0, 2, QStringLiteral("全身 を読み込んでいます"));
+        quick->Step(2, 2, QStringLiteral("A を読み込んでいます"));
+        EXPECT_TRUE(dialog() == nullptr || !dialog()->isVisible());
+    }
+    EXPECT_EQ(dialog(), nullptr);
+
+    std::unique_ptr<ProgressWindow> slow = prompter.ShowProgress(QStringLiteral("読込中"));
+    slow->Step(0, 3, QStringLiteral("全身 を読み込んでいます"));
+    EXPECT_TRUE(dialog() == nullptr || !dialog()->isVisible());
+    QTest::qWait(700);
+    slow->Step(1, 3, QStringLiteral("A を読み込んでいます"));
+    QTest::qWait(50);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(dialog()->isVisible());
+    EXPECT_EQ(dialog()->windowTitle(), QStringLiteral("読込中"));
+    EXPECT_EQ(dialog()->labelText(), QStringLiteral("A を読み込んでいます"));
+    EXPECT_EQ(dialog()->value(), 1);
+    EXPECT_EQ(dialog()->maximum(), 3);
+    EXPECT_EQ(dialog()->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog()->findChild<QPushButton*>(), nullptr) << "it cannot be cancelled";
+    slow.reset();
+    QTest::qWait(50);
+    EXPECT_EQ(dialog(), nullptr);
 }
 
 }  // namespace

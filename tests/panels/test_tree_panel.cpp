@@ -2,7 +2,6 @@
 // dialog, renaming in place, changing the X file, deleting, and the
 // operations that keep tree, lists and current part in step.
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -338,22 +337,21 @@ TEST_F(TreePanel, WholeTreeModeLeavesTheRootAlone) {
     EXPECT_TRUE(Entries(treePage()).isEmpty());
 }
 
-// The chain is filled in as a load fills it: parts, items and entries through
-// the panel's view of the reader.
+// The chain is shown as a load shows it: the panel's view refilled from the tree.
 TEST_F(TreePanel, ATenThousandDeepChainIsDeletedWithEveryName) {
     AddPart(U("全身"), QStringLiteral("A"), QStringLiteral("a.x"));
     AddPart(U("全身"), QStringLiteral("B"), QStringLiteral("a.x"));
-    ModLoadView* view = PanelLoadView();
     MOTIONOBJ* p = Part("A");
-    HTREEITEM item = FindItem(QStringLiteral("A"));
     for (int i = 0; i < 10000; ++i) {
         OBJInit(p, ("c" + std::to_string(i)).c_str());
         p = p->pChild;
-        item = view->InsertItem(item, p);
-        view->AddPartEntry(p);
     }
-    view->Progress(10000, 10000, nullptr);
+    PanelLoadView()->Refill(&Cha);
     ASSERT_EQ(ComboCount(pose(), 1005), 10003);
+    HTREEITEM item = FindItem(QStringLiteral("A"));
+    for (int i = 0; i < 10000 && item; ++i) item = TreeChild(hTree, item, 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(TreeGetItemText(hTree, item), QStringLiteral("c9999"));
     EXPECT_TRUE(static_cast<QTreeWidgetItem*>(item)->parent()->isExpanded()) << "the load opens the chain";
     TreeEnsureVisible(hTree, FindItem(QStringLiteral("A")));  // loading scrolled to the tip
     Settle();
@@ -376,25 +374,6 @@ TEST_F(TreePanel, PickingInTheViewSelectsInBothLists) {
     g_SelectInLists(Part("A"));
     EXPECT_EQ(Shown(pose()), QStringLiteral("A"));
     EXPECT_EQ(Shown(treePage()), QStringLiteral("A"));
-}
-
-// A load whose meshes take long shows which part is being loaded, and the
-// window goes when the load is done; a quick one shows nothing.
-TEST_F(TreePanel, SlowMeshLoadsShowProgressNamingThePart) {
-    ModLoadView* view = PanelLoadView();
-    auto progress = [this] { return window_->findChild<QProgressDialog*>(); };
-    view->Progress(0, 3, Cha.pTop);
-    EXPECT_TRUE(progress() == nullptr || !progress()->isVisible());
-    QTest::qWait(700);
-    view->Progress(1, 3, Cha.pTop);
-    QTest::qWait(50);
-    ASSERT_NE(progress(), nullptr);
-    EXPECT_TRUE(progress()->isVisible());
-    EXPECT_TRUE(progress()->labelText().contains(QStringLiteral("全身")))
-        << progress()->labelText().toStdString();
-    view->Progress(3, 3, nullptr);
-    QTest::qWait(50);
-    EXPECT_EQ(progress(), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Durable saves that respect the target: links are saved through, what is not
-// a regular file is refused untouched, a killed save leaves nothing behind for
-// long, and any name the file system takes can be saved.
+// Reading header first: the caller decides from the head how much is read,
+// and gets that in pieces, never more, from regular files only. Durable saves
+// that respect the target: links are saved through, what is not a regular
+// file is refused untouched, a killed save leaves nothing behind for long, and
+// any name the file system takes can be saved.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,7 +11,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -66,7 +70,104 @@ protected:
     }
 };
 
+// What a header-first read handed over.
+struct HeadRead {
+    std::string head;
+    uint64_t fileSize = 0;
+    int checks = 0;
+    std::vector<std::string> pieces;
+    FileReadResult r;
+};
+
+// Reads `path` with a head of `headSize` bytes, asking for `needed` bytes in
+// pieces of `piece`; the sink refuses the piece numbered `refusePiece`.
+HeadRead ReadHead(const QString& path, size_t headSize, uint64_t needed, size_t piece, int refusePiece = -1,
+                  const std::function<void()>& afterHead = {}) {
+    HeadRead h;
+    h.r = ReadHeaderFirst(
+        path, headSize,
+        [&](const unsigned char* head, size_t size, uint64_t fileSize, uint64_t* want) {
+            ++h.checks;
+            h.head.assign(reinterpret_cast<const char*>(head), size);
+            h.fileSize = fileSize;
+            if (afterHead) afterHead();
+            *want = needed;
+            return needed > 0;
+        },
+        piece,
+        [&](const unsigned char* bytes, size_t size) {
+            h.pieces.emplace_back(reinterpret_cast<const char*>(bytes), size);
+            return int(h.pieces.size()) - 1 != refusePiece;
+        });
+    return h;
+}
+
+QByteArray Counting(int n) {
+    QByteArray b;
+    for (int i = 0; i < n; ++i) b += char(i);
+    return b;
+}
+
+using HeaderFirst = Save;  // a folder of its own for each test
+
 }  // namespace
+
+TEST_F(HeaderFirst, TheHeadDecidesHowMuchIsReadInPiecesAndNeverMore) {
+    Put(At("f"), Counting(100));
+    HeadRead h = ReadHead(At("f"), 10, 57, 16);
+    ASSERT_TRUE(h.r) << h.r.status;
+    EXPECT_EQ(h.head, Counting(10).toStdString());
+    EXPECT_EQ(h.fileSize, 100u);
+    ASSERT_EQ(h.pieces.size(), 3u);
+    EXPECT_EQ(h.pieces[0].size(), 16u);
+    EXPECT_EQ(h.pieces[2].size(), 15u);
+    EXPECT_EQ(h.pieces[0] + h.pieces[1] + h.pieces[2], Counting(57).mid(10).toStdString());
+
+    // All that is needed is in the head.
+    h = ReadHead(At("f"), 10, 8, 16);
+    EXPECT_TRUE(h.r);
+    EXPECT_TRUE(h.pieces.empty());
+    // A file shorter than the head is shown whole.
+    Put(At("short"), Counting(5));
+    h = ReadHead(At("short"), 10, 5, 16);
+    EXPECT_TRUE(h.r);
+    EXPECT_EQ(h.head, Counting(5).toStdString());
+    EXPECT_EQ(h.fileSize, 5u);
+}
+
+TEST_F(HeaderFirst, ARefusalOfTheHeadOrOfAPieceStopsTheRead) {
+    Put(At("f"), Counting(100));
+    HeadRead h = ReadHead(At("f"), 10, 0, 16);
+    EXPECT_EQ(h.r.status, FileReadResult::Refused);
+    EXPECT_TRUE(h.pieces.empty());
+    EXPECT_TRUE(FileReadErrorText(h.r).isEmpty()) << "the caller says why";
+    h = ReadHead(At("f"), 10, 100, 16, 1);
+    EXPECT_EQ(h.r.status, FileReadResult::Refused);
+    EXPECT_EQ(h.pieces.size(), 2u);
+}
+
+TEST_F(HeaderFirst, OnlyRegularFilesAreReadAndAFileThatShrankIsNoticed) {
+    ASSERT_EQ(::mkfifo(Local(At("pipe")).c_str(), 0600), 0);
+    const struct {
+        QString path;
+        FileReadResult::Status status;
+    } cases[] = {
+        {QStringLiteral("/dev/zero"), FileReadResult::NotRegular},
+        {At("pipe"), FileReadResult::NotRegular},
+        {dir.path(), FileReadResult::NotRegular},
+        {At("none"), FileReadResult::OpenFailed},
+    };
+    for (const auto& c : cases) {
+        const HeadRead h = ReadHead(c.path, 10, 20, 16);
+        EXPECT_EQ(h.r.status, c.status) << c.path.toStdString();
+        EXPECT_EQ(h.checks, 0) << c.path.toStdString();
+    }
+    Put(At("f"), Counting(100));
+    const HeadRead h =
+        ReadHead(At("f"), 10, 57, 16, -1, [&] { ASSERT_EQ(::truncate(Local(At("f")).c_str(), 30), 0); });
+    EXPECT_EQ(h.r.status, FileReadResult::ReadFailed);
+    EXPECT_EQ(FileReadErrorText(h.r), QStringLiteral("ファイルが読み込み中に短くなりました。"));
+}
 
 TEST_F(Save, SymbolicLinksAreSavedThroughAndStayLinks) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));

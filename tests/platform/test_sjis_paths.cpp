@@ -1,4 +1,5 @@
-// CP932 conversion, fixed-field copies and the lookup of paths written on Windows.
+// CP932 conversion, fixed-field copies, the lookup of paths written on
+// Windows and the relative paths stored for meshes.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -47,4 +48,29 @@ TEST(Paths, StoredPathsFindFilesWhateverTheSeparatorAndCase) {
     // Nothing there: the converted path comes back for the missing-file list.
     EXPECT_EQ(ResolveStoredPath("nothing\\here.x"), QStringLiteral("nothing/here.x"));
     QDir::setCurrent(old);
+}
+
+TEST(StoredRelativePath, IsWrittenWithBackslashesFromTheStartDirectory) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* stored;
+    } const cases[] = {
+        {"/w/work", "/w/work/body.x", ".\\body.x"},
+        {"/w/work", "/w/models/arm.x", "..\\models\\arm.x"},
+        {"/w/work", "/w/work/sub/leg.x", ".\\sub\\leg.x"},
+        {"/w/a/b/c", "/w/x.x", "..\\..\\..\\x.x"},
+        {"/w/work", "/w/workshop/x.x", "..\\workshop\\x.x"},
+        {"/", "/top.x", ".\\top.x"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        ASSERT_TRUE(StoredRelativePath(c.from, c.to, &out)) << c.to;
+        EXPECT_EQ(out, c.stored);
+    }
+    std::string out;
+    ASSERT_TRUE(StoredRelativePath("/w", "/w/腕.x", &out));
+    EXPECT_EQ(out, ".\\\x98\x72.x");  // CP932
+    EXPECT_FALSE(StoredRelativePath("/w", "/w/😀.x", &out));
+    EXPECT_FALSE(StoredRelativePath("/w", ("/w/" + std::string(260, 'a') + ".x").c_str(), &out));
 }

@@ -1,6 +1,6 @@
-// Part meshes: loading with materials and textures, drawing order, stored
-// relative paths, bounds and marker, reloads, refusals with notices, one
-// parse per file and load, only regular files, running out of memory.
+// Part meshes: loading with materials and textures, drawing order, bounds
+// and marker, reloads, refusals with notices, one parse per file and load,
+// only regular files, running out of memory.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -139,31 +139,6 @@ TEST_F(PartMeshes, ThreeMaterialsWithOneMissingTextureDrawThreeSubsetsTheSecondU
     EXPECT_TRUE(hook.calls.empty());
 }
 
-TEST(StoredRelativePath, IsWrittenWithBackslashesFromTheStartDirectory) {
-    struct Case {
-        const char* from;
-        const char* to;
-        const char* stored;
-    } const cases[] = {
-        {"/w/work", "/w/work/body.x", ".\\body.x"},
-        {"/w/work", "/w/models/arm.x", "..\\models\\arm.x"},
-        {"/w/work", "/w/work/sub/leg.x", ".\\sub\\leg.x"},
-        {"/w/a/b/c", "/w/x.x", "..\\..\\..\\x.x"},
-        {"/w/work", "/w/workshop/x.x", "..\\workshop\\x.x"},
-        {"/", "/top.x", ".\\top.x"},
-    };
-    for (const Case& c : cases) {
-        std::string out;
-        ASSERT_TRUE(StoredRelativePath(c.from, c.to, &out)) << c.to;
-        EXPECT_EQ(out, c.stored);
-    }
-    std::string out;
-    ASSERT_TRUE(StoredRelativePath("/w", "/w/腕.x", &out));
-    EXPECT_EQ(out, ".\\\x98\x72.x");  // CP932
-    EXPECT_FALSE(StoredRelativePath("/w", "/w/😀.x", &out));
-    EXPECT_FALSE(StoredRelativePath("/w", ("/w/" + std::string(260, 'a') + ".x").c_str(), &out));
-}
-
 TEST_F(PartMeshes, XFileLoadStoresThePathBoundsMarkerAndHull) {
     Choose(root_ + QStringLiteral("/models/arm.x"));
     XFileLoad(&part_);
@@ -242,13 +217,13 @@ TEST_F(PartMeshes, LoadPartMeshesTellsLoadedMissingAndUnreadableApart) {
     WriteFile(root_ + QStringLiteral("/work/bad.x"), "xof 0303bin 0032\x01\x00");
     struct Case {
         const char* xname;
-        ModLoadView::MeshResult result;
+        MeshResult result;
         bool hasMesh;
     } const cases[] = {
-        {"..\\MODELS\\Arm.X", ModLoadView::MeshLoaded, true},
-        {".\\nothing.x", ModLoadView::MeshMissing, false},
-        {".\\bad.x", ModLoadView::MeshUnreadable, false},
-        {"", ModLoadView::MeshLoaded, false},
+        {"..\\MODELS\\Arm.X", MeshLoaded, true},
+        {".\\nothing.x", MeshMissing, false},
+        {".\\bad.x", MeshUnreadable, false},
+        {"", MeshLoaded, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xname);
@@ -257,7 +232,7 @@ TEST_F(PartMeshes, LoadPartMeshesTellsLoadedMissingAndUnreadableApart) {
         EXPECT_EQ(LoadPartMeshes(&part_, &why), c.result);
         EXPECT_EQ(part_.Mesh.lpMesh != nullptr, c.hasMesh);
         EXPECT_EQ(part_.EdgeMesh.lpMesh != nullptr, c.hasMesh);
-        EXPECT_EQ(why.isEmpty(), c.result != ModLoadView::MeshUnreadable) << why.toStdString();
+        EXPECT_EQ(why.isEmpty(), c.result != MeshUnreadable) << why.toStdString();
         if (c.hasMesh) {
             EXPECT_EQ(part_.Mesh.lpMesh->GetFVF(), kToonFVF);
         }
@@ -300,7 +275,7 @@ TEST_F(PartMeshes, AFileIsParsedOnceForDisplayAndHullAndOncePerLoadForPartsShari
     EXPECT_EQ(part_.EdgeMesh.dwNumMaterials, 3u);
 
     before = XFilesParsed();
-    ASSERT_EQ(LoadPartMeshes(&part_, nullptr), ModLoadView::MeshLoaded);
+    ASSERT_EQ(LoadPartMeshes(&part_, nullptr), MeshLoaded);
     EXPECT_EQ(XFilesParsed() - before, 1u);
 
     // Two parts naming the file in different letter cases, and two naming a
@@ -315,11 +290,11 @@ TEST_F(PartMeshes, AFileIsParsedOnceForDisplayAndHullAndOncePerLoadForPartsShari
     {
         PartMeshCache cache;
         before = XFilesParsed();
-        EXPECT_EQ(LoadPartMeshes(&part_, nullptr, &cache), ModLoadView::MeshLoaded);
-        EXPECT_EQ(LoadPartMeshes(&other, nullptr, &cache), ModLoadView::MeshLoaded);
+        EXPECT_EQ(LoadPartMeshes(&part_, nullptr, &cache), MeshLoaded);
+        EXPECT_EQ(LoadPartMeshes(&other, nullptr, &cache), MeshLoaded);
         QString why1, why2;
-        EXPECT_EQ(LoadPartMeshes(&bad1, &why1, &cache), ModLoadView::MeshUnreadable);
-        EXPECT_EQ(LoadPartMeshes(&bad2, &why2, &cache), ModLoadView::MeshUnreadable);
+        EXPECT_EQ(LoadPartMeshes(&bad1, &why1, &cache), MeshUnreadable);
+        EXPECT_EQ(LoadPartMeshes(&bad2, &why2, &cache), MeshUnreadable);
         EXPECT_EQ(XFilesParsed() - before, 2u);
         EXPECT_TRUE(why1.contains(QStringLiteral("頂点番号 7"))) << why1.toStdString();
         EXPECT_EQ(why1, why2);
@@ -355,7 +330,7 @@ TEST_F(PartMeshes, OnlyRegularFilesAreOpenedForMeshesAndTextures) {
         SCOPED_TRACE(c.xname);
         SjisCopyField(part_.XName, sizeof part_.XName, c.xname);
         QString why;
-        EXPECT_EQ(LoadPartMeshes(&part_, &why), ModLoadView::MeshUnreadable);
+        EXPECT_EQ(LoadPartMeshes(&part_, &why), MeshUnreadable);
         EXPECT_TRUE(why.contains(c.reason)) << why.toStdString();
         EXPECT_EQ(part_.Mesh.lpMesh, nullptr);
         prompter_.texts.clear();
@@ -418,18 +393,18 @@ TEST_F(PartMeshes, RunningOutOfMemoryLeavesThePartWithoutAMeshAndSaysSo) {
         SCOPED_TRACE(limit);
         SjisCopyField(part_.XName, sizeof part_.XName, ".\\grid.x");
         QString why;
-        ModLoadView::MeshResult r;
+        MeshResult r;
         {
             AllocLimit cap(limit);
             r = LoadPartMeshes(&part_, &why);
         }
-        if (r == ModLoadView::MeshUnreadable) {
+        if (r == MeshUnreadable) {
             ++refused;
             EXPECT_TRUE(why.contains(noMemory)) << why.toStdString();
             EXPECT_EQ(part_.Mesh.lpMesh, nullptr);
             EXPECT_EQ(part_.EdgeMesh.lpMesh, nullptr);
         } else {
-            EXPECT_EQ(r, ModLoadView::MeshLoaded);
+            EXPECT_EQ(r, MeshLoaded);
             EXPECT_EQ(part_.EdgeMesh.lpMesh->GetFVF(), kShadowFVF);
         }
 

@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "files/modfile.h"
+#include "render/mod_load.h"
 #include "video/video.h"
 
 namespace {
@@ -52,8 +52,7 @@ QString Probe(const QString& file) {
 int64_t DemoFrames() {
     _MOTIONDATA doc{};
     GameInit(&doc);
-    ModSkipMeshes view;
-    EXPECT_EQ(ModReadFile(kDemo, &doc, &view).error, ModError::None);
+    EXPECT_EQ(ReadModFile(kDemo, &doc).error, ModLoadError::None);
     VideoOptions o;
     o.from = 0, o.to = 2, o.perSlot = true;
     QString why;

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "files/modfile.h"
 #include "input/input.h"
 #include "platform/d3d9.h"
 #include "platform/egl_target.h"
@@ -17,6 +16,7 @@
 #include "playback/anime.h"
 #include "render/frame.h"
 #include "render/meshes.h"
+#include "render/mod_load.h"
 #include "render/outline.h"
 #include "render/toon.h"
 #include "video/video.h"
@@ -37,11 +37,6 @@ inline void ResetFrameGlobals() {
     AnimeFramePlus = 0.05f;
 }
 
-class LoadWithMeshes final : public ModLoadView {
-public:
-    MeshResult LoadMeshes(MOTIONOBJ* part, QString* why) override { return LoadPartMeshes(part, why); }
-};
-
 inline void ReleasePart(MOTIONOBJ* p, void*) { ReleasePartMeshes(p); }
 
 // Small frames keep the tests fast: a quarter of the view each way.
@@ -58,10 +53,9 @@ protected:
         ASSERT_TRUE(QDir::setCurrent(QStringLiteral(KAV_SOURCE_DIR "/samples")));
         RememberStartDirectory();
         GameInit(&Cha);
-        LoadWithMeshes view;
-        const ModLoadResult r = ModReadFile(DemoPath(), &Cha, &view);
-        ASSERT_EQ(r.error, ModError::None) << r.reason.toStdString();
-        ASSERT_TRUE(r.missing.isEmpty());
+        const ModLoadResult r = LoadModWithMeshes(DemoPath(), &Cha);
+        ASSERT_EQ(r.error, ModLoadError::None) << r.reason.toStdString();
+        ASSERT_TRUE(r.missing.empty());
     }
     void TearDown() override {
         FreeTree(&Cha, &ReleasePart, nullptr);

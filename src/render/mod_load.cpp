@@ -1,0 +1,103 @@
+// Loading a choreography file (see mod_load.h).
+#include "mod_load.h"
+
+#include <new>
+
+#include "meshes.h"
+#include "platform/file_io.h"
+#include "platform/sjis.h"
+
+namespace {
+
+// Eight records (132 KB) at a time: the piece stays in the cache between the
+// read and the decoding, and the file is never held whole.
+constexpr size_t kPiece = 8 * kModRecordSize;
+
+QString NoMemoryText() { return QStringLiteral("メモリが足りないため読み込めません。"); }
+
+ModLoadError LoadError(ModError e) {
+    switch (e) {
+        case ModError::None:
+            return ModLoadError::None;
+        case ModError::WrongHeader:
+            return ModLoadError::WrongHeader;
+        case ModError::Damaged:
+            return ModLoadError::Damaged;
+        case ModError::NoMemory:
+            break;
+    }
+    return ModLoadError::NoMemory;
+}
+
+void ReleasePart(MOTIONOBJ* part, void*) { ReleasePartMeshes(part); }
+
+}  // namespace
+
+ModLoadResult ReadModFile(const QString& path, _MOTIONDATA* data) {
+    ModLoadResult result;
+    try {
+        ModDecoder decoder;
+        ModError error = ModError::None;
+        std::string why;
+        const FileReadResult r = ReadHeaderFirst(
+            path, kModRecordsStart,
+            [&](const unsigned char* head, size_t size, uint64_t fileSize, uint64_t* needed) {
+                error = decoder.Header(head, size, fileSize, &why);
+                *needed = decoder.Needed();
+                return error == ModError::None;
+            },
+            kPiece,
+            [&](const unsigned char* bytes, size_t size) {
+                error = decoder.Feed(bytes, size, &why);
+                return error == ModError::None;
+            });
+        if (error != ModError::None) {
+            result.error = LoadError(error);
+            result.reason = QString::fromUtf8(why.data(), qsizetype(why.size()));
+            return result;
+        }
+        if (!r) {
+            result.error =
+                r.status == FileReadResult::NoMemory ? ModLoadError::NoMemory : ModLoadError::CannotOpen;
+            result.reason = FileReadErrorText(r);
+            return result;
+        }
+        ModCommit(&decoder, data, &ReleasePart, nullptr);
+    } catch (const std::bad_alloc&) {
+        result.error = ModLoadError::NoMemory;
+        result.reason = NoMemoryText();
+    }
+    return result;
+}
+
+ModLoadResult LoadModWithMeshes(const QString& path, _MOTIONDATA* data, const ModLoadProgress& progress) {
+    ModLoadResult result = ReadModFile(path, data);
+    if (result.error != ModLoadError::None) return result;
+    // The document is the file's now; what follows only gives its parts meshes.
+    try {
+        PartMeshCache cache;
+        const int total = int(CountParts(data->pTop));
+        int done = 0;
+        for (MOTIONOBJ* part = data->pTop; part; part = NextInWalk(part, data->pTop), ++done) {
+            if (progress) progress(done, total, part);
+            ReleasePartMeshes(part);
+            if (!part->XName[0]) continue;
+            QString why;
+            MeshResult mesh;
+            try {
+                mesh = LoadPartMeshes(part, &why, &cache);
+            } catch (const std::bad_alloc&) {
+                ReleasePartMeshes(part);
+                mesh = MeshUnreadable;
+                why = NoMemoryText();
+            }
+            if (mesh == MeshMissing) result.missing.push_back(SjisToQString(part->XName));
+            if (mesh == MeshUnreadable)
+                result.unreadable.push_back(QStringLiteral("%1（%2）").arg(SjisToQString(part->XName), why));
+        }
+    } catch (const std::bad_alloc&) {
+        // Too little memory even to list what is missing: the parts left
+        // simply have no meshes.
+    }
+    return result;
+}

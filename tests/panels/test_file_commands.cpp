@@ -1,0 +1,269 @@
+// The editor's file commands on real files, without the panels: their
+// messages, the missing and unreadable meshes, refusals that keep the
+// document, saves that never lose the old file, the progress of a load and
+// the refill of whatever shows the parts.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+#include "files/mod_images.h"
+#include "files/recorders.h"
+#include "model/small_stack.h"
+#include "panels/file_commands.h"
+#include "platform/paths.h"
+#include "platform/sjis.h"
+
+namespace {
+
+// Records every progress window and its steps.
+class CommandPrompter : public ScriptedPrompter {
+public:
+    struct Step {
+        int done, total;
+        QString text;
+    };
+    QStringList progressTitles;
+    std::vector<Step> steps;
+    int progressOpen = 0;  // windows not yet gone
+
+    std::unique_ptr<ProgressWindow> ShowProgress(const QString& title) override {
+        progressTitles << title;
+        struct Window : ProgressWindow {
+            CommandPrompter* owner;
+            explicit Window(CommandPrompter* o) : owner(o) { ++owner->progressOpen; }
+            ~Window() override { --owner->progressOpen; }
+            void Step(int done, int total, const QString& text) override {
+                owner->steps.push_back({done, total, text});
+            }
+        };
+        return std::make_unique<Window>(this);
+    }
+};
+
+// Records what the panels would be given to show.
+class RecordingView : public LoadView {
+public:
+    int refills = 0;
+    QString shape;  // the tree handed over, as "name(child,child)"
+    void Refill(const _MOTIONDATA* data) override {
+        ++refills;
+        shape.clear();
+        int64_t prev = -1;
+        WalkWithDepth(data->pTop, [&](MOTIONOBJ* p, int64_t depth) {
+            if (depth > prev) {
+                if (prev >= 0) shape += QLatin1Char('(');
+            } else {
+                for (int64_t k = depth; k < prev; ++k) shape += QLatin1Char(')');
+                shape += QLatin1Char(',');
+            }
+            shape += SjisToQString(p->Name);
+            prev = depth;
+        });
+        for (int64_t k = 0; k < prev; ++k) shape += QLatin1Char(')');
+    }
+};
+
+class FileCommands : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString oldCwd = QDir::currentPath();
+    CommandPrompter prompter;
+    RecordingView view;
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QDir::setCurrent(dir.path());
+        RememberStartDirectory();
+        SetLoadView(&view);
+    }
+    void TearDown() override {
+        SetLoadView(nullptr);
+        QDir::setCurrent(oldCwd);
+    }
+    static void Choose(const char* name) {
+        std::memset(FileName, 0, sizeof FileName);
+        std::strcpy(FileName, name);
+    }
+    static QByteArray Read(const QString& name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void Write(const QString& name, const QByteArray& bytes) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+TEST_F(FileCommands, SaveThenLoadWithMessagesAndTheMissingFileList) {
+    FourParts doc;
+    Choose("dance.mod");
+    FileSave(&Cha, doc.root(), doc.root());
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, QStringLiteral("dance.modを保存しました"));
+    EXPECT_EQ(prompter.shown[0].caption, QStringLiteral("確認"));
+    EXPECT_EQ(prompter.shown[0].buttons, MB_OK);
+    EXPECT_EQ(Read(QStringLiteral("dance.mod")).size(), 259 + 4 * 16534);
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("dance.mod")});
+
+    // Neither mesh file exists.
+    pGet = doc.a1;
+    FileLoad(&Cha, doc.root(), doc.root());
+    EXPECT_EQ(pGet, doc.root());
+    EXPECT_EQ(view.refills, 1);
+    EXPECT_EQ(view.shape, QStringLiteral("全身(A(A1),B)"));
+    ASSERT_EQ(prompter.shown.size(), 3u);
+    EXPECT_EQ(prompter.shown[1].text, QStringLiteral("dance.modをよみこみました"));
+    EXPECT_EQ(prompter.shown[1].caption, QStringLiteral("確認"));
+    EXPECT_EQ(prompter.shown[2].text,
+              QStringLiteral(".\\a.x\n..\\models\\b.x\n上記のファイルが見つかりません"));
+    EXPECT_EQ(prompter.shown[2].caption, QStringLiteral("読込失敗"));
+    EXPECT_EQ(QDir::currentPath(), QString::fromLocal8Bit(CurrentPath));
+}
+
+TEST_F(FileCommands, UnreadableMeshesAreListedWithTheirReason) {
+    FourParts doc;
+    Choose("m.mod");
+    FileSave(&Cha, doc.root(), doc.root());
+    Write(QStringLiteral("a.x"), "xof 0303txt 0032\nMesh { broken");
+    FileLoad(&Cha, doc.root(), doc.root());
+    ASSERT_EQ(prompter.shown.size(), 3u);
+    const QString text = prompter.shown[2].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("..\\models\\b.x\n上記のファイルが見つかりません\n.\\a.x（")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("）\n上記のファイルは読み込めません"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("（）"))) << "the reader's reason is given";
+}
+
+TEST_F(FileCommands, RefusedLoadsSayWhyAndKeepTheDocument) {
+    FourParts doc;
+    const std::string before = ModEncode(&Cha, doc.root());
+    struct Case {
+        const char* file;
+        QByteArray bytes;  // null: the file does not exist
+        QString text;
+    } cases[] = {
+        {"other.mod", QByteArray("not a choreography"), QStringLiteral("ファイルが違います。")},
+        {"cut.mod", QByteArray(before.data(), qsizetype(before.size() - 10)), QString()},
+        {"absent.mod", QByteArray(),
+         QStringLiteral("absent.modを開けませんでした。\nファイルが見つかりません。")},
+    };
+    for (const Case& c : cases) {
+        if (!c.bytes.isNull()) Write(QString::fromLatin1(c.file), c.bytes);
+        Choose(c.file);
+        prompter.shown.clear();
+        FileLoad(&Cha, doc.root(), doc.root());
+        ASSERT_EQ(prompter.shown.size(), 1u) << c.file;
+        EXPECT_EQ(prompter.shown[0].caption, QStringLiteral("エラー")) << c.file;
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(prompter.shown[0].text, c.text) << c.file;
+        } else {
+            EXPECT_TRUE(prompter.shown[0].text.startsWith(
+                QStringLiteral("cut.modは壊れているため読み込めません。\n")))
+                << prompter.shown[0].text.toStdString();
+        }
+        EXPECT_TRUE(ModEncode(&Cha, doc.root()) == before) << c.file;
+        EXPECT_EQ(view.refills, 0);
+        EXPECT_TRUE(prompter.steps.empty());
+    }
+}
+
+// Each part's meshes are announced by name in one progress window, which is
+// gone before the messages come.
+TEST_F(FileCommands, LoadsShowTheirProgressNamingEachPart) {
+    FourParts doc;
+    Choose("p.mod");
+    FileSave(&Cha, doc.root(), doc.root());
+    FileLoad(&Cha, doc.root(), doc.root());
+    EXPECT_EQ(prompter.progressTitles, QStringList{QStringLiteral("読込中")});
+    EXPECT_EQ(prompter.progressOpen, 0);
+    ASSERT_EQ(prompter.steps.size(), 4u);
+    const char* names[] = {nullptr, "A", "A1", "B"};
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(prompter.steps[size_t(i)].done, i);
+        EXPECT_EQ(prompter.steps[size_t(i)].total, 4);
+        EXPECT_EQ(prompter.steps[size_t(i)].text,
+                  QStringLiteral("%1 を読み込んでいます").arg(QLatin1String(names[i])));
+    }
+    EXPECT_EQ(prompter.steps[0].text, QStringLiteral("全身 を読み込んでいます"));
+}
+
+TEST_F(FileCommands, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
+    FourParts doc;
+    Choose("keep.mod");
+    Write(QStringLiteral("keep.mod"), "the user's previous work");
+
+    // The disk fills up in the middle of the write.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    FileSave(&Cha, doc.root(), doc.root());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_EQ(Read(QStringLiteral("keep.mod")), QByteArray("the user's previous work"));
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.mod")});
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_TRUE(prompter.shown[0].text.startsWith(QStringLiteral("keep.modを保存できませんでした。\n")));
+    EXPECT_EQ(prompter.shown[0].caption, QStringLiteral("エラー"));
+
+    // A folder that does not exist is reported the same way.
+    Choose("no/such/folder.mod");
+    prompter.shown.clear();
+    FileSave(&Cha, doc.root(), doc.root());
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(
+        prompter.shown[0].text,
+        QStringLiteral("no/such/folder.modを保存できませんでした。\n保存先のフォルダが見つかりません。"));
+}
+
+// Depth is bounded by memory only: a chain of 10,000 parts saves and opens
+// again on a stack far too small for a walk that recursed once per level.
+TEST_F(FileCommands, TenThousandDeepChainSavesAndOpensAgainOnASmallStack) {
+    FreshDocument doc;
+    const std::string img = ChainImage(10000);
+    {
+        ModDecoder decoder;
+        ASSERT_EQ(
+            ModDecode(reinterpret_cast<const unsigned char*>(img.data()), img.size(), &decoder, nullptr),
+            ModError::None);
+        ModCommit(&decoder, &Cha, nullptr, nullptr);
+    }
+    Choose("deep.mod");
+    RunOnSmallStack(
+        [&] {
+            FileSave(&Cha, doc.root(), doc.root());
+            FileLoad(&Cha, doc.root(), doc.root());
+        },
+        256 * 1024);
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_EQ(prompter.shown[1].text, QStringLiteral("deep.modをよみこみました"));
+    EXPECT_EQ(Read(QStringLiteral("deep.mod")).size(), qsizetype(img.size()));
+    EXPECT_EQ(TreeDepth(doc.root()), 10000);
+    EXPECT_TRUE(ModEncode(&Cha, doc.root()) == img);
+}
+
+// A tree larger than the reader takes is not written: it could not be opened.
+TEST_F(FileCommands, TreesOverTheCeilingAreNotSaved) {
+    FreshDocument doc;
+    // Parts made as the decoder makes them: their slots are never touched, so
+    // this costs little memory.
+    MOTIONOBJ* p = doc.root();
+    for (int i = 0; i < kModMaxParts; ++i) p = OBJInitForLoad(p);
+    Choose("big.mod");
+    FileSave(&Cha, doc.root(), doc.root());
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text,
+              QStringLiteral("big.modを保存できませんでした。\n部品が多すぎます（32769個、保存"
+                             "して開けるのは32768個まで）。"));
+    EXPECT_TRUE(QDir().entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+}  // namespace
