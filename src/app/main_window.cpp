@@ -96,6 +96,7 @@ MainWindow::MainWindow() {
     client->setMinimumHeight(clientHeight);
     client->resize(kClientWidth, clientHeight);
     resize(kClientWidth, clientHeight + menuBar()->sizeHint().height());
+    LayOut();
     SetHistoryListener([this] { ShowDocumentName(); });
     ShowDocumentName();
 }
