@@ -16,7 +16,8 @@ static std::vector<SHADOWVERTEX> Mesh(size_t n) {
     for (size_t i = 0; i < n; ++i) {
         const size_t p = i / 4;
         v[i].vPos = D3DXVECTOR3(float(p % side) * 0.01f, float(p / side) * 0.01f, 0.0f);
-        v[i].vNormal = D3DXVECTOR3(i % 4 == 0 ? 1.0f : 0.0f, i % 4 == 1 ? 1.0f : 0.0f, i % 4 >= 2 ? 1.0f : 0.0f);
+        v[i].vNormal =
+            D3DXVECTOR3(i % 4 == 0 ? 1.0f : 0.0f, i % 4 == 1 ? 1.0f : 0.0f, i % 4 >= 2 ? 1.0f : 0.0f);
     }
     return v;
 }
@@ -35,7 +36,8 @@ BENCHMARK(BM_PushOutline)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark
 static void BM_PushOutlineQuadratic(benchmark::State& state) {
     std::vector<SHADOWVERTEX> v = Mesh(size_t(state.range(0)));
     for (auto _ : state) {
-        PushOutlineQuadratic(reinterpret_cast<unsigned char*>(v.data()), DWORD(v.size()), sizeof(SHADOWVERTEX), 0.05f);
+        PushOutlineQuadratic(reinterpret_cast<unsigned char*>(v.data()), DWORD(v.size()),
+                             sizeof(SHADOWVERTEX), 0.05f);
         benchmark::DoNotOptimize(v.data());
     }
 }

@@ -52,10 +52,11 @@ static void Ours(benchmark::State& state, const std::string& bytes) {
 static void Theirs(benchmark::State& state, const std::string& bytes) {
     for (auto _ : state) {
         Assimp::Importer imp;
-        const aiScene* s = imp.ReadFileFromMemory(bytes.data(), bytes.size(),
-                                                  aiProcess_ConvertToLeftHanded | aiProcess_PreTransformVertices |
-                                                      aiProcess_JoinIdenticalVertices | aiProcess_Triangulate,
-                                                  "x");
+        const aiScene* s =
+            imp.ReadFileFromMemory(bytes.data(), bytes.size(),
+                                   aiProcess_ConvertToLeftHanded | aiProcess_PreTransformVertices |
+                                       aiProcess_JoinIdenticalVertices | aiProcess_Triangulate,
+                                   "x");
         if (!s) state.SkipWithError("assimp refused the file");
         benchmark::DoNotOptimize(s);
     }

@@ -13,7 +13,8 @@ public:
     // the offscreen platform when there is none.
     explicit QtAppEnvironment(bool needsDisplay) : needsDisplay_(needsDisplay) {}
     void SetUp() override {
-        if (!needsDisplay_ && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        if (!needsDisplay_ && qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char arg0[] = "kavelin-test";
@@ -27,6 +28,6 @@ private:
     QApplication* app_ = nullptr;
 };
 
-#define KAV_QT_TEST_APPLICATION(needsDisplay) \
+#define KAV_QT_TEST_APPLICATION(needsDisplay)     \
     inline const auto* const kQtTestApplication = \
         ::testing::AddGlobalTestEnvironment(new QtAppEnvironment(needsDisplay))

@@ -34,7 +34,7 @@ struct Material {
 
 struct Mesh {
     std::vector<Vertex> verts;
-    std::vector<unsigned> tris;       // three indices a face
+    std::vector<unsigned> tris;  // three indices a face
     std::vector<unsigned> faceMaterial;
 };
 
@@ -68,11 +68,14 @@ void AddEllipsoid(Mesh& m, D3DXVECTOR3 c, D3DXVECTOR3 r, unsigned mat, float spl
                     m.verts[q[0]].p == m.verts[q[2]].p)
                     continue;
                 // Front faces turn clockwise as seen from outside.
-                D3DXVECTOR3 e1 = m.verts[q[1]].p - m.verts[q[0]].p, e2 = m.verts[q[2]].p - m.verts[q[0]].p, nn;
+                D3DXVECTOR3 e1 = m.verts[q[1]].p - m.verts[q[0]].p, e2 = m.verts[q[2]].p - m.verts[q[0]].p,
+                            nn;
                 D3DXVec3Cross(&nn, &e1, &e2);
                 const D3DXVECTOR3 out = m.verts[q[0]].p - c;
-                if (D3DXVec3Dot(&nn, &out) >= 0) m.tris.insert(m.tris.end(), {q[0], q[1], q[2]});
-                else m.tris.insert(m.tris.end(), {q[0], q[2], q[1]});
+                if (D3DXVec3Dot(&nn, &out) >= 0)
+                    m.tris.insert(m.tris.end(), {q[0], q[1], q[2]});
+                else
+                    m.tris.insert(m.tris.end(), {q[0], q[2], q[1]});
                 m.faceMaterial.push_back(fm);
             }
         }
@@ -89,7 +92,8 @@ std::string XText(const Mesh& m, const std::vector<Material>& mats) {
     s += " " + std::to_string(m.verts.size()) + ";\n";
     for (size_t i = 0; i < m.verts.size(); ++i) {
         const auto& p = m.verts[i].p;
-        s += " " + Num(p.x) + ";" + Num(p.y) + ";" + Num(p.z) + ";" + (i + 1 < m.verts.size() ? ",\n" : ";\n");
+        s +=
+            " " + Num(p.x) + ";" + Num(p.y) + ";" + Num(p.z) + ";" + (i + 1 < m.verts.size() ? ",\n" : ";\n");
     }
     const size_t faces = m.tris.size() / 3;
     auto faceList = [&](std::string& out) {
@@ -102,14 +106,18 @@ std::string XText(const Mesh& m, const std::vector<Material>& mats) {
     s += "\n MeshNormals {\n  " + std::to_string(m.verts.size()) + ";\n";
     for (size_t i = 0; i < m.verts.size(); ++i) {
         const auto& n = m.verts[i].n;
-        s += "  " + Num(n.x) + ";" + Num(n.y) + ";" + Num(n.z) + ";" + (i + 1 < m.verts.size() ? ",\n" : ";\n");
+        s += "  " + Num(n.x) + ";" + Num(n.y) + ";" + Num(n.z) + ";" +
+             (i + 1 < m.verts.size() ? ",\n" : ";\n");
     }
     faceList(s);
     s += " }\n\n MeshTextureCoords {\n  " + std::to_string(m.verts.size()) + ";\n";
     for (size_t i = 0; i < m.verts.size(); ++i)
-        s += "  " + Num(m.verts[i].u) + ";" + Num(m.verts[i].v) + ";" + (i + 1 < m.verts.size() ? ",\n" : ";\n");
-    s += " }\n\n MeshMaterialList {\n  " + std::to_string(mats.size()) + ";\n  " + std::to_string(faces) + ";\n";
-    for (size_t f = 0; f < faces; ++f) s += "  " + std::to_string(m.faceMaterial[f]) + (f + 1 < faces ? ",\n" : ";\n");
+        s += "  " + Num(m.verts[i].u) + ";" + Num(m.verts[i].v) + ";" +
+             (i + 1 < m.verts.size() ? ",\n" : ";\n");
+    s += " }\n\n MeshMaterialList {\n  " + std::to_string(mats.size()) + ";\n  " + std::to_string(faces) +
+         ";\n";
+    for (size_t f = 0; f < faces; ++f)
+        s += "  " + std::to_string(m.faceMaterial[f]) + (f + 1 < faces ? ",\n" : ";\n");
     for (const Material& mt : mats) {
         s += "\n  Material " + std::string(mt.name) + " {\n";
         s += "   " + Num(mt.r) + ";" + Num(mt.g) + ";" + Num(mt.b) + ";1.000000;;\n";
@@ -130,35 +138,48 @@ bool WriteFile(const QString& path, const std::string& bytes) {
 
 // The legacy parts, numbered as the motion file counts them.
 enum Part {
-    kWhole, kUpper, kLower, kRShoulder, kRArm, kRHand, kLShoulder, kLArm, kLHand,
-    kRThigh, kRLeg, kRAnkle, kLThigh, kLLeg, kLAnkle, kFace, kRSpare, kLSpare, kParts
+    kWhole,
+    kUpper,
+    kLower,
+    kRShoulder,
+    kRArm,
+    kRHand,
+    kLShoulder,
+    kLArm,
+    kLHand,
+    kRThigh,
+    kRLeg,
+    kRAnkle,
+    kLThigh,
+    kLLeg,
+    kLAnkle,
+    kFace,
+    kRSpare,
+    kLSpare,
+    kParts
 };
 
 // Where each part sits in its parent's frame when standing.
 const D3DXVECTOR3 kHome[kParts] = {
-    {0, 0, 0},          // whole body: the root, at the world origin
-    {0, 2.0f, 0},       // upper body, from the hips up
-    {0, 2.0f, 0},       // lower body, from the hips down
-    {0.48f, 1.0f, 0},   // right shoulder
-    {0.08f, -0.05f, 0}, // right arm
-    {0, -0.9f, 0},      // right hand
-    {-0.48f, 1.0f, 0},  // left shoulder
-    {-0.08f, -0.05f, 0},
-    {0, -0.9f, 0},
-    {0.2f, -0.25f, 0},  // right thigh
-    {0, -0.85f, 0},     // right leg
-    {0, -0.8f, 0},      // right ankle
-    {-0.2f, -0.25f, 0},
-    {0, -0.85f, 0},
-    {0, -0.8f, 0},
-    {0, 1.12f, 0},      // face, on the neck
-    {0, -0.3f, 0},      // right spare: a pompom in the hand
+    {0, 0, 0},                                               // whole body: the root, at the world origin
+    {0, 2.0f, 0},                                            // upper body, from the hips up
+    {0, 2.0f, 0},                                            // lower body, from the hips down
+    {0.48f, 1.0f, 0},                                        // right shoulder
+    {0.08f, -0.05f, 0},                                      // right arm
+    {0, -0.9f, 0},                                           // right hand
+    {-0.48f, 1.0f, 0},                                       // left shoulder
+    {-0.08f, -0.05f, 0}, {0, -0.9f, 0},  {0.2f, -0.25f, 0},  // right thigh
+    {0, -0.85f, 0},                                          // right leg
+    {0, -0.8f, 0},                                           // right ankle
+    {-0.2f, -0.25f, 0},  {0, -0.85f, 0}, {0, -0.8f, 0},     {0, 1.12f, 0},  // face, on the neck
+    {0, -0.3f, 0},  // right spare: a pompom in the hand
     {0, -0.3f, 0},
 };
 
 const char* const kFile[kParts] = {
-    nullptr, "upper_body", "lower_body", "r_shoulder", "r_arm", "r_hand", "l_shoulder", "l_arm", "l_hand",
-    "r_thigh", "r_leg", "r_ankle", "l_thigh", "l_leg", "l_ankle", "face", "r_spare", "l_spare",
+    nullptr,      "upper_body", "lower_body", "r_shoulder", "r_arm",   "r_hand",
+    "l_shoulder", "l_arm",      "l_hand",     "r_thigh",    "r_leg",   "r_ankle",
+    "l_thigh",    "l_leg",      "l_ankle",    "face",       "r_spare", "l_spare",
 };
 
 const Material kShirt{"Shirt", 0.82f, 0.16f, 0.18f, 12, nullptr};
@@ -174,7 +195,9 @@ const Material kHair{"Hair", 0.16f, 0.10f, 0.07f, 30, nullptr};
 // The mesh of each part, modelled around the part's own origin (its joint).
 void PartMesh(int p, Mesh& m, std::vector<Material>& mats) {
     const float side = (p == kRShoulder || p == kRArm || p == kRHand || p == kRThigh || p == kRLeg ||
-                        p == kRAnkle || p == kRSpare) ? 1.0f : -1.0f;
+                        p == kRAnkle || p == kRSpare)
+                           ? 1.0f
+                           : -1.0f;
     switch (p) {
         case kUpper:
             mats = {kShirt, kCollar};
@@ -258,14 +281,14 @@ struct Pose {
 // Eight poses of a small cheer dance; the speed is the step of the segment
 // that ends at the pose.
 const Pose kDance[] = {
-    {0.00f, 0, 20, 0, -20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.05f},        // stand
-    {-0.12f, 10, 150, 0, -30, 10, -20, 0, 30, 10, -20, 0, 10, 6, 0.06f},  // right arm up, dip
-    {0.05f, 20, 170, -10, -170, -10, 0, 0, 0, 0, 0, 0, 0, 0, 0.07f},   // both up, rise
-    {-0.12f, -10, 30, 10, -150, 0, 0, -20, 10, 30, 0, -20, -10, -6, 0.06f}, // left arm up, dip
-    {0.00f, -20, 90, 0, -90, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.05f},        // arms out
-    {-0.18f, 0, 60, -60, -60, -60, -70, -70, 45, 45, -35, -35, 15, 0, 0.05f}, // crouch, hands forward
-    {0.08f, 30, 160, 20, -160, 20, 0, 0, 0, 0, 0, 0, -5, 8, 0.08f},    // jump, turn
-    {0.00f, -15, 45, 40, -45, 40, -60, -60, 15, 0, -10, 0, 5, -4, 0.06f},   // clap in front
+    {0.00f, 0, 20, 0, -20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.05f},                  // stand
+    {-0.12f, 10, 150, 0, -30, 10, -20, 0, 30, 10, -20, 0, 10, 6, 0.06f},       // right arm up, dip
+    {0.05f, 20, 170, -10, -170, -10, 0, 0, 0, 0, 0, 0, 0, 0, 0.07f},           // both up, rise
+    {-0.12f, -10, 30, 10, -150, 0, 0, -20, 10, 30, 0, -20, -10, -6, 0.06f},    // left arm up, dip
+    {0.00f, -20, 90, 0, -90, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.05f},                // arms out
+    {-0.18f, 0, 60, -60, -60, -60, -70, -70, 45, 45, -35, -35, 15, 0, 0.05f},  // crouch, hands forward
+    {0.08f, 30, 160, 20, -160, 20, 0, 0, 0, 0, 0, 0, -5, 8, 0.08f},            // jump, turn
+    {0.00f, -15, 45, 40, -45, 40, -60, -60, 15, 0, -10, 0, 5, -4, 0.06f},      // clap in front
 };
 
 D3DXMATRIX Rot(float xDeg, float yDeg, float zDeg) {

@@ -117,7 +117,8 @@ private:
     // The last item in walk order below `under` (the whole tree for null).
     static HTREEITEM LastItem(HTREEITEM under) {
         HTREEITEM last = nullptr;
-        for (int n; (n = TreeChildCount(hTree, under)) > 0; under = last) last = TreeChild(hTree, under, n - 1);
+        for (int n; (n = TreeChildCount(hTree, under)) > 0; under = last)
+            last = TreeChild(hTree, under, n - 1);
         return last;
     }
 };

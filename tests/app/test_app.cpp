@@ -221,8 +221,8 @@ TEST_F(WindowTest, ViewSitsAtTheLeftAndThePanelAlongTheRightEdge) {
     EXPECT_GT(below, 40);
     EXPECT_EQ(w->centralWidget()->size(), QSize(1040, 640 + below));
     EXPECT_EQ(w->PoseValues()->geometry().top(), 640);
-    EXPECT_EQ(w->Timeline()->geometry(), QRect(0, 640 + PoseValuesHeight(w->PoseValues()), 780,
-                                               TimelineHeight(w->Timeline())));
+    EXPECT_EQ(w->Timeline()->geometry(),
+              QRect(0, 640 + PoseValuesHeight(w->PoseValues()), 780, TimelineHeight(w->Timeline())));
     ASSERT_NE(w->Panel(), nullptr);
     EXPECT_EQ(w->Panel()->geometry(), QRect(780, 0, 260, 640));
 }

@@ -29,12 +29,9 @@ TEST(Math, AxisRotationsTurnTheUnitAxesLeftHanded) {
         D3DXMATRIX* (*rot)(D3DXMATRIX*, float);
         D3DXVECTOR3 in, out;
     } cases[] = {
-        {D3DXMatrixRotationX, {0, 1, 0}, {0, 0, 1}},
-        {D3DXMatrixRotationX, {0, 0, 1}, {0, -1, 0}},
-        {D3DXMatrixRotationY, {1, 0, 0}, {0, 0, -1}},
-        {D3DXMatrixRotationY, {0, 0, 1}, {1, 0, 0}},
-        {D3DXMatrixRotationZ, {1, 0, 0}, {0, 1, 0}},
-        {D3DXMatrixRotationZ, {0, 1, 0}, {-1, 0, 0}},
+        {D3DXMatrixRotationX, {0, 1, 0}, {0, 0, 1}},  {D3DXMatrixRotationX, {0, 0, 1}, {0, -1, 0}},
+        {D3DXMatrixRotationY, {1, 0, 0}, {0, 0, -1}}, {D3DXMatrixRotationY, {0, 0, 1}, {1, 0, 0}},
+        {D3DXMatrixRotationZ, {1, 0, 0}, {0, 1, 0}},  {D3DXMatrixRotationZ, {0, 1, 0}, {-1, 0, 0}},
     };
     for (const Case& c : cases) {
         D3DXMATRIX m;
@@ -115,7 +112,8 @@ TEST(Math, PerspectiveMapsNearAndFarToZeroAndOne) {
 
 TEST(Math, QuaternionRoundTripsEveryBranchOfTheConversion) {
     // Angles that put the largest term in w, x, y and z in turn.
-    const float angles[][3] = {{0.1f, 0.2f, 0.3f}, {0, 3.0f, 0}, {3.0f, 0, 0}, {0, 0, 3.0f}, {2.5f, -2.9f, 1.7f}};
+    const float angles[][3] = {
+        {0.1f, 0.2f, 0.3f}, {0, 3.0f, 0}, {3.0f, 0, 0}, {0, 0, 3.0f}, {2.5f, -2.9f, 1.7f}};
     for (const auto& a : angles) {
         D3DXMATRIX m, back;
         D3DXMatrixRotationYawPitchRoll(&m, a[0], a[1], a[2]);
@@ -172,7 +170,10 @@ TEST(Math, LerpAndBounds) {
     D3DXVECTOR3 v;
     ExpectNear(*D3DXVec3Lerp(&v, &a, &b, 0.25f), 2.5f, 2.5f, -2, 0);
 
-    struct V { D3DXVECTOR3 p; float pad; } verts[] = {{{1, 2, 3}, 9}, {{-1, 0, 5}, 9}, {{3, -2, 4}, 9}};
+    struct V {
+        D3DXVECTOR3 p;
+        float pad;
+    } verts[] = {{{1, 2, 3}, 9}, {{-1, 0, 5}, 9}, {{3, -2, 4}, 9}};
     D3DXVECTOR3 lo, hi, c;
     float r;
     ASSERT_EQ(D3DXComputeBoundingBox(&verts[0].p, 3, sizeof(V), &lo, &hi), S_OK);

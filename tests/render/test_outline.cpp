@@ -48,7 +48,8 @@ struct CubePart {
     }
     static void Load(XFILE* x) {
         ID3DXMesh* m;
-        ASSERT_EQ(ID3DXMesh::Create(12, 24, D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, &m), S_OK);
+        ASSERT_EQ(ID3DXMesh::Create(12, 24, D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, &m),
+                  S_OK);
         float* v;
         m->LockVertexBuffer(0, reinterpret_cast<void**>(&v));
         int i = 0;
@@ -97,7 +98,8 @@ TEST(Outline, HashGroupingGivesExactlyTheQuadraticDefinition) {
 }
 
 TEST(Outline, ZeroSignsMeetAndNaNPositionsStay) {
-    std::vector<SHADOWVERTEX> v = {{{0.0f, 1, 1}, {1, 0, 0}}, {{-0.0f, 1, 1}, {0, 1, 0}}, {{NAN, 1, 1}, {1, 1, 1}}};
+    std::vector<SHADOWVERTEX> v = {
+        {{0.0f, 1, 1}, {1, 0, 0}}, {{-0.0f, 1, 1}, {0, 1, 0}}, {{NAN, 1, 1}, {1, 1, 1}}};
     PushOutline(Bytes(&v), 3, sizeof(SHADOWVERTEX), 1.0f);
     EXPECT_EQ(v[0].vPos.x, 0.5f);
     EXPECT_EQ(v[1].vPos.x, 0.5f);
@@ -117,12 +119,14 @@ TEST(Outline, CubeCornersMoveByAThirdOfTheWidthPerAxisAndTheHullStaysClosed) {
         EXPECT_FLOAT_EQ(std::fabs(v.vPos.x), moved);
         EXPECT_FLOAT_EQ(std::fabs(v.vPos.y), moved);
         EXPECT_FLOAT_EQ(std::fabs(v.vPos.z), moved);
-        EXPECT_EQ(std::fabs(v.vNormal.x) + std::fabs(v.vNormal.y) + std::fabs(v.vNormal.z), 1.0f);  // unchanged
+        EXPECT_EQ(std::fabs(v.vNormal.x) + std::fabs(v.vNormal.y) + std::fabs(v.vNormal.z),
+                  1.0f);  // unchanged
     }
     // Every copy of a corner lands on the very same point.
     for (const SHADOWVERTEX& a : hull)
         for (const SHADOWVERTEX& b : hull)
-            if ((a.vPos.x > 0) == (b.vPos.x > 0) && (a.vPos.y > 0) == (b.vPos.y > 0) && (a.vPos.z > 0) == (b.vPos.z > 0)) {
+            if ((a.vPos.x > 0) == (b.vPos.x > 0) && (a.vPos.y > 0) == (b.vPos.y > 0) &&
+                (a.vPos.z > 0) == (b.vPos.z > 0)) {
                 EXPECT_TRUE(a.vPos == b.vPos);
             }
 }
