@@ -2,6 +2,10 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -26,6 +30,7 @@
 #include "frame_loop.h"
 #include "video_dialog.h"
 #include "panels/edits.h"
+#include "panels/file_commands.h"
 #include "panels/pages.h"
 #include "panels/pose_commands.h"
 #include "panels/part_views.h"
@@ -41,6 +46,7 @@ MainWindow::MainWindow() {
     // The same picture as the desktop's menu entry (Qt's SVG icon engine).
     setWindowIcon(QIcon(QStringLiteral(":/kavelin/kavelin.svg")));
     setFocusPolicy(Qt::ClickFocus);
+    setAcceptDrops(true);
     setMenuBar(LoadMainMenu(this));
     for (QAction* a : menuBar()->findChildren<QAction*>()) {
         const int id = a->property("commandId").toInt();
@@ -153,10 +159,34 @@ void MainWindow::ShowDocumentName() {
     QMenuBar* bar = menuBar();
     QAction* undo = MenuAction(bar, IDM_UNDO);
     QAction* redo = MenuAction(bar, IDM_REDO);
+    // The recent files, numbered for the keyboard, newest first.
+    const QStringList recent = RecentFiles();
+    for (int i = 0; i < kRecentFiles; ++i) {
+        QAction* a = MenuAction(bar, IDM_RECENT_FIRST + i);
+        a->setVisible(i < recent.size());
+        if (i >= recent.size()) continue;
+        a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(SplitPath(recent[i]).name));
+        a->setStatusTip(recent[i]);
+        a->setToolTip(recent[i]);
+    }
     undo->setEnabled(CanUndo());
     undo->setText(CanUndo() ? QStringLiteral("元に戻す: ") + UndoText() : QStringLiteral("元に戻す"));
     redo->setEnabled(CanRedo());
     redo->setText(CanRedo() ? QStringLiteral("やり直し: ") + RedoText() : QStringLiteral("やり直し"));
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (urls.size() == 1 && urls[0].isLocalFile() &&
+        urls[0].toLocalFile().endsWith(QStringLiteral(".mod"), Qt::CaseInsensitive))
+        e->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* e) {
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (urls.size() != 1 || !urls[0].isLocalFile()) return;
+    e->acceptProposedAction();
+    OpenPathCommand(urls[0].toLocalFile());
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
@@ -235,6 +265,9 @@ void OnRButtonDblClk() {
 }
 
 bool OnClose(HWND) {
+    // With unsaved changes the question is whether to save them; without,
+    // whether to quit at all.
+    if (!HistoryIsClean()) return MaybeSaveChanges();
     return MessageBoxA(QStringLiteral("終了しますか？"), QStringLiteral("終了確認"), MB_YESNO) == IDYES;
 }
 
@@ -324,7 +357,28 @@ void ExportGltfCommand() {
 }  // namespace
 
 void OnCommand(HWND window, int id) {
+    if (id >= IDM_RECENT_FIRST && id < IDM_RECENT_FIRST + kRecentFiles) {
+        const QStringList recent = RecentFiles();
+        if (id - IDM_RECENT_FIRST < recent.size()) OpenPathCommand(recent[id - IDM_RECENT_FIRST]);
+        if (auto* main = dynamic_cast<MainWindow*>(window)) main->ShowDocumentName();
+        return;
+    }
     switch (id) {
+        case IDM_NEW:
+            NewCommand();
+            break;
+        case IDM_OPEN:
+            OpenCommand();
+            break;
+        case IDM_SAVE:
+            SaveCommand();
+            break;
+        case IDM_SAVE_AS:
+            SaveAsCommand();
+            break;
+        case IDM_EXIT:
+            window->close();
+            break;
         case IDM_UNDO:
         case IDM_REDO:
             // Playback would overwrite the pose the step puts back.

@@ -34,6 +34,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // A choreography file dropped on the window opens as if chosen in "開く…".
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

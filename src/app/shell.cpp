@@ -94,7 +94,7 @@ void OpenAtStart(const char* file) {
     // parts stand at their initial placement instead of at their parents' origins.
     SetCurrentDirectoryA(QStringToLocal(fi.absolutePath()).c_str());
     RememberStartDirectory();
-    if (LoadChosenFile(&Cha, false)) AllClear(&Cha, Cha.pTop, Cha.pTop);
+    LoadChosenFile(&Cha, false);
     if (g_SelectInLists && pGet) g_SelectInLists(pGet);
 }
 

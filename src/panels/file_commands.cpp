@@ -4,16 +4,23 @@
 #include <new>
 
 #include "files/modfile.h"
+#include "model/pose_tools.h"
+#include "pages.h"
 #include "platform/file_io.h"
+#include "platform/history.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
-#include "pages.h"
+#include "platform/settings.h"
+#include "render/meshes.h"
 #include "render/mod_load.h"
 
 namespace {
 
 LoadView gDefaultView;
 LoadView* gLoadView = &gDefaultView;
+QString gDocumentPath;
+
+void ReleasePart(MOTIONOBJ* part, void*) { ReleasePartMeshes(part); }
 
 QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
@@ -22,8 +29,14 @@ QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetyp
 LoadView* CurrentLoadView() { return gLoadView; }
 void SetLoadView(LoadView* view) { gLoadView = view ? view : &gDefaultView; }
 
+QString DocumentPath() { return gDocumentPath; }
+QString DocumentName() { return gDocumentPath.isEmpty() ? QString() : SplitPath(gDocumentPath).name; }
+
 void FileSave(_MOTIONDATA* data, MOTIONOBJ* part, MOTIONOBJ*) {
-    const QString name = LocalToQString(FileName);
+    SaveChoreography(data, part, LocalToQString(FileName), true);
+}
+
+bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, bool announce) {
     QString why = Utf8(ModSaveRefusal(part));
     bool saved = false;
     if (why.isEmpty()) {
@@ -33,15 +46,22 @@ void FileSave(_MOTIONDATA* data, MOTIONOBJ* part, MOTIONOBJ*) {
             why = QStringLiteral("メモリが足りないため保存できません。");
         }
     }
-    if (saved)
-        MessageBoxA(QStringLiteral("%1を保存しました").arg(name), QStringLiteral("確認"), MB_OK);
-    else
+    if (!saved) {
         MessageBoxA(QStringLiteral("%1を保存できませんでした。\n%2").arg(name, why), QStringLiteral("エラー"),
                     MB_OK);
+        return false;
+    }
+    // The document is this file now, as it stands.
+    gDocumentPath = SplitPath(name).absolute;
+    NoteRecentFile(gDocumentPath);
+    MarkHistorySaved();
+    if (announce) MessageBoxA(QStringLiteral("%1を保存しました").arg(name), QStringLiteral("確認"), MB_OK);
+    return true;
 }
 
 bool LoadChosenFile(_MOTIONDATA* data, bool announce) {
     const QString name = LocalToQString(FileName);
+    const QString path = SplitPath(name).absolute;
     data->pTop->NextIsSibling = 0;
     // The file is read from the current directory, which is where it was
     // chosen; the X-file paths in its records are relative to the start
@@ -76,8 +96,15 @@ bool LoadChosenFile(_MOTIONDATA* data, bool announce) {
                         QStringLiteral("エラー"), MB_OK);
             return false;
     }
-    // The old parts are gone; the root is the selection now.
+    // The old parts are gone; the root is the selection now. The figure stands
+    // at its initial placement, the slots it holds are marked, and the history
+    // starts afresh with the file as saved.
     pGet = data->pTop;
+    AllClear(data, data->pTop, data->pTop);
+    FindStoredSlots(data->pTop, SlotStored);
+    gDocumentPath = path;
+    NoteRecentFile(path);
+    ClearHistory();
     gLoadView->Refill(data);
 
     if (announce) MessageBoxA(QStringLiteral("%1をよみこみました").arg(name), QStringLiteral("確認"), MB_OK);
@@ -98,3 +125,12 @@ bool LoadChosenFile(_MOTIONDATA* data, bool announce) {
 }
 
 void FileLoad(_MOTIONDATA* data, MOTIONOBJ*, MOTIONOBJ*) { LoadChosenFile(data, true); }
+
+void NewDocument(_MOTIONDATA* data) {
+    FreeTree(data, ReleasePart, nullptr);
+    GameInit(data);
+    gDocumentPath.clear();
+    FileName[0] = FullFileName[0] = 0;
+    ClearHistory();
+    gLoadView->Refill(data);
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/motion.h"
+#include "platform/paths.h"
 
 // What the panels show of a loaded choreography. The panel host installs the
 // part tree panel's (PanelLoadView, tree_panel.h); the default shows nothing.
@@ -18,7 +19,21 @@ public:
 LoadView* CurrentLoadView();
 void SetLoadView(LoadView* view);
 
+// The open choreography file (absolute; empty for a new character) and its
+// name as the title shows it. Loading and saving set it.
+QString DocumentPath();
+QString DocumentName();
+
+// Saves the tree to `path` (relative to the current directory, or
+// absolute): on success the document is that file, saved, and one of the
+// recent files; "%sを保存しました" only when `announce`. A failure is always
+// told. True when the file was written.
+bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& path, bool announce);
+// A new character: the root alone, as at start, no file, a fresh history.
+void NewDocument(_MOTIONDATA* data);
+
 // Save to / load from FileName in the current directory, with their messages.
+// A loaded file stands at its initial placement and starts a fresh history.
 void FileSave(_MOTIONDATA* data, MOTIONOBJ* part, MOTIONOBJ* parent);
 void FileLoad(_MOTIONDATA* data, MOTIONOBJ* part, MOTIONOBJ* parent);
 // FileLoad that can leave out the notice of success (a file opened from the

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "edits.h"
+#include "file_commands.h"
 #include "files/modfile.h"
+#include "platform/history.h"
+#include "platform/settings.h"
 #include "pages.h"
 #include "part_views.h"
 #include "platform/paths.h"
@@ -13,21 +16,20 @@
 
 namespace {
 
-QString gDocumentPath;
-
 QString Title() { return QStringLiteral("ファイル選択"); }
 
-void SaveFile() {
-    if (!Confirm(QStringLiteral("現在の状況をファイルに保存しますか？"), QStringLiteral("保存確認"))) return;
+// The save dialog until a file is chosen whose replacing, if it exists, the
+// user agreed to: FileName is then the file to write. False when cancelled.
+bool AskSaveName() {
     const QStringList filters = {QStringLiteral("*.mod (*.mod)"), QStringLiteral("全てのファイル (*)")};
     for (;;) {
         int filter = 0;
-        if (!AskPanelFile(true, filters, &filter)) return;
+        if (!AskPanelFile(true, filters, &filter, true)) return false;
         CharLowerA(FileName);
         if (filter == 0 && !HasExtension(FileName, ".mod")) {
             if (std::strlen(FileName) + 4 >= sizeof FileName) {
                 Notice(QStringLiteral("ファイル名が長すぎます"), QStringLiteral("エラー"));
-                return;
+                return false;
             }
             std::strcat(FileName, ".mod");
         }
@@ -37,16 +39,18 @@ void SaveFile() {
         if (PathExists(target) &&
             !Confirm(QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(target), Title()))
             continue;
-        break;
+        return true;
     }
-    FileSave(&Cha, Cha.pTop, Cha.pTop);
 }
 
-void LoadFile() {
-    if (!Confirm(QStringLiteral("ファイルを読み込みますか？"), QStringLiteral("読込確認"))) return;
-    const QStringList filters = {QStringLiteral("modファイル (*.mod)"), QStringLiteral("全てのファイル (*)")};
-    int filter = 0;
-    if (!AskPanelFile(false, filters, &filter)) return;
+void SaveFile() {
+    if (!Confirm(QStringLiteral("現在の状況をファイルに保存しますか？"), QStringLiteral("保存確認"))) return;
+    if (AskSaveName()) FileSave(&Cha, Cha.pTop, Cha.pTop);
+}
+
+// A chosen choreography file (FileName in the current directory) replaces the
+// open one; the part lists then show the root, as after any load.
+void LoadChosen() {
     // The kind is judged case-blind; the file is opened under its own name,
     // since this file system tells walk.MOD from walk.mod.
     char lowered[sizeof FileName];
@@ -59,15 +63,38 @@ void LoadFile() {
     // The reader checks the whole file before it lets go of the open
     // choreography; only a file it took has emptied and refilled the lists.
     if (!LoadChoreography()) return;
-    ComboSelect(g_hwnd_Dlg[kPosePage], IDC_PART_LIST, 0);
-    ComboSelect(g_hwnd_Dlg[kTreePage], IDC_PART_LIST, 0);
+    ShowDocumentState();
+}
+
+void LoadFile() {
+    if (!MaybeSaveChanges()) return;
+    if (!Confirm(QStringLiteral("ファイルを読み込みますか？"), QStringLiteral("読込確認"))) return;
+    int filter = 0;
+    if (!AskPanelFile(false, {QStringLiteral("modファイル (*.mod)"), QStringLiteral("全てのファイル (*)")},
+                      &filter, true))
+        return;
+    LoadChosen();
+}
+
+// Takes an absolute path as the file dialog leaves a choice: FullFileName,
+// FileName and the file's folder current. False (told) when it does not fit.
+bool TakeChosenPath(const QString& path) {
+    const PathParts chosen = SplitPath(path);
+    const std::string full = QStringToLocal(chosen.absolute);
+    const std::string name = QStringToLocal(chosen.name);
+    if (full.size() >= sizeof FullFileName) {
+        Notice(QStringLiteral("ファイル名が長すぎます\n%1").arg(path), QStringLiteral("エラー"));
+        return false;
+    }
+    std::memset(FullFileName, 0, sizeof FullFileName);
+    std::memcpy(FullFileName, full.data(), full.size());
+    std::memset(FileName, 0, sizeof FileName);
+    std::memcpy(FileName, name.data(), name.size());
+    SetCurrentDirectoryA(QStringToLocal(chosen.folder).c_str());
+    return true;
 }
 
 }  // namespace
-
-QString DocumentPath() { return gDocumentPath; }
-QString DocumentName() { return gDocumentPath.isEmpty() ? QString() : SplitPath(gDocumentPath).name; }
-void SetDocumentPath(const QString& path) { gDocumentPath = path; }
 
 void RestoreSlot() {
     PoseCapture before = CaptureAllPoses();
@@ -122,30 +149,75 @@ bool HasExtension(const char* name, const char* ext) {
 
 void CannotOpenNotice() { Notice(QStringLiteral("ファイルが開けません"), QStringLiteral("エラー")); }
 
-bool AskPanelFile(bool save, const QStringList& filters, int* filterIndex) {
+bool AskPanelFile(bool save, const QStringList& filters, int* filterIndex, bool choreography) {
     FileQuestion q;
     q.title = Title();
     q.filters = filters;
     q.startDir = LocalToQString(CurrentPath);
     q.save = save;
     q.startFile = LocalToQString(FullFileName);
+    // A choreography's dialog starts at the open file, or in the start
+    // folder: never where the last mesh was chosen, from where the file's
+    // relative mesh paths would not be found.
+    if (choreography) {
+        q.startFile = DocumentPath();
+        if (!q.startFile.isEmpty()) q.startDir = SplitPath(q.startFile).folder;
+    }
     q.filterIndex = 0;
     const FileAnswer a = CurrentPrompter()->AskFile(q);
     if (!a.accepted || a.path.isEmpty()) return false;
-    const PathParts chosen = SplitPath(a.path);
-    const std::string full = QStringToLocal(chosen.absolute);
-    const std::string name = QStringToLocal(chosen.name);
-    if (full.size() >= sizeof FullFileName) {
-        Notice(QStringLiteral("ファイル名が長すぎます\n%1").arg(a.path), QStringLiteral("エラー"));
-        return false;
-    }
-    std::memset(FullFileName, 0, sizeof FullFileName);
-    std::memcpy(FullFileName, full.data(), full.size());
-    std::memset(FileName, 0, sizeof FileName);
-    std::memcpy(FileName, name.data(), name.size());
-    SetCurrentDirectoryA(QStringToLocal(chosen.folder).c_str());
+    if (!TakeChosenPath(a.path)) return false;
     *filterIndex = a.filterIndex;
     return true;
+}
+
+bool MaybeSaveChanges() {
+    if (HistoryIsClean()) return true;
+    const QString name = DocumentName().isEmpty() ? QStringLiteral("新しいキャラクター") : DocumentName();
+    switch (MessageBoxA(QStringLiteral("%1 への変更が保存されていません。\n保存しますか？").arg(name),
+                        QStringLiteral("確認"), MB_SAVECHANGES)) {
+        case IDYES:
+            return SaveCommand();
+        case IDNO:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void NewCommand() {
+    if (!MaybeSaveChanges()) return;
+    StopPlayback();
+    NewDocument(&Cha);
+    ShowDocumentState();
+}
+
+void OpenCommand() {
+    if (!MaybeSaveChanges()) return;
+    int filter = 0;
+    if (!AskPanelFile(false, {QStringLiteral("modファイル (*.mod)"), QStringLiteral("全てのファイル (*)")},
+                      &filter, true))
+        return;
+    LoadChosen();
+}
+
+void OpenPathCommand(const QString& path) {
+    if (!MaybeSaveChanges()) return;
+    if (!PathExists(path)) {
+        Notice(QStringLiteral("%1 が見つかりません").arg(path), QStringLiteral("エラー"));
+        ForgetRecentFile(path);
+        return;
+    }
+    if (TakeChosenPath(path)) LoadChosen();
+}
+
+bool SaveCommand() {
+    if (DocumentPath().isEmpty()) return SaveAsCommand();
+    return SaveChoreography(&Cha, Cha.pTop, DocumentPath(), false);
+}
+
+bool SaveAsCommand() {
+    return AskSaveName() && SaveChoreography(&Cha, Cha.pTop, LocalToQString(FileName), true);
 }
 
 bool SharedCommand(HWND, int id) {

@@ -10,10 +10,26 @@
 bool SharedCommand(HWND page, int id);
 
 // The panel's file dialog ("ファイル選択", starting in CurrentPath with the
-// last chosen path filled in). On a choice: FullFileName and FileName set,
-// the file's folder made current, *filterIndex the filter left selected
-// (0 = first). False when cancelled or when the path does not fit.
-bool AskPanelFile(bool save, const QStringList& filters, int* filterIndex);
+// last chosen path filled in; for a choreography at the open file, or in
+// CurrentPath). On a choice: FullFileName and FileName set, the file's folder
+// made current, *filterIndex the filter left selected (0 = first). False when
+// cancelled or when the path does not fit.
+bool AskPanelFile(bool save, const QStringList& filters, int* filterIndex, bool choreography = false);
+
+// The "ファイル" menu, which the panels' file buttons share. With unsaved
+// changes, a new character, another file or closing first asks whether to
+// save them: true to go on (saved, or not to be saved), false when cancelled
+// or the save failed.
+bool MaybeSaveChanges();
+void NewCommand();
+// The open dialog (no question before it), then the file.
+void OpenCommand();
+// A file by its path (a recent file, a file dropped on the window).
+void OpenPathCommand(const QString& path);
+// To the open file without any dialog, or as SaveAsCommand when there is none.
+bool SaveCommand();
+// The save dialog, then the file.
+bool SaveAsCommand();
 // Slot No's pose becomes the current pose ("読込" without its question), as
 // one undo step.
 void RestoreSlot();
@@ -26,12 +42,6 @@ void TogglePlayback();
 void StopPlayback();
 // Steps the slot number by `delta` within 0..199, every page following.
 void StepSlot(int delta);
-
-// The open choreography file (absolute; empty for a new character) and its
-// name as the title shows it.
-QString DocumentPath();
-QString DocumentName();
-void SetDocumentPath(const QString& path);
 
 // Whether `name` ends in `ext` (ASCII, case-blind).
 bool HasExtension(const char* name, const char* ext);

@@ -8,7 +8,7 @@ class StderrPrompter : public Prompter {
 public:
     int Message(const QString& text, const QString& caption, int buttons) override {
         std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
-        return buttons == MB_YESNO ? IDNO : IDOK;
+        return buttons == MB_YESNO ? IDNO : buttons == MB_SAVECHANGES ? IDCANCEL : IDOK;
     }
 };
 StderrPrompter gStderrPrompter;

@@ -11,7 +11,9 @@
 #include <memory>
 #include <vector>
 
-enum : int { MB_OK = 0x0, MB_YESNO = 0x4 };
+// A notice, a Yes/No question, and the question about unsaved changes with
+// "保存" (IDYES), "保存しない" (IDNO) and "キャンセル" (IDCANCEL).
+enum : int { MB_OK = 0x0, MB_YESNO = 0x4, MB_SAVECHANGES = 0x3 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // One open or save dialog: the title, the filters as "name (*.ext)" entries,
@@ -56,7 +58,8 @@ public:
 class Prompter {
 public:
     virtual ~Prompter() = default;
-    // A notice (MB_OK) or a Yes/No confirmation (MB_YESNO); returns IDOK, IDYES or IDNO.
+    // A notice (MB_OK), a Yes/No confirmation (MB_YESNO) or the question about
+    // unsaved changes (MB_SAVECHANGES); returns IDOK, IDYES, IDNO or IDCANCEL.
     virtual int Message(const QString& text, const QString& caption, int buttons) = 0;
     // A file dialog; the default declines.
     virtual FileAnswer AskFile(const FileQuestion&) { return {}; }
@@ -74,8 +77,9 @@ public:
     }
 };
 
-// The prompter in use. Without one installed, notices go to standard error and
-// confirmations are answered No, so nothing happens that nobody agreed to.
+// The prompter in use. Without one installed, notices go to standard error,
+// confirmations are answered No and unsaved changes Cancel, so nothing
+// happens that nobody agreed to.
 Prompter* CurrentPrompter();
 // Installs `p` (null restores the default) and returns the previous one.
 Prompter* SetPrompter(Prompter* p);

@@ -93,6 +93,17 @@ private:
 }  // namespace
 
 int QtPrompter::Message(const QString& text, const QString& caption, int buttons) {
+    if (buttons == MB_SAVECHANGES) {
+        QMessageBox box(QMessageBox::Warning, caption, text,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, g_hwnd);
+        box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        const int r = box.exec();
+        return r == QMessageBox::Save ? IDYES : r == QMessageBox::Discard ? IDNO : IDCANCEL;
+    }
     const bool yesNo = buttons == MB_YESNO;
     QMessageBox box(QMessageBox::NoIcon, caption, text,
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, g_hwnd);

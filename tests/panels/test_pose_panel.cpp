@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "panel_fixture.h"
+#include "platform/history.h"
 
 namespace {
 
@@ -218,10 +219,11 @@ TEST_F(PosePanel, SaveNamesTheFileByFilterAndCase) {
         EXPECT_EQ(prompter.shown[0].text, U("現在の状況をファイルに保存しますか？"));
         EXPECT_EQ(prompter.shown.back().caption, U("確認"));
     }
-    // The next dialog opens with the last chosen path filled in.
+    // The next dialog opens at the open file, the one saved last.
     prompter.Yes();
     Click(pose(), 1003);
-    EXPECT_EQ(prompter.files.back().startFile, Path(QStringLiteral("sub/Walk.Mod")));
+    EXPECT_EQ(prompter.files.back().startFile, Path(U(std::end(cases)[-1].written)));
+    EXPECT_EQ(prompter.files.back().startDir, QFileInfo(Path(U(std::end(cases)[-1].written))).path());
 }
 
 TEST_F(PosePanel, SavingOverAFileAsksAboutTheFileReallyWritten) {
@@ -276,8 +278,10 @@ protected:
         Menu(QStringLiteral("B"), IDM_DELETE_PART);
         ASSERT_EQ(TreeShape(), U("全身"));
     }
+    // Loads `name` through the animation page; unsaved changes are not saved.
     void Load(const QString& name, int filter) {
         prompter.shown.clear();
+        if (!HistoryIsClean()) prompter.answers.push_back(IDNO);
         prompter.Yes();
         prompter.fileAnswers.push_back(Path(name));
         prompter.filterAnswers.push_back(filter);
@@ -294,7 +298,8 @@ TEST_F(PoseFiles, LoadAcceptsModFilesWhateverTheCaseAndRefusesOthers) {
     AddPart(U("全身"), QStringLiteral("C"), QStringLiteral("a.x"));
 
     Load(QStringLiteral("walk.txt"), 1);
-    EXPECT_EQ(prompter.Texts(), QStringList{U("ファイルを読み込みますか？")} << U("ファイルが開けません"));
+    EXPECT_EQ(prompter.Texts(), QStringList{U("walk.mod への変更が保存されていません。\n保存しますか？")}
+                                    << U("ファイルを読み込みますか？") << U("ファイルが開けません"));
     EXPECT_EQ(TreeShape(), U("全身(C)"));
     EXPECT_EQ(Shown(pose()), QStringLiteral("C"));
 
