@@ -175,6 +175,25 @@ private:
     size_t bytes_;
 };
 
+// The X file a part shows and the one it showed: each undo and redo
+// exchanges them; the one not shown is freed with the step.
+class MeshStep final : public UndoStep {
+public:
+    MeshStep(MOTIONOBJ* part, HeldMeshes other) : part_(part), other_(other) {}
+    ~MeshStep() override { ReleasePartMeshes(&other_); }
+    void Undo() override { Swap(); }
+    void Redo() override { Swap(); }
+    size_t Bytes() const override { return sizeof *this; }
+
+private:
+    void Swap() {
+        SwapPartMeshes(part_, &other_);
+        ShowDocument();
+    }
+    MOTIONOBJ* part_;
+    HeldMeshes other_;
+};
+
 class RenameStep final : public SwapStep<PartField> {
 public:
     RenameStep(MOTIONOBJ* part, PartField before, PartField after) : SwapStep(before, after), part_(part) {}
@@ -283,6 +302,10 @@ void RecordPartAdded(const QString& text, MOTIONOBJ* part) {
 
 void RecordPartRemoved(const QString& text, MOTIONOBJ* part, PartPlace place) {
     RecordStep(text, std::make_unique<PlaceStep>(part, place, false, SubtreeBytes(part)));
+}
+
+void RecordMeshChange(const QString& text, MOTIONOBJ* part, HeldMeshes before) {
+    RecordStep(text, std::make_unique<MeshStep>(part, before));
 }
 
 void RecordRename(const QString& text, MOTIONOBJ* part, const PartField& before) {

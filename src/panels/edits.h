@@ -54,6 +54,10 @@ void RecordColourChange(int red, int green, int blue);
 // when the step is dropped.
 void RecordPartAdded(const QString& text, MOTIONOBJ* part);
 void RecordPartRemoved(const QString& text, MOTIONOBJ* part, PartPlace place);
+// A part's X file changed: `before` holds what it showed (meshes, bounds,
+// marker, path), the part what it shows now.
+struct HeldMeshes;
+void RecordMeshChange(const QString& text, MOTIONOBJ* part, HeldMeshes before);
 // A part's name before and after.
 void RecordRename(const QString& text, MOTIONOBJ* part, const PartField& before);
 

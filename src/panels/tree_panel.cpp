@@ -109,7 +109,14 @@ void ChangeXFile() {
             CannotOpenNotice();
             return;
         }
-        XFileLoad(pGet);
+        // What the part showed is held for the undo: the new file loads into
+        // a part without meshes, and a path that cannot be stored gets it back.
+        HeldMeshes before;
+        SwapPartMeshes(pGet, &before);
+        if (XFileLoad(pGet))
+            RecordMeshChange(QStringLiteral("Xファイルを変更 %1").arg(PartText(pGet)), pGet, before);
+        else
+            SwapPartMeshes(pGet, &before);
     }
     SETCURSEL(pGet);
 }

@@ -191,7 +191,7 @@ static HRESULT FinishPart(MOTIONOBJ* part) {
     return hr;
 }
 
-void XFileLoad(MOTIONOBJ* part) {
+bool XFileLoad(MOTIONOBJ* part) {
     SetCurrentDirectoryA(CurrentPath);
     const QString shown = LocalToQString(FullFileName);
     // Know first whether the choice can be stored, so a refusal changes nothing.
@@ -199,7 +199,7 @@ void XFileLoad(MOTIONOBJ* part) {
     if (!StoredRelativePath(CurrentPath, FullFileName, &rel)) {
         Notice(QStringLiteral("このファイルの場所はファイルに記録できません\n") + shown +
                QStringLiteral("\n(パスが長すぎるか、Shift-JIS にない文字を含みます)"));
-        return;
+        return false;
     }
     ReleaseMesh(&part->Mesh);
     ReleaseMesh(&part->EdgeMesh);
@@ -218,18 +218,31 @@ void XFileLoad(MOTIONOBJ* part) {
     if (!ok) {
         ReleaseMesh(&part->Mesh);
         ReleaseMesh(&part->EdgeMesh);
-        part->XName[0] = 0;
+        SetPartMeshFile(part, "");
         Notice(QStringLiteral("Xファイルを読み込めません\n") + shown + QStringLiteral("\n") + why);
-        return;
+        return true;
     }
-    SjisCopyField(part->XName, sizeof part->XName, rel);
+    SetPartMeshFile(part, rel);
+    return true;
 }
 
-void XFileDelete(MOTIONOBJ* part) {
-    ReleaseMesh(&part->Mesh);
-    ReleaseMesh(&part->EdgeMesh);
-    D3DXMatrixIdentity(&part->mRot);
-    part->XName[0] = 0;
+void SwapPartMeshes(MOTIONOBJ* part, HeldMeshes* held) {
+    std::swap(part->Mesh, held->mesh);
+    std::swap(part->EdgeMesh, held->edge);
+    std::swap(part->Sphere, held->marker);
+    std::swap(part->BSphere, held->sphere);
+    std::swap(part->BBox, held->box);
+    const PartField xname = held->xname;
+    held->xname = SetPartMeshFile(part, "");
+    RestoreMeshFile(part, xname);
+}
+
+void ReleasePartMeshes(HeldMeshes* held) {
+    ReleaseMesh(&held->mesh);
+    ReleaseMesh(&held->edge);
+    if (held->marker.lpMesh) held->marker.lpMesh->Release();
+    delete[] held->marker.pMaterials;
+    held->marker = {};
 }
 
 struct PartMeshCache::Entry {

@@ -34,10 +34,21 @@ void DrawMesh(XFILE* x);
 // relative path in XName, bounding volumes, marker and outline hull. A file
 // that cannot be read leaves the part without a mesh (XName empty) and tells
 // the user which file and why; a path that cannot be stored in a choreography
-// file changes nothing and says so.
-void XFileLoad(MOTIONOBJ* part);
-// Takes the part's X file away and resets its rotation.
-void XFileDelete(MOTIONOBJ* part);
+// file changes nothing and says so (false).
+bool XFileLoad(MOTIONOBJ* part);
+
+// What a part shows of its X file: both mesh records, the marker, the bounds
+// and XName. Held apart from any part, it owns its meshes.
+struct HeldMeshes {
+    XFILE mesh{}, edge{}, marker{};
+    BSPHERE sphere{};
+    BBOX box{};
+    PartField xname{};
+};
+// Exchanges the part's meshes with `held` (to take a change of X file back).
+void SwapPartMeshes(MOTIONOBJ* part, HeldMeshes* held);
+// Frees held meshes.
+void ReleasePartMeshes(HeldMeshes* held);
 // Bounding sphere and box of Mesh (one pass over one lock) and a new marker
 // sphere of radius 0.1 with its material.
 HRESULT InitBBox(IDirect3DDevice9* device, MOTIONOBJ* part);

@@ -170,18 +170,39 @@ TEST_F(PartMeshes, XFileLoadStoresThePathBoundsMarkerAndHull) {
     EXPECT_EQ(KavUnknown::Live(), before);
 }
 
-TEST_F(PartMeshes, XFileDeleteTakesTheMeshAwayAndResetsTheRotation) {
+// A change of X file is taken back by exchanging what the part shows with
+// what was held: the same meshes come back, bounds, marker and path with them.
+TEST_F(PartMeshes, SwappingMeshesTakesAChangeOfXFileBackAndForth) {
     Choose(root_ + QStringLiteral("/models/arm.x"));
     XFileLoad(&part_);
-    D3DXMatrixRotationY(&part_.mRot, 1.0f);
-    const BBOX box = part_.BBox;
-    XFileDelete(&part_);
+    ID3DXMesh* const arm = part_.Mesh.lpMesh;
+    const std::string armPath = part_.XName;
+    const BBOX armBox = part_.BBox;
+    ASSERT_NE(arm, nullptr);
+
+    // As a change of X file begins: the part's meshes are held apart.
+    HeldMeshes held;
+    SwapPartMeshes(&part_, &held);
     EXPECT_EQ(part_.Mesh.lpMesh, nullptr);
-    EXPECT_EQ(part_.EdgeMesh.lpMesh, nullptr);
-    EXPECT_TRUE(D3DXMatrixIsIdentity(&part_.mRot));
+    EXPECT_EQ(part_.Sphere.lpMesh, nullptr);
     EXPECT_EQ(part_.XName[0], 0);
-    EXPECT_EQ(part_.BBox.vMax.x, box.vMax.x);  // bounds and marker stay
+    WriteFile(root_ + QStringLiteral("/models/leg.x"), ThreeMaterials());
+    Choose(root_ + QStringLiteral("/models/leg.x"));
+    ASSERT_TRUE(XFileLoad(&part_));
+    ASSERT_NE(part_.Mesh.lpMesh, nullptr);
+    EXPECT_NE(part_.XName, armPath);
+
+    // Undo: the arm again, exactly; redo: the leg.
+    SwapPartMeshes(&part_, &held);
+    EXPECT_EQ(part_.Mesh.lpMesh, arm);
+    EXPECT_EQ(part_.XName, armPath);
+    EXPECT_EQ(part_.BBox.vMax.x, armBox.vMax.x);
     EXPECT_NE(part_.Sphere.lpMesh, nullptr);
+    SwapPartMeshes(&part_, &held);
+    EXPECT_NE(part_.Mesh.lpMesh, arm);
+    ReleasePartMeshes(&held);
+    EXPECT_EQ(held.mesh.lpMesh, nullptr);
+    EXPECT_EQ(held.marker.lpMesh, nullptr);
 }
 
 TEST_F(PartMeshes, AnUnreadableFileLeavesThePartWithoutAMeshAndSaysWhichAndWhy) {
