@@ -13,6 +13,11 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QTabBar>
 #include <QWidget>
 #include <cstdio>
@@ -28,6 +33,9 @@
 #include "panels/part_views.h"
 #include "panels/speed_slider.h"
 #include "panels/tree_panel.h"
+#include "panels/edits.h"
+#include "panels/shared_commands.h"
+#include "panels/part_views.h"
 #include "platform/menu_resource.h"
 #include "platform/controls.h"
 #include "platform/gl_view.h"
@@ -73,6 +81,27 @@ bool Save(const QString& dir, const char* name) {
     p.end();
     const QString path = QDir(dir).filePath(QString::fromUtf8(name));
     if (!shot.save(path, "PNG", 9)) {
+        std::fprintf(stderr, "screenshots: cannot write %s\n", path.toUtf8().constData());
+        return false;
+    }
+    std::printf("%s\n", path.toUtf8().constData());
+    return true;
+}
+
+// The main window with the menu of `entry` open, as the screen shows them.
+bool SaveWithMenu(const QString& dir, const char* name, int entry) {
+    auto* menu =
+        qobject_cast<QMenu*>(MenuAction(static_cast<QMainWindow*>(g_hwnd)->menuBar(), entry)->parent());
+    if (!menu) return false;
+    const QPoint at = static_cast<QMainWindow*>(g_hwnd)->menuBar()->mapToGlobal(
+        static_cast<QMainWindow*>(g_hwnd)->menuBar()->actionGeometry(menu->menuAction()).bottomLeft());
+    menu->popup(at);
+    Frames(5);
+    QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    menu->hide();
+    shot = shot.copy(QRect(g_hwnd->mapToGlobal(QPoint(0, 0)), g_hwnd->size()).intersected(shot.rect()));
+    const QString path = QDir(dir).filePath(QString::fromUtf8(name));
+    if (!shot.convertToFormat(QImage::Format_RGB32).save(path, "PNG", 9)) {
         std::fprintf(stderr, "screenshots: cannot write %s\n", path.toUtf8().constData());
         return false;
     }
@@ -145,6 +174,30 @@ int main(int argc, char** argv) {
     SendPageMessage(g_hwnd_Dlg[0], WM_COMMAND, MAKEWPARAM(1024, BN_CLICKED), 0);
     Frames(5);
     ok = Save(out, "pose-panel.png") && ok;
+
+    // The timeline with the pose page's range 0 to 7 shaded, slot 4 current
+    // and the ghosts of slots 3 and 5 ("表示" > "オニオンスキン").
+    pGet = Cha.pTop;
+    No = 4;
+    RestoreSlot();
+    SetShownPlayRange(0, 7);
+    OnCommand(g_hwnd, IDM_ONION);
+    Frames(5);
+    ok = Save(out, "timeline.png") && ok;
+    OnCommand(g_hwnd, IDM_ONION);
+
+    // A step to take back, and "編集" open on it.
+    if (MOTIONOBJ* part = FindPartNamed(Cha.pTop, arm.c_str())) {
+        pGet = part;
+        ShowSelection();
+        PoseCapture before = CapturePartPose(part);
+        D3DXMATRIX turn;
+        D3DXMatrixRotationZ(&turn, 0.6f);
+        part->mRot = turn * part->mRot;
+        RecordPoseChange(QStringLiteral("回転 右腕"), std::move(before));
+    }
+    Frames(5);
+    ok = SaveWithMenu(out, "edit-menu.png", IDM_UNDO) && ok;
 
     GameEnd(&Cha);
     ShutDown();
