@@ -77,6 +77,20 @@ void ShiftMarks(int at, bool up) {
     }
 }
 
+// The current slot inserted (empty) or deleted, the later ones moving, as
+// one undo step.
+void ShiftSlots(bool insert) {
+    const int at = No;
+    bool marks[kSlotCount];
+    std::memcpy(marks, SlotStored, sizeof marks);
+    SlotShift shift = insert ? InsertSlot(&Cha, at) : DeleteSlot(&Cha, at);
+    if (shift.at < 0) return;
+    ShiftMarks(at, insert);
+    const QString text = insert ? QStringLiteral("保存番号を挿入 %1") : QStringLiteral("保存番号を削除 %1");
+    RecordStep(text.arg(at), std::make_unique<ShiftStep>(insert, std::move(shift), marks));
+    ShowDocumentState();
+}
+
 QString Names(const std::vector<std::string>& names) {
     QString text;
     for (const std::string& n : names) text += QStringLiteral("・") + SjisToQString(n) + QLatin1Char('\n');
@@ -132,26 +146,9 @@ void InsertSlotCommand() {
                                 "保存番号 %2 番に空きを挿入しますか？")
                      .arg(kSlotCount - 1)
                      .arg(at),
-                 QStringLiteral("スロットを挿入")))
+                 QStringLiteral("保存番号を挿入")))
         return;
-    bool marks[kSlotCount];
-    std::memcpy(marks, SlotStored, sizeof marks);
-    SlotShift shift = InsertSlot(&Cha, at);
-    if (shift.at < 0) return;
-    ShiftMarks(at, true);
-    RecordStep(QStringLiteral("スロットを挿入 %1").arg(at),
-               std::make_unique<ShiftStep>(true, std::move(shift), marks));
-    ShowDocumentState();
+    ShiftSlots(true);
 }
 
-void DeleteSlotCommand() {
-    const int at = No;
-    bool marks[kSlotCount];
-    std::memcpy(marks, SlotStored, sizeof marks);
-    SlotShift shift = DeleteSlot(&Cha, at);
-    if (shift.at < 0) return;
-    ShiftMarks(at, false);
-    RecordStep(QStringLiteral("スロットを削除 %1").arg(at),
-               std::make_unique<ShiftStep>(false, std::move(shift), marks));
-    ShowDocumentState();
-}
+void DeleteSlotCommand() { ShiftSlots(false); }

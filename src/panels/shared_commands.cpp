@@ -66,14 +66,18 @@ void LoadChosen() {
     ShowDocumentState();
 }
 
-void LoadFile() {
-    if (!MaybeSaveChanges()) return;
-    if (!Confirm(QStringLiteral("ファイルを読み込みますか？"), QStringLiteral("読込確認"))) return;
+// The open dialog, then the chosen file.
+void AskAndLoad() {
     int filter = 0;
     if (!AskPanelFile(false, {QStringLiteral("modファイル (*.mod)"), QStringLiteral("全てのファイル (*)")},
                       &filter, true))
         return;
     LoadChosen();
+}
+
+void LoadFile() {
+    if (!MaybeSaveChanges()) return;
+    if (Confirm(QStringLiteral("ファイルを読み込みますか？"), QStringLiteral("読込確認"))) AskAndLoad();
 }
 
 // Takes an absolute path as the file dialog leaves a choice: FullFileName,
@@ -193,12 +197,7 @@ void NewCommand() {
 }
 
 void OpenCommand() {
-    if (!MaybeSaveChanges()) return;
-    int filter = 0;
-    if (!AskPanelFile(false, {QStringLiteral("modファイル (*.mod)"), QStringLiteral("全てのファイル (*)")},
-                      &filter, true))
-        return;
-    LoadChosen();
+    if (MaybeSaveChanges()) AskAndLoad();
 }
 
 void OpenPathCommand(const QString& path) {
