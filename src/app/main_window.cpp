@@ -107,6 +107,9 @@ MainWindow::MainWindow() {
     ShowDocumentName();
 }
 
+// The history outlives the window; it stops telling a window that is gone.
+MainWindow::~MainWindow() { SetHistoryListener({}); }
+
 void MainWindow::LayOut() {
     QWidget* client = centralWidget();
     const int w = client->width(), h = client->height();

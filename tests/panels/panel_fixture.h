@@ -29,6 +29,7 @@
 #include "panels/speed_slider.h"
 #include "panels/tree_panel.h"
 #include "platform/menu_resource.h"
+#include "platform/history.h"
 #include "platform/hwnd.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
@@ -170,6 +171,7 @@ protected:
     // What quitting does: the tree freed with its meshes, the window gone.
     void QuitEditor() {
         SetLoadView(nullptr);
+        ClearHistory();
         FreeTree(
             &Cha, [](MOTIONOBJ* p, void*) { ReleasePartMeshes(p); }, nullptr);
         delete window_;
