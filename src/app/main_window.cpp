@@ -107,6 +107,9 @@ MainWindow::MainWindow() {
     ShowDocumentName();
 }
 
+// The history outlives the window; it must not call back into it.
+MainWindow::~MainWindow() { SetHistoryListener(nullptr); }
+
 void MainWindow::LayOut() {
     QWidget* client = centralWidget();
     const int w = client->width(), h = client->height();

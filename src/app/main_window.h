@@ -20,6 +20,7 @@ constexpr int kClientHeight = 640;
 class MainWindow final : public QMainWindow {
 public:
     MainWindow();
+    ~MainWindow() override;
     GLView* View() const { return view_; }
     QWidget* Panel() const { return panel_; }
     // The title names the open file and marks unsaved changes; "元に戻す" and

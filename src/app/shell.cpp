@@ -11,6 +11,7 @@
 #include "platform/d3d9.h"
 #include "platform/d3dx_font.h"
 #include "platform/gl_view.h"
+#include "platform/history.h"
 #include "platform/mmtime.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
@@ -99,6 +100,9 @@ void OpenAtStart(const char* file) {
 }
 
 void GameEnd(_MOTIONDATA* data) {
+    // The history owns the parts deletes took out of the tree and points at
+    // the others: it goes first, releasing their meshes while the device lives.
+    ClearHistory();
     FreeTree(data, &ReleasePart, nullptr);
     ReleaseDinput();
     if (lpFont) lpFont->Release();
