@@ -19,7 +19,8 @@ bool StartUp();
 // Opens a choreography file as the file dialog would leave it chosen: its
 // folder current, its name in FileName.
 void OpenAtStart(const char* file);
-// Frees the part tree (meshes first, children before parents), the mouse and the font.
+// Frees the undo history and the part tree (meshes first, children before
+// parents), the mouse and the font.
 void GameEnd(_MOTIONDATA* data);
 // Releases the device and the Direct3D object; deletes the main window.
 void ShutDown();

@@ -80,6 +80,9 @@ void SelectPartFromList(HWND page, HWND other) {
     if (!part) return;
     pGet = part;
     ComboSelect(other, IDC_PART_LIST, i);
+    // The tree's highlight follows too, or a click on the item it stayed on
+    // would select nothing.
+    ShowSelection();
 }
 
 void RemovePartEntries(const std::unordered_set<const MOTIONOBJ*>& parts) {

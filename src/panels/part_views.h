@@ -34,8 +34,8 @@ void ShowSelection();
 // Fills the tree view and both lists anew from the part tree (after an undo
 // or redo changed its shape) and shows the current part.
 void RebuildPartViews();
-// The entry chosen in `page`'s list becomes the current part and `other`'s
-// list selects the same index.
+// The entry chosen in `page`'s list becomes the current part; `other`'s
+// list selects the same index and the tree view its item.
 void SelectPartFromList(HWND page, HWND other);
 // Takes the entries of these parts out of both lists, in one pass.
 void RemovePartEntries(const std::unordered_set<const MOTIONOBJ*>& parts);

@@ -262,8 +262,12 @@ INT_PTR DialogProc2(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
             if (reinterpret_cast<HWND>(wParam) != hTree) return 0;
             const QPoint at(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             if (HTREEITEM item = TreeHitTest(hTree, at)) {
+                // The item is highlighted for the menu's commands only: a
+                // dismissed menu or a cancelled command leaves the selection
+                // where it was, and the highlight goes back to it.
                 TreeSelectItem(hTree, item);
                 TrackPopupMenu(kMenu, at, page);
+                ShowSelection();
             }
             return 0;
         }
@@ -303,7 +307,10 @@ INT_PTR DialogProc2(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
                     ChangeXFile();
                     break;
                 case IDM_RENAME:
+                    // The part being renamed is the current one in every view,
+                    // also when the edit is cancelled.
                     GetMySelect(hTree);
+                    SETCURSEL(pGet);
                     flg = 1;
                     TreeEditLabel(hTree, TreeGetSelection(hTree));
                     break;

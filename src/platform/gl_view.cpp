@@ -11,7 +11,9 @@ GLView::GLView(QWidget* parent, int width, int height) : QOpenGLWidget(parent) {
     f.setDepthBufferSize(16);
     f.setSamples(0);
     setFormat(f);
-    setFixedSize(width, height);
+    // The start size only: the window lays the view out as it is resized
+    // (a fixed size would keep the view at this size in a larger window).
+    resize(width, height);
     // The view paints every pixel itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -19,8 +19,8 @@
 #include <deque>
 #include <functional>
 
-#include "files/recorders.h"
 #include "input/input.h"
+#include "panel_prompter.h"
 #include "panels/anime_panel.h"
 #include "panels/pages.h"
 #include "panels/panel_host.h"
@@ -42,59 +42,6 @@
 // Widgets need an application; it is made when the first test runs, so that
 // listing the tests needs no display.
 KAV_QT_TEST_APPLICATION(false);
-
-// ScriptedPrompter, with file dialogs, the name dialog and context menus.
-class PanelPrompter : public ScriptedPrompter {
-public:
-    std::vector<FileQuestion> files;  // every file dialog shown
-    std::deque<QString> fileAnswers;  // chosen paths; "" = cancel; none left = cancel
-    std::deque<int> filterAnswers;    // filter left selected with each path (0 when none left)
-    std::deque<QString> names;        // typed into the name dialog, one per OK press
-    int nameDialogs = 0;
-    std::vector<std::vector<MenuEntry>> menus;  // every context menu shown
-    std::deque<int> menuAnswers;                // chosen ids; none left = dismissed
-
-    FileAnswer AskFile(const FileQuestion& q) override {
-        files.push_back(q);
-        FileAnswer a;
-        if (fileAnswers.empty()) return a;
-        a.path = fileAnswers.front();
-        fileAnswers.pop_front();
-        a.accepted = !a.path.isEmpty();
-        if (!filterAnswers.empty()) {
-            a.filterIndex = filterAnswers.front();
-            filterAnswers.pop_front();
-        }
-        return a;
-    }
-    // OK with each scripted name in turn; Cancel once they are all refused.
-    int AskName(const QString&, const NameCheck& check) override {
-        ++nameDialogs;
-        while (!names.empty()) {
-            const QString n = names.front();
-            names.pop_front();
-            if (n == QStringLiteral("<cancel>")) return IDCANCEL;
-            if (check(n)) return IDOK;
-        }
-        return IDCANCEL;
-    }
-    int PopupMenu(const std::vector<MenuEntry>& entries, QPoint) override {
-        menus.push_back(entries);
-        if (menuAnswers.empty()) return 0;
-        const int id = menuAnswers.front();
-        menuAnswers.pop_front();
-        return id;
-    }
-    // Shown texts, in order.
-    QStringList Texts() const {
-        QStringList t;
-        for (const Shown& s : shown) t << s.text;
-        return t;
-    }
-    void Yes(int n = 1) {
-        for (int i = 0; i < n; ++i) answers.push_back(IDYES);
-    }
-};
 
 // Readable failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
