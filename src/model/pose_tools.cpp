@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/sjis_bytes.h"
+
 const char kMirrorRuleText[] =
     "左右の組は名前で決まります: 「右」と「左」、r_ と l_、R と L、Right と Left"
     "（前または後ろ、大文字小文字を問わず）。R・L・Right・Left は _ . - 空白か大文字で"
@@ -158,7 +160,6 @@ namespace {
 constexpr unsigned char kRight[2] = {0x89, 0x45};
 constexpr unsigned char kLeft[2] = {0x8D, 0xB6};
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 char Lower(char c) { return IsUpper(c) ? char(c - 'A' + 'a') : c; }
@@ -194,7 +195,7 @@ std::optional<std::string> SwapKanji(std::string_view name) {
     bool swapped = false;
     for (size_t i = 0; i < out.size();) {
         const auto c = static_cast<unsigned char>(out[i]);
-        if (!IsLead(c) || i + 1 == out.size()) {
+        if (!IsSjisLeadByte(c) || i + 1 == out.size()) {
             ++i;
             continue;
         }
@@ -232,7 +233,7 @@ std::optional<std::string> SwapSuffix(std::string_view name) {
     std::vector<size_t> starts;
     for (size_t i = 0; i < name.size();) {
         starts.push_back(i);
-        i += IsLead(static_cast<unsigned char>(name[i])) && i + 1 < name.size() ? 2 : 1;
+        i += IsSjisLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size() ? 2 : 1;
     }
     for (std::string_view word : kMarks) {
         const size_t n = word.size();
