@@ -6,16 +6,31 @@
 // written or uploaded per frame. Plain normal mode is shown for scale.
 // With the onion skin, the two ghosts make a frame about three parts passes:
 // at most 3.3 times a plain frame.
+//
+// The timeline's share of the editor's frame: a 200-part figure playing with
+// all 200 slots stored, each frame drawn and then handed to the main window's
+// timeline and pose values (ShowTimeline), which repaint what changed; the
+// share stays within 1 ms.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/main_window.h"
 #include "input/input.h"
+#include "model/pose_tools.h"
+#include "panels/panel_host.h"
 #include "platform/d3d9.h"
 #include "platform/d3dx_font.h"
 #include "platform/offscreen_target.h"
+#include "platform/pose_values.h"
+#include "platform/timeline.h"
+#include "playback/anime.h"
 #include "ratio.h"
 #include "render/frame.h"
 #include "render/meshes.h"
@@ -74,6 +89,29 @@ void BuildCharacter(int copies) {
     pGet = Cha.pTop;
 }
 
+// The application, timing the paint events of the widgets it is told to
+// watch (and of their children) as the window's repaint delivers them.
+class PaintTimingApp final : public QApplication {
+public:
+    using QApplication::QApplication;
+    std::vector<const QWidget*> watched;
+    double seconds = 0.0;
+    bool notify(QObject* receiver, QEvent* e) override {
+        if (e->type() != QEvent::Paint || !Watched(receiver)) return QApplication::notify(receiver, e);
+        const auto start = std::chrono::steady_clock::now();
+        const bool done = QApplication::notify(receiver, e);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return done;
+    }
+
+private:
+    bool Watched(QObject* o) const {
+        for (auto* w = qobject_cast<QWidget*>(o); w; w = w->parentWidget())
+            if (std::find(watched.begin(), watched.end(), w) != watched.end()) return true;
+        return false;
+    }
+};
+
 Scene& Setup() {
     // Kept to the end of the process: Qt's thread data is gone before static destructors run.
     static Scene& scene = *new Scene;
@@ -84,7 +122,7 @@ Scene& Setup() {
     static int argc = 1;
     static char arg0[] = "bench_frame";
     static char* argv[] = {arg0, nullptr};
-    new QGuiApplication(argc, argv);
+    new PaintTimingApp(argc, argv);
     scene.target = std::make_unique<OffscreenTarget>(kViewWidth, kViewHeight);
     if (!scene.target->ok()) return scene;
     lpD3D = Direct3DCreate9(D3D_SDK_VERSION);
@@ -127,10 +165,113 @@ BENCHMARK(BM_ToonFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_NormalFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OnionFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A figure of 200 parts in a row of siblings (small spheres), every one
+// turned a little differently in each of the 200 slots, so that every slot
+// holds a pose.
+void BuildPlayingFigure() {
+    FreeTree(
+        &Cha, [](MOTIONOBJ* p, void*) { ReleasePartMeshes(p); }, nullptr);
+    GameInit(&Cha);
+    ID3DXMesh* sphere = nullptr;
+    D3DXCreateSphere(lpD3DDevice, 0.2f, 12, 8, &sphere, nullptr);
+    MOTIONOBJ* at = Cha.pTop;
+    for (int i = 0; i < 199; ++i) {
+        OBJInit(at, ("part" + std::to_string(i)).c_str());
+        MOTIONOBJ* p = at == Cha.pTop ? at->pChild : at->pNext;
+        p->vOffset = p->vHome = {float(i % 20) * 0.4f - 4.0f, float(i / 20) * 0.5f - 2.5f, 0.0f};
+        for (int n = 0; n < kSlotCount; ++n) {
+            D3DXMatrixRotationY(&p->mSlotRot[n], 0.01f * float(n + i));
+            p->vSlotOffset[n] = p->vHome;
+        }
+        Give(p, sphere, 0.8f, 0.5f, 0.3f);
+        p->NextIsSibling = 1;
+        at = p;
+    }
+    sphere->Release();
+    FindStoredSlots(Cha.pTop, SlotStored);
+}
+
+// Frames of the editor playing the figure in a loop: composition and
+// playback, the view drawn, then what the main window does for the timeline
+// and the pose values (ShowTimeline) and the repaint of what that changed,
+// as the window delivers it. The time reported is that share; the whole frame
+// (with the window's flush) is a counter. Argument 1 also steps the current
+// slot every frame, as Page Up held down does: the strip repaints whole.
+void BM_TimelineShareOfFrame(benchmark::State& state) {
+    Scene& s = Setup();
+    if (!s.ok) {
+        state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run)");
+        return;
+    }
+    auto* app = static_cast<PaintTimingApp*>(QCoreApplication::instance());
+    static MainWindow* main = nullptr;
+    if (!main) {
+        main = new MainWindow;
+        main->show();
+        app->watched = {main->Timeline(), main->PoseValues()};
+    }
+    BuildPlayingFigure();
+    int stored = 0;
+    for (bool b : SlotStored) stored += b;
+    Mz = -8.0f;
+    TOONflg = 0;
+    Onionflg = 0;
+    // Played from the pose page, its range shown on the strip; the current
+    // part turns with every step, so its values change.
+    SetShownPlayRange(0, kSlotCount - 1);
+    No = 12;
+    pGet = Cha.pTop->pChild->pNext;
+    Cha.StartNo = 0;
+    Cha.EndNo = kSlotCount - 1;
+    Cha.Loop = 1;
+    Cha.StartReq = 1;
+    Btflg = 2;
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    const bool stepping = state.range(0) == 1;
+    double frames = 0.0, worst = 0.0, dshow = 0, dpaint = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (stepping) No = (No + 1) % kSlotCount;
+        Trans(Cha.pTop, Cha.pTop);
+        Gousei(Cha.pTop, Cha.pTop);
+        Anime(&Cha);
+        DrawFrame(&Cha);
+        const auto drawn = std::chrono::steady_clock::now();
+        app->seconds = 0.0;
+        main->ShowTimeline();
+        const auto shown = std::chrono::steady_clock::now();
+        QCoreApplication::sendPostedEvents(main, QEvent::UpdateRequest);
+        const auto end = std::chrono::steady_clock::now();
+        const double share = std::chrono::duration<double>(shown - drawn).count() + app->seconds;
+        state.SetIterationTime(share);
+        dshow += std::chrono::duration<double>(shown - drawn).count();
+        dpaint += app->seconds;
+        worst = std::max(worst, share);
+        frames += std::chrono::duration<double>(end - start).count();
+    }
+    Btflg = 0;
+    Cha.Playing = 0;
+    state.counters["frame_ms"] = 1e3 * frames / double(state.iterations());
+    state.counters["worst_ms"] = 1e3 * worst;
+    state.counters["show"] = 1e3 * dshow / double(state.iterations());
+    state.counters["paint"] = 1e3 * dpaint / double(state.iterations());
+    state.counters["slots_stored"] = stored;
+    state.counters["parts"] = CountParts(Cha.pTop);
+}
+
+BENCHMARK(BM_TimelineShareOfFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseManualTime();
+
 const bool kRatios = [] {
     RegisterRatio("BM_ToonFrame/min_time:2.000", "BM_NormalFrameTwice/min_time:2.000", 1.1);
     RegisterRatio("BM_ToonFrame/min_time:2.000", "BM_NormalFrame/min_time:2.000", 2.5);
     RegisterRatio("BM_OnionFrame/min_time:2.000", "BM_NormalFrame/min_time:2.000", 3.3);
+    RegisterBudget("BM_TimelineShareOfFrame/0/min_time:2.000/manual_time", 1.0);
+    RegisterBudget("BM_TimelineShareOfFrame/1/min_time:2.000/manual_time", 1.0);
     return true;
 }();
 

@@ -65,7 +65,11 @@ Scene& Setup() {
     scene.options.from = 0;
     scene.options.to = LastPosedSlot();
     scene.options.perSlot = true;
-    std::printf("renderer: %s; demo slots 0-%d\n", scene.renderer.RendererName(), scene.options.to);
+    // The dance lasts two seconds: played over and over, the export runs long
+    // enough to measure the encoder's pace rather than its start.
+    scene.options.loops = 16;
+    std::printf("renderer: %s; demo slots 0-%d, %d times\n", scene.renderer.RendererName(), scene.options.to,
+                scene.options.loops);
     scene.ok = true;
     return scene;
 }

@@ -1,7 +1,8 @@
 // Writes the demo character and its dance into a folder: one X file per body
 // part (with normals and materials, the face textured), the face texture, the
-// legacy motion file demo.txt with an eight-pose dance and the part list
-// demo.prt. kavconv then turns the last two into demo.mod.
+// legacy motion file demo.txt with an eight-pose dance in slots 0 to 7 (the
+// other slots at rest) and the part list demo.prt. kavconv then turns the
+// last two into demo.mod.
 //
 //   make_demo OUTDIR
 //
@@ -328,17 +329,25 @@ std::string LegacyMotion() {
     std::string out(100 * kBlock, '\0');
     const int poses = int(sizeof kDance / sizeof kDance[0]);
     for (int n = 0; n < 100; ++n) {
-        const Pose& k = kDance[n < poses ? n : 0];
+        // Slots past the dance hold the never-stored pose, so the editor marks
+        // only the dance's slots as holding a pose.
         D3DXMATRIX rot[kParts];
         D3DXVECTOR3 off[kParts];
-        PoseOf(k, rot, off);
+        if (n < poses) {
+            PoseOf(kDance[n], rot, off);
+        } else {
+            for (int p = 0; p < kParts; ++p) {
+                D3DXMatrixIdentity(&rot[p]);
+                off[p] = D3DXVECTOR3(0, 0, 0);
+            }
+        }
         char* b = out.data() + kBlock * size_t(n);
         for (int p = 0; p < kParts; ++p) {
             std::memcpy(b + 64 * p, &rot[p], 64);
             std::memcpy(b + 1152 + 12 * p, &off[p], 12);
             std::memcpy(b + 1368 + 12 * p, &kHome[p], 12);
         }
-        const float speed = n < poses ? k.speed : 0.05f;
+        const float speed = n < poses ? kDance[n].speed : 0.05f;
         std::memcpy(b + 1584, &speed, 4);
     }
     return out;

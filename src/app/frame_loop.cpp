@@ -40,8 +40,13 @@ void RunFrame() {
         Gousei(Cha.pTop, Cha.pTop);
         Anime(&Cha);
     }
-    // The view paints synchronously; its paint draws the frame.
-    if (g_view) g_view->repaint();
+    // The view paints now; its paint draws the frame. Qt posts a repaint that
+    // comes within a screen refresh of the last one instead, which would draw
+    // the frame after the sleep and slow playback down by the drawing time.
+    if (g_view) {
+        g_view->repaint();
+        QCoreApplication::sendPostedEvents(g_view->window(), QEvent::UpdateRequest);
+    }
     et = timeGetTime();
     if (const DWORD rest = FrameRest(st, et)) Sleep(rest);
 }

@@ -36,22 +36,30 @@ public:
     }
 
     void Set(const float values[6]) {
-        if (std::memcmp(values, shown_, sizeof shown_) == 0) return;
-        std::memcpy(shown_, values, sizeof shown_);
         for (int i = 0; i < 6; ++i) {
+            if (std::memcmp(&values[i], &shown_[i], sizeof shown_[i]) == 0) continue;
+            shown_[i] = values[i];
             if (boxes_[i]->hasFocus()) continue;  // being typed into
-            const QSignalBlocker quiet(boxes_[i]);
-            boxes_[i]->setValue(double(values[i]));
-            set_[i] = boxes_[i]->value();
+            // Setting a box lays its text out and repaints it: a value that
+            // reads as before (it changed in digits not shown) is left alone.
+            if (boxes_[i]->textFromValue(double(values[i])) == boxes_[i]->cleanText()) continue;
+            Show(i);
         }
     }
     QDoubleSpinBox* Box(int i) const { return boxes_[i]; }
 
 private:
+    void Show(int i) {
+        const QSignalBlocker quiet(boxes_[i]);
+        boxes_[i]->setValue(double(shown_[i]));
+        set_[i] = boxes_[i]->value();
+    }
+
     // A confirmed box that now shows another value than was put into it is
-    // an edit; the other values go with it unrounded.
+    // an edit; the other values go with it unrounded. One left unchanged
+    // shows the value again, which may have changed while it had the focus.
     void Finished(int i) {
-        if (boxes_[i]->value() == set_[i]) return;
+        if (boxes_[i]->value() == set_[i]) return Show(i);
         set_[i] = boxes_[i]->value();
         float values[6];
         std::memcpy(values, shown_, sizeof values);

@@ -92,4 +92,31 @@ TEST(StartUp, ShowsTheViewOpensTheFileAndShutsDownWithoutLeaks) {
     EXPECT_EQ(KavUnknown::Live(), live) << "meshes, textures or markers left behind";
 }
 
+// Turns of the loop as FrameLoop takes them: each frame is drawn inside its
+// own turn, before the sleep that pads it, however soon it follows the last.
+TEST(StartUp, EveryTurnOfTheLoopDrawsItsFrameBeforeItsSleep) {
+    ScriptedPrompter prompter;
+    ASSERT_TRUE(StartUp());
+    OpenAtStart(KAV_SOURCE_DIR "/samples/demo.mod");
+    QElapsedTimer waited;
+    waited.start();
+    while (!(g_hwnd->windowHandle() && g_hwnd->windowHandle()->isExposed()) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    int inTurn = 0, elsewhere = 0;
+    bool turning = false;
+    g_view->onPaint = [paint = g_view->onPaint, &inTurn, &elsewhere, &turning] {
+        ++(turning ? inTurn : elsewhere);
+        paint();
+    };
+    for (int i = 0; i < 30; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        turning = true;
+        RunFrame();
+        turning = false;
+    }
+    EXPECT_EQ(inTurn, 30) << elsewhere << " frames were drawn only in the next turn's events";
+    GameEnd(&Cha);
+    ShutDown();
+}
+
 }  // namespace

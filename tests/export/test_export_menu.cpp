@@ -93,7 +93,7 @@ TEST_F(ExportMenu, WritesTheRangeTypedAndLeavesTheDocumentAsItWas) {
     OnCommand(&window, IDM_EXPORT_GLTF);
     EXPECT_EQ(State(), before);
     // Prefilled: the demo's stored slots, named after the open file.
-    EXPECT_EQ(prompter.rangeShown, QStringLiteral("0-99"));
+    EXPECT_EQ(prompter.rangeShown, QStringLiteral("0-7"));
     EXPECT_TRUE(prompter.asked.save);
     EXPECT_TRUE(prompter.asked.startFile.endsWith(QStringLiteral("demo.glb")))
         << prompter.asked.startFile.toStdString();

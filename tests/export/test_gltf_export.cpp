@@ -196,7 +196,7 @@ TEST_F(Export, NodesAreThePartTreeWithNamesParentsAndRestPlacement) {
 TEST_F(Export, EverySlotKeyComposesToTheEditorsWorldMatricesMirrored) {
     Demo demo;
     const int last = LastStoredSlot(demo.doc.pTop);
-    ASSERT_EQ(last, 99);
+    ASSERT_EQ(last, 7);
     tinygltf::Model m;
     ASSERT_TRUE(ExportDemo(Out("demo.gltf"), {}, &m));
     size_t keys = 0;
@@ -529,9 +529,10 @@ TEST_F(Export, BadInputIsRefusedWithItsReasonAndLeavesNothingBehind) {
          {demo, QStringLiteral("-o"), Out("a.glb"), QStringLiteral("--from"), QStringLiteral("5"),
           QStringLiteral("--to"), QStringLiteral("3")},
          QStringLiteral("より前")},
-        // The demo's slots from 100 on play at speed 0: playback never leaves slot 100.
+        // The demo's slots from 100 on play at speed 0: playback never leaves
+        // slot 100. The range starts at the dance's last pose, so it has poses to play.
         {"speed 0",
-         {demo, QStringLiteral("-o"), Out("a.glb"), QStringLiteral("--from"), QStringLiteral("99"),
+         {demo, QStringLiteral("-o"), Out("a.glb"), QStringLiteral("--from"), QStringLiteral("7"),
           QStringLiteral("--to"), QStringLiteral("101")},
          QStringLiteral("スロット 100 の速度が 0")},
         {"no such folder",
