@@ -477,7 +477,7 @@ TEST_F(TimelineTools, InsertingASlotThenUndoingItSavesTheFileAsItWas) {
     EXPECT_TRUE(PosesAt(4) == three);
     EXPECT_FALSE(SlotStored[3]);
     for (int n = 0; n <= kDanceSlots; ++n) EXPECT_EQ(SlotStored[n], n != 3) << n;
-    EXPECT_EQ(UndoText(), QStringLiteral("元に戻す: スロットを挿入 3"));
+    EXPECT_EQ(UndoText(), QStringLiteral("元に戻す: 保存番号を挿入 3"));
     EXPECT_FALSE(save("inserted.mod") == before);
 
     ClickView();
