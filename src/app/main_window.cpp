@@ -129,7 +129,7 @@ void MainWindow::SetTimelineShown(bool shown) {
     LayOut();
 }
 
-void MainWindow::ShowTimeline() {
+void MainWindow::ShowSlots() {
     if (!timelineShown_ || !Cha.pTop) return;
     static TimelineState s;
     static_assert(kTimelineSlots == kSlotCount);
@@ -146,11 +146,13 @@ void MainWindow::ShowTimeline() {
     s.playFraction = qBound(0.0f, Cha.AnimeFrame, 1.0f);
     s.playOnce = Cha.Loop == 0;
     TimelineSetState(timeline_, s);
-    if (pGet) {
-        float values[6];
-        CurrentPoseValues(values);
-        PoseValuesSet(values_, values);
-    }
+}
+
+void MainWindow::ShowPoseValues() {
+    if (!timelineShown_ || !Cha.pTop || !pGet) return;
+    float values[6];
+    CurrentPoseValues(values);
+    PoseValuesSet(values_, values);
 }
 
 void MainWindow::ShowDocumentName() {

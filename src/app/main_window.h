@@ -26,9 +26,15 @@ public:
     // The title names the open file and marks unsaved changes; "元に戻す" and
     // "やり直し" name the steps they would take; the recent files are listed.
     void ShowDocumentName();
-    // The timeline under the view shows the document's slots as they are now
-    // (called with every frame drawn; costs a compare when nothing changed).
-    void ShowTimeline();
+    // The timeline under the view shows the document's slots as they are now,
+    // and the pose values row the current part's values (called with every
+    // frame drawn; each costs a compare when nothing changed).
+    void ShowTimeline() {
+        ShowSlots();
+        ShowPoseValues();
+    }
+    void ShowSlots();
+    void ShowPoseValues();
     void SetTimelineShown(bool shown);
     HWND Timeline() const { return timeline_; }
     HWND PoseValues() const { return values_; }
