@@ -131,7 +131,7 @@ void MainWindow::SetTimelineShown(bool shown) {
 
 void MainWindow::ShowSlots() {
     if (!timelineShown_ || !Cha.pTop) return;
-    static TimelineState s;
+    TimelineState s;
     static_assert(kTimelineSlots == kSlotCount);
     std::memcpy(s.stored, SlotStored, sizeof s.stored);
     std::memcpy(s.speed, Cha.Speed, sizeof s.speed);
