@@ -25,9 +25,10 @@ const fs::path kSrc = fs::path(KAV_SOURCE_DIR) / "src";
 // so folders sharing a level (playback and files, render and export) stay
 // apart. Folders not named here are programs' folders, on top with kavtool;
 // the converter includes nothing outside its own folder.
-const std::map<std::string, int> kLevels = {
-    {"platform", 0}, {"model", 1}, {"playback", 2}, {"files", 2}, {"render", 3},  {"export", 3},
-    {"input", 4},    {"video", 5}, {"panels", 6},   {"app", 7},   {"kavtool", 8}, {"converter", 8}};
+const std::map<std::string, int> kLevels = {{"platform", 0}, {"music", 1},  {"model", 1},  {"playback", 2},
+                                            {"files", 2},    {"render", 3}, {"export", 3}, {"input", 4},
+                                            {"video", 5},    {"panels", 6}, {"app", 7},    {"kavtool", 8},
+                                            {"converter", 8}};
 constexpr int kProgramLevel = 8;
 
 int Level(const std::string& folder) {
@@ -289,7 +290,8 @@ TEST(Layers, IncludesBetweenFoldersPointDown) {
 }
 
 TEST(Layers, NoQtBelowTheShell) {
-    static const std::set<std::string> qtFree = {"model", "playback", "files", "render", "input", "panels"};
+    static const std::set<std::string> qtFree = {"music",  "model", "playback", "files",
+                                                 "render", "input", "panels"};
     static const std::regex qtInclude(R"(^\s*#\s*include\s*<Q)");
     std::vector<std::string> found;
     for (const Source& s : Sources()) {
