@@ -15,6 +15,7 @@ int KavtoolRenderCommand(int argc,
                          char** argv);  // render FILE.mod -o OUT ... (argv from the program's start)
 int KavtoolExportCommand(int argc, char** argv);  // export FILE.mod -o OUT.glb ...
 int KavtoolPoseCommand(int argc, char** argv);    // mod pose FILE.mod SLOT [--json]
+int KavtoolMusicCommand(int argc, char** argv);   // music analyze SONG [--json]
 
 std::string Utf8(const QString& s);
 

@@ -5,6 +5,7 @@
 //   kavtool mod check FILE.mod           exit 0 for a valid file, else the reason and exit 1
 //   kavtool mod resave IN.mod OUT.mod    load and save again
 //   kavtool x FILE.x [--json]            what the editor makes of an X file
+//   kavtool music analyze SONG [--json]  length, rate, tempo and beats of a song
 //
 // Exit 0 on success, 1 for a file that is refused, 2 for a wrong command line.
 #include <QCommandLineParser>
@@ -29,6 +30,7 @@ const char kUsage[] =
     "       kavtool mod check FILE.mod\n"
     "       kavtool mod resave IN.mod OUT.mod\n"
     "       kavtool x FILE.x [--json]\n"
+    "       kavtool music analyze SONG [--json]\n"
     "       kavtool --help | --version\n";
 
 // A vector as "(x y z)", or [x, y, z] in JSON.
@@ -157,16 +159,19 @@ int Run(int argc, char** argv) {
         "  mod pose FILE.mod SLOT [--json]    スロットでの各パーツのワールド行列と位置を表示する\n"
         "  x FILE.x [--json]                  エディタが X ファイルをどう読むかを表示する\n"
         "  export FILE.mod -o OUT.glb ...     glTF 2.0 に書き出す（kavtool export --help）\n"
-        "  render FILE.mod -o OUT.mp4 ...     動画に書き出す（kavtool render --help）\n\n"
+        "  render FILE.mod -o OUT.mp4 ...     動画に書き出す（kavtool render --help）\n"
+        "  music analyze SONG [--json]        "
+        "曲の長さ、サンプリング周波数、チャンネル数、テンポ、拍を表示する\n\n"
         "終了コード: 0 成功、1 読み込めないファイル、2 コマンドラインの誤り"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("この使い方を表示する。"));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("JSON で出力する（dump と x）。"));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("JSON で出力する（dump、x、music analyze）。"));
     parser.addOption(json);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("mod または x と、その引数"),
-                                 QStringLiteral("(mod|x|export|render) ..."));
+                                 QStringLiteral("(mod|x|export|render|music) ..."));
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "kavtool: %s\n", Utf8(parser.errorText()).c_str());
         return Usage();
@@ -205,6 +210,7 @@ int main(int argc, char** argv) {
     InstallQtJapanese();
     try {
         if (argc > 1 && std::strcmp(argv[1], "export") == 0) return KavtoolExportCommand(argc - 1, argv + 1);
+        if (argc > 1 && std::strcmp(argv[1], "music") == 0) return KavtoolMusicCommand(argc - 1, argv + 1);
         if (argc > 2 && std::strcmp(argv[1], "mod") == 0 && std::strcmp(argv[2], "pose") == 0)
             return KavtoolPoseCommand(argc - 1, argv + 1);
         return Run(argc, argv);
