@@ -1,5 +1,5 @@
 // Tempo and beats (see beats.h). The song is mixed to mono and brought down
-// to about 11 kHz, which keeps every drum attack and costs a quarter of the
+// to about 5.5 kHz, which keeps every drum attack and costs an eighth of the
 // work; aubio tracks beats on that, and an onset curve of the same signal
 // decides between a tempo and its double or half and places the grid on the
 // attacks.
@@ -14,12 +14,15 @@
 
 namespace {
 
-constexpr int kAnalysisRate = 11025;
-// aubio's window and hop at the analysis rate (about 46 ms and 12 ms).
-constexpr unsigned kWindow = 512;
-constexpr unsigned kHop = 128;
+constexpr double kAnalysisRate = 5512.5;
+// aubio's window and hop at the analysis rate (about 46 ms and 12 ms, the
+// times its tempo search is made for).
+constexpr unsigned kWindow = 256;
+constexpr unsigned kHop = 64;
 // One point of the onset curve per this many analysis samples (about 6 ms).
-constexpr unsigned kOnsetStep = 64;
+constexpr unsigned kOnsetStep = 32;
+// The top of the low end that decides between a tempo and its double or half.
+constexpr double kLowHz = 150;
 // How far before 0 a beat still counts as the song's start, in seconds.
 constexpr double kStartSlack = 0.01;
 
@@ -34,14 +37,20 @@ struct FvecDeleter {
     void operator()(fvec_t* v) const { del_fvec(v); }
 };
 
-// The onset curve: how much the energy rose over each step, never negative.
+// The onset curve: how much the energy rose over each step, never negative;
+// of the whole signal, or of its low end alone (the bass drum's) when made
+// with a cutoff.
 class OnsetCurve {
 public:
-    explicit OnsetCurve(double stepSeconds) : step_(stepSeconds) {}
+    OnsetCurve(double stepSeconds, double rate, double cutoffHz = 0)
+        : step_(stepSeconds), alpha_(cutoffHz > 0 ? 1 - std::exp(-2 * M_PI * cutoffHz / rate) : 1) {}
 
     void Add(const float* x, size_t n) {
         for (size_t i = 0; i < n; ++i) {
-            energy_ += double(x[i]) * x[i];
+            // Two one-pole low-pass stages (none without a cutoff).
+            low1_ += alpha_ * (double(x[i]) - low1_);
+            low2_ += alpha_ * (low1_ - low2_);
+            energy_ += low2_ * low2_;
             if (++filled_ < kOnsetStep) continue;
             rise_.push_back(float(std::max(0.0, energy_ - last_)));
             last_ = energy_;
@@ -86,7 +95,8 @@ public:
     }
 
 private:
-    double step_;
+    double step_, alpha_;
+    double low1_ = 0, low2_ = 0;
     double energy_ = 0, last_ = 0;
     unsigned filled_ = 0;
     std::vector<float> rise_;
@@ -116,15 +126,19 @@ BeatGrid FitToAttacks(const BeatGrid& grid, const OnsetCurve& onsets, double sec
     return FitBeatGrid(attacks, grid.bpm, &fitted) ? fitted : grid;
 }
 
-// Chooses between the tracked tempo, its double and its half: the double when
-// the points halfway between beats are attacked nearly as hard as the beats,
-// the half when every other beat is clearly the stronger.
-BeatGrid FoldOctave(BeatGrid grid, const OnsetCurve& onsets, double seconds) {
-    const double onBeats = onsets.Mean(grid, 0, 1, -1, seconds);
-    const double between = onsets.Mean(grid, 0.5, 1, -1, seconds);
-    if (onBeats > 0 && between >= 0.75 * onBeats && grid.bpm * 2 <= kMaxBpm) return DoubleTempo(grid);
-    const double even = onsets.Mean(grid, 0, 2, 0, seconds);
-    const double odd = onsets.Mean(grid, 0, 2, 1, seconds);
+// Chooses between the tracked tempo, its double and its half, by the low end
+// where the bass drum marks the beat: the double when the points halfway
+// between beats are hit nearly as hard as the beats, half a beat later when
+// they are hit clearly harder (the tracker followed the off-beats), the half
+// when every other beat is clearly the stronger.
+BeatGrid FoldOctave(BeatGrid grid, const OnsetCurve& lows, double seconds) {
+    const double onBeats = lows.Mean(grid, 0, 1, -1, seconds);
+    const double between = lows.Mean(grid, 0.5, 1, -1, seconds);
+    if (between >= 0.75 * onBeats && onBeats >= 0.75 * between && grid.bpm * 2 <= kMaxBpm && onBeats > 0)
+        return DoubleTempo(grid);
+    if (between > onBeats) grid.firstBeat += grid.Period() / 2;
+    const double even = lows.Mean(grid, 0, 2, 0, seconds);
+    const double odd = lows.Mean(grid, 0, 2, 1, seconds);
     if (grid.bpm / 2 >= kMinBpm && std::max(even, odd) >= 1.8 * std::min(even, odd) &&
         std::max(even, odd) > 0) {
         BeatGrid half = HalfTempo(grid);
@@ -144,19 +158,21 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
         return false;
     }
     const size_t ch = size_t(song.channels);
-    // Whole samples averaged together: 44.1 kHz and 48 kHz become 11025 and 12000 Hz.
-    const size_t factor = std::max(1, song.sampleRate / kAnalysisRate);
-    const unsigned rate = unsigned(song.sampleRate / int(factor));
+    // Whole samples averaged together: 44.1 kHz becomes 5512.5 Hz, 48 kHz 5333 Hz.
+    const size_t factor = size_t(std::max(1.0, std::round(song.sampleRate / kAnalysisRate)));
+    // Times are counted at the exact rate; aubio only tunes itself to it.
+    const double rate = double(song.sampleRate) / double(factor);
     const double seconds = song.Seconds();
 
-    std::unique_ptr<aubio_tempo_t, TempoDeleter> tempo(new_aubio_tempo("default", kWindow, kHop, rate));
+    std::unique_ptr<aubio_tempo_t, TempoDeleter> tempo(
+        new_aubio_tempo("default", kWindow, kHop, unsigned(std::lround(rate))));
     std::unique_ptr<fvec_t, FvecDeleter> in(new_fvec(kHop)), beat(new_fvec(1));
     if (!tempo || !in || !beat) {
         *error = kNoMemory;
         return false;
     }
     std::vector<double> tracked;
-    OnsetCurve onsets(double(kOnsetStep) / rate);
+    OnsetCurve onsets(double(kOnsetStep) / rate, rate), lows(double(kOnsetStep) / rate, rate, kLowHz);
     try {
         const double scale = 1.0 / (32768.0 * double(factor * ch));
         const size_t hops = frames / factor / kHop;
@@ -172,6 +188,7 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
             aubio_tempo_do(tempo.get(), in.get(), beat.get());
             if (beat->data[0] != 0) tracked.push_back(double(aubio_tempo_get_last(tempo.get())) / rate);
             onsets.Add(in->data, kHop);
+            lows.Add(in->data, kHop);
             if (progress && h % tell == 0 && !progress(double(h) / double(hops))) {
                 *error = kCancelled;
                 return false;
@@ -194,7 +211,9 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
         *error = kNoBeat;
         return false;
     }
-    grid = FoldOctave(FitToAttacks(grid, onsets, seconds), onsets, seconds);
+    // Fitted to the attacks, folded, and fitted again to the attacks of the
+    // beats now chosen.
+    grid = FitToAttacks(FoldOctave(FitToAttacks(grid, onsets, seconds), lows, seconds), onsets, seconds);
     grid.firstBeat -= std::floor(grid.firstBeat / grid.Period()) * grid.Period();
     // A beat a hair before the song starts (closer than the fit is sure of)
     // is the song's first sound: it counts as at 0.
