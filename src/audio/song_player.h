@@ -1,0 +1,79 @@
+// Plays a song through the system's sound server (PulseAudio, or PipeWire's
+// PulseAudio interface) with Qt Multimedia's QAudioSink, pulling the samples
+// from a SongStream, and tells the song time the user hears now.
+//
+// The clock: the sink's processedUSecs(), which for the PulseAudio output is
+// the server's read position less the output latency, advanced with the wall
+// clock between the server's timing updates, never ahead of what was written,
+// and never going back. It is what is heard, not what was handed over (that
+// runs ahead by the buffer), and it is monotonic, so the playback can follow
+// it. The buffer is kept small (100 ms) so the server keeps asking for data
+// steadily and the clock runs smoothly.
+//
+// Without a sound server (no output device, or the sink failing to start or
+// failing later) the player keeps going on the wall clock (QElapsedTimer):
+// the same calls, the same clock, only silent; HasSound() then says false.
+// Nothing blocks and nothing waits for a server that is not there.
+#pragma once
+
+#include <QElapsedTimer>
+#include <memory>
+
+#include "song_stream.h"
+
+class QAudioSink;
+class QIODevice;
+
+class SongPlayer {
+public:
+    // `song` must hold a rate above 0 and 1 or 2 channels (see Playable).
+    explicit SongPlayer(std::shared_ptr<const Song> song);
+    ~SongPlayer();
+    SongPlayer(const SongPlayer&) = delete;
+    SongPlayer& operator=(const SongPlayer&) = delete;
+
+    // Songs the player takes.
+    static bool Playable(const Song& song);
+
+    // The song starts now at `songTime` (seconds; negative: silence until the
+    // song begins); Elapsed() starts again from 0.
+    void Play(double songTime);
+    // From `at` seconds of Elapsed() on, the song plays from `songTime`.
+    void JumpAt(double at, double songTime);
+    void Stop();
+    bool Playing() const { return playing_; }
+
+    // Seconds heard since Play: the audio clock (the wall clock without sound).
+    double Elapsed() const;
+    // The song time heard now.
+    double SongTime() const;
+
+    // Whether the sound reaches a sound server: false once a sink could not be
+    // had, for the player's whole life.
+    bool HasSound() const { return sound_; }
+    // Volume 0..1 and mute; they take effect within the buffer's 100 ms.
+    void SetVolume(double volume);
+    void SetMuted(bool muted);
+    // Holds the wall clock of a silent player while the editor waits for a
+    // modal notice, so that the playback does not rush on afterwards.
+    void HoldClock(bool hold);
+
+private:
+    class Feed;
+    void Silence();
+    void ApplyVolume();
+    int64_t HeardFrame() const;
+
+    SongStream stream_;
+    std::unique_ptr<Feed> feed_;
+    QAudioSink* sink_ = nullptr;
+    bool sound_ = true;
+    bool playing_ = false;
+    double volume_ = 1.0;
+    bool muted_ = false;
+    // The wall clock without sound: wallBase_ seconds plus the timer, unless held.
+    QElapsedTimer wall_;
+    double wallBase_ = 0.0;
+    bool held_ = false;
+    mutable double last_ = 0.0;  // the last clock reading, kept monotonic
+};
