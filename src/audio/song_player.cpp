@@ -17,12 +17,13 @@ constexpr double kBufferSeconds = 0.1;
 // (silence after the song), until the player stops.
 class SongPlayer::Feed final : public QIODevice {
 public:
-    explicit Feed(SongStream* stream) : stream_(stream) {}
+    Feed(SongStream* stream, std::mutex* lock) : stream_(stream), lock_(lock) {}
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return kAlways + QIODevice::bytesAvailable(); }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override {
+        std::lock_guard<std::mutex> hold(*lock_);
         const qint64 frameBytes = qint64(sizeof(int16_t)) * stream_->song().channels;
         const qint64 frames = maxSize / frameBytes;
         // The sink hands over a buffer of its own, aligned for its samples.
@@ -34,69 +35,88 @@ protected:
 private:
     static constexpr qint64 kAlways = 1 << 20;
     SongStream* stream_;
+    std::mutex* lock_;
 };
 
 bool SongPlayer::Playable(const Song& song) {
     return song.sampleRate > 0 && song.sampleRate <= 384000 && (song.channels == 1 || song.channels == 2);
 }
 
-SongPlayer::SongPlayer(std::shared_ptr<const Song> song)
-    : stream_(std::move(song)), feed_(std::make_unique<Feed>(&stream_)) {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        sound_ = false;
-        return;
-    }
-    QAudioFormat format;
-    format.setSampleRate(stream_.song().sampleRate);
-    format.setChannelCount(stream_.song().channels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    sink_ = new QAudioSink(device, format);
-    sink_->setBufferSize(qsizetype(std::lround(kBufferSeconds * stream_.song().sampleRate)) *
-                         format.bytesPerFrame());
-    // A server that goes away while playing: carry on silently from where
-    // the sound stopped.
-    QObject::connect(sink_, &QAudioSink::stateChanged, sink_, [this](QAudio::State state) {
-        if (state == QAudio::StoppedState && sink_->error() != QAudio::NoError && playing_ && sound_) {
-            wallBase_ = Elapsed();
-            wall_.start();
-            Silence();
-        }
+SongPlayer::SongPlayer(std::shared_ptr<const Song> song) : stream_(std::move(song)) {
+    thread_.setObjectName(QStringLiteral("song"));
+    thread_.start();
+    context_ = new QObject;
+    context_->moveToThread(&thread_);
+    OnSoundThread([this] {
+        feed_ = new Feed(&stream_, &streamLock_);
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull()) return;
+        QAudioFormat format;
+        format.setSampleRate(stream_.song().sampleRate);
+        format.setChannelCount(stream_.song().channels);
+        format.setSampleFormat(QAudioFormat::Int16);
+        sink_ = new QAudioSink(device, format);
+        sink_->setBufferSize(qsizetype(std::lround(kBufferSeconds * stream_.song().sampleRate)) *
+                             format.bytesPerFrame());
+        // A server going away while playing: the editor's thread carries on
+        // silently from where the sound stopped.
+        QObject::connect(sink_, &QAudioSink::stateChanged, sink_, [this](QAudio::State state) {
+            if (state == QAudio::StoppedState && sink_->error() != QAudio::NoError) failed_ = true;
+        });
     });
+    sound_ = sink_ != nullptr;
     ApplyVolume();
 }
 
 SongPlayer::~SongPlayer() {
-    if (sink_) sink_->stop();
-    delete sink_;
+    OnSoundThread([this] {
+        if (sink_) sink_->stop();
+        delete sink_;
+        delete feed_;
+        delete context_;
+    });
+    thread_.quit();
+    thread_.wait();
+}
+
+void SongPlayer::OnSoundThread(const std::function<void()>& f) {
+    QMetaObject::invokeMethod(context_, f, Qt::BlockingQueuedConnection);
 }
 
 void SongPlayer::Silence() {
     sound_ = false;
-    if (sink_) {
-        sink_->disconnect();
+    OnSoundThread([this] {
+        if (!sink_) return;
         sink_->stop();
-        sink_->deleteLater();
+        delete sink_;
         sink_ = nullptr;
-    }
+    });
 }
 
 void SongPlayer::Play(double songTime) {
     const int rate = stream_.song().sampleRate;
     if (playing_) Stop();
-    stream_.Start(std::llround(songTime * rate));
+    {
+        std::lock_guard<std::mutex> hold(streamLock_);
+        stream_.Start(std::llround(songTime * rate));
+    }
     playing_ = true;
     last_ = 0.0;
     wallBase_ = 0.0;
     wall_.start();
     if (!sound_) return;
-    feed_->open(QIODevice::ReadOnly);
-    sink_->start(feed_.get());
-    if (sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState) Silence();
+    bool started = false;
+    OnSoundThread([this, &started] {
+        feed_->open(QIODevice::ReadOnly);
+        sink_->start(feed_);
+        started = sink_->error() == QAudio::NoError && sink_->state() != QAudio::StoppedState;
+    });
+    if (!started) Silence();
 }
 
 void SongPlayer::JumpAt(double at, double songTime) {
     const int rate = stream_.song().sampleRate;
+    std::lock_guard<std::mutex> hold(streamLock_);
     stream_.JumpAt(std::llround(at * rate), std::llround(songTime * rate));
 }
 
@@ -104,14 +124,24 @@ void SongPlayer::Stop() {
     if (!playing_) return;
     last_ = Elapsed();
     playing_ = false;
-    if (sink_) sink_->stop();
-    feed_->close();
+    OnSoundThread([this] {
+        if (sink_) sink_->stop();
+        feed_->close();
+    });
 }
 
 double SongPlayer::Elapsed() const {
     if (!playing_) return last_;
+    if (sound_ && failed_) {
+        // The sound stopped: the wall clock goes on from there.
+        sound_ = false;
+        wallBase_ = last_;
+        wall_.start();
+    }
     double now = 0.0;
-    if (sound_ && sink_)
+    if (sound_)
+        // Read from this thread as Qt's own players do: the sink keeps the
+        // server's timing info, which the server's thread updates.
         now = double(sink_->processedUSecs()) / 1e6;
     else
         now = wallBase_ + (held_ ? 0.0 : double(wall_.nsecsElapsed()) / 1e9);
@@ -122,7 +152,9 @@ double SongPlayer::Elapsed() const {
 int64_t SongPlayer::HeardFrame() const { return std::llround(Elapsed() * stream_.song().sampleRate); }
 
 double SongPlayer::SongTime() const {
-    return double(stream_.SongFrameAt(HeardFrame())) / stream_.song().sampleRate;
+    const int64_t heard = HeardFrame();
+    std::lock_guard<std::mutex> hold(streamLock_);
+    return double(stream_.SongFrameAt(heard)) / stream_.song().sampleRate;
 }
 
 void SongPlayer::SetVolume(double volume) {
@@ -136,7 +168,11 @@ void SongPlayer::SetMuted(bool muted) {
 }
 
 void SongPlayer::ApplyVolume() {
-    if (sink_) sink_->setVolume(muted_ ? 0.0 : volume_);
+    if (!sound_) return;
+    const double volume = muted_ ? 0.0 : volume_;
+    OnSoundThread([this, volume] {
+        if (sink_) sink_->setVolume(volume);
+    });
 }
 
 void SongPlayer::HoldClock(bool hold) {

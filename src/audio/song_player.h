@@ -10,6 +10,11 @@
 // it. The buffer is kept small (100 ms) so the server keeps asking for data
 // steadily and the clock runs smoothly.
 //
+// The sink and what it pulls live on a thread of their own, so the song keeps
+// flowing however long the editor's frames take (the frame loop sleeps and
+// draws between its event turns); the editor's thread only reads the clock
+// and plans jumps, and the stream between them is guarded by a mutex.
+//
 // Without a sound server (no output device, or the sink failing to start or
 // failing later) the player keeps going on the wall clock (QElapsedTimer):
 // the same calls, the same clock, only silent; HasSound() then says false.
@@ -17,7 +22,11 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "song_stream.h"
 
@@ -60,20 +69,27 @@ public:
 
 private:
     class Feed;
+    // Runs `f` on the sound thread and waits for it.
+    void OnSoundThread(const std::function<void()>& f);
     void Silence();
     void ApplyVolume();
     int64_t HeardFrame() const;
 
+    mutable std::mutex streamLock_;  // the stream, between the two threads
     SongStream stream_;
-    std::unique_ptr<Feed> feed_;
+    QThread thread_;
+    QObject* context_ = nullptr;  // lives on thread_
+    // Made, used and deleted on thread_ (only the clock is read from outside).
+    Feed* feed_ = nullptr;
     QAudioSink* sink_ = nullptr;
-    bool sound_ = true;
+    std::atomic<bool> failed_{false};  // the sink stopped with an error
+    mutable bool sound_ = true;
     bool playing_ = false;
     double volume_ = 1.0;
     bool muted_ = false;
     // The wall clock without sound: wallBase_ seconds plus the timer, unless held.
-    QElapsedTimer wall_;
-    double wallBase_ = 0.0;
+    mutable QElapsedTimer wall_;
+    mutable double wallBase_ = 0.0;
     bool held_ = false;
     mutable double last_ = 0.0;  // the last clock reading, kept monotonic
 };
