@@ -11,6 +11,8 @@
 
 namespace {
 constexpr double kBufferSeconds = 0.1;
+// The server asks for more in pieces of about this (its minimum request).
+constexpr double kRequestSeconds = 0.02;
 }  // namespace
 
 // What the sink pulls: the stream's next frames, as many as asked, for ever
@@ -47,9 +49,11 @@ SongPlayer::SongPlayer(std::shared_ptr<const Song> song) : stream_(std::move(son
     thread_.start();
     context_ = new QObject;
     context_->moveToThread(&thread_);
-    OnSoundThread([this] {
+    // Asked here, so that Qt's connection to the server is made on the
+    // application's thread and outlives this player's thread.
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    OnSoundThread([this, &device] {
         feed_ = new Feed(&stream_, &streamLock_);
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull()) return;
         QAudioFormat format;
         format.setSampleRate(stream_.song().sampleRate);
@@ -102,12 +106,13 @@ void SongPlayer::Play(double songTime) {
     }
     playing_ = true;
     last_ = 0.0;
+    lastWall_ = 0.0;
     wallBase_ = 0.0;
     wall_.start();
     if (!sound_) return;
     bool started = false;
     OnSoundThread([this, &started] {
-        feed_->open(QIODevice::ReadOnly);
+        feed_->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         sink_->start(feed_);
         started = sink_->error() == QAudio::NoError && sink_->state() != QAudio::StoppedState;
     });
@@ -130,6 +135,20 @@ void SongPlayer::Stop() {
     });
 }
 
+double SongPlayer::Taken() const {
+    const int64_t frameBytes = int64_t(sizeof(int16_t)) * stream_.song().channels;
+    int64_t written = 0;
+    {
+        std::lock_guard<std::mutex> hold(streamLock_);
+        written = stream_.Written();
+    }
+    // Read after what was written: a write in between makes this too little
+    // for a moment, never too much.
+    const int64_t queued =
+        std::max<int64_t>(0, int64_t(sink_->bufferSize() - sink_->bytesFree()) / frameBytes);
+    return double(std::max<int64_t>(0, written - queued)) / stream_.song().sampleRate;
+}
+
 double SongPlayer::Elapsed() const {
     if (!playing_) return last_;
     if (sound_ && failed_) {
@@ -139,12 +158,17 @@ double SongPlayer::Elapsed() const {
         wall_.start();
     }
     double now = 0.0;
-    if (sound_)
-        // Read from this thread as Qt's own players do: the sink keeps the
-        // server's timing info, which the server's thread updates.
-        now = double(sink_->processedUSecs()) / 1e6;
-    else
+    if (sound_) {
+        // What the server has taken comes in steps of its requests: between
+        // them the clock runs on with the wall clock, never more than a
+        // request ahead of it and never behind it.
+        const double taken = Taken();
+        const double wall = double(wall_.nsecsElapsed()) / 1e9;
+        now = std::clamp(last_ + (wall - lastWall_), taken, taken + kRequestSeconds);
+        lastWall_ = wall;
+    } else {
         now = wallBase_ + (held_ ? 0.0 : double(wall_.nsecsElapsed()) / 1e9);
+    }
     last_ = std::max(last_, now);
     return last_;
 }

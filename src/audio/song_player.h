@@ -2,13 +2,17 @@
 // PulseAudio interface) with Qt Multimedia's QAudioSink, pulling the samples
 // from a SongStream, and tells the song time the user hears now.
 //
-// The clock: the sink's processedUSecs(), which for the PulseAudio output is
-// the server's read position less the output latency, advanced with the wall
-// clock between the server's timing updates, never ahead of what was written,
-// and never going back. It is what is heard, not what was handed over (that
-// runs ahead by the buffer), and it is monotonic, so the playback can follow
-// it. The buffer is kept small (100 ms) so the server keeps asking for data
-// steadily and the clock runs smoothly.
+// The clock: what the server has taken of the stream, that is the frames
+// handed to the sink less those still queued in it (its buffer size less
+// bytesFree(), which follows the server's requests as it plays). That moves
+// in steps of the server's requests (about 20 ms); between them the clock runs
+// on with the wall clock, at most one request ahead, and it never goes back.
+// It runs ahead of the loudspeaker by the server's own output latency (a few
+// tens of milliseconds), which Qt does not tell. The sink's processedUSecs()
+// is not used: Qt caps it by the write position of the server's last timing
+// report, which here comes up to a second apart, so it stood still for that
+// long. The buffer is kept small (100 ms) so the server keeps asking for data
+// steadily.
 //
 // The sink and what it pulls live on a thread of their own, so the song keeps
 // flowing however long the editor's frames take (the frame loop sleeps and
@@ -74,6 +78,8 @@ private:
     void Silence();
     void ApplyVolume();
     int64_t HeardFrame() const;
+    // Seconds of the stream the server has taken.
+    double Taken() const;
 
     mutable std::mutex streamLock_;  // the stream, between the two threads
     SongStream stream_;
@@ -91,5 +97,6 @@ private:
     mutable QElapsedTimer wall_;
     mutable double wallBase_ = 0.0;
     bool held_ = false;
-    mutable double last_ = 0.0;  // the last clock reading, kept monotonic
+    mutable double last_ = 0.0;      // the last clock reading, kept monotonic
+    mutable double lastWall_ = 0.0;  // the wall clock at that reading (with sound)
 };
