@@ -78,15 +78,30 @@ public:
                        {QStringLiteral("--server=") + address_, QStringLiteral("info")});
             if (!info.waitForStarted(5000))
                 return *why = "pactl could not be started: install pulseaudio-utils", false;
-            if (info.waitForFinished(5000) && info.exitCode() == 0) return true;
+            if (info.waitForFinished(5000) && info.exitCode() == 0) {
+                // A null sink that nothing plays to sleeps for up to a second
+                // between its turns and would take that long to start on a new
+                // stream; a quiet stream asking for low latency keeps it
+                // turning as a sound card does.
+                keeper_.setProcessEnvironment(env);
+                keeper_.setStandardInputFile(QStringLiteral("/dev/zero"));
+                keeper_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+                keeper_.start(QStringLiteral("pacat"),
+                              {QStringLiteral("--server=") + address_, QStringLiteral("--latency-msec=10"),
+                               QStringLiteral("--raw")});
+                if (!keeper_.waitForStarted(5000)) return *why = "pacat could not be started", false;
+                return true;
+            }
             QThread::msleep(100);
         }
         return *why = "PulseAudio did not answer within 10 s at " + address_.toStdString(), false;
     }
     ~SoundServer() {
-        if (server_.state() == QProcess::NotRunning) return;
-        server_.kill();
-        server_.waitForFinished(5000);
+        for (QProcess* p : {&keeper_, &server_}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->kill();
+            p->waitForFinished(5000);
+        }
     }
     const QString& address() const { return address_; }
 
@@ -94,6 +109,7 @@ private:
     QTemporaryDir dir_;
     QString address_;
     QProcess server_;
+    QProcess keeper_;
 };
 
 // A click track: a 10 ms burst of 1 kHz every quarter second, 40 s of stereo.
@@ -259,6 +275,10 @@ TEST_F(DanceWithSong, TheDanceFollowsTheSongHeardFromARealSoundServer) {
     const auto* s = reinterpret_cast<const int16_t*>(recorded.constData());
     for (qsizetype i = 0; i < recorded.size() / 2; ++i) peak = std::max(peak, std::abs(int(s[i])));
     EXPECT_GT(peak, 4000) << "the sink's monitor heard only silence";
+    // Another song, another player: the sound still gets through.
+    EditorMusic().SetSong(Clicks());
+    PlayAndTrack(2000);
+    EXPECT_TRUE(EditorMusic().player()->HasSound());
 }
 #else
 TEST_F(DanceWithSong, WithoutASoundServerTheDanceFollowsTheClockAndTheUserIsToldOnce) {
