@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "input/input.h"
+#include "music_playback.h"
 #include "platform/gl_view.h"
 #include "platform/hwnd.h"
 #include "platform/mmtime.h"
@@ -38,7 +39,7 @@ void RunFrame() {
     if (Cha.pTop) {
         Trans(Cha.pTop, Cha.pTop);
         Gousei(Cha.pTop, Cha.pTop);
-        Anime(&Cha);
+        EditorMusic().RunFrame(&Cha);
     }
     // The view paints now; its paint draws the frame. Qt posts a repaint that
     // comes within a screen refresh of the last one instead, which would draw

@@ -16,7 +16,8 @@ extern GLView* g_view;    // the 3-D view of the main window
 
 constexpr DWORD kFrameMs = 17;
 
-// One turn of the loop without events: drag step, Trans, Gousei, Anime,
+// One turn of the loop without events: drag step, Trans, Gousei, the playback
+// (one Anime, or as many as the song's clock asks for: music_playback.h),
 // drawing, and the sleep that pads the frame to 17 ms.
 void RunFrame();
 // How long to sleep after a frame that ran from `start` to `end` (ms,

@@ -7,6 +7,7 @@
 
 #include "input/input.h"
 #include "main_window.h"
+#include "music_playback.h"
 #include "panels/file_commands.h"
 #include "platform/d3d9.h"
 #include "platform/d3dx_font.h"
@@ -111,6 +112,7 @@ void GameEnd(_MOTIONDATA* data) {
 
 void ShutDown() {
     startflg = 0;
+    EditorMusic().Close();
     timeEndPeriod(1);
     if (lpD3DDevice) lpD3DDevice->Release();
     lpD3DDevice = nullptr;

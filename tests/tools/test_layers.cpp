@@ -22,13 +22,13 @@ namespace {
 const fs::path kSrc = fs::path(KAV_SOURCE_DIR) / "src";
 
 // Folders from the bottom up: a folder includes only folders on lower levels,
-// so folders sharing a level (playback and files, render and export) stay
-// apart. Folders not named here are programs' folders, on top with kavtool;
+// so folders sharing a level (model and music; audio, playback and files;
+// render and export) stay apart. Folders not named here are programs' folders, on top with kavtool;
 // the converter includes nothing outside its own folder.
-const std::map<std::string, int> kLevels = {{"platform", 0}, {"music", 1},  {"model", 1},  {"playback", 2},
-                                            {"files", 2},    {"render", 3}, {"export", 3}, {"input", 4},
-                                            {"video", 5},    {"panels", 6}, {"app", 7},    {"kavtool", 8},
-                                            {"converter", 8}};
+const std::map<std::string, int> kLevels = {{"platform", 0}, {"model", 1},    {"music", 1},  {"audio", 2},
+                                            {"playback", 2}, {"files", 2},    {"render", 3}, {"export", 3},
+                                            {"input", 4},    {"video", 5},    {"panels", 6}, {"app", 7},
+                                            {"kavtool", 8},  {"converter", 8}};
 constexpr int kProgramLevel = 8;
 
 int Level(const std::string& folder) {
@@ -284,13 +284,13 @@ TEST(Layers, IncludesBetweenFoldersPointDown) {
                                 why);
         }
     EXPECT_TRUE(found.empty())
-        << "Includes against the order platform, model, playback/files, render/export, "
+        << "Includes against the order platform, model/music, audio/playback/files, render/export, "
            "input, video, panels, app, programs: "
         << Report(found);
 }
 
 TEST(Layers, NoQtBelowTheShell) {
-    static const std::set<std::string> qtFree = {"music",  "model", "playback", "files",
+    static const std::set<std::string> qtFree = {"model",  "music", "playback", "files",
                                                  "render", "input", "panels"};
     static const std::regex qtInclude(R"(^\s*#\s*include\s*<Q)");
     std::vector<std::string> found;
