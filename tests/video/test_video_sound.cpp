@@ -1,0 +1,286 @@
+// kavtool render --audio from the outside: the song a test makes (band-limited
+// noise, so that every moment of it looks like no other) goes under MP4 and
+// WebM; the output's sound is decoded again and each probed frame's sound is
+// found in the song by cross-correlation, against where the editor's time axis
+// and the offset put it. Where the song has not begun or has ended the video
+// is silent, and the sound lasts as long as the frames.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "video/video.h"
+
+namespace {
+
+const QString kDemo = QStringLiteral(KAV_SOURCE_DIR "/samples/demo.mod");
+constexpr int kRate = 48000;
+constexpr int64_t kPerFrame = 816;  // samples in one 17 ms frame
+
+using Samples = std::vector<int16_t>;
+
+struct Outcome {
+    int exit = -1;
+    QString err;
+};
+
+Outcome Kavtool(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KAVTOOL_PATH), QStringList{QStringLiteral("render")} + args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray Run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    return p.readAllStandardOutput();
+}
+
+// Mono 16-bit noise without its high frequencies (which the codecs rebuild
+// rather than keep), `seconds` long, as a WAV file.
+Samples WriteSong(const QString& path, double seconds) {
+    Samples s(size_t(seconds * kRate));
+    uint32_t x = 12345;
+    double smooth = 0;
+    for (int16_t& v : s) {
+        x = x * 1664525u + 1013904223u;
+        smooth += (double(int32_t(x >> 8) - (1 << 23)) / (1 << 23) - smooth) * 0.3;
+        v = int16_t(std::lround(smooth * 20000));
+    }
+    auto le = [](QByteArray* b, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b->append(char((v >> (8 * i)) & 0xff));
+    };
+    QByteArray wav("RIFF");
+    const uint32_t data = uint32_t(s.size() * 2);
+    le(&wav, 36 + data, 4);
+    wav += "WAVEfmt ";
+    le(&wav, 16, 4), le(&wav, 1, 2), le(&wav, 1, 2), le(&wav, kRate, 4), le(&wav, kRate * 2, 4);
+    le(&wav, 2, 2), le(&wav, 16, 2);
+    wav += "data";
+    le(&wav, data, 4);
+    wav.append(reinterpret_cast<const char*>(s.data()), qsizetype(data));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(wav);
+    return s;
+}
+
+// The output's sound as it is heard: sample i at i / 48000 s of the file's
+// clock (a late start is filled with silence), mono.
+Samples Heard(const QString& file, bool asPlayed) {
+    QStringList args = {QStringLiteral("-v"),   QStringLiteral("error"), QStringLiteral("-i"), file,
+                        QStringLiteral("-map"), QStringLiteral("0:a:0")};
+    if (asPlayed) args += {QStringLiteral("-af"), QStringLiteral("aresample=async=1:first_pts=0")};
+    args += {QStringLiteral("-ac"), QStringLiteral("1"),     QStringLiteral("-ar"), QStringLiteral("48000"),
+             QStringLiteral("-f"),  QStringLiteral("s16le"), QStringLiteral("-")};
+    const QByteArray raw = Run(QStringLiteral("ffmpeg"), args);
+    Samples s(size_t(raw.size() / 2));
+    std::memcpy(s.data(), raw.constData(), s.size() * 2);
+    return s;
+}
+
+// "video,audio" for the file's streams, and the first frame's time.
+QString Streams(const QString& file) {
+    return QString::fromUtf8(Run(QStringLiteral("ffprobe"),
+                                 {QStringLiteral("-v"), QStringLiteral("error"),
+                                  QStringLiteral("-show_entries"), QStringLiteral("stream=codec_type"),
+                                  QStringLiteral("-of"), QStringLiteral("csv=p=0"), file}))
+        .trimmed()
+        .replace(QLatin1Char('\n'), QLatin1Char(','));
+}
+double VideoStart(const QString& file) {
+    return Run(QStringLiteral("ffprobe"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=start_time"),
+                QStringLiteral("-of"), QStringLiteral("csv=p=0"), file})
+        .trimmed()
+        .toDouble();
+}
+
+double Rms(const Samples& s, int64_t from, int64_t to) {
+    double sum = 0;
+    int64_t n = 0;
+    for (int64_t i = std::max<int64_t>(from, 0); i < to && i < int64_t(s.size()); ++i, ++n)
+        sum += double(s[size_t(i)]) * s[size_t(i)];
+    return n ? std::sqrt(sum / double(n)) : 0.0;
+}
+
+struct Match {
+    int64_t at = 0;  // the song's sample
+    double score = 0;
+};
+
+// Where in the song (within `reach` samples of `guess`) the heard window
+// [start, start + length) sounds best alike.
+Match FindInSong(const Samples& heard, int64_t start, int64_t length, const Samples& song, int64_t guess,
+                 int64_t reach) {
+    Match best;
+    auto at = [](const Samples& s, int64_t i) {
+        return i >= 0 && i < int64_t(s.size()) ? double(s[size_t(i)]) : 0.0;
+    };
+    double heardEnergy = 0;
+    for (int64_t i = 0; i < length; ++i) heardEnergy += at(heard, start + i) * at(heard, start + i);
+    for (int64_t s0 = guess - reach; s0 <= guess + reach; ++s0) {
+        double dot = 0, songEnergy = 0;
+        for (int64_t i = 0; i < length; ++i) {
+            dot += at(heard, start + i) * at(song, s0 + i);
+            songEnergy += at(song, s0 + i) * at(song, s0 + i);
+        }
+        const double score =
+            heardEnergy > 0 && songEnergy > 0 ? dot / std::sqrt(heardEnergy * songEnergy) : 0;
+        if (score > best.score) best = {s0, score};
+    }
+    return best;
+}
+
+class VideoSound : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+            << "ffprobe missing (package ffmpeg)";
+    }
+    QString Out(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(VideoSound, EachFrameSoundsWithTheSongWhereTheTimeAxisAndOffsetPutIt) {
+    // At the common speed 5 every segment takes the same steps.
+    const int64_t seg = SegmentSteps(0.05f, 1000);
+    ASSERT_GT(seg, 10);
+    const Samples longSong = WriteSong(Out(QStringLiteral("long.wav")), 3.0);
+    const Samples shortSong = WriteSong(Out(QStringLiteral("short.wav")), 0.5);
+    struct Case {
+        const char* name;
+        const Samples* song;
+        const char* file;
+        int from, to, loops;
+        double offset;
+    };
+    const Case cases[] = {
+        // The song part under a range that starts after slot 0.
+        {"a.mp4", &longSong, "long.wav", 1, 3, 1, 0.25},
+        {"a.webm", &longSong, "long.wav", 1, 3, 1, 0.25},
+        // The song begins only after the video has: silence first.
+        {"late.webm", &longSong, "long.wav", 1, 3, 1, -0.6},
+        {"late.mp4", &longSong, "long.wav", 0, 2, 1, -0.2},
+        // The song ends before the video: silence after it.
+        {"end.mp4", &shortSong, "short.wav", 0, 2, 1, 0.1},
+        // Back on the first slot's pose the song starts again from the same moment.
+        {"loop.webm", &longSong, "long.wav", 1, 2, 2, 0.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = Out(QLatin1String(c.name));
+        const Outcome r =
+            Kavtool({kDemo, QStringLiteral("-o"), out, QStringLiteral("--from"), QString::number(c.from),
+                     QStringLiteral("--to"), QString::number(c.to), QStringLiteral("--loops"),
+                     QString::number(c.loops), QStringLiteral("--size"), QStringLiteral("32x32"),
+                     QStringLiteral("--audio"), Out(QLatin1String(c.file)), QStringLiteral("--audio-offset"),
+                     QString::number(c.offset)});
+        ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+        EXPECT_EQ(Streams(out), QStringLiteral("video,audio"));
+
+        const int64_t pass = seg * (c.to - c.from);
+        const int64_t frames = 1 + pass * c.loops + seg * (c.loops - 1);
+        // As long as the frames, give or take the codec's last packet.
+        const Samples plain = Heard(out, false);
+        EXPECT_NEAR(double(plain.size()), double(frames * kPerFrame), 1024.0);
+
+        const Samples heard = Heard(out, true);
+        const Samples& song = *c.song;
+        const int64_t videoStart = std::llround(VideoStart(out) * kRate);
+        // The song's sample under frame 0, and the frames after which it starts again.
+        const int64_t first = c.from * seg * kPerFrame + std::llround(c.offset * kRate);
+        const int64_t piece = c.loops > 1 ? pass + seg : frames;
+        const int64_t window = 1440;  // 30 ms
+        for (int64_t f = 0; f + window / kPerFrame + 1 < frames; f += 3) {
+            const int64_t songAt = first + (f % piece) * kPerFrame;
+            const int64_t heardAt = videoStart + f * kPerFrame;
+            if ((f % piece + 1) * kPerFrame + window > piece * kPerFrame) continue;  // across a restart
+            if (songAt >= 0 && songAt + window <= int64_t(song.size())) {
+                const Match m = FindInSong(heard, heardAt, window, song, songAt, 960);
+                EXPECT_GT(m.score, 0.6) << "frame " << f << " sounds like no part of the song";
+                EXPECT_NEAR(double(m.at - songAt), 0.0, 96.0) << "frame " << f << " (samples off)";
+            } else if (songAt + window < 0 || songAt >= int64_t(song.size())) {
+                EXPECT_LT(Rms(heard, heardAt + 100, heardAt + window - 100), 30.0)
+                    << "frame " << f << " should be silent";
+            }
+        }
+    }
+    // Only the videos and songs: no piece of sound is left beside them.
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 8);
+}
+
+TEST_F(VideoSound, SongRefusalsSayWhyExitOneAndWriteNothing) {
+    const QString outDir = Out(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(outDir));
+    ASSERT_TRUE(QDir().mkpath(Out(QStringLiteral("folder"))));
+    const QString song = Out(QStringLiteral("song.wav"));
+    WriteSong(song, 0.2);
+    const QString text = Out(QStringLiteral("notes.wav"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a sound at all\n");
+    }
+    const QString mp4 = outDir + QStringLiteral("/v.mp4");
+    auto args = [&](const QString& out, const QStringList& more) {
+        return QStringList{kDemo,
+                           QStringLiteral("-o"),
+                           out,
+                           QStringLiteral("--from"),
+                           QStringLiteral("0"),
+                           QStringLiteral("--to"),
+                           QStringLiteral("1"),
+                           QStringLiteral("--size"),
+                           QStringLiteral("32x32")} +
+               more;
+    };
+    auto audio = [](const QString& s) { return QStringList{QStringLiteral("--audio"), s}; };
+    struct Case {
+        QStringList args;
+        QString message;
+    };
+    const Case cases[] = {
+        {args(outDir + QStringLiteral("/v.gif"), audio(song)),
+         QStringLiteral("GIF と PNG には音が入りません")},
+        {args(outDir + QStringLiteral("/"), audio(song)), QStringLiteral("GIF と PNG には音が入りません")},
+        {args(mp4, audio(Out(QStringLiteral("none.wav")))), QStringLiteral("曲のファイルがありません")},
+        {args(mp4, audio(Out(QStringLiteral("folder")))), QStringLiteral("フォルダです")},
+        {args(mp4, audio(QStringLiteral("/dev/zero"))), QStringLiteral("普通のファイルではありません")},
+        {args(mp4, audio(text)), QStringLiteral("曲を音として読めません")},
+        {args(mp4, {QStringLiteral("--audio-offset"), QStringLiteral("1")}),
+         QStringLiteral("--audio と一緒に")},
+        {args(mp4, audio(song) + QStringList{QStringLiteral("--audio-offset"), QStringLiteral("abc")}),
+         QStringLiteral("秒数")},
+        {args(mp4, audio(song) + QStringList{QStringLiteral("--audio-offset"), QStringLiteral("-99999")}),
+         QStringLiteral("曲のずれは")},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = Kavtool(c.args);
+        EXPECT_EQ(r.exit, 1) << c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QStringLiteral("kavtool:")), 1) << "one message: " << r.err.toStdString();
+        EXPECT_EQ(QDir(outDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 0)
+            << c.args.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+}  // namespace
