@@ -17,15 +17,15 @@
 #include <cstring>
 #include <vector>
 
+#include "sound_fixture.h"
 #include "video/video.h"
 
 namespace {
 
-const QString kDemo = QStringLiteral(KAV_SOURCE_DIR "/samples/demo.mod");
-constexpr int kRate = 48000;
-constexpr int64_t kPerFrame = 816;  // samples in one 17 ms frame
+using namespace soundtest;
 
-using Samples = std::vector<int16_t>;
+const QString kDemo = QStringLiteral(KAV_SOURCE_DIR "/samples/demo.mod");
+constexpr int64_t kPerFrame = 816;  // samples in one 17 ms frame
 
 struct Outcome {
     int exit = -1;
@@ -45,42 +45,6 @@ Outcome Kavtool(const QStringList& args) {
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-QByteArray Run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-    return p.readAllStandardOutput();
-}
-
-// Mono 16-bit noise without its high frequencies (which the codecs rebuild
-// rather than keep), `seconds` long, as a WAV file.
-Samples WriteSong(const QString& path, double seconds) {
-    Samples s(size_t(seconds * kRate));
-    uint32_t x = 12345;
-    double smooth = 0;
-    for (int16_t& v : s) {
-        x = x * 1664525u + 1013904223u;
-        smooth += (double(int32_t(x >> 8) - (1 << 23)) / (1 << 23) - smooth) * 0.3;
-        v = int16_t(std::lround(smooth * 20000));
-    }
-    auto le = [](QByteArray* b, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) b->append(char((v >> (8 * i)) & 0xff));
-    };
-    QByteArray wav("RIFF");
-    const uint32_t data = uint32_t(s.size() * 2);
-    le(&wav, 36 + data, 4);
-    wav += "WAVEfmt ";
-    le(&wav, 16, 4), le(&wav, 1, 2), le(&wav, 1, 2), le(&wav, kRate, 4), le(&wav, kRate * 2, 4);
-    le(&wav, 2, 2), le(&wav, 16, 2);
-    wav += "data";
-    le(&wav, data, 4);
-    wav.append(reinterpret_cast<const char*>(s.data()), qsizetype(data));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(wav);
-    return s;
-}
-
 // The output's sound as it is heard: sample i at i / 48000 s of the file's
 // clock (a late start is filled with silence), mono.
 Samples Heard(const QString& file, bool asPlayed) {
@@ -95,15 +59,7 @@ Samples Heard(const QString& file, bool asPlayed) {
     return s;
 }
 
-// "video,audio" for the file's streams, and the first frame's time.
-QString Streams(const QString& file) {
-    return QString::fromUtf8(Run(QStringLiteral("ffprobe"),
-                                 {QStringLiteral("-v"), QStringLiteral("error"),
-                                  QStringLiteral("-show_entries"), QStringLiteral("stream=codec_type"),
-                                  QStringLiteral("-of"), QStringLiteral("csv=p=0"), file}))
-        .trimmed()
-        .replace(QLatin1Char('\n'), QLatin1Char(','));
-}
+// The first frame's time.
 double VideoStart(const QString& file) {
     return Run(QStringLiteral("ffprobe"),
                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
@@ -195,7 +151,7 @@ TEST_F(VideoSound, EachFrameSoundsWithTheSongWhereTheTimeAxisAndOffsetPutIt) {
                      QStringLiteral("--audio"), Out(QLatin1String(c.file)), QStringLiteral("--audio-offset"),
                      QString::number(c.offset)});
         ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-        EXPECT_EQ(Streams(out), QStringLiteral("video,audio"));
+        EXPECT_EQ(Streams(out).toStdString(), "video,audio");
 
         const int64_t pass = seg * (c.to - c.from);
         const int64_t frames = 1 + pass * c.loops + seg * (c.loops - 1);
