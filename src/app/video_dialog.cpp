@@ -278,6 +278,13 @@ void ExportVideoCommand(HWND window, QWidget* view, const VideoSong& song) {
             ok = renderer.Render(
                 &Cha, o, format, output,
                 [&progress, total](int64_t done, int64_t) {
+                    if (done == 0) {
+                        // The song is cut before the first frame: the value
+                        // stands still, so the cancel button is served here.
+                        progress.setLabelText(QStringLiteral("曲を読んでいます…"));
+                        QCoreApplication::processEvents();
+                        return !progress.wasCanceled();
+                    }
                     progress.setLabelText(QStringLiteral("フレーム %1 / %2").arg(done).arg(total));
                     progress.setValue(int(done));
                     return !progress.wasCanceled();
