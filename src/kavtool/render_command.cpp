@@ -93,7 +93,13 @@ bool ReadOptions(const QCommandLineParser& p, VideoOptions* o, QString* why) {
             return false;
         }
     }
-    if (p.isSet(QStringLiteral("audio"))) o->song.path = p.value(QStringLiteral("audio"));
+    if (p.isSet(QStringLiteral("audio"))) {
+        o->song.path = p.value(QStringLiteral("audio"));
+        if (o->song.path.isEmpty()) {
+            *why = QStringLiteral("--audio: 曲のファイルを指定してください。");
+            return false;
+        }
+    }
     if (p.isSet(QStringLiteral("audio-offset"))) {
         const QString v = p.value(QStringLiteral("audio-offset"));
         if (o->song.path.isEmpty()) {

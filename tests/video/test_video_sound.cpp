@@ -222,6 +222,7 @@ TEST_F(VideoSound, SongRefusalsSayWhyExitOneAndWriteNothing) {
         {args(mp4, audio(Out(QStringLiteral("folder")))), QStringLiteral("フォルダです")},
         {args(mp4, audio(QStringLiteral("/dev/zero"))), QStringLiteral("普通のファイルではありません")},
         {args(mp4, audio(text)), QStringLiteral("曲を音として読めません")},
+        {args(mp4, audio(QString())), QStringLiteral("曲のファイルを指定してください")},
         {args(mp4, {QStringLiteral("--audio-offset"), QStringLiteral("1")}),
          QStringLiteral("--audio と一緒に")},
         {args(mp4, audio(song) + QStringList{QStringLiteral("--audio-offset"), QStringLiteral("abc")}),
