@@ -184,6 +184,41 @@ TEST_F(VideoSound, EachFrameSoundsWithTheSongWhereTheTimeAxisAndOffsetPutIt) {
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 8);
 }
 
+// The song's moment under the first frame follows the steps of every segment
+// before the range at the speeds the video plays with; a segment that never
+// ends counts as the timeline draws it.
+TEST(VideoSoundPlan, FirstFrameSitsAtTheRangeStartOnTheTimeAxis) {
+    _MOTIONDATA doc{};
+    GameInit(&doc);
+    doc.Speed[1] = 0.1f, doc.Speed[2] = 0.0f, doc.Speed[3] = 0.25f, doc.Speed[4] = 0.5f;
+    const int64_t common = SegmentSteps(0.05f, 1000);
+    const int64_t frames = 1000;
+    struct Case {
+        bool perSlot;
+        int from, to, loops;
+        double offset;
+        int64_t steps, piece;  // steps to the first frame; frames that repeat
+    };
+    const Case cases[] = {
+        {false, 3, 4, 1, 0.0, 3 * common, frames},            // every segment at the common speed
+        {false, 3, 4, 2, 0.25, 3 * common, common + common},  // a pass and its way back repeat
+        {true, 3, 4, 1, 0.5, 10 + 300 + 4, frames},           // slot 2's segment never ends
+        {true, 3, 4, 1, -1.0, 10 + 300 + 4, frames},          // the song begins later
+        {true, 3, 4, 3, 0.0, 10 + 300 + 4, 2 + 4},            // the pass, and the way back at slot 3's speed
+    };
+    for (const Case& c : cases) {
+        VideoOptions o;
+        o.perSlot = c.perSlot, o.from = c.from, o.to = c.to, o.loops = c.loops;
+        o.song = {QStringLiteral("song.wav"), c.offset};
+        const SoundtrackPlan plan = PlanVideoSoundtrack(doc, o, frames);
+        EXPECT_EQ(plan.start, c.steps * kPerFrame + std::llround(c.offset * kRate))
+            << c.from << " " << c.offset;
+        EXPECT_EQ(plan.piece, c.piece * kPerFrame) << c.from;
+        EXPECT_EQ(plan.total, frames * kPerFrame);
+    }
+    FreeTree(&doc, nullptr, nullptr);
+}
+
 TEST_F(VideoSound, SongRefusalsSayWhyExitOneAndWriteNothing) {
     const QString outDir = Out(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(outDir));
