@@ -64,7 +64,8 @@ VideoOptions FromEditor(HWND window) {
 
 class OptionsDialog final : public QDialog {
 public:
-    OptionsDialog(QWidget* parent, const VideoOptions& o, const QString& stem) : QDialog(parent) {
+    OptionsDialog(QWidget* parent, const VideoOptions& o, const QString& stem, const VideoSong& song)
+        : QDialog(parent), song_(song) {
         setWindowTitle(kCaption);
         auto* form = new QFormLayout(this);
         for (const Format& f : kFormats) format_->addItem(QString::fromUtf16(f.name));
@@ -125,7 +126,23 @@ public:
         outline_->addItems({QStringLiteral("細い"), QStringLiteral("標準"), QStringLiteral("太い")});
         outline_->setCurrentIndex(o.outline < 0.03f ? 0 : o.outline < 0.07f ? 1 : 2);
         form->addRow(QStringLiteral("輪郭"), outline_);
+        // The song as the editor plays it: its file and offset.
+        auto* soundRow = new QHBoxLayout;
+        soundRow->addWidget(sound_);
+        soundRow->addWidget(songName_, 1);
+        form->addRow(QStringLiteral("音"), soundRow);
+        form->addRow(QString(), soundNote_);
+        if (song_.path.isEmpty()) {
+            songName_->setText(QStringLiteral("(曲がありません)"));
+        } else {
+            songName_->setText(QStringLiteral("%1  (ずれ %2 秒)")
+                                   .arg(QFileInfo(song_.path).fileName())
+                                   .arg(song_.offset, 0, 'f', 2));
+            songName_->setToolTip(song_.path);
+            sound_->setChecked(true);
+        }
         keep_ = o;
+        ShowSound(format_->currentIndex());
 
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("書き出す"));
@@ -149,6 +166,7 @@ public:
         o.shade = shade_->currentIndex() + 1;
         const float widths[] = {0.02f, 0.05f, 0.09f};
         o.outline = widths[outline_->currentIndex()];
+        o.song = sound_->isEnabled() && sound_->isChecked() ? song_ : VideoSong{};
         return o;
     }
     // The output as the format takes it: a folder ends in "/".
@@ -164,11 +182,18 @@ private:
     // A file keeps its folder and name with the format's extension; the PNG
     // files go into the file's folder.
     void Retarget(int i) {
+        ShowSound(i);
         const QFileInfo fi(path_->text());
         const QString stem = fi.completeBaseName().isEmpty() ? stem_ : fi.completeBaseName();
         path_->setText(*kFormats[i].ext ? fi.path() + QLatin1Char('/') + stem + QLatin1Char('.') +
                                               QLatin1String(kFormats[i].ext)
                                         : fi.path() + QLatin1Char('/'));
+    }
+    // Only MP4 and WebM carry sound.
+    void ShowSound(int i) {
+        const bool sound = kFormats[i].format == VideoFormat::Mp4 || kFormats[i].format == VideoFormat::WebM;
+        sound_->setEnabled(sound && !song_.path.isEmpty());
+        soundNote_->setVisible(!sound);
     }
     void Browse() {
         const Format& f = kFormats[format_->currentIndex()];
@@ -205,15 +230,22 @@ private:
     QCheckBox* toon_ = new QCheckBox(QStringLiteral("有効"));
     QComboBox* shade_ = new QComboBox;
     QComboBox* outline_ = new QComboBox;
+    QCheckBox* sound_ = new QCheckBox(QStringLiteral("音楽を入れる"));
+    QLabel* songName_ = new QLabel;
+    QLabel* soundNote_ = new QLabel(QStringLiteral("GIF と PNG には音が入りません"));
+    VideoSong song_;
     QString dir_, stem_;
     VideoOptions keep_;
 };
 
 }  // namespace
 
-void ExportVideoCommand(HWND window, QWidget* view) {
+void ExportVideoCommand(HWND window, QWidget* view, const VideoSong& song) {
     const QString stem = QFileInfo(LocalToQString(FileName)).completeBaseName();
-    OptionsDialog dialog(window, FromEditor(window), stem);
+    // Before the start directory becomes the current one below.
+    VideoSong absolute = song;
+    if (!absolute.path.isEmpty()) absolute.path = QFileInfo(song.path).absoluteFilePath();
+    OptionsDialog dialog(window, FromEditor(window), stem, absolute);
     if (dialog.exec() != QDialog::Accepted) return;
     const VideoOptions o = dialog.Options();
     const QString output = dialog.Output();
@@ -246,6 +278,13 @@ void ExportVideoCommand(HWND window, QWidget* view) {
             ok = renderer.Render(
                 &Cha, o, format, output,
                 [&progress, total](int64_t done, int64_t) {
+                    if (done == 0) {
+                        // The song is cut before the first frame: the value
+                        // stands still, so the cancel button is served here.
+                        progress.setLabelText(QStringLiteral("曲を読んでいます…"));
+                        QCoreApplication::processEvents();
+                        return !progress.wasCanceled();
+                    }
                     progress.setLabelText(QStringLiteral("フレーム %1 / %2").arg(done).arg(total));
                     progress.setValue(int(done));
                     return !progress.wasCanceled();

@@ -2,12 +2,15 @@
 // (from the page in front), size, loops and the display switches (from the
 // "表示" and "トゥーン" menus), then the export with a progress dialog that
 // shows the frame count and can be cancelled. The open document, playback and
-// the view are left as they were.
+// the view are left as they were. With a song, "音楽を入れる" (checked at
+// first) puts it under an MP4 or WebM at the editor's offset.
 #pragma once
 
 #include "platform/hwnd.h"
+#include "video/soundtrack.h"
 
 class QWidget;
 
-// `view` is the 3-D view: it does not paint while the export draws.
-void ExportVideoCommand(HWND window, QWidget* view);
+// `view` is the 3-D view: it does not paint while the export draws. `song` is
+// the open choreography's song and its offset (an empty path: none).
+void ExportVideoCommand(HWND window, QWidget* view, const VideoSong& song = {});

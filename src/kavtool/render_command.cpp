@@ -1,7 +1,8 @@
 // kavtool render FILE.mod -o OUT.(mp4|webm|gif) | -o DIR/: the dance as the
 // editor plays it, drawn offscreen (no display needed) and encoded by ffmpeg,
-// or written as numbered PNG files. Exit 0 when the output is complete, 1 with
-// the reason otherwise (nothing is left behind), 2 for a wrong command line.
+// or written as numbered PNG files; --audio puts a song under an MP4 or WebM.
+// Exit 0 when the output is complete, 1 with the reason otherwise (nothing is
+// left behind), 2 for a wrong command line.
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -91,6 +93,26 @@ bool ReadOptions(const QCommandLineParser& p, VideoOptions* o, QString* why) {
             return false;
         }
     }
+    if (p.isSet(QStringLiteral("audio"))) {
+        o->song.path = p.value(QStringLiteral("audio"));
+        if (o->song.path.isEmpty()) {
+            *why = QStringLiteral("--audio: 曲のファイルを指定してください。");
+            return false;
+        }
+    }
+    if (p.isSet(QStringLiteral("audio-offset"))) {
+        const QString v = p.value(QStringLiteral("audio-offset"));
+        if (o->song.path.isEmpty()) {
+            *why = QStringLiteral("--audio-offset は --audio と一緒に指定してください。");
+            return false;
+        }
+        bool ok = false;
+        o->song.offset = v.toDouble(&ok);
+        if (!ok || !std::isfinite(o->song.offset)) {
+            *why = QStringLiteral("--audio-offset %1: 秒数 (例 -1.5) を指定してください。").arg(v);
+            return false;
+        }
+    }
     o->toon = p.isSet(QStringLiteral("toon"));
     o->markers = p.isSet(QStringLiteral("guides"));
     o->grid = !p.isSet(QStringLiteral("no-grid"));
@@ -162,6 +184,11 @@ int KavtoolRenderCommand(int argc, char** argv) {
         {QStringLiteral("no-grid"), QStringLiteral("床の格子と軸を描かない")},
         {QStringLiteral("text"), QStringLiteral("状態の文字を描く")},
         {QStringLiteral("background"), QStringLiteral("背景色 (既定 100,100,100)"), QStringLiteral("R,G,B")},
+        {QStringLiteral("audio"), QStringLiteral("曲を音として入れる (MP4 と WebM のみ)"),
+         QStringLiteral("SONG")},
+        {QStringLiteral("audio-offset"),
+         QStringLiteral("0 番の姿勢と一緒に鳴る曲の位置 (秒、負なら曲が後から始まる。既定 0)"),
+         QStringLiteral("S")},
     });
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("この使い方を表示する。"));
@@ -181,7 +208,8 @@ int KavtoolRenderCommand(int argc, char** argv) {
             "usage: kavtool render FILE.mod -o OUT.(mp4|webm|gif)|DIR/ --from A --to B\n"
             "         [--speeds common|per-slot] [--speed V] [--loops N] [--size WxH]\n"
             "         [--toon] [--shade 1..4] [--outline thin|normal|thick]\n"
-            "         [--guides] [--no-grid] [--text] [--background R,G,B]\n",
+            "         [--guides] [--no-grid] [--text] [--background R,G,B]\n"
+            "         [--audio SONG [--audio-offset S]]\n",
             stderr);
         return 2;
     }
@@ -196,6 +224,7 @@ int KavtoolRenderCommand(int argc, char** argv) {
     const bool folder = format == VideoFormat::PngSequence;
     output = QFileInfo(output).absoluteFilePath();
     if (folder && output.endsWith(QLatin1Char('/'))) output.chop(1);
+    if (!o.song.path.isEmpty()) o.song.path = QFileInfo(o.song.path).absoluteFilePath();
     const QFileInfo in(files[1]);
 
     VideoRenderer renderer;

@@ -151,7 +151,8 @@ public:
         if (!done_) Abort();
     }
 
-    bool Open(const QString& ffmpeg, VideoFormat format, const QString& output, QString* why) {
+    bool Open(const QString& ffmpeg, VideoFormat format, const QString& output, const SinkSound* sound,
+              QString* why) {
         output_ = QFileInfo(output).absoluteFilePath();
         const QFileInfo fi(output_);
         QByteArray tmpl =
@@ -194,6 +195,18 @@ public:
         auto add = [&args](std::initializer_list<const char*> more) {
             for (const char* a : more) args.emplace_back(a);
         };
+        if (sound) {
+            // The piece over and over, cut at the video's last sample: the
+            // sound lasts exactly as long as the frames.
+            add({"-stream_loop", "-1", "-f", "s16le", "-ar", "48000", "-ac", "2", "-i"});
+            args.push_back("file:" + sound->piece);
+            add({"-map", "0:v", "-map", "1:a", "-af"});
+            args.push_back("atrim=end_sample=" + QByteArray::number(qint64(sound->samples)));
+            if (format == VideoFormat::Mp4)
+                add({"-c:a", "aac", "-b:a", "192k"});
+            else
+                add({"-c:a", "libopus", "-b:a", "128k"});
+        }
         switch (format) {
             case VideoFormat::Mp4:
                 add({"-vf", "vflip", "-c:v", "libx264", "-preset", "superfast", "-crf", "20", "-pix_fmt",
@@ -392,7 +405,11 @@ private:
 QString FindFfmpeg() { return QStandardPaths::findExecutable(QStringLiteral("ffmpeg")); }
 
 std::unique_ptr<FrameSink> OpenFrameSink(VideoFormat format, const QString& output, int width, int height,
-                                         QString* why) {
+                                         QString* why, const SinkSound* sound) {
+    if (sound && format != VideoFormat::Mp4 && format != VideoFormat::WebM) {
+        *why = QStringLiteral("GIF と PNG には音が入りません。");
+        return nullptr;
+    }
     if (format == VideoFormat::PngSequence) {
         auto sink = std::unique_ptr<PngSink>(new (std::nothrow) PngSink(output, width, height));
         if (!sink) *why = QStringLiteral("メモリが足りません。");
@@ -410,6 +427,6 @@ std::unique_ptr<FrameSink> OpenFrameSink(VideoFormat format, const QString& outp
         *why = QStringLiteral("メモリが足りません。");
         return nullptr;
     }
-    if (!sink->Open(ffmpeg, format, output, why)) return nullptr;
+    if (!sink->Open(ffmpeg, format, output, sound, why)) return nullptr;
     return sink;
 }

@@ -4,6 +4,7 @@
 // bounds the memory.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -29,9 +30,17 @@ public:
     virtual void Abort() = 0;
 };
 
+// Sound for the video: a raw piece (signed 16-bit stereo at 48 kHz) read
+// over and over until the video's `samples` are there.
+struct SinkSound {
+    QByteArray piece;  // the file, as a path of the system
+    int64_t samples = 0;
+};
+
 // The ffmpeg program on PATH, or empty.
 QString FindFfmpeg();
-// A sink for `format` writing `output`; null with *why when it cannot start
-// (no ffmpeg, the folder not writable, out of memory).
+// A sink for `format` writing `output`, with `sound` when it is given (MP4:
+// AAC, WebM: Opus); null with *why when it cannot start (no ffmpeg, the
+// folder not writable, out of memory).
 std::unique_ptr<FrameSink> OpenFrameSink(VideoFormat format, const QString& output, int width, int height,
-                                         QString* why);
+                                         QString* why, const SinkSound* sound = nullptr);

@@ -96,7 +96,7 @@ bool CheckVideoOptions(const VideoOptions& o, VideoFormat format, QString* why) 
         *why = QStringLiteral("背景色は 0 から 255 までの 3 つの数です。");
         return false;
     }
-    return true;
+    return CheckVideoSong(o.song, format, why);
 }
 
 int64_t SegmentSteps(float speed, int64_t limit) {
@@ -157,6 +157,24 @@ int64_t CountVideoFrames(const _MOTIONDATA& data, const VideoOptions& o, QString
         return 0;
     }
     return total;
+}
+
+int64_t StepsToSlot(const _MOTIONDATA& data, const VideoOptions& o, int slot) {
+    int64_t steps = 0;
+    for (int n = 1; n <= slot && n < kSlotCount; ++n) {
+        const int64_t s = SegmentSteps(SpeedTo(data, o, n), kVideoMaxFrames);
+        steps += s > 0 ? s : kSongNeverEndingSteps;
+    }
+    return steps;
+}
+
+SoundtrackPlan PlanVideoSoundtrack(const _MOTIONDATA& data, const VideoOptions& o, int64_t frames) {
+    const int64_t first = StepsToSlot(data, o, o.from);
+    int64_t piece = frames;
+    // Each further pass sounds as the first: the pass and the way back repeat.
+    if (o.loops > 1)
+        piece = StepsToSlot(data, o, o.to) - first + SegmentSteps(SpeedTo(data, o, o.from), kVideoMaxFrames);
+    return PlanSoundtrack(o.song, first, frames, piece);
 }
 
 // ---------------------------------------------------------------------------
@@ -401,12 +419,28 @@ bool VideoRenderer::Render(_MOTIONDATA* data, const VideoOptions& o, VideoFormat
     const int64_t total = CountVideoFrames(*data, o, why);
     if (total == 0) return false;
 
+    // The song's piece is cut before any frame is drawn: a song that is not
+    // sound is refused with nothing written.
+    Soundtrack sound;
+    SinkSound sinkSound;
+    if (!o.song.path.isEmpty()) {
+        bool stopped = false;
+        const auto keepGoing = [&] { return !progress || progress(0, total); };
+        if (!sound.Make(o.song.path, PlanVideoSoundtrack(*data, o, total), output, keepGoing, why,
+                        &stopped)) {
+            cancelled_ = stopped;
+            return false;
+        }
+        sinkSound = sound.ForSink();
+    }
+
     SavedState saved;
     if (!saved.Save(data)) {
         *why = QStringLiteral("メモリが足りません。");
         return false;
     }
-    std::unique_ptr<FrameSink> sink = OpenFrameSink(format, output, o.width, o.height, why);
+    std::unique_ptr<FrameSink> sink =
+        OpenFrameSink(format, output, o.width, o.height, why, o.song.path.isEmpty() ? nullptr : &sinkSound);
     if (!sink) {
         saved.Restore();
         return false;

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "encoder.h"
+#include "soundtrack.h"
 #include "model/motion.h"
 
 struct VideoOptions {
@@ -36,6 +37,7 @@ struct VideoOptions {
     bool text = false;      // status text
     bool fixedCamera = false;
     int red = 100, green = 100, blue = 100;
+    VideoSong song;  // sound for MP4 and WebM (see soundtrack.h)
 };
 
 constexpr int kVideoMinWidth = 16, kVideoMinHeight = 16;
@@ -57,6 +59,18 @@ int64_t CountVideoFrames(const _MOTIONDATA& data, const VideoOptions& options, Q
 // Steps playback takes over one segment at speed `speed` (the same float sums
 // as playback); 0 when it never ends or exceeds `limit`.
 int64_t SegmentSteps(float speed, int64_t limit);
+
+// Playback steps from slot 0's pose to slot `slot`'s on the editor's time
+// axis at the export's speeds; a segment that never ends counts as
+// kSongNeverEndingSteps.
+int64_t StepsToSlot(const _MOTIONDATA& data, const VideoOptions& options, int slot);
+// Where the song lies under the export of `data` with `frames` frames
+// (CountVideoFrames): the range's first frame on the axis, and with loops a
+// pass and its way back as the piece that repeats.
+SoundtrackPlan PlanVideoSoundtrack(const _MOTIONDATA& data, const VideoOptions& options, int64_t frames);
+// A segment before the range that never ends counts as this many steps: as
+// wide as the timeline draws such a segment.
+constexpr int64_t kSongNeverEndingSteps = 300;
 
 // Called after every frame handed to the encoder; return false to cancel.
 using VideoProgress = std::function<bool(int64_t done, int64_t total)>;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -11,10 +12,12 @@
 #include <QSpinBox>
 
 #include "app/main_window.h"
+#include "app/video_dialog.h"
 #include "platform/menu_resource.h"
 #include "platform/winuser.h"
 #include "qt_app_environment.h"
 #include "recorders.h"
+#include "sound_fixture.h"
 #include "video_fixture.h"
 #include "when_shown.h"
 
@@ -98,6 +101,60 @@ TEST_F(VideoMenuTest, CancelledExportLeavesNoFile) {
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_FALSE(QFileInfo::exists(out));
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+TEST_F(VideoMenuTest, SoundCheckBoxFollowsTheSongAndTheFormat) {
+    const QString song = Out(QStringLiteral("song.wav"));
+    soundtest::WriteSong(song, 1.0);
+    struct Case {
+        const char* out;
+        VideoSong song;
+        bool checked, enabled;
+        QString shown, streams;
+    };
+    const Case cases[] = {
+        {"with.mp4",
+         {song, -0.25},
+         true,
+         true,
+         QStringLiteral("song.wav  (ずれ -0.25 秒)"),
+         QStringLiteral("video,audio")},
+        {"without.mp4", {}, false, false, QStringLiteral("(曲がありません)"), QStringLiteral("video")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const QString out = Out(QLatin1String(c.out));
+        bool checked = false, enabled = false, enabledForGif = true, noteForGif = false, noteForMp4 = true;
+        QString shown;
+        WhenShown<QDialog>([&](QDialog* d) {
+            QCheckBox* sound = Box(d, QStringLiteral("音楽を入れる"));
+            QLabel* note = nullptr;
+            for (QLabel* l : d->findChildren<QLabel*>()) {
+                if (l->text() == QStringLiteral("GIF と PNG には音が入りません")) note = l;
+                if (l->text().contains(QStringLiteral("song.wav")) ||
+                    l->text().contains(QStringLiteral("曲")))
+                    shown = l->text();
+            }
+            checked = sound->isChecked(), enabled = sound->isEnabled();
+            noteForMp4 = note && note->isVisible();
+            QComboBox* format = d->findChildren<QComboBox*>()[0];
+            format->setCurrentIndex(2);  // GIF
+            enabledForGif = sound->isEnabled(), noteForGif = note && note->isVisible();
+            format->setCurrentIndex(0);  // back to MP4
+            d->findChild<QLineEdit*>()->setText(out);
+            Shrink(d);
+            d->accept();
+        });
+        ScriptedPrompter prompter;
+        ExportVideoCommand(&window_, nullptr, c.song);
+        EXPECT_EQ(checked, c.checked);
+        EXPECT_EQ(enabled, c.enabled);
+        EXPECT_EQ(shown.toStdString(), c.shown.toStdString());
+        EXPECT_FALSE(enabledForGif);
+        EXPECT_TRUE(noteForGif);
+        EXPECT_FALSE(noteForMp4);
+        EXPECT_EQ(soundtest::Streams(out).toStdString(), c.streams.toStdString());
+    }
 }
 
 }  // namespace
