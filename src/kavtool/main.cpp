@@ -20,6 +20,7 @@
 #include "files/modfile.h"
 #include "json.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "platform/translations.h"
 
 namespace {
@@ -122,10 +123,10 @@ int ModCommand(const std::vector<const char*>& args, bool json) {
     }
     if (verb == "resave" && args.size() == 3 && !json) {
         if (!LoadChoreography(QString::fromLocal8Bit(args[1]), &doc, &status)) return status;
-        QString why;
+        std::string why;
         const QString out = QString::fromLocal8Bit(args[2]);
-        if (!WriteFileAtomically(out, ModEncode(&doc, doc.pTop), &why))
-            return Fail(out + QStringLiteral(": 保存できませんでした。") + why);
+        if (!WriteFileAtomically(QStringToLocal(out), ModEncode(&doc, doc.pTop), &why))
+            return Fail(out + QStringLiteral(": 保存できませんでした。") + QString::fromUtf8(why));
         return 0;
     }
     return Usage();

@@ -41,7 +41,9 @@ bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, b
     bool saved = false;
     if (why.isEmpty()) {
         try {
-            saved = WriteFileAtomically(name, ModEncode(data, part), &why);
+            std::string reason;
+            saved = WriteFileAtomically(QStringToLocal(name), ModEncode(data, part), &reason);
+            why = Utf8(reason);
         } catch (const std::bad_alloc&) {
             why = QStringLiteral("メモリが足りないため保存できません。");
         }

@@ -326,7 +326,7 @@ QImage ReadTextureImage(const QString& path, FileReadResult* read) {
     // Read here, not by the image reader: only a regular file is opened, so a
     // texture name that leads to a FIFO or a device never blocks or runs on.
     FileBytes bytes;
-    *read = ReadRegularFile(path, kTextureMaxFileBytes, &bytes);
+    *read = ReadRegularFile(QStringToLocal(path), kTextureMaxFileBytes, &bytes);
     if (!*read) return {};
     QByteArray data =
         QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data.get()), qsizetype(bytes.size));
@@ -527,9 +527,9 @@ HRESULT D3DXLoadMeshFromXA(const char* filename, DWORD options, IDirect3DDevice9
     if (mesh) *mesh = nullptr;
     if (!filename) return D3DERR_INVALIDCALL;
     FileBytes bytes;
-    const FileReadResult r = ReadRegularFile(LocalToQString(filename), kXMaxFileBytes, &bytes);
+    const FileReadResult r = ReadRegularFile(filename, kXMaxFileBytes, &bytes);
     if (!r) {
-        if (why) *why = FileReadErrorText(r).toStdString();
+        if (why) *why = FileReadErrorText(r);
         return r.status == FileReadResult::NoMemory ? E_OUTOFMEMORY : E_FAIL;
     }
     return LoadMeshFromXMemory(bytes.data.get(), bytes.size, options, materials, numMaterials, mesh, why,

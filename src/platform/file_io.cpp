@@ -1,8 +1,8 @@
 // Whole files in and out (see file_io.h).
 #include "file_io.h"
 
-#include <QFile>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -17,14 +17,13 @@ InputFile::~InputFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-FileReadResult InputFile::Open(const QString& path, uint64_t maxBytes) {
+FileReadResult InputFile::Open(const std::string& path, uint64_t maxBytes) {
     FileReadResult r;
     r.limit = maxBytes;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    const QByteArray name = QFile::encodeName(path);
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         r.status = FileReadResult::OpenFailed;
         r.err = errno;
@@ -100,13 +99,13 @@ FileReadResult InputFile::ReadAll(FileBytes* out) {
     return r;
 }
 
-FileReadResult ReadRegularFile(const QString& path, uint64_t maxBytes, FileBytes* out) {
+FileReadResult ReadRegularFile(const std::string& path, uint64_t maxBytes, FileBytes* out) {
     InputFile f;
     const FileReadResult r = f.Open(path, maxBytes);
     return r ? f.ReadAll(out) : r;
 }
 
-FileReadResult ReadHeaderFirst(const QString& path, size_t headSize, const HeadCheck& check, size_t piece,
+FileReadResult ReadHeaderFirst(const std::string& path, size_t headSize, const HeadCheck& check, size_t piece,
                                const PieceSink& sink) {
     InputFile file;
     FileReadResult r = file.Open(path, UINT64_MAX);
@@ -144,46 +143,57 @@ FileReadResult ReadHeaderFirst(const QString& path, size_t headSize, const HeadC
     return r;
 }
 
-QString ByteSizeText(uint64_t bytes) {
-    constexpr uint64_t kMB = 1024 * 1024, kGB = kMB * 1024;
-    if (bytes >= kGB && bytes % kGB == 0) return QStringLiteral("%1 GB").arg(bytes / kGB);
-    if (bytes >= kGB) return QStringLiteral("%1 GB").arg(double(bytes) / double(kGB), 0, 'f', 1);
-    if (bytes >= kMB && bytes % kMB == 0) return QStringLiteral("%1 MB").arg(bytes / kMB);
-    if (bytes >= kMB) return QStringLiteral("%1 MB").arg(double(bytes) / double(kMB), 0, 'f', 1);
-    return QStringLiteral("%1 バイト").arg(bytes);
+namespace {
+
+// `bytes` in units of `unit` with one decimal, rounded to nearest and a half
+// away from zero: 1.25 GB reads "1.3".
+std::string OneDecimal(uint64_t bytes, uint64_t unit) {
+    // Sizes beyond 2^53 are taken as a double holds them, as they always were.
+    const auto exact = static_cast<unsigned __int128>(static_cast<double>(bytes));
+    const unsigned __int128 tenths = (exact * 10 + unit / 2) / unit;
+    return std::to_string(uint64_t(tenths / 10)) + '.' + char('0' + int(tenths % 10));
 }
 
-QString FileReadErrorText(const FileReadResult& r) {
+}  // namespace
+
+std::string ByteSizeText(uint64_t bytes) {
+    constexpr uint64_t kMB = 1024 * 1024, kGB = kMB * 1024;
+    if (bytes >= kGB && bytes % kGB == 0) return std::to_string(bytes / kGB) + " GB";
+    if (bytes >= kGB) return OneDecimal(bytes, kGB) + " GB";
+    if (bytes >= kMB && bytes % kMB == 0) return std::to_string(bytes / kMB) + " MB";
+    if (bytes >= kMB) return OneDecimal(bytes, kMB) + " MB";
+    return std::to_string(bytes) + " バイト";
+}
+
+std::string FileReadErrorText(const FileReadResult& r) {
     switch (r.status) {
         case FileReadResult::Ok:
         case FileReadResult::Refused:
             return {};
         case FileReadResult::NotRegular:
-            return r.err == EISDIR
-                       ? QStringLiteral("フォルダです。")
-                       : QStringLiteral("普通のファイルではありません（デバイスやパイプは読み込めません）。");
+            return r.err == EISDIR ? "フォルダです。"
+                                   : "普通のファイルではありません（デバイスやパイプは読み込めません）。";
         case FileReadResult::TooLarge:
-            return QStringLiteral("ファイルが大きすぎます（%1、上限は %2）。")
-                .arg(ByteSizeText(r.size), ByteSizeText(r.limit));
+            return "ファイルが大きすぎます（" + ByteSizeText(r.size) + "、上限は " + ByteSizeText(r.limit) +
+                   "）。";
         case FileReadResult::NoMemory:
-            return QStringLiteral("メモリが足りないため読み込めません。");
+            return "メモリが足りないため読み込めません。";
         case FileReadResult::OpenFailed:
         case FileReadResult::ReadFailed:
             break;
     }
     switch (r.err) {
         case ENOENT:
-            return QStringLiteral("ファイルが見つかりません。");
+            return "ファイルが見つかりません。";
         case EACCES:
         case EPERM:
-            return QStringLiteral("ファイルを読む権限がありません。");
+            return "ファイルを読む権限がありません。";
         case EISDIR:
-            return QStringLiteral("フォルダです。");
+            return "フォルダです。";
         case 0:
-            return QStringLiteral("ファイルが読み込み中に短くなりました。");
+            return "ファイルが読み込み中に短くなりました。";
         default:
-            return QStringLiteral("ファイルを読み込めませんでした（%1）。")
-                .arg(QString::fromLocal8Bit(std::strerror(r.err)));
+            return std::string("ファイルを読み込めませんでした（") + std::strerror(r.err) + "）。";
     }
 }
 
@@ -191,32 +201,31 @@ QString FileReadErrorText(const FileReadResult& r) {
 
 namespace {
 
-QString WriteErrorText(int err) {
+std::string WriteErrorText(int err) {
     switch (err) {
         case ENOSPC:
         case EDQUOT:
-            return QStringLiteral("ディスクの空き容量が足りません。");
+            return "ディスクの空き容量が足りません。";
         case EACCES:
         case EPERM:
-            return QStringLiteral("この場所に書き込む権限がありません。");
+            return "この場所に書き込む権限がありません。";
         case EROFS:
-            return QStringLiteral("この場所は読み取り専用です。");
+            return "この場所は読み取り専用です。";
         case ENOENT:
         case ENOTDIR:
-            return QStringLiteral("保存先のフォルダが見つかりません。");
+            return "保存先のフォルダが見つかりません。";
         case EISDIR:
-            return QStringLiteral("同じ名前のフォルダがあります。");
+            return "同じ名前のフォルダがあります。";
         case ENAMETOOLONG:
-            return QStringLiteral("ファイル名が長すぎます。");
+            return "ファイル名が長すぎます。";
         case ELOOP:
-            return QStringLiteral("シンボリックリンクが循環しています。");
+            return "シンボリックリンクが循環しています。";
         case EIO:
-            return QStringLiteral("書き込み中に入出力エラーが起きました。");
+            return "書き込み中に入出力エラーが起きました。";
         case ENOMEM:
-            return QStringLiteral("メモリが足りないため保存できません。");
+            return "メモリが足りないため保存できません。";
         default:
-            return QStringLiteral("書き込みに失敗しました（%1）。")
-                .arg(QString::fromLocal8Bit(std::strerror(err)));
+            return std::string("書き込みに失敗しました（") + std::strerror(err) + "）。";
     }
 }
 
@@ -342,11 +351,9 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-bool WriteFileAtomically(const QString& path, const std::string& bytes, QString* reason) {
-    const QByteArray encoded = QFile::encodeName(path);
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* reason) {
     std::string folder, name;
-    if (const int err =
-            FollowLinks(std::string(encoded.constData(), size_t(encoded.size())), &folder, &name)) {
+    if (const int err = FollowLinks(path, &folder, &name)) {
         *reason = WriteErrorText(err);
         return false;
     }
@@ -362,8 +369,7 @@ bool WriteFileAtomically(const QString& path, const std::string& bytes, QString*
         return false;
     }
     if (existed && !S_ISREG(st.st_mode)) {
-        *reason =
-            QStringLiteral("保存先が普通のファイルではありません（デバイスやパイプには保存できません）。");
+        *reason = "保存先が普通のファイルではありません（デバイスやパイプには保存できません）。";
         return false;
     }
 

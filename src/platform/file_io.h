@@ -8,9 +8,11 @@
 //
 // Writing replaces a file durably and respects what the target is (see
 // WriteFileAtomically below).
+//
+// Paths are file-system names in the local encoding, the bytes open() takes
+// (QStringToLocal gives one from a QString); texts for the user are UTF-8.
 #pragma once
 
-#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -50,7 +52,7 @@ public:
 
     // Opens `path` (a file-system name) without blocking and checks that it is
     // a regular file of at most `maxBytes`.
-    FileReadResult Open(const QString& path, uint64_t maxBytes);
+    FileReadResult Open(const std::string& path, uint64_t maxBytes);
     uint64_t Size() const { return size_; }
     // Reads exactly `n` bytes at `offset`; false (and *r filled) on a read
     // error or when the file ends before.
@@ -66,7 +68,7 @@ private:
 };
 
 // Open and ReadAll in one step.
-FileReadResult ReadRegularFile(const QString& path, uint64_t maxBytes, FileBytes* out);
+FileReadResult ReadRegularFile(const std::string& path, uint64_t maxBytes, FileBytes* out);
 
 // What a header-first read asks of its caller: `head` holds the first
 // `headSize` bytes of a file of `fileSize` bytes (all of it when it is shorter
@@ -86,15 +88,15 @@ typedef std::function<bool(const unsigned char* bytes, size_t size)> PieceSink;
 // the caller takes, is refused before its body is read or a buffer for it
 // allocated, and what a read holds at once does not grow with the file.
 // Status Refused when `check` or `sink` refused.
-FileReadResult ReadHeaderFirst(const QString& path, size_t headSize, const HeadCheck& check, size_t piece,
+FileReadResult ReadHeaderFirst(const std::string& path, size_t headSize, const HeadCheck& check, size_t piece,
                                const PieceSink& sink);
 
-// Why a read failed, in Japanese, for a message box or a command's error line
-// (empty for Refused: the caller says why).
-QString FileReadErrorText(const FileReadResult& r);
+// Why a read failed, in Japanese (UTF-8), for a message box or a command's
+// error line (empty for Refused: the caller says why).
+std::string FileReadErrorText(const FileReadResult& r);
 
 // A size as a person reads it: "256 MB", "1.5 GB", "4096 バイト".
-QString ByteSizeText(uint64_t bytes);
+std::string ByteSizeText(uint64_t bytes);
 
 // ---- Writing -------------------------------------------------------------
 
@@ -113,8 +115,8 @@ QString ByteSizeText(uint64_t bytes);
 // - an existing file keeps its permission bits; a new one gets 0666 less the
 //   umask.
 // On failure the old file is untouched, no temporary is left and *reason says
-// why in Japanese.
-bool WriteFileAtomically(const QString& path, const std::string& bytes, QString* reason);
+// why in Japanese (UTF-8).
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* reason);
 
 // The hidden temporaries' names start with ".kavelin-" and end with ".tmp".
 constexpr char kTempPrefix[] = ".kavelin-";

@@ -140,8 +140,8 @@ TEST(ModFileMemory, AnyFailedAllocationLeavesTheDocumentAsItWas) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("six.mod"));
-    QString why;
-    ASSERT_TRUE(WriteFileAtomically(path, file, &why));
+    std::string why;
+    ASSERT_TRUE(WriteFileAtomically(QStringToLocal(path), file, &why));
 
     const struct {
         const char* how;
@@ -198,8 +198,8 @@ TEST(ModFileMemory, TheEditorSaysMemoryRanOutAndKeepsTheDocument) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("six.mod"));
-    QString why;
-    ASSERT_TRUE(WriteFileAtomically(path, SixParts(), &why));
+    std::string why;
+    ASSERT_TRUE(WriteFileAtomically(QStringToLocal(path), SixParts(), &why));
     OpenDocument doc;
     const Snapshot before(doc.root());
     std::memset(FileName, 0, sizeof FileName);
