@@ -17,7 +17,7 @@
 #include <unordered_map>
 
 #include "d3dx_math.h"
-#include "sjis.h"
+#include "sjis_bytes.h"
 
 namespace {
 
