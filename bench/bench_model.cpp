@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "files/modfile.h"
-#include "platform/file_io.h"
-#include "platform/paths.h"
+#include "platform/os/file_io.h"
+#include "platform/win/paths.h"
 #include "playback/anime.h"
 #include "ratio.h"
 #include "render/mod_load.h"

@@ -5,7 +5,7 @@
 // the view are left as they were.
 #pragma once
 
-#include "platform/hwnd.h"
+#include "platform/win/hwnd.h"
 
 class QWidget;
 

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3dx_mesh.h"
-#include "platform/file_io.h"
-#include "platform/paths.h"
-#include "platform/sjis.h"
-#include "platform/xfile_reader.h"
+#include "platform/d3d/d3dx_mesh.h"
+#include "platform/os/file_io.h"
+#include "platform/win/paths.h"
+#include "platform/win/sjis.h"
+#include "xfile/xfile_reader.h"
 
 #ifndef KAV_VERSION
 #define KAV_VERSION "?"

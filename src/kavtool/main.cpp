@@ -19,9 +19,9 @@
 #include "common.h"
 #include "files/modfile.h"
 #include "json.h"
-#include "platform/file_io.h"
-#include "platform/paths.h"
-#include "platform/translations.h"
+#include "platform/os/file_io.h"
+#include "platform/win/paths.h"
+#include "platform/win/translations.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include "common.h"
 #include "json.h"
-#include "platform/d3dx_mesh.h"
-#include "platform/file_io.h"
-#include "platform/paths.h"
-#include "platform/sjis.h"
-#include "platform/xfile_reader.h"
+#include "platform/d3d/d3dx_mesh.h"
+#include "platform/os/file_io.h"
+#include "platform/win/paths.h"
+#include "platform/win/sjis.h"
+#include "xfile/xfile_reader.h"
 
 namespace {
 

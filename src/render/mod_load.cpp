@@ -4,9 +4,9 @@
 #include <new>
 
 #include "meshes.h"
-#include "platform/file_io.h"
-#include "platform/paths.h"
-#include "platform/sjis.h"
+#include "platform/os/file_io.h"
+#include "platform/win/paths.h"
+#include "platform/win/sjis.h"
 
 namespace {
 

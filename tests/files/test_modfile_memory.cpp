@@ -19,9 +19,9 @@
 
 #include "files/modfile.h"
 #include "panels/file_commands.h"
-#include "platform/file_io.h"
-#include "platform/paths.h"
-#include "platform/prompter.h"
+#include "platform/os/file_io.h"
+#include "platform/win/paths.h"
+#include "platform/win/prompter.h"
 #include "render/mod_load.h"
 #include "tree_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <QSpinBox>
 
 #include "app/main_window.h"
-#include "platform/menu_resource.h"
-#include "platform/winuser.h"
+#include "platform/win/menu_resource.h"
+#include "platform/win/winuser.h"
 #include "qt_app_environment.h"
 #include "recorders.h"
 #include "video_fixture.h"
