@@ -17,7 +17,7 @@ else
   WITH_DISPLAY :=
 endif
 
-.PHONY: all deps build test format-check test-asan bench fuzz run install clean
+.PHONY: all deps build test format-check commit-check test-asan bench fuzz run install clean
 
 all: build
 
@@ -30,8 +30,14 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: format-check build
+test: format-check commit-check build
 	cd $(BUILD) && $(WITH_DISPLAY) ctest --output-on-failure -j $(JOBS)
+
+# Every commit after the rule came in has a subject; an empty one fails,
+# named by hash and date (outside a git checkout, or in a shallow clone, the
+# check says so and passes).
+commit-check:
+	@tools/check-commit-messages.sh
 
 # The C++ sources keep the repository's .clang-format: a file that drifts fails
 # the tests (and CI). The files are git's (tracked and new, not ignored), so no

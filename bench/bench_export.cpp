@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "export/gltf_export.h"
-#include "platform/paths.h"
+#include "platform/win/paths.h"
 #include "ratio.h"
 #include "render/meshes.h"
 #include "render/mod_load.h"

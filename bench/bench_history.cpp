@@ -15,8 +15,8 @@
 #include "panels/panel_host.h"
 #include "panels/part_views.h"
 #include "panels/tree_panel.h"
-#include "platform/history.h"
-#include "platform/hwnd.h"
+#include "ui/history.h"
+#include "platform/win/hwnd.h"
 #include "ratio.h"
 #include "render/meshes.h"
 

@@ -12,7 +12,8 @@
 #include <unistd.h>
 
 #include "files/modfile.h"
-#include "platform/file_io.h"
+#include "platform/os/file_io.h"
+#include "platform/win/paths.h"
 #include "playback/anime.h"
 #include "ratio.h"
 #include "render/mod_load.h"
@@ -92,8 +93,8 @@ QString BenchFile(const char* name) { return QDir::temp().filePath(QString::from
 void BM_FileLoad(benchmark::State& state) {
     BuildTree(200);
     const QString path = BenchFile("kav-bench-load.mod");
-    QString why;
-    WriteFileAtomically(path, ModEncode(&Cha, Cha.pTop), &why);
+    std::string why;
+    WriteFileAtomically(QStringToLocal(path), ModEncode(&Cha, Cha.pTop), &why);
     for (auto _ : state) {
         const ModLoadResult r = ReadModFile(path, &Cha);
         if (r.error != ModLoadError::None) state.SkipWithError("the file did not load");
@@ -105,8 +106,8 @@ BENCHMARK(BM_FileLoad)->Unit(benchmark::kMillisecond);
 void BM_PlainRead(benchmark::State& state) {
     BuildTree(200);
     const QString path = BenchFile("kav-bench-load.mod");
-    QString why;
-    WriteFileAtomically(path, ModEncode(&Cha, Cha.pTop), &why);
+    std::string why;
+    WriteFileAtomically(QStringToLocal(path), ModEncode(&Cha, Cha.pTop), &why);
     FreeAll();
     const QByteArray name = QFile::encodeName(path);
     for (auto _ : state) {
@@ -125,8 +126,8 @@ void BM_FileSave(benchmark::State& state) {
     BuildTree(200);
     const QString path = BenchFile("kav-bench-save.mod");
     for (auto _ : state) {
-        QString why;
-        WriteFileAtomically(path, ModEncode(&Cha, Cha.pTop), &why);
+        std::string why;
+        WriteFileAtomically(QStringToLocal(path), ModEncode(&Cha, Cha.pTop), &why);
     }
     FreeAll();
 }

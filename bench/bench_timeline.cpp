@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "platform/timeline.h"
+#include "ui/timeline.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/d3d9.h"
-#include "platform/paths.h"
+#include "platform/d3d/d3d9.h"
+#include "platform/win/paths.h"
 #include "render/frame.h"
 #include "render/meshes.h"
 #include "render/mod_load.h"

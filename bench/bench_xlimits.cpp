@@ -16,7 +16,7 @@
 #include <new>
 #include <string>
 
-#include "platform/xfile_reader.h"
+#include "xfile/xfile_reader.h"
 #include "render/meshes.h"
 #include "render/outline.h"
 #include "xgen.h"

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "platform/xfile_reader.h"
+#include "xfile/xfile_reader.h"
 #include "xgen.h"
 
 static const XWriter& File() {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/xfile_reader.h"
+#include "xfile/xfile_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     XMeshData x;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3dx_math.h"
+#include "platform/math/d3dx_math.h"
 
 namespace {
 

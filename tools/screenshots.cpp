@@ -36,11 +36,11 @@
 #include "panels/edits.h"
 #include "panels/shared_commands.h"
 #include "panels/part_views.h"
-#include "platform/menu_resource.h"
-#include "platform/controls.h"
-#include "platform/gl_view.h"
-#include "platform/prompter.h"
-#include "platform/sjis.h"
+#include "platform/win/menu_resource.h"
+#include "platform/win/controls.h"
+#include "platform/d3d/gl_view.h"
+#include "platform/win/prompter.h"
+#include "platform/win/sjis.h"
 #include "playback/anime.h"
 
 namespace {

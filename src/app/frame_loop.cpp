@@ -5,10 +5,10 @@
 
 #include "input/input.h"
 #include "music_playback.h"
-#include "platform/gl_view.h"
-#include "platform/hwnd.h"
-#include "platform/mmtime.h"
-#include "platform/winuser.h"
+#include "platform/d3d/gl_view.h"
+#include "platform/win/hwnd.h"
+#include "platform/os/mmtime.h"
+#include "platform/win/winuser.h"
 #include "playback/anime.h"
 
 int32_t startflg = 0;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/wintypes.h"
+#include "platform/os/wintypes.h"
 
 class GLView;
 

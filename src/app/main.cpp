@@ -4,8 +4,8 @@
 #include <QFile>
 #include <cstdio>
 
-#include "platform/qt_prompter.h"
-#include "platform/translations.h"
+#include "platform/win/qt_prompter.h"
+#include "platform/win/translations.h"
 #include "shell.h"
 
 namespace {

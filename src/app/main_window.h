@@ -5,7 +5,7 @@
 
 #include <QMainWindow>
 
-#include "platform/hwnd.h"
+#include "platform/win/hwnd.h"
 
 class GLView;
 

@@ -17,10 +17,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "platform/menu_resource.h"
-#include "platform/paths.h"
-#include "platform/prompter.h"
-#include "platform/winuser.h"
+#include "platform/win/menu_resource.h"
+#include "platform/win/paths.h"
+#include "platform/win/prompter.h"
+#include "platform/win/winuser.h"
 #include "render/frame.h"
 #include "render/outline.h"
 #include "video/video.h"

@@ -6,7 +6,7 @@
 // first) puts it under an MP4 or WebM at the editor's offset.
 #pragma once
 
-#include "platform/hwnd.h"
+#include "platform/win/hwnd.h"
 #include "video/soundtrack.h"
 
 class QWidget;

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3dx_mesh.h"
-#include "platform/file_io.h"
-#include "platform/paths.h"
-#include "platform/sjis.h"
-#include "platform/xfile_reader.h"
+#include "platform/d3d/d3dx_mesh.h"
+#include "platform/os/file_io.h"
+#include "platform/win/paths.h"
+#include "platform/win/sjis.h"
+#include "xfile/xfile_reader.h"
 
 #ifndef KAV_VERSION
 #define KAV_VERSION "?"
@@ -149,7 +149,8 @@ struct Exporter {
         FileReadResult read;
         const QImage image = ReadTextureImage(path, &read);
         if (!read) {
-            Warn(QStringLiteral("テクスチャ %1 を読めません（%2）。").arg(shown, FileReadErrorText(read)));
+            Warn(QStringLiteral("テクスチャ %1 を読めません（%2）。")
+                     .arg(shown, QString::fromUtf8(FileReadErrorText(read))));
             return -1;
         }
         if (image.isNull()) {
@@ -296,11 +297,11 @@ struct Exporter {
         int& slot = meshOfFile[key];
         slot = -1;
         FileBytes bytes;
-        const FileReadResult read = ReadRegularFile(path, kXMaxFileBytes, &bytes);
+        const FileReadResult read = ReadRegularFile(QStringToLocal(path), kXMaxFileBytes, &bytes);
         XMeshData x;
         std::string why;
         if (!read) {
-            why = Utf8(FileReadErrorText(read));
+            why = FileReadErrorText(read);
         } else if (ReadXFile(bytes.data.get(), bytes.size, &x, &why)) {
             bytes = FileBytes();
             slot = Mesh(x, shown);
@@ -396,9 +397,9 @@ void PartKeys(const MOTIONOBJ* p, int from, int to, const std::vector<int64_t>& 
 // ---- writing -------------------------------------------------------------------
 
 bool WriteOut(const QString& path, const std::string& bytes, GltfExportResult& r) {
-    QString why;
-    if (WriteFileAtomically(path, bytes, &why)) return true;
-    r.error = QStringLiteral("%1 に書き出せませんでした。%2").arg(path, why);
+    std::string why;
+    if (WriteFileAtomically(QStringToLocal(path), bytes, &why)) return true;
+    r.error = QStringLiteral("%1 に書き出せませんでした。%2").arg(path, QString::fromUtf8(why));
     return false;
 }
 
@@ -406,7 +407,7 @@ std::string Bytes(const QByteArray& a) { return std::string(a.constData(), size_
 
 bool ReadBack(const QString& path, std::string* out) {
     FileBytes bytes;
-    if (!ReadRegularFile(path, uint64_t(4) << 30, &bytes)) return false;
+    if (!ReadRegularFile(QStringToLocal(path), uint64_t(4) << 30, &bytes)) return false;
     out->assign(reinterpret_cast<const char*>(bytes.data.get()), bytes.size);
     return true;
 }

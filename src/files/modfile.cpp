@@ -6,7 +6,7 @@
 #include <new>
 #include <type_traits>
 
-#include "platform/sjis_bytes.h"
+#include "platform/os/sjis_bytes.h"
 
 static_assert(std::endian::native == std::endian::little, "the file's numbers are little-endian");
 

@@ -1,6 +1,6 @@
 // The choreography file (*.mod): bytes to a part tree and a part tree to
 // bytes. No I/O, no Qt, no globals: reading and durable writing of whole
-// files are the platform's (platform/file_io.h), loading a file with its
+// files are the platform's (platform/os/file_io.h), loading a file with its
 // meshes is render/mod_load.h, the editor's commands panels/file_commands.h.
 //
 // Layout: a 255-byte header ("zamoriko" and zeros), a 32-bit count N, then N

@@ -11,10 +11,10 @@
 #include <cstdint>
 
 #include "model/motion.h"
-#include "platform/d3dx_math.h"
-#include "platform/dinput.h"
-#include "platform/hwnd.h"
-#include "platform/winuser.h"
+#include "platform/math/d3dx_math.h"
+#include "platform/win/dinput.h"
+#include "platform/win/hwnd.h"
+#include "platform/win/winuser.h"
 #include "render/view_state.h"
 
 // Edit mode, set by the pose panel.

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "input.h"
-#include "platform/d3d9.h"
-#include "platform/dinput.h"
+#include "platform/d3d/d3d9.h"
+#include "platform/win/dinput.h"
 
 IDirectInput8* g_pDInput = nullptr;
 IDirectInputDevice8* g_pMouseDevice = nullptr;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/sjis_bytes.h"
+#include "platform/os/sjis_bytes.h"
 
 namespace {
 

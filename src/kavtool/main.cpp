@@ -20,8 +20,9 @@
 #include "common.h"
 #include "files/modfile.h"
 #include "json.h"
-#include "platform/file_io.h"
-#include "platform/translations.h"
+#include "platform/os/file_io.h"
+#include "platform/win/paths.h"
+#include "platform/win/translations.h"
 
 namespace {
 
@@ -124,10 +125,10 @@ int ModCommand(const std::vector<const char*>& args, bool json) {
     }
     if (verb == "resave" && args.size() == 3 && !json) {
         if (!LoadChoreography(QString::fromLocal8Bit(args[1]), &doc, &status)) return status;
-        QString why;
+        std::string why;
         const QString out = QString::fromLocal8Bit(args[2]);
-        if (!WriteFileAtomically(out, ModEncode(&doc, doc.pTop), &why))
-            return Fail(out + QStringLiteral(": 保存できませんでした。") + why);
+        if (!WriteFileAtomically(QStringToLocal(out), ModEncode(&doc, doc.pTop), &why))
+            return Fail(out + QStringLiteral(": 保存できませんでした。") + QString::fromUtf8(why));
         return 0;
     }
     return Usage();

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "common.h"
-#include "platform/paths.h"
+#include "platform/win/paths.h"
 #include "render/meshes.h"
 #include "render/mod_load.h"
 #include "video/video.h"

@@ -11,11 +11,11 @@
 
 #include "common.h"
 #include "json.h"
-#include "platform/d3dx_mesh.h"
-#include "platform/file_io.h"
-#include "platform/paths.h"
-#include "platform/sjis.h"
-#include "platform/xfile_reader.h"
+#include "platform/d3d/d3dx_mesh.h"
+#include "platform/os/file_io.h"
+#include "platform/win/paths.h"
+#include "platform/win/sjis.h"
+#include "xfile/xfile_reader.h"
 
 namespace {
 
@@ -60,9 +60,9 @@ int KavtoolXCommand(int argc, char** argv) {
 static int Describe(const char* path, bool json) {
     // Only a regular file is read: a device or a FIFO is refused at once.
     FileBytes bytes;
-    const FileReadResult r = ReadRegularFile(LocalToQString(path), kXMaxFileBytes, &bytes);
+    const FileReadResult r = ReadRegularFile(path, kXMaxFileBytes, &bytes);
     if (!r) {
-        std::fprintf(stderr, "kavtool: %s: %s\n", path, Utf8(FileReadErrorText(r)).c_str());
+        std::fprintf(stderr, "kavtool: %s: %s\n", path, FileReadErrorText(r).c_str());
         return 1;
     }
     ID3DXMesh* mesh = nullptr;

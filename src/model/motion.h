@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/d3dx_math.h"
-#include "platform/xfile_types.h"
+#include "platform/math/d3dx_math.h"
+#include "xfile/xfile_types.h"
 
 constexpr int kSlotCount = 200;
 constexpr int kNameSize = 255;

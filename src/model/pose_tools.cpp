@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/sjis_bytes.h"
+#include "platform/os/sjis_bytes.h"
 
 const char kMirrorRuleText[] =
     "左右の組は名前で決まります: 「右」と「左」、r_ と l_、R と L、Right と Left"

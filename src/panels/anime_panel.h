@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "model/motion.h"
-#include "platform/controls.h"
+#include "platform/win/controls.h"
 
 extern const DlgTemplate DIALOG3;
 extern int32_t HNost, HNoen;  // speed range

@@ -1,4 +1,4 @@
-// The changes of the document as undo steps (platform/history.h): the panels
+// The changes of the document as undo steps (ui/history.h): the panels
 // and the view record each change they make, so that it can be taken back
 // and done again. Each change is recorded after it was made: capture what it
 // will touch, make it, then record it with what it left.
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/motion.h"
-#include "platform/history.h"
+#include "ui/history.h"
 
 // The current poses (mRot, vOffset) of some parts.
 struct PoseCapture {

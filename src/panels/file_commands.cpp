@@ -6,11 +6,11 @@
 #include "files/modfile.h"
 #include "model/pose_tools.h"
 #include "pages.h"
-#include "platform/file_io.h"
-#include "platform/history.h"
-#include "platform/paths.h"
-#include "platform/prompter.h"
-#include "platform/settings.h"
+#include "platform/os/file_io.h"
+#include "ui/history.h"
+#include "platform/win/paths.h"
+#include "platform/win/prompter.h"
+#include "platform/win/settings.h"
 #include "render/meshes.h"
 #include "render/mod_load.h"
 
@@ -41,7 +41,9 @@ bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, b
     bool saved = false;
     if (why.isEmpty()) {
         try {
-            saved = WriteFileAtomically(name, ModEncode(data, part), &why);
+            std::string reason;
+            saved = WriteFileAtomically(QStringToLocal(name), ModEncode(data, part), &reason);
+            why = Utf8(reason);
         } catch (const std::bad_alloc&) {
             why = QStringLiteral("メモリが足りないため保存できません。");
         }

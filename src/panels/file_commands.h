@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/motion.h"
-#include "platform/paths.h"
+#include "platform/win/paths.h"
 
 // What the panels show of a loaded choreography. The panel host installs the
 // part tree panel's (PanelLoadView, tree_panel.h); the default shows nothing.

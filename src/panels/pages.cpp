@@ -2,8 +2,8 @@
 #include "pages.h"
 
 #include "model/motion.h"
-#include "platform/prompter.h"
-#include "platform/sjis.h"
+#include "platform/win/prompter.h"
+#include "platform/win/sjis.h"
 
 HWND g_hwnd_Dlg[3] = {nullptr, nullptr, nullptr};
 int32_t g_Num_Dlg = 3;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/motion.h"
-#include "platform/controls.h"
+#include "platform/win/controls.h"
 
 // The pages in tab order; the host creates them.
 enum : int { kPosePage = 0, kTreePage = 1, kAnimePage = 2 };

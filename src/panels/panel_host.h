@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/controls.h"
+#include "platform/win/controls.h"
 
 constexpr int kPanelWidth = 260;
 constexpr int kPanelHeight = 640;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pages.h"
-#include "platform/sjis.h"
+#include "platform/win/sjis.h"
 #include "render/meshes.h"
 
 HWND hTree = nullptr;

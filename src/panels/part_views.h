@@ -13,7 +13,7 @@
 #include "file_commands.h"
 #include "pages.h"
 #include "model/motion.h"
-#include "platform/controls.h"
+#include "platform/win/controls.h"
 
 extern HWND hTree;  // the tree view of the part tree page, id 100
 

@@ -8,8 +8,8 @@
 #include "model/pose_tools.h"
 #include "pages.h"
 #include "part_views.h"
-#include "platform/history.h"
-#include "platform/sjis.h"
+#include "ui/history.h"
+#include "platform/win/sjis.h"
 
 namespace {
 

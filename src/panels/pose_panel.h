@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/controls.h"
+#include "platform/win/controls.h"
 
 extern const DlgTemplate DIALOG1;
 extern int32_t Nost, Noen;  // range played from this page

@@ -6,12 +6,12 @@
 #include "edits.h"
 #include "file_commands.h"
 #include "files/modfile.h"
-#include "platform/history.h"
-#include "platform/settings.h"
+#include "ui/history.h"
+#include "platform/win/settings.h"
 #include "pages.h"
 #include "part_views.h"
-#include "platform/paths.h"
-#include "platform/prompter.h"
+#include "platform/win/paths.h"
+#include "platform/win/prompter.h"
 #include "playback/anime.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/motion.h"
-#include "platform/controls.h"
+#include "platform/win/controls.h"
 
 // Runs the shared command `id` pressed on `page`; false for any other id.
 bool SharedCommand(HWND page, int id);

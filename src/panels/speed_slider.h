@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/controls.h"
+#include "platform/win/controls.h"
 
 extern int32_t Trackflg;  // 1 after a press on either speed slider, until the pose page clears it
 extern HWND hNow;         // speed edit 1028 of the pose page

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "model/motion.h"
-#include "platform/controls.h"
+#include "platform/win/controls.h"
 
 extern const DlgTemplate DIALOG2;
 extern char AddName[kNameSize];  // CP932 name of the part being added
@@ -16,7 +16,7 @@ extern MOTIONOBJ* pSave;         // current part before the last GetMySelect
 extern MOTIONOBJ* pC;            // attachment point while adding
 
 // The tree view's id; its context menu's entries are the menu bar's "編集"
-// commands (IDM_SELECT ... in platform/menu_resource.h).
+// commands (IDM_SELECT ... in platform/win/menu_resource.h).
 enum : int { IDC_TREE = 100 };
 
 INT_PTR DialogProc2(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

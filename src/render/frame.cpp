@@ -5,7 +5,7 @@
 
 #include "meshes.h"
 #include "outline.h"
-#include "platform/d3d9.h"
+#include "platform/d3d/d3d9.h"
 
 // The follow camera's target: the selected part's origin as the last marker
 // pass stored it. Before the first one stored anything (the matrix is still

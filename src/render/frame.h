@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "model/motion.h"
-#include "platform/d3d9.h"
-#include "platform/d3dx_math.h"
+#include "platform/d3d/d3d9.h"
+#include "platform/math/d3dx_math.h"
 #include "view_state.h"
 
 // Coloured line vertex, 16 bytes.

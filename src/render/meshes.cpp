@@ -6,10 +6,10 @@
 #include <unordered_map>
 
 #include "outline.h"
-#include "platform/d3d_hooks.h"
-#include "platform/paths.h"
-#include "platform/prompter.h"
-#include "platform/sjis.h"
+#include "platform/d3d/d3d_hooks.h"
+#include "platform/win/paths.h"
+#include "platform/win/prompter.h"
+#include "platform/win/sjis.h"
 
 namespace {
 

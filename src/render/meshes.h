@@ -12,8 +12,8 @@
 #include <unordered_map>
 
 #include "model/motion.h"
-#include "platform/d3dx_mesh.h"
-#include "platform/paths.h"
+#include "platform/d3d/d3dx_mesh.h"
+#include "platform/win/paths.h"
 
 // Loads the X file at `path` (file-system encoding) into an empty record:
 // every material's ambient colour becomes its diffuse colour, and each

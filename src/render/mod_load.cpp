@@ -4,8 +4,9 @@
 #include <new>
 
 #include "meshes.h"
-#include "platform/file_io.h"
-#include "platform/sjis.h"
+#include "platform/os/file_io.h"
+#include "platform/win/paths.h"
+#include "platform/win/sjis.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ ModLoadResult ReadModFile(const QString& path, _MOTIONDATA* data) {
         ModError error = ModError::None;
         std::string why;
         const FileReadResult r = ReadHeaderFirst(
-            path, kModRecordsStart,
+            QStringToLocal(path), kModRecordsStart,
             [&](const unsigned char* head, size_t size, uint64_t fileSize, uint64_t* needed) {
                 error = decoder.Header(head, size, fileSize, &why);
                 *needed = decoder.Needed();
@@ -59,7 +60,7 @@ ModLoadResult ReadModFile(const QString& path, _MOTIONDATA* data) {
         if (!r) {
             result.error =
                 r.status == FileReadResult::NoMemory ? ModLoadError::NoMemory : ModLoadError::CannotOpen;
-            result.reason = FileReadErrorText(r);
+            result.reason = QString::fromUtf8(FileReadErrorText(r));
             return result;
         }
         ModCommit(&decoder, data, &ReleasePart, nullptr);

@@ -10,7 +10,7 @@
 
 #include "files/modfile.h"
 #include "model/motion.h"
-#include "platform/paths.h"
+#include "platform/win/paths.h"
 
 // Why a file was not taken.
 enum class ModLoadError { None, CannotOpen, WrongHeader, Damaged, NoMemory };

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "frame.h"
-#include "platform/d3d9.h"
-#include "platform/d3dx_mesh.h"
+#include "platform/d3d/d3d9.h"
+#include "platform/d3d/d3dx_mesh.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "model/motion.h"
-#include "platform/d3dx_math.h"
-#include "platform/d3dx_mesh.h"
+#include "platform/math/d3dx_math.h"
+#include "platform/d3d/d3dx_mesh.h"
 
 // Vertex of the hull: position and normal, 24 bytes.
 struct SHADOWVERTEX {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "frame.h"
-#include "platform/d3dx_font.h"
-#include "platform/sjis.h"
+#include "platform/d3d/d3dx_font.h"
+#include "platform/win/sjis.h"
 
 namespace {
 

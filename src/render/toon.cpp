@@ -1,7 +1,7 @@
 // Shade ramps (see toon.h).
 #include "toon.h"
 
-#include "platform/d3d_hooks.h"
+#include "platform/d3d/d3d_hooks.h"
 
 int32_t Shadowflg = 2;
 IDirect3DTexture9* pTex = nullptr;

@@ -7,8 +7,8 @@
 // unreadable the same ramp built into the program is used.
 #pragma once
 
-#include "platform/d3dx_math.h"
-#include "platform/d3dx_mesh.h"  // textures, which are QImages
+#include "platform/math/d3dx_math.h"
+#include "platform/d3d/d3dx_mesh.h"  // textures, which are QImages
 
 // Vertex of a part's display mesh once its hull has been built: 32 bytes.
 struct TOONVERTEX {

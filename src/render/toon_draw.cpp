@@ -1,6 +1,6 @@
 // Toon shading of one part: outline hull, then the states for its body.
 #include "frame.h"
-#include "platform/d3d9.h"
+#include "platform/d3d/d3d9.h"
 #include "toon.h"
 
 void TOON(MOTIONOBJ* part) {

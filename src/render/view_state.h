@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/d3d9.h"
-#include "platform/d3dx_math.h"
+#include "platform/d3d/d3d9.h"
+#include "platform/math/d3dx_math.h"
 
 // The 3-D view at the left of the client area, the panel's 260 pixels to its
 // right: 780 x 640 at start; the window can be resized and the view takes

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "encoder.h"
-#include "platform/d3d9.h"
-#include "platform/d3d_hooks.h"
-#include "platform/d3dx_font.h"
-#include "platform/egl_target.h"
-#include "platform/offscreen_target.h"
+#include "platform/d3d/d3d9.h"
+#include "platform/d3d/d3d_hooks.h"
+#include "platform/d3d/d3dx_font.h"
+#include "platform/d3d/egl_target.h"
+#include "platform/d3d/offscreen_target.h"
 #include "playback/anime.h"
 #include "render/frame.h"
 #include "render/outline.h"

@@ -13,7 +13,7 @@
 #include "conv.h"
 #include "conv_fixture.h"
 #include "model/motion.h"
-#include "platform/sjis.h"
+#include "platform/win/sjis.h"
 #include "render/meshes.h"
 #include "render/mod_load.h"
 

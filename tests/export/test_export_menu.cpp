@@ -11,8 +11,8 @@
 
 #include "app/main_window.h"
 #include "render/mod_load.h"
-#include "platform/menu_resource.h"
-#include "platform/paths.h"
+#include "platform/win/menu_resource.h"
+#include "platform/win/paths.h"
 #include "qt_app_environment.h"
 #include "recorders.h"
 

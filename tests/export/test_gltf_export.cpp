@@ -24,8 +24,8 @@
 
 #include "export/gltf_export.h"
 #include "render/mod_load.h"
-#include "platform/sjis.h"
-#include "platform/xfile_reader.h"
+#include "platform/win/sjis.h"
+#include "xfile/xfile_reader.h"
 #include "playback/anime.h"
 #include "tree_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-#include "platform/prompter.h"
+#include "platform/win/prompter.h"
 
 struct Shown {
     QString text, caption;

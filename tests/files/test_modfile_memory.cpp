@@ -19,9 +19,9 @@
 
 #include "files/modfile.h"
 #include "panels/file_commands.h"
-#include "platform/file_io.h"
-#include "platform/paths.h"
-#include "platform/prompter.h"
+#include "platform/os/file_io.h"
+#include "platform/win/paths.h"
+#include "platform/win/prompter.h"
 #include "render/mod_load.h"
 #include "tree_fixture.h"
 
@@ -140,8 +140,8 @@ TEST(ModFileMemory, AnyFailedAllocationLeavesTheDocumentAsItWas) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("six.mod"));
-    QString why;
-    ASSERT_TRUE(WriteFileAtomically(path, file, &why));
+    std::string why;
+    ASSERT_TRUE(WriteFileAtomically(QStringToLocal(path), file, &why));
 
     const struct {
         const char* how;
@@ -198,8 +198,8 @@ TEST(ModFileMemory, TheEditorSaysMemoryRanOutAndKeepsTheDocument) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("six.mod"));
-    QString why;
-    ASSERT_TRUE(WriteFileAtomically(path, SixParts(), &why));
+    std::string why;
+    ASSERT_TRUE(WriteFileAtomically(QStringToLocal(path), SixParts(), &why));
     OpenDocument doc;
     const Snapshot before(doc.root());
     std::memset(FileName, 0, sizeof FileName);

@@ -9,7 +9,7 @@
 #include "input/input.h"
 #include "model/small_stack.h"
 #include "model/tree_fixture.h"
-#include "platform/dinput.h"
+#include "platform/win/dinput.h"
 #include "render/frame.h"
 #include "qt_app_environment.h"
 

@@ -15,8 +15,8 @@
 #include "files/recorders.h"
 #include "model/small_stack.h"
 #include "panels/file_commands.h"
-#include "platform/paths.h"
-#include "platform/sjis.h"
+#include "platform/win/paths.h"
+#include "platform/win/sjis.h"
 
 namespace {
 

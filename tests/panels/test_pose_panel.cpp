@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 #include "panel_fixture.h"
-#include "platform/history.h"
+#include "ui/history.h"
 
 namespace {
 

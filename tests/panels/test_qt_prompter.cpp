@@ -14,8 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/hwnd.h"
-#include "platform/qt_prompter.h"
+#include "platform/win/hwnd.h"
+#include "platform/win/qt_prompter.h"
 #include "qt_app_environment.h"
 #include "when_shown.h"
 

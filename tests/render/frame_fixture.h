@@ -12,9 +12,9 @@
 
 #include "input/input.h"
 #include "model/motion.h"
-#include "platform/d3d9.h"
-#include "platform/d3dx_font.h"
-#include "platform/offscreen_target.h"
+#include "platform/d3d/d3d9.h"
+#include "platform/d3d/d3dx_font.h"
+#include "platform/d3d/offscreen_target.h"
 #include "render/frame.h"
 #include "render/meshes.h"
 #include "render/outline.h"

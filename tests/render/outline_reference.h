@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/d3dx_math.h"
+#include "platform/math/d3dx_math.h"
 
 inline void PushOutlineQuadratic(unsigned char* vertices, DWORD n, DWORD stride, float lineSize) {
     auto pos = [&](DWORD i) { return reinterpret_cast<float*>(vertices + size_t(i) * stride); };

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "outline_reference.h"
-#include "platform/d3dx_mesh.h"
-#include "platform/xfile_reader.h"
+#include "platform/d3d/d3dx_mesh.h"
+#include "xfile/xfile_reader.h"
 #include "render/outline.h"
 #include "render/toon.h"
 

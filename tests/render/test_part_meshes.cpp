@@ -12,15 +12,15 @@
 #include <sys/stat.h>
 
 #include "alloc_limit.h"
-#include "platform/d3d_hooks.h"
-#include "platform/paths.h"
-#include "platform/prompter.h"
-#include "platform/sjis.h"
-#include "platform/xfile_reader.h"
+#include "platform/d3d/d3d_hooks.h"
+#include "platform/win/paths.h"
+#include "platform/win/prompter.h"
+#include "platform/win/sjis.h"
+#include "xfile/xfile_reader.h"
 #include "render/meshes.h"
 #include "render/outline.h"
 #include "render/toon.h"
-#include "platform/xgen.h"
+#include "xfile/xgen.h"
 
 namespace {
 

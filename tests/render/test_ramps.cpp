@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/d3d_hooks.h"
+#include "platform/d3d/d3d_hooks.h"
 #include "render/toon.h"
 
 namespace {

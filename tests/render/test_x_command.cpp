@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fixture_files.h"
-#include "platform/xgen.h"
+#include "xfile/xgen.h"
 
 int KavtoolXCommand(int argc, char** argv);
 

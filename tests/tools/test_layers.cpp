@@ -1,6 +1,7 @@
 // The layers of src/ as the sources stand: no include circles between files or
-// folders, every include between folders points down the order below, no Qt
-// below the editor's shell, and the part tree changed only by the model.
+// rooms, every include between rooms points down the order below, Qt only in
+// the rooms that may use it, and the part tree changed only by the model.
+// doc/architecture.md describes the same order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,19 +22,49 @@ namespace {
 
 const fs::path kSrc = fs::path(KAV_SOURCE_DIR) / "src";
 
-// Folders from the bottom up: a folder includes only folders on lower levels,
-// so folders sharing a level (model and music; audio, playback and files;
-// render and export) stay apart. Folders not named here are programs' folders, on top with kavtool;
-// the converter includes nothing outside its own folder.
-const std::map<std::string, int> kLevels = {{"platform", 0}, {"model", 1},    {"music", 1},  {"audio", 2},
-                                            {"playback", 2}, {"files", 2},    {"render", 3}, {"export", 3},
-                                            {"input", 4},    {"video", 5},    {"panels", 6}, {"app", 7},
-                                            {"kavtool", 8},  {"converter", 8}};
-constexpr int kProgramLevel = 8;
+// Rooms from the bottom up: a room is a folder of src/, or of src/platform/.
+// A room includes only rooms on lower levels, so rooms sharing a level stay
+// apart. The programs (kavtool, the converter) are on top; the converter
+// includes nothing outside its own folder. A room missing here fails the test:
+// give it its level (and its paragraph in doc/architecture.md).
+const std::vector<std::vector<std::string>> kOrder = {
+    {"platform/os"},
+    {"platform/math"},
+    {"xfile", "music", "platform/win"},
+    {"platform/d3d", "ui", "audio"},
+    {"model"},
+    {"playback", "files"},
+    {"render", "export"},
+    {"input"},
+    {"video"},
+    {"panels"},
+    {"app"},
+    {"kavtool", "converter"},
+};
 
-int Level(const std::string& folder) {
-    const auto it = kLevels.find(folder);
-    return it == kLevels.end() ? kProgramLevel : it->second;
+// Rooms that may include Qt headers; everything else builds without Qt.
+const std::set<std::string> kQtRooms = {"platform/win", "platform/d3d", "ui",      "audio",    "export",
+                                        "video",        "app",          "kavtool", "converter"};
+// Rooms that build and test without Qt at all: no Qt header, and nothing of a
+// room that has Qt in its headers.
+const std::set<std::string> kNoQtRooms = {"platform/os", "platform/math", "xfile", "music",
+                                          "model",       "playback",      "files"};
+
+int Level(const std::string& room) {
+    for (size_t level = 0; level < kOrder.size(); ++level)
+        for (const std::string& r : kOrder[level])
+            if (r == room) return int(level);
+    return -1;
+}
+
+// The room of a path under src/: "platform/os" for "platform/os/file_io.h",
+// "model" for "model/motion.h"; a file directly in src/platform/ is in the
+// room "platform", which has no level.
+std::string Room(const std::string& name) {
+    const size_t slash = name.find('/');
+    if (name.compare(0, slash, "platform") != 0) return name.substr(0, slash);
+    const size_t second = name.find('/', slash + 1);
+    return second == std::string::npos ? "platform" : name.substr(0, second);
 }
 
 struct Include {
@@ -42,8 +73,8 @@ struct Include {
 };
 
 struct Source {
-    std::string name;               // path under src/, "platform/sjis.h"
-    std::string folder;             // "platform"
+    std::string name;               // path under src/, "platform/win/sjis.h"
+    std::string room;               // "platform/win"
     std::vector<std::string> code;  // lines with comments blanked and literals emptied
     std::vector<Include> includes;  // quoted includes found under src/
 };
@@ -108,7 +139,7 @@ const std::vector<Source>& Sources() {
             if (!entry.is_regular_file() || (p.extension() != ".h" && p.extension() != ".cpp")) continue;
             Source src;
             src.name = p.lexically_relative(kSrc).generic_string();
-            src.folder = src.name.substr(0, src.name.find('/'));
+            src.room = Room(src.name);
             std::ifstream in(p, std::ios::binary);
             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             const std::vector<std::string> raw = Lines(text);
@@ -221,7 +252,15 @@ std::string Where(const std::string& from, const std::string& to) {
 TEST(Layers, SourcesAreFound) {
     EXPECT_GT(Sources().size(), 50u);
     EXPECT_TRUE(std::any_of(Sources().begin(), Sources().end(),
-                            [](const Source& s) { return s.name == "platform/sjis.h"; }));
+                            [](const Source& s) { return s.name == "platform/win/sjis.h"; }));
+}
+
+TEST(Layers, EveryRoomHasALevel) {
+    std::set<std::string> found;
+    for (const Source& s : Sources())
+        if (Level(s.room) < 0) found.insert(s.room + " (" + s.name + ")");
+    EXPECT_TRUE(found.empty()) << "Rooms without a level in kOrder, "
+                               << Report(std::vector<std::string>(found.begin(), found.end()));
 }
 
 // A header and its source are one piece: foo.cpp including bar.h while
@@ -246,15 +285,15 @@ TEST(Layers, NoFileIncludesItselfThroughOthers) {
     EXPECT_TRUE(found.empty()) << "Include circles between files, " << Report(found);
 }
 
-TEST(Layers, NoFolderIncludesItselfThroughOthers) {
+TEST(Layers, NoRoomIncludesItselfThroughOthers) {
     Graph g;
     std::map<std::pair<std::string, std::string>, std::string> example;
     for (const Source& s : Sources())
         for (const Include& inc : s.includes) {
-            const std::string to = inc.target.substr(0, inc.target.find('/'));
-            if (to == s.folder) continue;
-            g[s.folder].insert(to);
-            example.emplace(std::pair(s.folder, to),
+            const std::string to = Room(inc.target);
+            if (to == s.room) continue;
+            g[s.room].insert(to);
+            example.emplace(std::pair(s.room, to),
                             s.name + ":" + std::to_string(inc.line) + " includes " + inc.target);
         }
     std::vector<std::string> found;
@@ -265,42 +304,54 @@ TEST(Layers, NoFolderIncludesItselfThroughOthers) {
                     example[{circle[i], circle[i + 1]}] + ")";
         found.push_back("circle:" + text);
     }
-    EXPECT_TRUE(found.empty()) << "Include circles between folders, " << Report(found);
+    EXPECT_TRUE(found.empty()) << "Include circles between rooms, " << Report(found);
 }
 
-TEST(Layers, IncludesBetweenFoldersPointDown) {
+std::string OrderText() {
+    std::string text;
+    for (const auto& level : kOrder) {
+        if (!text.empty()) text += " < ";
+        for (size_t i = 0; i < level.size(); ++i) text += (i ? "/" : "") + level[i];
+    }
+    return text;
+}
+
+TEST(Layers, IncludesBetweenRoomsPointDown) {
     std::vector<std::string> found;
     for (const Source& s : Sources())
         for (const Include& inc : s.includes) {
-            const std::string to = inc.target.substr(0, inc.target.find('/'));
-            if (to == s.folder) continue;
+            const std::string to = Room(inc.target);
+            if (to == s.room) continue;
             const char* why = nullptr;
-            if (s.folder == "converter")
+            if (s.room == "converter")
                 why = "the converter includes nothing of the editor";
-            else if (Level(to) >= Level(s.folder))
-                why = "not below it";
+            else if (Level(to) == Level(s.room))
+                why = "a room on the same level";
+            else if (Level(to) > Level(s.room))
+                why = "a room above it";
             if (why)
                 found.push_back(s.name + ":" + std::to_string(inc.line) + " includes " + inc.target + ": " +
                                 why);
         }
-    EXPECT_TRUE(found.empty())
-        << "Includes against the order platform, model/music, audio/playback/files, render/export, "
-           "input, video, panels, app, programs: "
-        << Report(found);
+    EXPECT_TRUE(found.empty()) << "Includes against the order " << OrderText() << ": " << Report(found);
 }
 
-TEST(Layers, NoQtBelowTheShell) {
-    static const std::set<std::string> qtFree = {"model",  "music", "playback", "files",
-                                                 "render", "input", "panels"};
-    static const std::regex qtInclude(R"(^\s*#\s*include\s*<Q)");
+TEST(Layers, QtOnlyInTheRoomsThatMayUseIt) {
+    // <QString>, <QtCore/...>, and Qt's lower-case headers such as <qopengl.h>.
+    static const std::regex qtInclude(R"(^\s*#\s*include\s*<(Q|q\w*\.h>))");
     std::vector<std::string> found;
     for (const Source& s : Sources()) {
-        if (!qtFree.count(s.folder)) continue;
+        if (kQtRooms.count(s.room)) continue;
         for (size_t i = 0; i < s.code.size(); ++i)
             if (std::regex_search(s.code[i], qtInclude))
                 found.push_back(s.name + ":" + std::to_string(i + 1) + ": " + Trimmed(s.code[i]));
+        if (!kNoQtRooms.count(s.room)) continue;
+        for (const Include& inc : s.includes)
+            if (kQtRooms.count(Room(inc.target)))
+                found.push_back(s.name + ":" + std::to_string(inc.line) + " includes " + inc.target +
+                                ", of a room with Qt");
     }
-    EXPECT_TRUE(found.empty()) << "Qt headers in folders that build without Qt, " << Report(found);
+    EXPECT_TRUE(found.empty()) << "Qt outside the rooms that may use it, " << Report(found);
 }
 
 TEST(Layers, PanelsLeaveThePartTreeToTheModel) {
@@ -311,7 +362,7 @@ TEST(Layers, PanelsLeaveThePartTreeToTheModel) {
     static const std::regex notAnExpression(R"((=|\boperator)\s*delete\b)");
     std::vector<std::string> found;
     for (const Source& s : Sources()) {
-        if (s.folder != "panels") continue;
+        if (s.room != "panels") continue;
         for (size_t i = 0; i < s.code.size(); ++i) {
             const std::string& line = s.code[i];
             const bool relinks = std::regex_search(line, link);
@@ -333,7 +384,7 @@ TEST(Layers, PanelsNameEveryControlId) {
         R"(CreateTrackBar|CreateTreeView|CreateTabStrip|CreateContainer|SendPageMessage)\s*\([^,()]*,\s*\d+)");
     std::vector<std::string> found;
     for (const Source& s : Sources()) {
-        if (s.folder != "panels") continue;
+        if (s.room != "panels") continue;
         for (size_t i = 0; i < s.code.size(); ++i) {
             const std::string& line = s.code[i];
             if (std::regex_search(line, caseLabel) || std::regex_search(line, tableId) ||

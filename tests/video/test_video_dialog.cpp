@@ -13,8 +13,8 @@
 
 #include "app/main_window.h"
 #include "app/video_dialog.h"
-#include "platform/menu_resource.h"
-#include "platform/winuser.h"
+#include "platform/win/menu_resource.h"
+#include "platform/win/winuser.h"
 #include "qt_app_environment.h"
 #include "recorders.h"
 #include "sound_fixture.h"

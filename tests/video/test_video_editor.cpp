@@ -15,8 +15,8 @@
 
 #include "app/main_window.h"
 #include "app/shell.h"
-#include "platform/gl_view.h"
-#include "platform/menu_resource.h"
+#include "platform/d3d/gl_view.h"
+#include "platform/win/menu_resource.h"
 #include "qt_app_environment.h"
 #include "recorders.h"
 #include "render/frame.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/d3d_hooks.h"
-#include "platform/d3dx_font.h"
+#include "platform/d3d/d3d_hooks.h"
+#include "platform/d3d/d3dx_font.h"
 #include "qt_app_environment.h"
 #include "video_fixture.h"
 

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "input/input.h"
-#include "platform/d3d9.h"
-#include "platform/egl_target.h"
-#include "platform/paths.h"
+#include "platform/d3d/d3d9.h"
+#include "platform/d3d/egl_target.h"
+#include "platform/win/paths.h"
 #include "playback/anime.h"
 #include "render/frame.h"
 #include "render/meshes.h"

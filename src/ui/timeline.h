@@ -1,0 +1,95 @@
+// The timeline under the 3-D view: the pose slots in a row, each cell as wide
+// as the segment ending at that slot plays, under a ruler of seconds; stored
+// slots carry a key mark, the current slot and the play range are shown and,
+// while playing, a play head moves through the segment being played.
+//
+// A click picks a slot, a double-click asks for its pose, a drag over slots
+// sets a range, the wheel scrolls and Ctrl with the wheel zooms around the
+// cursor; the context menu switches playing once. Everything the user asks
+// for goes to hooks: the timeline never changes its own state. The editor
+// hands it that state once per frame (TimelineSetState), which costs a compare
+// when nothing changed.
+//
+// The cell arithmetic (segment steps, the slot at an x and the x of a slot)
+// is plain code that needs no display: TimelineAxis and its functions.
+#pragma once
+
+#include <QRect>
+#include <cstdint>
+#include <functional>
+
+#include "platform/win/hwnd.h"
+
+constexpr int kTimelineSlots = 200;
+// One playback step.
+constexpr int kTimelineStepMs = 17;
+// Segments longer than this count as this long (about 4.7 hours).
+constexpr int kTimelineMaxSteps = 1000000;
+// Widest cell, in steps: a segment that never ends or plays longer gets this
+// width (5.1 s, three times the slowest speed of the slider), so one slot
+// cannot take the whole strip.
+constexpr int kTimelineMaxCellSteps = 300;
+
+// What the timeline shows; the editor fills one every frame.
+struct TimelineState {
+    bool stored[kTimelineSlots] = {};  // slots holding a pose
+    float speed[kTimelineSlots] = {};  // per-slot speeds: of the segment that ends at each slot
+    bool commonSpeed = true;           // every segment at `common` instead
+    float common = 0.05f;
+    int current = -1;  // the current slot (No); -1 none
+    bool hasRange = false;
+    int rangeFrom = 0, rangeTo = 0;  // the play range of the page in front
+    bool playing = false;
+    int playTo = 0;            // the slot playback moves towards (the range's first slot in the lead-in)
+    float playFraction = 0.f;  // how far along that segment, 0..1
+    bool playOnce = false;     // check of the context menu's entry
+};
+
+// What the user asked for; any may be empty.
+struct TimelineHooks {
+    std::function<void(int slot)> slotClicked;
+    std::function<void(int slot)> slotDoubleClicked;
+    std::function<void(int from, int to)> rangeDragged;  // from < to
+    std::function<void(bool on)> playOnceToggled;
+    std::function<void()> copy;   // Ctrl+C while the timeline has the focus
+    std::function<void()> paste;  // Ctrl+V
+};
+
+// Steps playback takes over a segment at `speed`: the number of float
+// additions of it, from 0, until the sum reaches 1 (0.05 takes 20). 0 when it
+// never ends (speed 0, negative, NaN, or too small to move the sum); more than
+// kTimelineMaxSteps count as kTimelineMaxSteps.
+int TimelineSegmentSteps(float speed);
+
+// Where the cells lie: cell k spans the steps [edge[k], edge[k + 1]) from the
+// start of slot 0's cell; in the widget, a step s lies at
+// x = left + s * pxPerStep - scroll.
+struct TimelineAxis {
+    int32_t edge[kTimelineSlots + 1] = {};
+    double pxPerStep = 1.2;
+    double scroll = 0.0;
+    double left = 0.0;
+};
+
+// Lays the cells out from their segments' steps (TimelineSegmentSteps): each
+// as many steps wide, or kTimelineMaxCellSteps for one that never ends or is
+// longer.
+void TimelineSetCells(TimelineAxis* axis, const int segmentSteps[kTimelineSlots]);
+// Pixel column where a slot's cell starts; kTimelineSlots gives the end of the
+// last cell.
+int TimelineSlotX(const TimelineAxis& axis, int slot);
+// The slot whose cell covers pixel column x, or -1 outside the cells.
+int TimelineSlotAt(const TimelineAxis& axis, int x);
+
+// A timeline in `parent`, in pixels, shown; `id` as a control's.
+HWND CreateTimeline(HWND parent, int id, int x, int y, int w, int h, const TimelineHooks& hooks);
+// Shows `state`; repaints only what changed, nothing when nothing did. A new
+// current slot, or a new segment while playing, is scrolled into view.
+void TimelineSetState(HWND timeline, const TimelineState& state);
+// The height the timeline needs for its ruler, numbers, marks and scroll bar.
+int TimelineHeight(HWND timeline);
+// The slot under x (the timeline's coordinates), or -1.
+int TimelineSlotAt(HWND timeline, int x);
+// A slot's cell in the row of key marks, in the timeline's coordinates (it can
+// lie outside the visible part); a stored slot's mark sits at its middle.
+QRect TimelineSlotRect(HWND timeline, int slot);
