@@ -1,0 +1,45 @@
+// The open choreography's song settings: which song plays with the dance,
+// from where, how loud, its beat grid and the ranges fitted to it. They are
+// part of the document (undo steps, the title's mark, saved beside the .mod in
+// its companion file) but not of the .mod itself. The decoded song is the
+// editor's (app), which listens for changes here and loads what the settings
+// name.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "music/beat_grid.h"
+
+struct MusicSettings {
+    QString path;         // the song file, absolute; empty: no song
+    double offset = 0.0;  // song time at slot 0's pose, seconds; may be negative
+    double volume = 1.0;  // 0..1
+    bool muted = false;
+    bool hasGrid = false;  // a tempo is known (detected or typed)
+    BeatGrid grid;
+    // Slot ranges [from, to] whose speeds were fitted to the beat: played at
+    // the slots' own speeds wherever they are started.
+    std::vector<std::pair<int, int>> fitted;
+
+    bool HasSong() const { return !path.isEmpty(); }
+    bool operator==(const MusicSettings&) const = default;
+};
+
+// The document's settings (none for a new character).
+const MusicSettings& DocumentMusic();
+// Replaces them without an undo step (a file was opened, a new character,
+// or an undo/redo puts them back); the listener hears of it.
+void SetDocumentMusic(const MusicSettings& now);
+// A change by the user: one undo step named `text`, the title marked.
+void ChangeDocumentMusic(const QString& text, const MusicSettings& now);
+// Told after every replacement or change, with what was there before.
+void SetMusicListener(std::function<void(const MusicSettings& now, const MusicSettings& before)> listener);
+
+// Fits the speeds of slots from+1..to to the document's beat grid and offset
+// (playback/beat_fit.h), `beats` per segment (one number for all, or one per
+// segment): one undo step for the speeds and the fitted range. A refusal is
+// told with its reason and changes nothing; false then.
+bool FitBeatsCommand(int from, int to, const std::vector<double>& beats);
