@@ -14,6 +14,8 @@ struct BeatGrid {
     double bpm = 120;
     double firstBeat = 0;  // seconds of song; the earliest beat at or after 0
 
+    bool operator==(const BeatGrid&) const = default;
+
     double Period() const { return 60.0 / bpm; }
     // The time of beat `index` (0 is firstBeat; fractions are between beats).
     double BeatTime(double index) const { return firstBeat + index * 60.0 / bpm; }
