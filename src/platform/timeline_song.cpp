@@ -54,10 +54,9 @@ bool TimelineSongColumns(const TimelineAxis& axis, const TimelineSong& song, int
     // Where time is to scale, rounded as the cells are...
     const int scaledFrom = Column(axis.left + axis.scaledFrom * axis.pxPerStep - axis.scroll);
     const int scaledTo = Column(axis.left + axis.scaledTo * axis.pxPerStep - axis.scroll);
-    // ... and the columns that hold some of the song.
+    // ... and where the song sounds, rounded the same way.
     const int songFrom = Column(TimelineSongX(axis, song.offset, 0.0));
-    const double end = TimelineSongX(axis, song.offset, song.Seconds());
-    const int songTo = int(std::clamp(std::ceil(end + 0.5), -kFar, kFar));
+    const int songTo = Column(TimelineSongX(axis, song.offset, song.Seconds()));
     *from = std::max({*from, scaledFrom, songFrom});
     *to = std::min({*to, scaledTo, songTo});
     return *from < *to;
@@ -82,7 +81,7 @@ void TimelineSongBeats(const TimelineAxis& axis, const TimelineSong& song, int f
     for (int64_t k = first; k <= last; k += every) {
         const int x = Column(TimelineSongX(axis, song.offset, song.firstBeat + double(k) * period));
         if (x < from || x >= to) continue;
-        out->push_back({x, ((k % 4) + 4) % 4 == 0});
+        out->push_back({x, k % 4 == 0});
     }
 }
 
