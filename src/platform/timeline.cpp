@@ -76,6 +76,18 @@ void TimelineSetCells(TimelineAxis* axis, const int segmentSteps[kTimelineSlots]
         }
 }
 
+TimelineSongAxis TimelineSongAxisOf(const TimelineAxis& axis) {
+    TimelineSongAxis a;
+    a.left = axis.left;
+    a.scroll = axis.scroll;
+    a.pxPerStep = axis.pxPerStep;
+    a.secondsPerStep = kTimelineStepMs / 1000.0;
+    a.zero = axis.edge[1];  // slot 0's pose: the end of its cell
+    a.scaledFrom = axis.scaledFrom;
+    a.scaledTo = axis.scaledTo;
+    return a;
+}
+
 int TimelineSlotX(const TimelineAxis& axis, int slot) {
     const int32_t steps = axis.edge[std::clamp(slot, 0, kTimelineSlots)];
     return int(std::floor(axis.left + steps * axis.pxPerStep - axis.scroll + 0.5));
@@ -520,8 +532,8 @@ void Timeline::paintEvent(QPaintEvent* e) {
     p.fillRect(QRect(0, 0, width(), rulerBottom) & clip, pal.color(QPalette::Window));
     p.fillRect(QRect(0, rulerBottom, width(), keysBottom - rulerBottom) & clip, pal.color(QPalette::Base));
     if (keysBottom < bottom)
-        PaintSongBand(p, axis_, st_.song, QRect(0, keysBottom, width(), bottom - keysBottom), clip, pal,
-                      &songScratch_);
+        PaintSongBand(p, TimelineSongAxisOf(axis_), st_.song,
+                      QRect(0, keysBottom, width(), bottom - keysBottom), clip, pal, &songScratch_);
 
     // Cells are drawn where they are repainted; labels, which may reach over
     // their cell, are placed over the whole view so that a partial repaint
@@ -619,8 +631,8 @@ void Timeline::PaintCells(QPainter& p, int first, int last) {
     p.setPen(Mix(base, text, 0.35));
     p.drawLines(tens, tensCount);
     // Beats run across the key row and the song's band, under the marks.
-    PaintSongBeats(p, axis_, st_.song, TimelineSlotX(axis_, first), TimelineSlotX(axis_, last + 1), keysTop,
-                   Bottom() - 1, pal, &songScratch_);
+    PaintSongBeats(p, TimelineSongAxisOf(axis_), st_.song, TimelineSlotX(axis_, first),
+                   TimelineSlotX(axis_, last + 1), keysTop, Bottom() - 1, pal, &songScratch_);
 
     for (int k = first; k <= last; ++k) {
         const int x0 = TimelineSlotX(axis_, k), w = TimelineSlotX(axis_, k + 1) - x0;

@@ -79,6 +79,8 @@ struct TimelineAxis {
 // as many steps wide, or kTimelineMaxCellSteps for one that never ends or is
 // longer.
 void TimelineSetCells(TimelineAxis* axis, const int segmentSteps[kTimelineSlots]);
+// The axis as the song under the cells sees it.
+TimelineSongAxis TimelineSongAxisOf(const TimelineAxis& axis);
 // Pixel column where a slot's cell starts; kTimelineSlots gives the end of the
 // last cell.
 int TimelineSlotX(const TimelineAxis& axis, int slot);

@@ -1,6 +1,7 @@
 // The song under the timeline's cells (see timeline_song.h).
 #include "timeline_song.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QRect>
@@ -8,11 +9,8 @@
 #include <bit>
 #include <cmath>
 
-#include "timeline.h"
-
 namespace {
 
-constexpr double kStepSeconds = kTimelineStepMs / 1000.0;
 // Pixel positions are held within this, far beyond any widget, so that a
 // song hours away from the cells still makes an int.
 constexpr double kFar = 1e9;
@@ -39,17 +37,17 @@ bool TimelineSong::SameAs(const TimelineSong& o) const {
            SameBits(firstBeat, o.firstBeat);
 }
 
-double TimelineSongSecondsAt(const TimelineAxis& axis, double offset, double x) {
+double TimelineSongSecondsAt(const TimelineSongAxis& axis, double offset, double x) {
     const double step = (x - axis.left + axis.scroll) / axis.pxPerStep;
-    return (step - axis.edge[1]) * kStepSeconds + offset;
+    return (step - axis.zero) * axis.secondsPerStep + offset;
 }
 
-double TimelineSongX(const TimelineAxis& axis, double offset, double seconds) {
-    const double step = (seconds - offset) / kStepSeconds + axis.edge[1];
+double TimelineSongX(const TimelineSongAxis& axis, double offset, double seconds) {
+    const double step = (seconds - offset) / axis.secondsPerStep + axis.zero;
     return axis.left + step * axis.pxPerStep - axis.scroll;
 }
 
-bool TimelineSongColumns(const TimelineAxis& axis, const TimelineSong& song, int* from, int* to) {
+bool TimelineSongColumns(const TimelineSongAxis& axis, const TimelineSong& song, int* from, int* to) {
     if (!song.Shown() || !std::isfinite(song.offset)) return false;
     // Where time is to scale, rounded as the cells are...
     const int scaledFrom = Column(axis.left + axis.scaledFrom * axis.pxPerStep - axis.scroll);
@@ -62,13 +60,13 @@ bool TimelineSongColumns(const TimelineAxis& axis, const TimelineSong& song, int
     return *from < *to;
 }
 
-void TimelineSongBeats(const TimelineAxis& axis, const TimelineSong& song, int from, int to,
+void TimelineSongBeats(const TimelineSongAxis& axis, const TimelineSong& song, int from, int to,
                        std::vector<TimelineBeat>* out) {
     out->clear();
     if (!song.showBeats || !(song.bpm >= 20.0 && song.bpm <= 400.0) || !std::isfinite(song.firstBeat)) return;
     if (!TimelineSongColumns(axis, song, &from, &to)) return;
     const double period = 60.0 / song.bpm;
-    const double pxPerBeat = period / kStepSeconds * axis.pxPerStep;
+    const double pxPerBeat = period / axis.secondsPerStep * axis.pxPerStep;
     const int every = pxPerBeat >= kTimelineMinBeatGap ? 1 : 4 * pxPerBeat >= kTimelineMinBeatGap ? 4 : 0;
     if (every == 0) return;
     // Beats inside the song, over the columns [from, to).
@@ -85,12 +83,12 @@ void TimelineSongBeats(const TimelineAxis& axis, const TimelineSong& song, int f
     }
 }
 
-void PaintSongBand(QPainter& p, const TimelineAxis& axis, const TimelineSong& song, const QRect& band,
+void PaintSongBand(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, const QRect& band,
                    const QRect& clip, const QPalette& pal, TimelineSongScratch* scratch) {
     const QRect r = band & clip;
     if (r.isEmpty()) return;
     const QColor base = pal.color(QPalette::Base), text = pal.color(QPalette::Text);
-    p.fillRect(r, Mix(base, text, 0.05));
+    p.fillRect(r, Mix(base, text, 0.05));  // the waveform's background too
     p.setPen(pal.color(QPalette::Mid));
     if (r.top() == band.top()) p.drawLine(r.left(), band.top(), r.right(), band.top());
 
@@ -105,30 +103,48 @@ void PaintSongBand(QPainter& p, const TimelineAxis& axis, const TimelineSong& so
     song.peaks(frameAt(from - 0.5), frameAt(to - 0.5), n, &peaks);
     if (int(peaks.size()) != n) return;
 
-    const int top = band.top() + 3, bottom = band.bottom() - 2;
-    const int mid = (top + bottom) / 2, half = (bottom - top) / 2;
-    auto y = [&](int v) { return mid - int(std::lround(v * half / 32768.0)); };
-    std::vector<QLine>& lines = scratch->lines;
-    lines.resize(size_t(n));
-    for (int c = 0; c < n; ++c)
-        lines[size_t(c)] = QLine(from + c, y(peaks[size_t(c)].max), from + c, y(peaks[size_t(c)].min));
-    p.setPen(Mix(base, text, 0.55));
-    p.drawLines(lines.data(), n);
+    // The waveform is set into an image of its own, row by row, and copied in
+    // one call: Qt takes several times as long to fill a rectangle a column.
+    const int top = band.top() + 3, h = band.height() - 5;
+    if (h <= 0) return;
+    QImage& img = scratch->wave;
+    if (img.width() < n || img.height() != h) {
+        img = QImage(std::max(n, img.width()), h, QImage::Format_RGB32);
+        if (img.isNull()) return;  // out of memory: no waveform
+    }
+    const int mid = (h - 1) / 2;
+    for (TimelinePeak& k : peaks) {  // now the rows of each column's top and bottom
+        const int hi = mid - int(std::lround(k.max * mid / 32768.0)),
+                  lo = mid - int(std::lround(k.min * mid / 32768.0));
+        k.max = int16_t(std::clamp(hi, 0, h - 1));
+        k.min = int16_t(std::clamp(std::max(lo, hi), 0, h - 1));
+    }
+    const QRgb bg = Mix(base, text, 0.05).rgb(), fg = Mix(base, text, 0.55).rgb();
+    uchar* bits = img.bits();
+    for (int row = 0; row < h; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(bits + qsizetype(row) * img.bytesPerLine());
+        for (int c = 0; c < n; ++c)
+            line[c] = row >= peaks[size_t(c)].max && row <= peaks[size_t(c)].min ? fg : bg;
+    }
+    p.drawImage(QPoint(from, top), img, QRect(0, 0, n, h));
 }
 
-void PaintSongBeats(QPainter& p, const TimelineAxis& axis, const TimelineSong& song, int from, int to,
+void PaintSongBeats(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, int from, int to,
                     int top, int bottom, const QPalette& pal, TimelineSongScratch* scratch) {
     TimelineSongBeats(axis, song, from, to, &scratch->beats);
     if (scratch->beats.empty()) return;
     const QColor base = pal.color(QPalette::Base);
-    std::vector<QLine>& lines = scratch->lines;
+    // Rectangles a pixel wide: Qt fills them several times faster than it
+    // strokes lines.
+    std::vector<QRect>& rects = scratch->rects;
+    p.setPen(Qt::NoPen);
     // Beats first, bars over them.
     for (const bool bars : {false, true}) {
-        lines.clear();
+        rects.clear();
         for (const TimelineBeat& b : scratch->beats)
-            if (b.bar == bars) lines.emplace_back(b.x, top, b.x, bottom);
-        if (lines.empty()) continue;
-        p.setPen(bars ? Mix(base, kBeatColor, 0.9) : Mix(base, kBeatColor, 0.35));
-        p.drawLines(lines.data(), int(lines.size()));
+            if (b.bar == bars) rects.emplace_back(b.x, top, 1, bottom - top + 1);
+        if (rects.empty()) continue;
+        p.setBrush(bars ? Mix(base, kBeatColor, 0.9) : Mix(base, kBeatColor, 0.35));
+        p.drawRects(rects.data(), int(rects.size()));
     }
 }

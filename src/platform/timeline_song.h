@@ -13,15 +13,14 @@
 // hands it a source of min/max columns and the beat grid as plain numbers.
 #pragma once
 
-#include <QLine>
+#include <QImage>
+#include <QRect>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 class QPainter;
 class QPalette;
-class QRect;
-struct TimelineAxis;
 
 // One column of the waveform: the lowest and highest sample of the mono mix.
 struct TimelinePeak {
@@ -51,6 +50,15 @@ struct TimelineSong {
     bool SameAs(const TimelineSong& o) const;
 };
 
+// The cells' axis as the song sees it (TimelineSongAxisOf in timeline.h makes
+// one): a step s lies at x = left + s * pxPerStep - scroll.
+struct TimelineSongAxis {
+    double left = 0, scroll = 0, pxPerStep = 1;
+    double secondsPerStep = 0.017;
+    int32_t zero = 0;                      // the step of axis time 0: the end of cell 0
+    int32_t scaledFrom = 0, scaledTo = 0;  // the steps where time is to scale
+};
+
 // Height of the waveform's band, in pixels.
 constexpr int kTimelineSongBand = 36;
 // Beats closer than this many pixels are left out (bars first kept).
@@ -58,12 +66,12 @@ constexpr int kTimelineMinBeatGap = 4;
 
 // Song seconds at widget column x (a continuous position: the pixel column c
 // covers [c - 0.5, c + 0.5)), and back.
-double TimelineSongSecondsAt(const TimelineAxis& axis, double offset, double x);
-double TimelineSongX(const TimelineAxis& axis, double offset, double seconds);
+double TimelineSongSecondsAt(const TimelineSongAxis& axis, double offset, double x);
+double TimelineSongX(const TimelineSongAxis& axis, double offset, double seconds);
 
 // The pixel columns [*from, *to) within [from, to) where the song is drawn:
 // inside the song and where time is to scale. False when none.
-bool TimelineSongColumns(const TimelineAxis& axis, const TimelineSong& song, int* from, int* to);
+bool TimelineSongColumns(const TimelineSongAxis& axis, const TimelineSong& song, int* from, int* to);
 
 struct TimelineBeat {
     int x;     // pixel column
@@ -72,19 +80,20 @@ struct TimelineBeat {
 // The beats over the pixel columns [from, to) where the song is drawn, left
 // to right; none when beats are hidden or the grid is not a tempo. Beats
 // closer than kTimelineMinBeatGap pixels show bars only, or nothing.
-void TimelineSongBeats(const TimelineAxis& axis, const TimelineSong& song, int from, int to,
+void TimelineSongBeats(const TimelineSongAxis& axis, const TimelineSong& song, int from, int to,
                        std::vector<TimelineBeat>* out);
 
 // Buffers a timeline keeps between paints so that painting allocates nothing.
 struct TimelineSongScratch {
     std::vector<TimelinePeak> peaks;
     std::vector<TimelineBeat> beats;
-    std::vector<QLine> lines;
+    std::vector<QRect> rects;
+    QImage wave;
 };
 
 // The band `band` where it meets `clip`: its background and the waveform.
-void PaintSongBand(QPainter& p, const TimelineAxis& axis, const TimelineSong& song, const QRect& band,
+void PaintSongBand(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, const QRect& band,
                    const QRect& clip, const QPalette& pal, TimelineSongScratch* scratch);
 // Beat lines over pixel columns [from, to) between rows top and bottom (inclusive).
-void PaintSongBeats(QPainter& p, const TimelineAxis& axis, const TimelineSong& song, int from, int to,
+void PaintSongBeats(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, int from, int to,
                     int top, int bottom, const QPalette& pal, TimelineSongScratch* scratch);

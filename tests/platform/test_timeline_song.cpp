@@ -55,13 +55,16 @@ TEST(TimelineSongAxis, SlotPosesFallOnSongTimeAfterTheOffset) {
             const TimelineAxis axis = Axis({}, 1.2, scroll);
             for (int k : {0, 1, 7, 150}) {
                 const double t = offset + k * 20 * kStep;
-                EXPECT_EQ(Column(TimelineSongX(axis, offset, t)), TimelineSlotX(axis, k + 1))
+                EXPECT_EQ(Column(TimelineSongX(TimelineSongAxisOf(axis), offset, t)),
+                          TimelineSlotX(axis, k + 1))
                     << "offset " << offset << " slot " << k;
-                EXPECT_NEAR(TimelineSongSecondsAt(axis, offset, TimelineSlotX(axis, k + 1)), t, 1e-9);
+                EXPECT_NEAR(
+                    TimelineSongSecondsAt(TimelineSongAxisOf(axis), offset, TimelineSlotX(axis, k + 1)), t,
+                    1e-9);
             }
             // Cell 0 is the time before slot 0's pose.
-            EXPECT_NEAR(TimelineSongSecondsAt(axis, offset, TimelineSlotX(axis, 0)), offset - 20 * kStep,
-                        1e-9);
+            EXPECT_NEAR(TimelineSongSecondsAt(TimelineSongAxisOf(axis), offset, TimelineSlotX(axis, 0)),
+                        offset - 20 * kStep, 1e-9);
         }
 }
 
@@ -87,7 +90,7 @@ TEST(TimelineSongAxis, TheSongIsDrawnWhereItSoundsAndTimeIsToScale) {
         const TimelineAxis axis = Axis(c.neverEnding);
         TimelineSong song = Song(c.seconds, c.offset);
         int from = -100000, to = 100000;
-        const bool any = TimelineSongColumns(axis, song, &from, &to);
+        const bool any = TimelineSongColumns(TimelineSongAxisOf(axis), song, &from, &to);
         if (c.fromSlotEdge < 0) {
             EXPECT_FALSE(any) << c.what;
             continue;
@@ -97,12 +100,12 @@ TEST(TimelineSongAxis, TheSongIsDrawnWhereItSoundsAndTimeIsToScale) {
         EXPECT_EQ(to, TimelineSlotX(axis, c.toSlotEdge)) << c.what;
         // Within a narrower range, and none without a song.
         int from2 = from + 5, to2 = from + 9;
-        EXPECT_TRUE(TimelineSongColumns(axis, song, &from2, &to2));
+        EXPECT_TRUE(TimelineSongColumns(TimelineSongAxisOf(axis), song, &from2, &to2));
         EXPECT_EQ(from2, from + 5);
         EXPECT_EQ(to2, from + 9);
         song.serial = 0;
         from2 = -100000, to2 = 100000;
-        EXPECT_FALSE(TimelineSongColumns(axis, song, &from2, &to2)) << c.what;
+        EXPECT_FALSE(TimelineSongColumns(TimelineSongAxisOf(axis), song, &from2, &to2)) << c.what;
     }
 }
 
@@ -127,7 +130,7 @@ TEST(TimelineSongAxis, BeatsFallOnTheGridAndEveryFourthIsABar) {
         const TimelineAxis axis = Axis(c.neverEnding);
         const TimelineSong song = Song(3.5, c.offset, c.firstBeat);
         std::vector<TimelineBeat> beats;
-        TimelineSongBeats(axis, song, -100000, 100000, &beats);
+        TimelineSongBeats(TimelineSongAxisOf(axis), song, -100000, 100000, &beats);
         ASSERT_EQ(int(beats.size()), c.beats) << c.what;
         for (int i = 0; i < c.beats; ++i) {
             EXPECT_EQ(beats[i].x, TimelineSlotX(axis, c.firstEdge + i)) << c.what << " beat " << i;
@@ -137,7 +140,7 @@ TEST(TimelineSongAxis, BeatsFallOnTheGridAndEveryFourthIsABar) {
     // Beats before the grid's first beat count back from it.
     const TimelineAxis axis = Axis();
     std::vector<TimelineBeat> beats;
-    TimelineSongBeats(axis, Song(3.4, 0.0, 0.34), -100000, 100000, &beats);
+    TimelineSongBeats(TimelineSongAxisOf(axis), Song(3.4, 0.0, 0.34), -100000, 100000, &beats);
     ASSERT_GE(beats.size(), 6u);
     EXPECT_FALSE(beats[0].bar);
     EXPECT_TRUE(beats[1].bar);
@@ -153,7 +156,8 @@ TEST(TimelineSongAxis, CrowdedBeatsKeepTheBarsOrGo) {
     const Case cases[] = {{1.2, true, true}, {0.15, false, true}, {0.04, false, false}};
     for (const Case& c : cases) {
         std::vector<TimelineBeat> beats;
-        TimelineSongBeats(Axis({}, c.pxPerStep), Song(30.0, 0.0), -100000, 100000, &beats);
+        TimelineSongBeats(TimelineSongAxisOf(Axis({}, c.pxPerStep)), Song(30.0, 0.0), -100000, 100000,
+                          &beats);
         bool anyBeat = false, anyBar = false;
         for (const TimelineBeat& b : beats) (b.bar ? anyBar : anyBeat) = true;
         EXPECT_EQ(anyBeat, c.beats) << c.pxPerStep;
@@ -164,13 +168,13 @@ TEST(TimelineSongAxis, CrowdedBeatsKeepTheBarsOrGo) {
         TimelineSong song = Song(30.0, 0.0);
         song.bpm = bpm;
         std::vector<TimelineBeat> beats;
-        TimelineSongBeats(Axis(), song, -100000, 100000, &beats);
+        TimelineSongBeats(TimelineSongAxisOf(Axis()), song, -100000, 100000, &beats);
         EXPECT_TRUE(beats.empty()) << bpm;
     }
     TimelineSong hidden = Song(30.0, 0.0);
     hidden.showBeats = false;
     std::vector<TimelineBeat> beats;
-    TimelineSongBeats(Axis(), hidden, -100000, 100000, &beats);
+    TimelineSongBeats(TimelineSongAxisOf(Axis()), hidden, -100000, 100000, &beats);
     EXPECT_TRUE(beats.empty());
 }
 
@@ -308,7 +312,8 @@ TEST_F(TimelineSongWidget, TheWaveformSitsOnItsSongTimeUnderTheKeyMarks) {
     }
     // Loud from song time 1.0 to 1.5 s: high in the band there, and only there.
     const TimelineAxis axis = Axis();
-    const int x0 = Column(TimelineSongX(axis, -0.2, 1.0)), x1 = Column(TimelineSongX(axis, -0.2, 1.5));
+    const int x0 = Column(TimelineSongX(TimelineSongAxisOf(axis), -0.2, 1.0)),
+              x1 = Column(TimelineSongX(TimelineSongAxisOf(axis), -0.2, 1.5));
     const int high = BandTop() + 6;
     const QRgb quiet = img.pixel(x0 - 20, high);
     EXPECT_NE(img.pixel((x0 + x1) / 2, high), quiet);
