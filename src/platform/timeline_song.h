@@ -61,7 +61,8 @@ struct TimelineSongAxis {
 
 // Height of the waveform's band, in pixels.
 constexpr int kTimelineSongBand = 36;
-// Beats closer than this many pixels are left out (bars first kept).
+// Beats closer together than this many pixels are left out; bars too, when
+// they are.
 constexpr int kTimelineMinBeatGap = 4;
 
 // Song seconds at widget column x (a continuous position: the pixel column c
