@@ -1,6 +1,8 @@
 // The timeline's share of a frame: painting it with all 200 slots stored at
 // per-slot speeds, and handing it the state once a frame, unchanged and
-// changed. Runs on Qt's offscreen platform: no display needed.
+// changed; painting it with a 4-minute song's waveform and beats under the
+// cells at a few zooms, against 1 ms a frame. Runs on Qt's offscreen
+// platform: no display needed.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,7 +12,10 @@
 #include <QWidget>
 #include <memory>
 
+#include "drum_track.h"
+#include "music/peaks.h"
 #include "ui/timeline.h"
+#include "ratio.h"
 
 namespace {
 
@@ -22,7 +27,8 @@ struct Bench {
     TimelineState st;
     QImage image;
 
-    explicit Bench(int zoomOutNotches) {
+    // Zoomed out by so many notches of Ctrl and the wheel; in, for negative ones.
+    explicit Bench(int zoomOutNotches, const TimelineSong* song = nullptr) {
         tl = CreateTimeline(window.get(), 1200, 0, 0, 1040, 100, {});
         const int h = TimelineHeight(tl);
         tl->setGeometry(0, 0, 1040, h);
@@ -39,12 +45,23 @@ struct Bench {
         st.playing = true;
         st.playTo = 14;
         st.playFraction = 0.4f;
+        if (song) {
+            // Slots a beat of 126 bpm apart (28 steps), to scale all the way.
+            st.commonSpeed = true;
+            st.common = 1.0f / 28;
+            st.song = *song;
+        }
         TimelineSetState(tl, st);
         window->show();
-        for (int i = 0; i < zoomOutNotches; ++i) {
+        if (song) {
+            const int withBand = TimelineHeight(tl);
+            tl->setGeometry(0, 0, 1040, withBand);
+            window->resize(1040, withBand);
+        }
+        for (int i = 0; i < std::abs(zoomOutNotches); ++i) {
             const QPointF at(10, h / 2);
-            QWheelEvent e(at, tl->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QWheelEvent e(at, tl->mapToGlobal(at), QPoint(), QPoint(0, zoomOutNotches > 0 ? -120 : 120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(tl, &e);
         }
         QApplication::processEvents();
@@ -52,8 +69,8 @@ struct Bench {
     }
 };
 
-void Paint(benchmark::State& state, int zoomOutNotches) {
-    Bench b(zoomOutNotches);
+void Paint(benchmark::State& state, int zoomOutNotches, const TimelineSong* song = nullptr) {
+    Bench b(zoomOutNotches, song);
     int shown = 0;
     for (int k = 0; k < kTimelineSlots; ++k) {
         const QRect r = TimelineSlotRect(b.tl, k);
@@ -129,13 +146,73 @@ void BM_SetStateSpeedModeChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_SetStateSpeedModeChanged)->Unit(benchmark::kMicrosecond);
 
+// A 4-minute drum track at 126 bpm, 44.1 kHz stereo, with its pyramid, handed
+// to the timeline as the editor does: the pyramid's columns and the grid.
+const TimelineSong& FourMinuteSong() {
+    static const Song song = [] {
+        DrumPattern p;
+        p.bpm = 126;
+        p.firstBeat = 0.5;
+        p.seconds = 240;
+        return MakeDrumTrack(p);
+    }();
+    static SongPeaks peaks;
+    static TimelineSong shown = [] {
+        peaks.Build(song);
+        TimelineSong s;
+        s.serial = 1;
+        s.peaks = [](double from, double to, int columns, std::vector<TimelinePeak>* out) {
+            thread_local std::vector<Peak> got;
+            peaks.Columns(from, to, size_t(std::max(0, columns)), &got);
+            out->resize(got.size());
+            for (size_t i = 0; i < got.size(); ++i) (*out)[i] = {got[i].min, got[i].max};
+        };
+        s.sampleRate = song.sampleRate;
+        s.frames = int64_t(song.Frames());
+        s.offset = 0.5;  // the first beat on slot 0's pose
+        s.showBeats = true;
+        s.bpm = 126;
+        s.firstBeat = 0.5;
+        return s;
+    }();
+    return shown;
+}
+
+// The whole timeline over the song, as a scroll or a zoom repaints it: zoomed
+// in by 15 and 5 notches (24 and 3.7 px a step), as opened (1.2), out by 4
+// and 8 (0.5 and 0.2 px a step: a beat every 14 and 6 px, 88 s in view).
+void BM_PaintTimelineSong(benchmark::State& state) {
+    Paint(state, int(state.range(0)), &FourMinuteSong());
+    state.counters["zoom_notches"] = double(state.range(0));
+}
+BENCHMARK(BM_PaintTimelineSong)->Arg(-15)->Arg(-5)->Arg(0)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// A frame of playback over the song: the strips of the old and the new head.
+void BM_PaintPlayHeadSong(benchmark::State& state) {
+    Bench b(0, &FourMinuteSong());
+    const QRect cell = TimelineSlotRect(b.tl, b.st.playTo);
+    const int x = cell.left() + cell.width() / 2;
+    const QRegion strips = QRegion(x - 8, 0, 13, b.tl->height()) + QRegion(x - 6, 0, 13, b.tl->height());
+    for (auto _ : state) {
+        b.tl->render(&b.image, QPoint(), strips);
+        benchmark::DoNotOptimize(b.image.constBits());
+    }
+}
+BENCHMARK(BM_PaintPlayHeadSong)->Unit(benchmark::kMicrosecond);
+
+void BM_SetStateUnchangedSong(benchmark::State& state) {
+    Bench b(0, &FourMinuteSong());
+    for (auto _ : state) TimelineSetState(b.tl, b.st);
+}
+BENCHMARK(BM_SetStateUnchangedSong)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    for (const char* zoom : {"-15", "-5", "0", "4", "8"})
+        RegisterBudget(std::string("BM_PaintTimelineSong/") + zoom, 1.0);
+    RegisterBudget("BM_PaintPlayHeadSong", 1.0);
+    return RunBenchmarks(argc, argv);
 }

@@ -145,7 +145,10 @@ void MainWindow::ShowSlots() {
     s.playTo = Cha.PlayNo;
     s.playFraction = qBound(0.0f, Cha.AnimeFrame, 1.0f);
     s.playOnce = Cha.Loop == 0;
+    const int height = TimelineHeight(timeline_);
     TimelineSetState(timeline_, s);
+    // A song's band makes the timeline taller, or lower again.
+    if (TimelineHeight(timeline_) != height) LayOut();
 }
 
 void MainWindow::ShowPoseValues() {

@@ -65,6 +65,27 @@ void TimelineSetCells(TimelineAxis* axis, const int segmentSteps[kTimelineSlots]
         at += n <= 0 || n > kTimelineMaxCellSteps ? kTimelineMaxCellSteps : n;
     }
     axis->edge[kTimelineSlots] = at;
+    // Time runs from slot 0's pose both ways until a capped cell.
+    auto capped = [&](int k) { return segmentSteps[k] <= 0 || segmentSteps[k] > kTimelineMaxCellSteps; };
+    axis->scaledFrom = capped(0) ? axis->edge[1] : 0;
+    axis->scaledTo = at;
+    for (int k = 1; k < kTimelineSlots; ++k)
+        if (capped(k)) {
+            axis->scaledTo = axis->edge[k];
+            break;
+        }
+}
+
+TimelineSongAxis TimelineSongAxisOf(const TimelineAxis& axis) {
+    TimelineSongAxis a;
+    a.left = axis.left;
+    a.scroll = axis.scroll;
+    a.pxPerStep = axis.pxPerStep;
+    a.secondsPerStep = kTimelineStepMs / 1000.0;
+    a.zero = axis.edge[1];  // slot 0's pose: the end of its cell
+    a.scaledFrom = axis.scaledFrom;
+    a.scaledTo = axis.scaledTo;
+    return a;
 }
 
 int TimelineSlotX(const TimelineAxis& axis, int slot) {
@@ -147,7 +168,9 @@ public:
         const bool headChanged =
             in.playing != st_.playing ||
             (in.playing && (in.playTo != st_.playTo || Bits(in.playFraction) != Bits(st_.playFraction)));
-        if (!cellsChanged && !marksChanged && !headChanged && in.playOnce == st_.playOnce) return;
+        const bool songChanged = !in.song.SameAs(st_.song);
+        if (!cellsChanged && !marksChanged && !headChanged && !songChanged && in.playOnce == st_.playOnce)
+            return;
 
         const QRect oldHead = HeadRect();
         const bool newCurrent = in.current != st_.current;
@@ -163,12 +186,14 @@ public:
                         seg_[k] = TimelineSegmentSteps(in.speed[k]);
             }
         }
+        const bool bandChanged = in.song.Shown() != st_.song.Shown();
         st_ = in;
+        if (bandChanged) updateGeometry();
         if (cellsChanged) CellsChanged();
         const double scroll = axis_.scroll;
         if (newCurrent && st_.current >= 0 && st_.current < kTimelineSlots) EnsureVisible(st_.current);
         if (newSegment && PlayedSlot() >= 0) EnsureVisible(PlayedSlot());
-        if (cellsChanged || marksChanged || scroll != axis_.scroll) {
+        if (cellsChanged || marksChanged || songChanged || scroll != axis_.scroll) {
             update();
         } else if (headChanged) {
             update(oldHead);
@@ -178,7 +203,7 @@ public:
 
     int HeightHint() {
         Measure();
-        return KeysTop() + lineH_ + 6 + barH_;
+        return KeysTop() + lineH_ + 6 + BandHeight() + barH_;
     }
 
     int SlotAt(int x) const { return TimelineSlotAt(axis_, x); }
@@ -186,7 +211,7 @@ public:
     QRect SlotRect(int slot) {
         Measure();
         const int x0 = TimelineSlotX(axis_, slot), x1 = TimelineSlotX(axis_, slot + 1);
-        return QRect(x0, KeysTop(), x1 - x0, Bottom() - KeysTop());
+        return QRect(x0, KeysTop(), x1 - x0, KeysBottom() - KeysTop());
     }
 
 protected:
@@ -335,9 +360,12 @@ protected:
     }
 
 private:
-    // Rows from the top: ruler, slot numbers, key marks; the scroll bar below.
+    // Rows from the top: ruler, slot numbers, key marks, the song's band while
+    // there is a song; the scroll bar below.
     int RulerBottom() const { return lineH_ + 7; }
     int KeysTop() const { return RulerBottom() + lineH_ + 1; }
+    int KeysBottom() const { return Bottom() - BandHeight(); }
+    int BandHeight() const { return st_.song.Shown() ? kTimelineSongBand : 0; }
     int Bottom() const { return height() - barH_; }
 
     // Sizes that follow the font, and the slot numbers laid out once.
@@ -487,6 +515,7 @@ private:
     qreal diamondRatio_ = 0;
     bool measured_ = false;
     int lineH_ = 0, barH_ = 0, ascent_ = 0, numberW_ = 0, tickLabelW_ = 0;
+    TimelineSongScratch songScratch_;
     // A left-button press: the slot it started on, then the slot the drag is
     // over; or where it holds the scroll bar's thumb.
     int pressSlot_ = -1, pressX_ = 0, dragSlot_ = -1, thumbGrab_ = -1;
@@ -498,10 +527,13 @@ void Timeline::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const QRect clip = e->rect();
     const QPalette& pal = palette();
-    const int rulerBottom = RulerBottom(), bottom = Bottom();
+    const int rulerBottom = RulerBottom(), keysBottom = KeysBottom(), bottom = Bottom();
 
     p.fillRect(QRect(0, 0, width(), rulerBottom) & clip, pal.color(QPalette::Window));
-    p.fillRect(QRect(0, rulerBottom, width(), bottom - rulerBottom) & clip, pal.color(QPalette::Base));
+    p.fillRect(QRect(0, rulerBottom, width(), keysBottom - rulerBottom) & clip, pal.color(QPalette::Base));
+    if (keysBottom < bottom)
+        PaintSongBand(p, TimelineSongAxisOf(axis_), st_.song,
+                      QRect(0, keysBottom, width(), bottom - keysBottom), clip, pal, &songScratch_);
 
     // Cells are drawn where they are repainted; labels, which may reach over
     // their cell, are placed over the whole view so that a partial repaint
@@ -541,15 +573,16 @@ void Timeline::paintEvent(QPaintEvent* e) {
     }
 }
 
-// The cells from `first` to `last`: backgrounds, key marks, and the marks of
-// segments that never end or were cut short. On the ruler those cells are
-// greyed: time is to scale only in cells as wide as their segment.
+// The cells from `first` to `last`: backgrounds, the song's beats, key marks,
+// and the marks of segments that never end or were cut short. On the ruler
+// those cells are greyed: time is to scale only in cells as wide as their
+// segment.
 void Timeline::PaintCells(QPainter& p, int first, int last) {
     const QPalette& pal = palette();
     const QColor base = pal.color(QPalette::Base), alt = pal.color(QPalette::AlternateBase);
     const QColor text = pal.color(QPalette::Text), hl = pal.color(QPalette::Highlight);
     const QColor hlText = pal.color(QPalette::HighlightedText);
-    const int rulerBottom = RulerBottom(), keysTop = KeysTop(), bottom = Bottom();
+    const int rulerBottom = RulerBottom(), keysTop = KeysTop(), bottom = KeysBottom();
     const int keysH = bottom - keysTop, cy = keysTop + keysH / 2;
     const int biggest = std::max(2, std::min(keysH / 2 - 2, lineH_ / 2));
 
@@ -597,6 +630,9 @@ void Timeline::PaintCells(QPainter& p, int first, int last) {
     p.drawLines(thin, thinCount);
     p.setPen(Mix(base, text, 0.35));
     p.drawLines(tens, tensCount);
+    // Beats run across the key row and the song's band, under the marks.
+    PaintSongBeats(p, TimelineSongAxisOf(axis_), st_.song, TimelineSlotX(axis_, first),
+                   TimelineSlotX(axis_, last + 1), keysTop, Bottom() - 1, pal, &songScratch_);
 
     for (int k = first; k <= last; ++k) {
         const int x0 = TimelineSlotX(axis_, k), w = TimelineSlotX(axis_, k + 1) - x0;

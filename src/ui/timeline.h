@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "platform/win/hwnd.h"
+#include "timeline_song.h"
 
 constexpr int kTimelineSlots = 200;
 // One playback step.
@@ -43,6 +44,7 @@ struct TimelineState {
     int playTo = 0;            // the slot playback moves towards (the range's first slot in the lead-in)
     float playFraction = 0.f;  // how far along that segment, 0..1
     bool playOnce = false;     // check of the context menu's entry
+    TimelineSong song;         // waveform and beats under the cells; none by default
 };
 
 // What the user asked for; any may be empty.
@@ -63,9 +65,11 @@ int TimelineSegmentSteps(float speed);
 
 // Where the cells lie: cell k spans the steps [edge[k], edge[k + 1]) from the
 // start of slot 0's cell; in the widget, a step s lies at
-// x = left + s * pxPerStep - scroll.
+// x = left + s * pxPerStep - scroll. Time is to scale over the steps
+// [scaledFrom, scaledTo): around slot 0's pose, up to the first capped cell.
 struct TimelineAxis {
     int32_t edge[kTimelineSlots + 1] = {};
+    int32_t scaledFrom = 0, scaledTo = 0;
     double pxPerStep = 1.2;
     double scroll = 0.0;
     double left = 0.0;
@@ -75,6 +79,8 @@ struct TimelineAxis {
 // as many steps wide, or kTimelineMaxCellSteps for one that never ends or is
 // longer.
 void TimelineSetCells(TimelineAxis* axis, const int segmentSteps[kTimelineSlots]);
+// The axis as the song under the cells sees it.
+TimelineSongAxis TimelineSongAxisOf(const TimelineAxis& axis);
 // Pixel column where a slot's cell starts; kTimelineSlots gives the end of the
 // last cell.
 int TimelineSlotX(const TimelineAxis& axis, int slot);
@@ -86,7 +92,8 @@ HWND CreateTimeline(HWND parent, int id, int x, int y, int w, int h, const Timel
 // Shows `state`; repaints only what changed, nothing when nothing did. A new
 // current slot, or a new segment while playing, is scrolled into view.
 void TimelineSetState(HWND timeline, const TimelineState& state);
-// The height the timeline needs for its ruler, numbers, marks and scroll bar.
+// The height the timeline needs for its ruler, numbers, marks and scroll bar,
+// and the song's band while a song is shown.
 int TimelineHeight(HWND timeline);
 // The slot under x (the timeline's coordinates), or -1.
 int TimelineSlotAt(HWND timeline, int x);

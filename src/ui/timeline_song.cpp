@@ -1,0 +1,150 @@
+// The song under the timeline's cells (see timeline_song.h).
+#include "timeline_song.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QRect>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace {
+
+// Pixel positions are held within this, far beyond any widget, so that a
+// song hours away from the cells still makes an int.
+constexpr double kFar = 1e9;
+
+// Beats read on light and dark palettes alike.
+const QColor kBeatColor(0x20, 0x78, 0xE0);
+
+QColor Mix(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+// The pixel column holding continuous position x, rounded as the cells' edges are.
+int Column(double x) { return int(std::clamp(std::floor(x + 0.5), -kFar, kFar)); }
+
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+}  // namespace
+
+bool TimelineSong::SameAs(const TimelineSong& o) const {
+    return serial == o.serial && sampleRate == o.sampleRate && frames == o.frames &&
+           SameBits(offset, o.offset) && showBeats == o.showBeats && SameBits(bpm, o.bpm) &&
+           SameBits(firstBeat, o.firstBeat);
+}
+
+double TimelineSongSecondsAt(const TimelineSongAxis& axis, double offset, double x) {
+    const double step = (x - axis.left + axis.scroll) / axis.pxPerStep;
+    return (step - axis.zero) * axis.secondsPerStep + offset;
+}
+
+double TimelineSongX(const TimelineSongAxis& axis, double offset, double seconds) {
+    const double step = (seconds - offset) / axis.secondsPerStep + axis.zero;
+    return axis.left + step * axis.pxPerStep - axis.scroll;
+}
+
+bool TimelineSongColumns(const TimelineSongAxis& axis, const TimelineSong& song, int* from, int* to) {
+    if (!song.Shown() || !std::isfinite(song.offset)) return false;
+    // Where time is to scale, rounded as the cells are...
+    const int scaledFrom = Column(axis.left + axis.scaledFrom * axis.pxPerStep - axis.scroll);
+    const int scaledTo = Column(axis.left + axis.scaledTo * axis.pxPerStep - axis.scroll);
+    // ... and where the song sounds, rounded the same way.
+    const int songFrom = Column(TimelineSongX(axis, song.offset, 0.0));
+    const int songTo = Column(TimelineSongX(axis, song.offset, song.Seconds()));
+    *from = std::max({*from, scaledFrom, songFrom});
+    *to = std::min({*to, scaledTo, songTo});
+    return *from < *to;
+}
+
+void TimelineSongBeats(const TimelineSongAxis& axis, const TimelineSong& song, int from, int to,
+                       std::vector<TimelineBeat>* out) {
+    out->clear();
+    if (!song.showBeats || !(song.bpm >= 20.0 && song.bpm <= 400.0) || !std::isfinite(song.firstBeat)) return;
+    if (!TimelineSongColumns(axis, song, &from, &to)) return;
+    const double period = 60.0 / song.bpm;
+    const double pxPerBeat = period / axis.secondsPerStep * axis.pxPerStep;
+    const int every = pxPerBeat >= kTimelineMinBeatGap ? 1 : 4 * pxPerBeat >= kTimelineMinBeatGap ? 4 : 0;
+    if (every == 0) return;
+    // Beats inside the song, over the columns [from, to).
+    const double t0 = std::max(0.0, TimelineSongSecondsAt(axis, song.offset, from - 0.5));
+    const double t1 = std::min(song.Seconds(), TimelineSongSecondsAt(axis, song.offset, to - 0.5));
+    if (!(t0 <= t1)) return;
+    auto first = int64_t(std::ceil((t0 - song.firstBeat) / period));
+    const auto last = int64_t(std::floor((t1 - song.firstBeat) / period));
+    if (every == 4) first += ((4 - first % 4) % 4);  // bars only
+    for (int64_t k = first; k <= last; k += every) {
+        const int x = Column(TimelineSongX(axis, song.offset, song.firstBeat + double(k) * period));
+        if (x < from || x >= to) continue;
+        out->push_back({x, k % 4 == 0});
+    }
+}
+
+void PaintSongBand(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, const QRect& band,
+                   const QRect& clip, const QPalette& pal, TimelineSongScratch* scratch) {
+    const QRect r = band & clip;
+    if (r.isEmpty()) return;
+    const QColor base = pal.color(QPalette::Base), text = pal.color(QPalette::Text);
+    p.fillRect(r, Mix(base, text, 0.05));  // the waveform's background too
+    p.setPen(pal.color(QPalette::Mid));
+    if (r.top() == band.top()) p.drawLine(r.left(), band.top(), r.right(), band.top());
+
+    int from = r.left(), to = r.right() + 1;
+    if (!TimelineSongColumns(axis, song, &from, &to)) return;
+    // One column of peaks a pixel: column c covers [c - 0.5, c + 0.5) of the
+    // axis, so a partial repaint asks for the very frames a whole one did.
+    const int n = to - from;
+    auto frameAt = [&](double x) { return TimelineSongSecondsAt(axis, song.offset, x) * song.sampleRate; };
+    std::vector<TimelinePeak>& peaks = scratch->peaks;
+    peaks.clear();
+    song.peaks(frameAt(from - 0.5), frameAt(to - 0.5), n, &peaks);
+    if (int(peaks.size()) != n) return;
+
+    // The waveform is set into an image of its own, row by row, and copied in
+    // one call: Qt takes several times as long to fill a rectangle a column.
+    const int top = band.top() + 3, h = band.height() - 5;
+    if (h <= 0) return;
+    QImage& img = scratch->wave;
+    if (img.width() < n || img.height() != h) {
+        img = QImage(std::max(n, img.width()), h, QImage::Format_RGB32);
+        if (img.isNull()) return;  // out of memory: no waveform
+    }
+    const int mid = (h - 1) / 2;
+    for (TimelinePeak& k : peaks) {  // now the rows of each column's top and bottom
+        const int hi = mid - int(std::lround(k.max * mid / 32768.0)),
+                  lo = mid - int(std::lround(k.min * mid / 32768.0));
+        k.max = int16_t(std::clamp(hi, 0, h - 1));
+        k.min = int16_t(std::clamp(std::max(lo, hi), 0, h - 1));
+    }
+    const QRgb bg = Mix(base, text, 0.05).rgb(), fg = Mix(base, text, 0.55).rgb();
+    uchar* bits = img.bits();
+    for (int row = 0; row < h; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(bits + qsizetype(row) * img.bytesPerLine());
+        for (int c = 0; c < n; ++c)
+            line[c] = row >= peaks[size_t(c)].max && row <= peaks[size_t(c)].min ? fg : bg;
+    }
+    p.drawImage(QPoint(from, top), img, QRect(0, 0, n, h));
+}
+
+void PaintSongBeats(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, int from, int to,
+                    int top, int bottom, const QPalette& pal, TimelineSongScratch* scratch) {
+    TimelineSongBeats(axis, song, from, to, &scratch->beats);
+    if (scratch->beats.empty()) return;
+    const QColor base = pal.color(QPalette::Base);
+    // Rectangles a pixel wide: Qt fills them several times faster than it
+    // strokes lines.
+    std::vector<QRect>& rects = scratch->rects;
+    p.setPen(Qt::NoPen);
+    // Beats first, bars over them.
+    for (const bool bars : {false, true}) {
+        rects.clear();
+        for (const TimelineBeat& b : scratch->beats)
+            if (b.bar == bars) rects.emplace_back(b.x, top, 1, bottom - top + 1);
+        if (rects.empty()) continue;
+        p.setBrush(bars ? Mix(base, kBeatColor, 0.9) : Mix(base, kBeatColor, 0.35));
+        p.drawRects(rects.data(), int(rects.size()));
+    }
+}

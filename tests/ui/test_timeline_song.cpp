@@ -1,0 +1,346 @@
+// The song under the timeline: where song time lies on the cells, which beats
+// are drawn and how strong, and what the widget paints and repaints for it.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+#include <cmath>
+#include <vector>
+
+#include "ui/timeline.h"
+#include "qt_app_environment.h"
+
+KAV_QT_TEST_APPLICATION(false);
+
+namespace {
+
+constexpr double kStep = kTimelineStepMs / 1000.0;
+constexpr int kRate = 44100;
+
+// Every cell 20 steps (0.34 s) but the ones listed, which never end.
+TimelineAxis Axis(std::vector<int> neverEnding = {}, double pxPerStep = 1.2, double scroll = 0.0) {
+    int steps[kTimelineSlots];
+    for (int& n : steps) n = 20;
+    for (int k : neverEnding) steps[k] = 0;
+    TimelineAxis axis;
+    axis.left = 4;
+    axis.pxPerStep = pxPerStep;
+    axis.scroll = scroll;
+    TimelineSetCells(&axis, steps);
+    return axis;
+}
+
+// A silent song of `seconds` whose grid puts a beat on every 20 steps.
+TimelineSong Song(double seconds, double offset, double firstBeat = 0.0) {
+    TimelineSong s;
+    s.serial = 1;
+    s.peaks = [](double, double, int columns, std::vector<TimelinePeak>* out) { out->assign(columns, {}); };
+    s.sampleRate = kRate;
+    s.frames = std::llround(seconds * kRate);
+    s.offset = offset;
+    s.showBeats = true;
+    s.bpm = 60.0 / (20 * kStep);
+    s.firstBeat = firstBeat;
+    return s;
+}
+
+int Column(double x) { return int(std::floor(x + 0.5)); }
+
+TEST(TimelineSongAxis, SlotPosesFallOnSongTimeAfterTheOffset) {
+    // Slot k's pose is reached at the end of cell k: 0.34 s after slot k-1's,
+    // slot 0's at song time `offset`.
+    for (const double offset : {0.0, 2.5, -1.7})
+        for (const double scroll : {0.0, 130.0}) {
+            const TimelineAxis axis = Axis({}, 1.2, scroll);
+            for (int k : {0, 1, 7, 150}) {
+                const double t = offset + k * 20 * kStep;
+                EXPECT_EQ(Column(TimelineSongX(TimelineSongAxisOf(axis), offset, t)),
+                          TimelineSlotX(axis, k + 1))
+                    << "offset " << offset << " slot " << k;
+                EXPECT_NEAR(
+                    TimelineSongSecondsAt(TimelineSongAxisOf(axis), offset, TimelineSlotX(axis, k + 1)), t,
+                    1e-9);
+            }
+            // Cell 0 is the time before slot 0's pose.
+            EXPECT_NEAR(TimelineSongSecondsAt(TimelineSongAxisOf(axis), offset, TimelineSlotX(axis, 0)),
+                        offset - 20 * kStep, 1e-9);
+        }
+}
+
+TEST(TimelineSongAxis, TheSongIsDrawnWhereItSoundsAndTimeIsToScale) {
+    struct Case {
+        const char* what;
+        std::vector<int> neverEnding;
+        double seconds, offset;
+        int fromSlotEdge, toSlotEdge;  // expected columns: TimelineSlotX of these
+    };
+    // 0.34 s a cell; slot 0's pose at the end of cell 0 (edge 1).
+    const Case cases[] = {
+        {"whole song inside the cells", {}, 3.4, 0.0, 1, 11},
+        {"starts before the cells", {}, 3.4, 0.68, 0, 9},
+        // Negative offset: the song starts at slot 2's pose.
+        {"negative offset", {}, 3.4, -0.68, 3, 13},
+        // A segment that never ends at slot 6: nothing from its cell on.
+        {"capped cell", {6}, 3.4, 0.0, 1, 6},
+        {"capped cell 0", {0}, 3.4, 0.68, 1, 9},
+        {"capped before the song", {2}, 3.4, -0.68, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const TimelineAxis axis = Axis(c.neverEnding);
+        TimelineSong song = Song(c.seconds, c.offset);
+        int from = -100000, to = 100000;
+        const bool any = TimelineSongColumns(TimelineSongAxisOf(axis), song, &from, &to);
+        if (c.fromSlotEdge < 0) {
+            EXPECT_FALSE(any) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(any) << c.what;
+        EXPECT_EQ(from, TimelineSlotX(axis, c.fromSlotEdge)) << c.what;
+        EXPECT_EQ(to, TimelineSlotX(axis, c.toSlotEdge)) << c.what;
+        // Within a narrower range, and none without a song.
+        int from2 = from + 5, to2 = from + 9;
+        EXPECT_TRUE(TimelineSongColumns(TimelineSongAxisOf(axis), song, &from2, &to2));
+        EXPECT_EQ(from2, from + 5);
+        EXPECT_EQ(to2, from + 9);
+        song.serial = 0;
+        from2 = -100000, to2 = 100000;
+        EXPECT_FALSE(TimelineSongColumns(TimelineSongAxisOf(axis), song, &from2, &to2)) << c.what;
+    }
+}
+
+TEST(TimelineSongAxis, BeatsFallOnTheGridAndEveryFourthIsABar) {
+    struct Case {
+        const char* what;
+        std::vector<int> neverEnding;
+        double offset, firstBeat;
+        int firstEdge;  // the edge the first beat is on
+        int beats;
+    };
+    const Case cases[] = {
+        // 3.5 s of song: beats 0..10.
+        {"offset 0", {}, 0.0, 0.0, 1, 11},
+        {"negative offset", {}, -0.68, 0.0, 3, 11},
+        // The grid's first beat later in the song: the beats before it count
+        // back from it, and it still starts a bar.
+        {"late first beat", {}, 0.0, 1.36, 1, 11},
+        {"capped cell", {5}, 0.0, 0.0, 1, 4},
+    };
+    for (const Case& c : cases) {
+        const TimelineAxis axis = Axis(c.neverEnding);
+        const TimelineSong song = Song(3.5, c.offset, c.firstBeat);
+        std::vector<TimelineBeat> beats;
+        TimelineSongBeats(TimelineSongAxisOf(axis), song, -100000, 100000, &beats);
+        ASSERT_EQ(int(beats.size()), c.beats) << c.what;
+        for (int i = 0; i < c.beats; ++i) {
+            EXPECT_EQ(beats[i].x, TimelineSlotX(axis, c.firstEdge + i)) << c.what << " beat " << i;
+            EXPECT_EQ(beats[i].bar, i % 4 == 0) << c.what << " beat " << i;
+        }
+    }
+    // Beats before the grid's first beat count back from it.
+    const TimelineAxis axis = Axis();
+    std::vector<TimelineBeat> beats;
+    TimelineSongBeats(TimelineSongAxisOf(axis), Song(3.4, 0.0, 0.34), -100000, 100000, &beats);
+    ASSERT_GE(beats.size(), 6u);
+    EXPECT_FALSE(beats[0].bar);
+    EXPECT_TRUE(beats[1].bar);
+    EXPECT_TRUE(beats[5].bar);
+}
+
+TEST(TimelineSongAxis, CrowdedBeatsKeepTheBarsOrGo) {
+    struct Case {
+        double pxPerStep;
+        bool beats, bars;
+    };
+    // A beat every 20 steps: 24 px at 1.2 px a step.
+    const Case cases[] = {{1.2, true, true}, {0.15, false, true}, {0.04, false, false}};
+    for (const Case& c : cases) {
+        std::vector<TimelineBeat> beats;
+        TimelineSongBeats(TimelineSongAxisOf(Axis({}, c.pxPerStep)), Song(30.0, 0.0), -100000, 100000,
+                          &beats);
+        bool anyBeat = false, anyBar = false;
+        for (const TimelineBeat& b : beats) (b.bar ? anyBar : anyBeat) = true;
+        EXPECT_EQ(anyBeat, c.beats) << c.pxPerStep;
+        EXPECT_EQ(anyBar, c.bars) << c.pxPerStep;
+    }
+    // Hidden, or no tempo: none.
+    for (const double bpm : {0.0, 10.0, std::nan("")}) {
+        TimelineSong song = Song(30.0, 0.0);
+        song.bpm = bpm;
+        std::vector<TimelineBeat> beats;
+        TimelineSongBeats(TimelineSongAxisOf(Axis()), song, -100000, 100000, &beats);
+        EXPECT_TRUE(beats.empty()) << bpm;
+    }
+    TimelineSong hidden = Song(30.0, 0.0);
+    hidden.showBeats = false;
+    std::vector<TimelineBeat> beats;
+    TimelineSongBeats(TimelineSongAxisOf(Axis()), hidden, -100000, 100000, &beats);
+    EXPECT_TRUE(beats.empty());
+}
+
+// The widget, offscreen.
+class TimelineSongWidget : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_ = new QWidget;
+        tl_ = CreateTimeline(window_, 1200, 0, 0, 800, 100, {});
+        Show();
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+    }
+    void TearDown() override { delete window_; }
+
+    // Hands the state over and lays the timeline out as the editor does.
+    void Show() {
+        TimelineSetState(tl_, state_);
+        tl_->setGeometry(0, 0, 800, TimelineHeight(tl_));
+        window_->resize(800, TimelineHeight(tl_));
+    }
+    QImage Picture() { return tl_->grab().toImage(); }
+    // The first row of the band: under the key row.
+    int BandTop() { return TimelineSlotRect(tl_, 0).bottom() + 1; }
+
+    QWidget* window_ = nullptr;
+    HWND tl_ = nullptr;
+    TimelineState state_;
+};
+
+TEST_F(TimelineSongWidget, TheBandIsThereOnlyWithASong) {
+    const int without = TimelineHeight(tl_);
+    const int keys = TimelineSlotRect(tl_, 0).height();
+    state_.song = Song(10.0, 0.0);
+    Show();
+    EXPECT_EQ(TimelineHeight(tl_), without + kTimelineSongBand);
+    EXPECT_EQ(TimelineSlotRect(tl_, 0).height(), keys);  // the key row keeps its height
+    state_.song.serial = 0;
+    Show();
+    EXPECT_EQ(TimelineHeight(tl_), without);
+    EXPECT_EQ(TimelineSlotRect(tl_, 0).height(), keys);
+}
+
+TEST_F(TimelineSongWidget, AnUnchangedSongRepaintsNothingAndAsksForNoPeaks) {
+    struct Counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    int asked = 0;
+    auto source = [&asked](double, double, int columns, std::vector<TimelinePeak>* out) {
+        ++asked;
+        out->assign(columns, {});
+    };
+    state_.song = Song(10.0, 0.0);
+    state_.song.peaks = source;
+    Show();
+    QTest::qWait(50);
+    ASSERT_GT(asked, 0);
+    tl_->installEventFilter(&counter);
+    asked = 0;
+    // The editor makes a new state each frame, with a new source object.
+    TimelineState again = state_;
+    again.song.peaks = source;
+    TimelineSetState(tl_, again);
+    QTest::qWait(50);
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(asked, 0);
+    // What the user sees change: the offset, the grid, beats shown, a new song.
+    for (auto change :
+         {+[](TimelineSong* s) { s->offset += 0.1; }, +[](TimelineSong* s) { s->bpm += 1; },
+          +[](TimelineSong* s) { s->firstBeat += 0.01; },
+          +[](TimelineSong* s) { s->showBeats = !s->showBeats; }, +[](TimelineSong* s) { ++s->serial; }}) {
+        counter.paints = 0;
+        change(&state_.song);
+        TimelineSetState(tl_, state_);
+        for (int i = 0; i < 100 && counter.paints == 0; ++i) QTest::qWait(10);
+        EXPECT_GT(counter.paints, 0);
+    }
+    tl_->removeEventFilter(&counter);
+}
+
+TEST_F(TimelineSongWidget, BeatLinesAreDrawnOnTheirBeatsBarsStronger) {
+    state_.song = Song(10.0, -0.34);  // song time 0 at slot 1's pose (edge 2)
+    Show();
+    const QImage img = Picture();
+    const int y = BandTop() + 4;  // over the band, clear of the (silent) waveform
+    const QRgb bar = img.pixel(TimelineSlotX(Axis(), 2), y);
+    const QRgb beat = img.pixel(TimelineSlotX(Axis(), 3), y);
+    const QRgb none = img.pixel(TimelineSlotX(Axis(), 3) + 5, y);
+    EXPECT_NE(bar, beat);
+    EXPECT_NE(beat, none);
+    EXPECT_NE(bar, none);
+    for (int edge = 2; edge < 30; ++edge) {
+        const int x = TimelineSlotX(Axis(), edge);
+        EXPECT_EQ(img.pixel(x, y), (edge - 2) % 4 == 0 ? bar : beat) << "edge " << edge;
+        EXPECT_EQ(img.pixel(x + 3, y), none) << "edge " << edge;
+        EXPECT_EQ(img.pixel(x - 3, y), none) << "edge " << edge;
+    }
+    // Before the song starts: no beat.
+    EXPECT_EQ(img.pixel(TimelineSlotX(Axis(), 1), y), img.pixel(TimelineSlotX(Axis(), 1) + 3, y));
+    // Across the key row as well.
+    const QRect cell = TimelineSlotRect(tl_, 6);
+    EXPECT_EQ(img.pixel(TimelineSlotX(Axis(), 6), cell.top() + 2), bar);
+}
+
+// A song loud only between 1.0 and 1.5 s of song.
+void LoudStretch(double from, double to, int columns, std::vector<TimelinePeak>* out) {
+    out->assign(columns, {});
+    const double each = (to - from) / columns;
+    for (int c = 0; c < columns; ++c) {
+        const double a = from + c * each, b = a + each;
+        if (b > 1.0 * kRate && a < 1.5 * kRate) (*out)[c] = {-30000, 30000};
+    }
+}
+
+TEST_F(TimelineSongWidget, TheWaveformSitsOnItsSongTimeUnderTheKeyMarks) {
+    for (int k : {0, 1, 2, 3, 4, 5, 6, 7}) state_.stored[k] = true;
+    Show();
+    const QImage before = Picture();
+    state_.song = Song(10.0, -0.2);
+    state_.song.peaks = LoudStretch;
+    state_.song.showBeats = false;
+    Show();
+    const QImage img = Picture();
+    // Key marks and cells look as they did without the song.
+    for (int k = 0; k < 10; ++k) {
+        const QRect r = TimelineSlotRect(tl_, k);
+        EXPECT_EQ(img.pixel(r.center()), before.pixel(r.center())) << "slot " << k;
+        // (The focus frame runs along the bottom without the band.)
+        EXPECT_EQ(img.pixel(r.left() + 2, r.bottom() - 1), before.pixel(r.left() + 2, r.bottom() - 1))
+            << "slot " << k;
+    }
+    // Loud from song time 1.0 to 1.5 s: high in the band there, and only there.
+    const TimelineAxis axis = Axis();
+    const int x0 = Column(TimelineSongX(TimelineSongAxisOf(axis), -0.2, 1.0)),
+              x1 = Column(TimelineSongX(TimelineSongAxisOf(axis), -0.2, 1.5));
+    const int high = BandTop() + 6;
+    const QRgb quiet = img.pixel(x0 - 20, high);
+    EXPECT_NE(img.pixel((x0 + x1) / 2, high), quiet);
+    for (int x = x0 - 20; x < x1 + 20; ++x) {
+        if (x >= x0 - 1 && x <= x1) continue;  // a column over the edge may hold either
+        EXPECT_EQ(img.pixel(x, high) == quiet, true) << "x " << x << " loud from " << x0 << " to " << x1;
+    }
+    for (int x = x0 + 1; x < x1 - 1; ++x) EXPECT_NE(img.pixel(x, high), quiet) << "x " << x;
+}
+
+TEST_F(TimelineSongWidget, NothingIsDrawnBeyondACappedCell) {
+    state_.commonSpeed = false;
+    for (int k = 0; k < kTimelineSlots; ++k) state_.speed[k] = k == 8 ? 0.0f : 0.05f;
+    state_.song = Song(60.0, 0.0);
+    state_.song.peaks = [](double, double, int columns, std::vector<TimelinePeak>* out) {
+        out->assign(columns, TimelinePeak{-30000, 30000});
+    };
+    Show();
+    const QImage img = Picture();
+    const int high = BandTop() + 6;
+    const QRect capped = TimelineSlotRect(tl_, 8);
+    const QRgb loud = img.pixel(TimelineSlotRect(tl_, 4).center().x() + 3, high);
+    const QRgb empty = img.pixel(capped.center().x(), high);
+    EXPECT_NE(loud, empty);
+    // From the capped cell on: neither waveform nor beats.
+    for (int x = capped.left(); x < tl_->width() - 2; ++x) ASSERT_EQ(img.pixel(x, high), empty) << "x " << x;
+    EXPECT_EQ(img.pixel(capped.left() - 2, high), loud);
+}
+
+}  // namespace
