@@ -107,7 +107,28 @@ void AddUnknown(Json* to, const std::string& unknown) {
 }
 
 const char* const kTopKeys[] = {"format", "version", "music"};
-const char* const kMusicKeys[] = {"path", "offset", "volume", "muted", "bpm", "firstBeat"};
+const char* const kMusicKeys[] = {"path", "offset", "volume", "muted", "bpm", "firstBeat", "fitted"};
+
+// "fitted": an array of [from, to] slot pairs.
+bool Fitted(const Json& music, std::vector<std::pair<int, int>>* out, std::string* error) {
+    const auto it = music.find("fitted");
+    if (it == music.end()) return true;
+    const std::string wrong = "\"music\" の \"fitted\" はスロットの範囲 [開始, 終了] の並びです（0 から " +
+                              std::to_string(kCompanionSlots - 1) + " まで、開始 < 終了）。";
+    if (!it->is_array()) return Refuse(error, wrong);
+    std::vector<std::pair<int, int>> ranges;
+    ranges.reserve(it->size());
+    for (const Json& range : *it) {
+        if (!range.is_array() || range.size() != 2 || !range[0].is_number_integer() ||
+            !range[1].is_number_integer())
+            return Refuse(error, wrong);
+        const int64_t from = range[0].get<int64_t>(), to = range[1].get<int64_t>();
+        if (from < 0 || from >= to || to >= kCompanionSlots) return Refuse(error, wrong);
+        ranges.emplace_back(int(from), int(to));
+    }
+    *out = std::move(ranges);
+    return true;
+}
 
 bool Read(std::string_view bytes, Companion* out, std::string* error) {
     if (bytes.size() > kCompanionMaxBytes)
@@ -151,6 +172,7 @@ bool Read(std::string_view bytes, Companion* out, std::string* error) {
             !Seconds(*music, "firstBeat", &m.firstBeat, error))
             return false;
         m.volume = std::clamp(m.volume, 0.0, 1.0);
+        if (!Fitted(*music, &m.fitted, error)) return false;
         const auto muted = music->find("muted");
         if (muted != music->end()) {
             if (!muted->is_boolean()) return Refuse(error, "\"music\" の \"muted\" は true か false です。");
@@ -186,6 +208,11 @@ std::string WriteCompanion(const Companion& c) {
         music["muted"] = m.muted;
         if (m.bpm) music["bpm"] = *m.bpm;
         music["firstBeat"] = m.firstBeat;
+        if (!m.fitted.empty()) {
+            Json fitted = Json::array();
+            for (const auto& [from, to] : m.fitted) fitted.push_back(Json::array({from, to}));
+            music["fitted"] = std::move(fitted);
+        }
         AddUnknown(&music, m.unknown);
         doc["music"] = std::move(music);
     }

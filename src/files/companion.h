@@ -13,7 +13,8 @@
 //       "volume": 0.8,                // 0..1
 //       "muted": false,
 //       "bpm": 128,                   // 20..400; absent while the tempo is not known
-//       "firstBeat": 0.12             // song seconds of beat 0
+//       "firstBeat": 0.12,            // song seconds of beat 0
+//       "fitted": [[0, 8], [12, 20]]  // slot ranges fitted to the beat; absent when none
 //     }
 //   }
 //
@@ -30,6 +31,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 constexpr int kCompanionVersion = 1;
 // Larger files are refused before they are parsed.
@@ -39,6 +42,8 @@ constexpr int kCompanionMaxDepth = 64;
 // Song times (offset, first beat) further from 0 than this are refused.
 constexpr double kCompanionMaxSeconds = 1e6;
 constexpr double kCompanionMinBpm = 20.0, kCompanionMaxBpm = 400.0;
+// The slots of a choreography (the motion set's).
+constexpr int kCompanionSlots = 200;
 extern const char kCompanionFormat[];     // "kavelin-dance"
 extern const char kCompanionExtension[];  // ".dance"
 
@@ -49,6 +54,9 @@ struct CompanionMusic {
     bool muted = false;
     std::optional<double> bpm;
     double firstBeat = 0.0;
+    // Slot ranges [from, to] whose speeds were fitted to the beat, each with
+    // 0 <= from < to < kCompanionSlots.
+    std::vector<std::pair<int, int>> fitted;
     std::string unknown;  // keys of "music" this version does not read: a JSON object's text, or empty
 };
 
@@ -67,8 +75,8 @@ std::string WriteCompanion(const Companion& companion);
 // not JSON (or not UTF-8), nesting deeper than kCompanionMaxDepth, another
 // format, a newer version, a value of the wrong type, and numbers that are not
 // finite or out of range (a tempo outside 20..400, song times beyond
-// kCompanionMaxSeconds). Time and memory grow with the bytes, no faster;
-// running out of memory is a refusal.
+// kCompanionMaxSeconds, fitted ranges that are not slot pairs from < to). Time and memory grow with the
+// bytes, no faster; running out of memory is a refusal.
 bool ReadCompanion(std::string_view bytes, Companion* out, std::string* error);
 
 // The companion of the choreography at `modPath`: its extension replaced by

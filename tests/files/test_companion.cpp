@@ -64,6 +64,15 @@ TEST(Companion, WritesAFixedLayoutThatReadsBackTheSame) {
     EXPECT_EQ(back.music->firstBeat, -1.0 / 3);
     EXPECT_FALSE(back.music->bpm);
 
+    // Fitted ranges follow the first beat, as pairs, and come back in order.
+    Companion fitted = Full();
+    fitted.music->fitted = {{0, 8}, {12, 199}};
+    const std::string fittedText = WriteCompanion(fitted);
+    EXPECT_NE(fittedText.find("\"firstBeat\": 0.12,\n    \"fitted\": [\n"), std::string::npos) << fittedText;
+    ASSERT_TRUE(ReadCompanion(fittedText, &back, &error)) << error;
+    EXPECT_EQ(back.music->fitted, fitted.music->fitted);
+    EXPECT_EQ(WriteCompanion(back), fittedText);
+
     const std::string none = WriteCompanion(Companion{});
     EXPECT_EQ(none, "{\n  \"format\": \"kavelin-dance\",\n  \"version\": 1\n}\n");
     ASSERT_TRUE(ReadCompanion(none, &back, &error)) << error;
@@ -192,6 +201,14 @@ TEST(Companion, RefusesBrokenFilesWithAReasonAndKeepsTheStruct) {
         {"integer past double", music("\"firstBeat\": -" + std::string(400, '9')), "数が大きすぎます"},
         {"offset too far", music("\"offset\": 1e7"), "\"offset\" は ±1e+06 秒までです"},
         {"first beat too far", music("\"firstBeat\": -2e6"), "\"firstBeat\" は ±1e+06 秒まで"},
+        {"fitted not a list", music("\"fitted\": {\"0\": 8}"), "\"fitted\" はスロットの範囲"},
+        {"fitted range of one", music("\"fitted\": [[0]]"), "\"fitted\""},
+        {"fitted backwards", music("\"fitted\": [[8, 0]]"), "\"fitted\""},
+        {"fitted empty range", music("\"fitted\": [[4, 4]]"), "\"fitted\""},
+        {"fitted past the slots", music("\"fitted\": [[0, 200]]"), "\"fitted\""},
+        {"fitted negative", music("\"fitted\": [[-1, 3]]"), "\"fitted\""},
+        {"fitted fraction", music("\"fitted\": [[0, 2.5]]"), "\"fitted\""},
+        {"fitted huge", music("\"fitted\": [[0, 18446744073709551615]]"), "\"fitted\""},
     };
     for (const auto& c : cases) {
         Companion out = Full();
