@@ -15,6 +15,7 @@
 #include "files/modfile.h"
 #include "json.h"
 #include "platform/os/file_io.h"
+#include "platform/win/paths.h"
 #include "playback/beat_fit.h"
 
 namespace {
@@ -64,7 +65,7 @@ bool ReadImage(const QString& path, std::string* image, _MOTIONDATA* doc, int32_
     bool tooLarge = false;
     uint64_t size = 0;
     const FileReadResult r = ReadHeaderFirst(
-        path, kModRecordsStart,
+        QStringToLocal(path), kModRecordsStart,
         [&](const unsigned char* head, size_t headSize, uint64_t fileSize, uint64_t* needed) {
             size = fileSize;
             error = decoder.Header(head, headSize, fileSize, &why);
@@ -96,11 +97,12 @@ bool ReadImage(const QString& path, std::string* image, _MOTIONDATA* doc, int32_
     } else if (tooLarge) {
         result.error = ModLoadError::CannotOpen;
         result.reason = QStringLiteral("ファイルが大きすぎます（%1、上限は %2）。")
-                            .arg(ByteSizeText(size), ByteSizeText(kMaxFileBytes));
+                            .arg(QString::fromStdString(ByteSizeText(size)),
+                                 QString::fromStdString(ByteSizeText(kMaxFileBytes)));
     } else if (!r) {
         result.error =
             r.status == FileReadResult::NoMemory ? ModLoadError::NoMemory : ModLoadError::CannotOpen;
-        result.reason = FileReadErrorText(r);
+        result.reason = QString::fromUtf8(FileReadErrorText(r));
     } else if (!decoder.Complete()) {
         result.error = ModLoadError::Damaged;  // the read ended before the records did
     }
@@ -181,9 +183,9 @@ int KavtoolFitBeatsCommand(int argc, char** argv) {
         PutSpeed(&image, count, request.from + 1 + int(i), fit.speed[i]);
 
     const QString out = QString::fromLocal8Bit(output);
-    QString failed;
-    if (!WriteFileAtomically(out, image, &failed))
-        return Fail(out + QStringLiteral(": 保存できませんでした。") + failed);
+    std::string failed;
+    if (!WriteFileAtomically(QStringToLocal(out), image, &failed))
+        return Fail(out + QStringLiteral(": 保存できませんでした。") + QString::fromUtf8(failed));
     std::string report;
     for (size_t i = 0; i < fit.speed.size(); ++i) {
         char beat[32];
