@@ -13,9 +13,10 @@
 int KavtoolXCommand(int argc, char** argv);  // x FILE.x [--json]
 int KavtoolRenderCommand(int argc,
                          char** argv);  // render FILE.mod -o OUT ... (argv from the program's start)
-int KavtoolExportCommand(int argc, char** argv);  // export FILE.mod -o OUT.glb ...
-int KavtoolPoseCommand(int argc, char** argv);    // mod pose FILE.mod SLOT [--json]
-int KavtoolMusicCommand(int argc, char** argv);   // music analyze SONG [--json]
+int KavtoolExportCommand(int argc, char** argv);    // export FILE.mod -o OUT.glb ...
+int KavtoolPoseCommand(int argc, char** argv);      // mod pose FILE.mod SLOT [--json]
+int KavtoolMusicCommand(int argc, char** argv);     // music analyze SONG [--json]
+int KavtoolFitBeatsCommand(int argc, char** argv);  // mod fit-beats FILE.mod --bpm B ... -o OUT.mod
 
 std::string Utf8(const QString& s);
 

@@ -4,6 +4,7 @@
 //   kavtool mod dump FILE.mod [--json]   the tree, placements, speeds and stored poses
 //   kavtool mod check FILE.mod           exit 0 for a valid file, else the reason and exit 1
 //   kavtool mod resave IN.mod OUT.mod    load and save again
+//   kavtool mod fit-beats FILE.mod ...   slot speeds fitted to a song's beats
 //   kavtool x FILE.x [--json]            what the editor makes of an X file
 //   kavtool music analyze SONG [--json]  length, rate, tempo and beats of a song
 //
@@ -30,6 +31,8 @@ const char kUsage[] =
     "usage: kavtool mod dump FILE.mod [--json]\n"
     "       kavtool mod check FILE.mod\n"
     "       kavtool mod resave IN.mod OUT.mod\n"
+    "       kavtool mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C\n"
+    "                             --beats N[,N...] [--offset S] -o OUT.mod\n"
     "       kavtool x FILE.x [--json]\n"
     "       kavtool music analyze SONG [--json]\n"
     "       kavtool --help | --version\n";
@@ -158,6 +161,11 @@ int Run(int argc, char** argv) {
         "  mod check FILE.mod                 正しいファイルなら 0、そうでなければ理由を表示して 1 で終わる\n"
         "  mod resave IN.mod OUT.mod          読み込んで保存し直す\n"
         "  mod pose FILE.mod SLOT [--json]    スロットでの各パーツのワールド行列と位置を表示する\n"
+        "  mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C --beats N[,N...]\n"
+        "                [--offset S] -o OUT.mod\n"
+        "                                     スロット A+1..C の速度を曲の拍に合わせて OUT.mod に書く\n"
+        "                                     （B: テンポ、T: 拍 0 の曲の時刻（秒）、N: 区間ごとの拍数、\n"
+        "                                     S: スロット 0 のポーズと同時に鳴る曲の時刻（秒））\n"
         "  x FILE.x [--json]                  エディタが X ファイルをどう読むかを表示する\n"
         "  export FILE.mod -o OUT.glb ...     glTF 2.0 に書き出す（kavtool export --help）\n"
         "  render FILE.mod -o OUT.mp4 ...     動画に書き出す（kavtool render --help）\n"
@@ -214,6 +222,8 @@ int main(int argc, char** argv) {
         if (argc > 1 && std::strcmp(argv[1], "music") == 0) return KavtoolMusicCommand(argc - 1, argv + 1);
         if (argc > 2 && std::strcmp(argv[1], "mod") == 0 && std::strcmp(argv[2], "pose") == 0)
             return KavtoolPoseCommand(argc - 1, argv + 1);
+        if (argc > 2 && std::strcmp(argv[1], "mod") == 0 && std::strcmp(argv[2], "fit-beats") == 0)
+            return KavtoolFitBeatsCommand(argc - 1, argv + 1);
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {
         return Fail(QStringLiteral("メモリが足りないため続けられません。"));

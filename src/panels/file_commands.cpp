@@ -1,8 +1,11 @@
 // The editor's file commands (see file_commands.h).
 #include "file_commands.h"
 
+#include <cerrno>
 #include <new>
+#include <optional>
 
+#include "files/companion.h"
 #include "files/modfile.h"
 #include "model/pose_tools.h"
 #include "pages.h"
@@ -13,6 +16,7 @@
 #include "platform/win/settings.h"
 #include "render/meshes.h"
 #include "render/mod_load.h"
+#include "music_doc.h"
 
 namespace {
 
@@ -23,6 +27,100 @@ QString gDocumentPath;
 void ReleasePart(MOTIONOBJ* part, void*) { ReleasePartMeshes(part); }
 
 QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// The companion file read with the document or last saved with it: what it
+// holds beyond the song settings (keys of newer editors) is written back.
+// None when the document has no companion or its companion could not be read.
+std::optional<Companion> gCompanion;
+
+// The song's path as the companion stores it: relative to the .mod's folder
+// (with '/') for a song in it or below, else absolute.
+std::string StoredSongPath(const QString& song, const QString& modFolder) {
+    const QString folder = modFolder.endsWith(QLatin1Char('/')) ? modFolder : modFolder + QLatin1Char('/');
+    if (song.startsWith(folder) && song.size() > folder.size()) return song.mid(folder.size()).toStdString();
+    return song.toStdString();
+}
+
+// A stored song path as a file name: relative ones against the .mod's folder.
+QString SongPath(const std::string& stored, const QString& modFolder) {
+    const QString path = Utf8(stored);
+    if (path.startsWith(QLatin1Char('/'))) return SplitPath(path).absolute;
+    return SplitPath(modFolder + QLatin1Char('/') + path).absolute;
+}
+
+MusicSettings SettingsOf(const CompanionMusic& m, const QString& modFolder) {
+    MusicSettings s;
+    s.path = SongPath(m.path, modFolder);
+    s.offset = m.offset;
+    s.volume = m.volume;
+    s.muted = m.muted;
+    s.hasGrid = m.bpm.has_value();
+    s.grid.bpm = m.bpm.value_or(s.grid.bpm);
+    s.grid.firstBeat = m.firstBeat;
+    for (const auto& [from, to] : m.fitted) s.fitted = WithFittedRange(std::move(s.fitted), from, to);
+    return s;
+}
+
+// The companion to save beside `modPath` (absolute), or none: a document
+// without a song whose companion was not read needs none, unless one beside
+// another file it now replaces would tell of that file's song.
+std::optional<Companion> CompanionFor(const QString& modPath) {
+    const MusicSettings& music = DocumentMusic();
+    const bool replacesOther =
+        modPath != gDocumentPath && PathExists(Utf8(CompanionPathFor(modPath.toStdString())));
+    if (!music.HasSong() && !gCompanion && !replacesOther) return std::nullopt;
+    Companion c = gCompanion.value_or(Companion{});
+    if (music.HasSong()) {
+        CompanionMusic m;
+        if (c.music) m.unknown = c.music->unknown;
+        m.path = StoredSongPath(music.path, SplitPath(modPath).folder);
+        m.offset = music.offset;
+        m.volume = music.volume;
+        m.muted = music.muted;
+        if (music.hasGrid) m.bpm = music.grid.bpm;
+        m.firstBeat = music.grid.firstBeat;
+        m.fitted = music.fitted;
+        c.music = std::move(m);
+    } else {
+        c.music.reset();
+    }
+    return c;
+}
+
+// Reads the companion beside the opened `modPath` into the song settings.
+// Missing: no song. Unreadable: no song, and the notice returned says what
+// was left out and why. A song that is not there stays in the settings (a
+// save keeps it), and the notice names it. Empty: nothing to tell.
+QString OpenCompanion(const QString& modPath) {
+    gCompanion.reset();
+    const std::string local = CompanionPathFor(QStringToLocal(modPath));
+    FileBytes bytes;
+    const FileReadResult r = ReadRegularFile(local, kCompanionMaxBytes, &bytes);
+    if (!r && r.status == FileReadResult::OpenFailed && r.err == ENOENT) {
+        SetDocumentMusic(MusicSettings{});
+        return {};
+    }
+    Companion c;
+    std::string error;
+    if (!r) {
+        error = FileReadErrorText(r);
+    } else if (ReadCompanion(std::string_view(reinterpret_cast<const char*>(bytes.data.get()), bytes.size),
+                             &c, &error)) {
+        gCompanion = c;
+    }
+    if (!gCompanion) {
+        SetDocumentMusic(MusicSettings{});
+        return QStringLiteral(
+                   "%1を読み込めないため、曲の設定（曲、テンポ、拍に合わせた範囲）なしで開きました。\n%2")
+            .arg(SplitPath(LocalToQString(local.c_str())).name, Utf8(error));
+    }
+    const MusicSettings music = c.music ? SettingsOf(*c.music, SplitPath(modPath).folder) : MusicSettings{};
+    SetDocumentMusic(music);
+    if (music.HasSong() && !PathExists(music.path))
+        return QStringLiteral("%1\n曲のファイルが見つかりません。曲の設定はそのまま残します。")
+            .arg(music.path);
+    return {};
+}
 
 }  // namespace
 
@@ -39,11 +137,29 @@ void FileSave(_MOTIONDATA* data, MOTIONOBJ* part, MOTIONOBJ*) {
 bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, bool announce) {
     QString why = Utf8(ModSaveRefusal(part));
     bool saved = false;
+    std::optional<Companion> written;
     if (why.isEmpty()) {
         try {
+            // The .mod and its companion are one save: both are written and
+            // flushed before either replaces its old file, the companion first.
+            const QString absolute = SplitPath(name).absolute;
+            const std::string modLocal = QStringToLocal(name);
+            const std::string danceLocal = CompanionPathFor(modLocal);
+            const std::optional<Companion> companion = CompanionFor(absolute);
+            const std::optional<std::string> dance =
+                companion ? std::optional<std::string>(WriteCompanion(*companion)) : std::nullopt;
+            PreparedFile danceFile, modFile;
             std::string reason;
-            saved = WriteFileAtomically(QStringToLocal(name), ModEncode(data, part), &reason);
-            why = Utf8(reason);
+            if (dance && !danceFile.Prepare(danceLocal, *dance, &reason)) {
+                why = QStringLiteral("%1: %2").arg(SplitPath(LocalToQString(danceLocal.c_str())).name,
+                                                   Utf8(reason));
+            } else if (modFile.Prepare(modLocal, ModEncode(data, part), &reason) &&
+                       (!dance || danceFile.Commit(&reason)) && modFile.Commit(&reason)) {
+                saved = true;
+                written = companion;
+            } else {
+                why = Utf8(reason);
+            }
         } catch (const std::bad_alloc&) {
             why = QStringLiteral("メモリが足りないため保存できません。");
         }
@@ -55,6 +171,7 @@ bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, b
     }
     // The document is this file now, as it stands.
     gDocumentPath = SplitPath(name).absolute;
+    gCompanion = std::move(written);
     NoteRecentFile(gDocumentPath);
     MarkHistorySaved();
     if (announce) MessageBoxA(QStringLiteral("%1を保存しました").arg(name), QStringLiteral("確認"), MB_OK);
@@ -108,6 +225,7 @@ bool LoadChosenFile(_MOTIONDATA* data, bool announce) {
     NoteRecentFile(path);
     ClearHistory();
     gLoadView->Refill(data);
+    const QString companionNotice = OpenCompanion(path);
 
     if (announce) MessageBoxA(QStringLiteral("%1をよみこみました").arg(name), QStringLiteral("確認"), MB_OK);
     if (!r.missing.empty() || !r.unreadable.empty()) {
@@ -123,6 +241,7 @@ bool LoadChosenFile(_MOTIONDATA* data, bool announce) {
         }
         MessageBoxA(text, QStringLiteral("読込失敗"), MB_OK);
     }
+    if (!companionNotice.isEmpty()) MessageBoxA(companionNotice, QStringLiteral("読込失敗"), MB_OK);
     return true;
 }
 
@@ -132,6 +251,8 @@ void NewDocument(_MOTIONDATA* data) {
     FreeTree(data, ReleasePart, nullptr);
     GameInit(data);
     gDocumentPath.clear();
+    gCompanion.reset();
+    SetDocumentMusic(MusicSettings{});
     FileName[0] = FullFileName[0] = 0;
     ClearHistory();
     gLoadView->Refill(data);

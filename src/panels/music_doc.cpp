@@ -1,8 +1,14 @@
 // The document's song settings (see music_doc.h).
 #include "music_doc.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
 
+#include "pages.h"
+#include "playback/beat_fit.h"
+#include "render/view_state.h"
 #include "ui/history.h"
 
 namespace {
@@ -13,6 +19,9 @@ std::function<void(const MusicSettings&, const MusicSettings&)> gListener;
 void Install(const MusicSettings& now) {
     const MusicSettings before = gMusic;
     gMusic = now;
+    // Fitted ranges play on the beat only with the song to play them to.
+    SetBeatRanges(gMusic.HasSong() ? gMusic.fitted : std::vector<std::pair<int, int>>{});
+    SongHasBeat = gMusic.HasSong() && gMusic.hasGrid;
     if (gListener) gListener(gMusic, before);
 }
 
@@ -32,7 +41,51 @@ private:
     MusicSettings before_, after_;
 };
 
+// Speeds fitted to the beat with the range they cover: one step for both.
+class FitStep : public UndoStep {
+public:
+    struct Speeds {
+        float speed[kSlotCount];
+    };
+    FitStep(const Speeds& before, const Speeds& after, MusicSettings musicBefore, MusicSettings musicAfter)
+        : before_(before), after_(after), music_(std::move(musicBefore), std::move(musicAfter)) {}
+    void Undo() override {
+        music_.Undo();
+        Put(before_);
+    }
+    void Redo() override {
+        Put(after_);
+        music_.Redo();
+    }
+    size_t Bytes() const override { return sizeof *this + music_.Bytes() - sizeof music_; }
+
+    // The pages show the current slot's speed anew.
+    static void Put(const Speeds& s) {
+        std::memcpy(Cha.Speed, s.speed, sizeof s.speed);
+        for (HWND page : g_hwnd_Dlg) SendPageMessage(page, WM_SHOWDOCUMENT, 0, 0);
+    }
+
+private:
+    Speeds before_, after_;
+    MusicStep music_;
+};
+
+QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
 }  // namespace
+
+std::vector<std::pair<int, int>> WithFittedRange(std::vector<std::pair<int, int>> ranges, int from, int to) {
+    ranges.emplace_back(from, to);
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& r : ranges) {
+        if (!merged.empty() && r.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    return merged;
+}
 
 const MusicSettings& DocumentMusic() { return gMusic; }
 
@@ -49,4 +102,41 @@ void SetMusicListener(std::function<void(const MusicSettings& now, const MusicSe
     gListener = std::move(listener);
 }
 
-bool FitBeatsCommand(int, int, const std::vector<double>&) { return false; }
+bool FitBeatsCommand(int from, int to, const std::vector<double>& beats) {
+    const QString caption = QStringLiteral("拍に合わせる");
+    if (!gMusic.HasSong()) {
+        Notice(QStringLiteral("曲がないため、拍に合わせられません。\n先に曲を選んでください。"), caption);
+        return false;
+    }
+    if (!gMusic.hasGrid) {
+        Notice(QStringLiteral("曲のテンポがわからないため、拍に合わせられません。\n"
+                              "テンポを入力するか、タップして決めてください。"),
+               caption);
+        return false;
+    }
+    BeatFitRequest request;
+    request.bpm = gMusic.grid.bpm;
+    request.firstBeat = gMusic.grid.firstBeat;
+    request.offset = gMusic.offset;
+    request.from = from;
+    request.to = to;
+    request.beats = beats;
+    float speeds[kSlotCount];
+    std::memcpy(speeds, Cha.Speed, sizeof speeds);
+    std::string why;
+    if (!FitSlotsToBeats(speeds, request, nullptr, &why)) {
+        Notice(Utf8(why), caption);
+        return false;
+    }
+
+    FitStep::Speeds before, after;
+    std::memcpy(before.speed, Cha.Speed, sizeof before.speed);
+    std::memcpy(after.speed, speeds, sizeof after.speed);
+    MusicSettings music = gMusic;
+    music.fitted = WithFittedRange(music.fitted, from, to);
+    if (std::memcmp(&before, &after, sizeof before) == 0 && music == gMusic) return true;
+    auto step = std::make_unique<FitStep>(before, after, gMusic, music);
+    step->Redo();
+    RecordStep(QStringLiteral("拍に合わせる %1～%2").arg(from).arg(to), std::move(step));
+    return true;
+}

@@ -6,12 +6,12 @@
 // name.
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "music/beat_grid.h"
+#include "ui/history.h"
 
 struct MusicSettings {
     QString path;         // the song file, absolute; empty: no song
@@ -25,7 +25,11 @@ struct MusicSettings {
     std::vector<std::pair<int, int>> fitted;
 
     bool HasSong() const { return !path.isEmpty(); }
-    bool operator==(const MusicSettings&) const = default;
+    bool operator==(const MusicSettings& o) const {
+        return path == o.path && offset == o.offset && volume == o.volume && muted == o.muted &&
+               hasGrid == o.hasGrid && grid.bpm == o.grid.bpm && grid.firstBeat == o.grid.firstBeat &&
+               fitted == o.fitted;
+    }
 };
 
 // The document's settings (none for a new character).
@@ -43,3 +47,7 @@ void SetMusicListener(std::function<void(const MusicSettings& now, const MusicSe
 // segment): one undo step for the speeds and the fitted range. A refusal is
 // told with its reason and changes nothing; false then.
 bool FitBeatsCommand(int from, int to, const std::vector<double>& beats);
+
+// `ranges` (sorted, apart) with [from, to] added: ranges that share a slot
+// with it become one.
+std::vector<std::pair<int, int>> WithFittedRange(std::vector<std::pair<int, int>> ranges, int from, int to);

@@ -9,13 +9,25 @@ HWND g_hwnd_Dlg[3] = {nullptr, nullptr, nullptr};
 int32_t g_Num_Dlg = 3;
 int32_t g_CurrentPage = 0;
 
+namespace {
+std::vector<std::pair<int, int>> gBeatRanges;
+}
+
+void SetBeatRanges(std::vector<std::pair<int, int>> ranges) { gBeatRanges = std::move(ranges); }
+
+bool PlaysOnTheBeat(int from, int to) {
+    for (const auto& [a, b] : gBeatRanges)
+        if (a <= from && to <= b) return true;
+    return false;
+}
+
 bool FrontPageRange(int* from, int* to, bool* commonSpeed) {
     if (g_CurrentPage != kPosePage && g_CurrentPage != kAnimePage) return false;
     HWND page = g_hwnd_Dlg[g_CurrentPage];
     if (!page) return false;
     *from = GetDlgItemInt(page, IDC_PLAY_FROM, 3);
     *to = GetDlgItemInt(page, IDC_PLAY_TO, 3);
-    *commonSpeed = g_CurrentPage == kPosePage;
+    *commonSpeed = g_CurrentPage == kPosePage && !PlaysOnTheBeat(*from, *to);
     return true;
 }
 
@@ -29,7 +41,7 @@ void ShownPlayRange(int* from, int* to, bool* commonSpeed) {
     HWND pose = g_hwnd_Dlg[kPosePage];
     *from = GetDlgItemInt(pose, IDC_PLAY_FROM, 3);
     *to = GetDlgItemInt(pose, IDC_PLAY_TO, 3);
-    *commonSpeed = true;
+    *commonSpeed = !PlaysOnTheBeat(*from, *to);
 }
 
 QString PartText(const MOTIONOBJ* part) {

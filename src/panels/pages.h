@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/motion.h"
 #include "platform/win/controls.h"
@@ -40,9 +42,16 @@ enum : int {
 // redo, another slot): each page shows what it holds of it anew.
 enum : UINT { WM_SHOWDOCUMENT = WM_APP };
 
+// Slot ranges [from, to] that play at the slots' own speeds wherever they are
+// started: the ranges fitted to the song's beat, while the document has a
+// song. The song settings (music_doc.h) keep them here.
+void SetBeatRanges(std::vector<std::pair<int, int>> ranges);
+// Whether from..to lies inside one of them.
+bool PlaysOnTheBeat(int from, int to);
+
 // The range the page in front plays and whether it plays at the common speed
-// (the pose page) or at the slots' own (the animation page). False on the part
-// tree page, which plays nothing.
+// (the pose page, unless the range plays on the beat) or at the slots' own
+// (the animation page). False on the part tree page, which plays nothing.
 bool FrontPageRange(int* from, int* to, bool* commonSpeed);
 // The same, with the pose page standing in for the part tree page: the range
 // the keyboard plays and the timeline shows.

@@ -74,7 +74,7 @@ void Play(HWND page) {
     Cha.StartNo = Nost;
     Cha.EndNo = Noen;
     Cha.StartReq = 1;
-    Btflg = 2;
+    Btflg = PlaysOnTheBeat(Nost, Noen) ? 3 : 2;
     ShowSelection();
 }
 

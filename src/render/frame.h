@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/motion.h"
 #include "platform/d3d/d3d9.h"
@@ -40,5 +41,8 @@ void DrawSphere(MOTIONOBJ* node, MOTIONOBJ* parent);
 // The 12 edges of the box with opposite corners a and b, into PLINE.
 void BBOXLINE(const D3DXVECTOR3* a, const D3DXVECTOR3* b);
 extern COLOR_LINE PLINE[24];
-// The four blocks of status text.
+// The four blocks of status text, and a note under them (StatusNote).
 void Debug(_MOTIONDATA* data);
+// The status text's note (UTF-8): while a range plays at the common speed in
+// a document whose song has a tempo, that it is off the beat; else empty.
+std::string StatusNote(const _MOTIONDATA* data);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frame.h"
+#include "playback/anime.h"
 #include "platform/d3d/d3dx_font.h"
 #include "platform/win/sjis.h"
 
@@ -23,6 +24,11 @@ void Block(const char* text, int left, int top) {
 }
 
 }  // namespace
+
+std::string StatusNote(const _MOTIONDATA* data) {
+    if (!SongHasBeat || Btflg != 2 || data->Playing != 1) return {};
+    return "共通の速度で再生中: 拍に合っていません";
+}
 
 void Debug(_MOTIONDATA* set) {
     if (!lpFont || !pGet) return;
@@ -50,4 +56,7 @@ void Debug(_MOTIONDATA* set) {
                   double(pGet->vWorldPos.z));
     // The coordinates stay 180 pixels from the view's right edge.
     Block(buf, ViewWidth - 180, 0);
+
+    const std::string note = StatusNote(set);
+    if (!note.empty()) Block(Sjis(note.c_str()).c_str(), 0, 96);
 }

@@ -4,6 +4,7 @@
 int32_t Lineflg = 1;
 int32_t Markflg = 1;
 int32_t STRflg = 1;
+bool SongHasBeat = false;
 int32_t TOONflg = 0;
 int32_t cflg = 0;
 int32_t Onionflg = 0;

@@ -23,6 +23,9 @@ float ViewAspect();
 extern int32_t Lineflg;  // 1 = grid, axes, markers and the selected part's box
 extern int32_t Markflg;  // 0 = no markers or box even with Lineflg (a video's default); 1 at start
 extern int32_t STRflg;   // 1 = status text
+// Set by the panels while the open document has a song with a known tempo:
+// the status text then says when a range plays off the beat (StatusNote).
+extern bool SongHasBeat;
 extern int32_t TOONflg;  // 1 = toon shading with outline
 extern int32_t cflg;     // 0 = follow camera (orbits the selected part), 1 = fixed camera
 // 1 = onion skin: the poses of the slots in OnionSlots drawn as translucent

@@ -1,5 +1,5 @@
-// kavtool mod: dump, check and resave, run as a user would run them; the
-// command line; names that must not reach a terminal raw; files that are
+// kavtool mod: dump, check, resave and fit-beats, run as a user would run
+// them; the command line; names that must not reach a terminal raw; files that are
 // refused before they are read; saves that respect the target.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "files/modfile.h"
+#include "playback/beat_fit.h"
 #include "tree_fixture.h"
 
 namespace {
@@ -231,8 +232,8 @@ TEST(Kavtool, HelpAndVersionAnswerAndWrongCommandLinesExitTwoWithTheUsage) {
         const ToolRun r = Kavtool({QString::fromLatin1(help)});
         EXPECT_EQ(r.code, 0) << help;
         const QString out = QString::fromUtf8(r.out);
-        for (const char* line :
-             {"mod dump FILE.mod [--json]", "mod check FILE.mod", "mod resave IN.mod OUT.mod", "--version"})
+        for (const char* line : {"mod dump FILE.mod [--json]", "mod check FILE.mod",
+                                 "mod resave IN.mod OUT.mod", "mod fit-beats FILE.mod", "--version"})
             EXPECT_TRUE(out.contains(QString::fromLatin1(line))) << help << ": " << line;
         EXPECT_TRUE(out.contains(QStringLiteral("終了コード"))) << r.out.toStdString();
     }
@@ -311,6 +312,169 @@ TEST_F(KavtoolMod, ResaveRefusesTargetsThatAreNotFilesAndSavesThroughLinks) {
     QFile f(real);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().size(), qsizetype(Sample().size()));
+    QStringList hidden = QDir(dir.path()).entryList(QDir::Hidden | QDir::Files);
+    hidden = hidden.filter(QRegularExpression(QStringLiteral("^\\.")));
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
+}
+
+// fit-beats writes a copy that differs from the file only in the speeds of the
+// fitted slots, in every record; bytes the reader ignores (after a name's
+// terminator, after the last record) stay as they were.
+TEST_F(KavtoolMod, FitBeatsChangesOnlyTheFittedSpeedsOfEveryRecord) {
+    std::string in = Sample();
+    in[kModRecordsStart + 16012 + 10] = 'G';  // after the root's name
+    in += "trailing bytes";
+    const QString out = dir.filePath(QStringLiteral("fitted.mod"));
+    const ToolRun r =
+        Kavtool({QStringLiteral("mod"), QStringLiteral("fit-beats"), Write("in.mod", in),
+                 QStringLiteral("--bpm"), QStringLiteral("93.5"), QStringLiteral("--first-beat"),
+                 QStringLiteral("0.25"), QStringLiteral("--offset"), QStringLiteral("-0.3"),
+                 QStringLiteral("--from"), QStringLiteral("2"), QStringLiteral("--to"), QStringLiteral("6"),
+                 QStringLiteral("--beats"), QStringLiteral("1,0.5,1.5,2"), QStringLiteral("-o"), out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count('\n'), 4) << r.out.toStdString();
+    EXPECT_TRUE(r.out.startsWith("slot 3: speed ")) << r.out.toStdString();
+
+    float speeds[kSlotCount];
+    for (int n = 0; n < kSlotCount; ++n) speeds[n] = n < 100 ? 0.05f : 0.1f;
+    BeatFitRequest fit;
+    fit.bpm = 93.5;
+    fit.firstBeat = 0.25;
+    fit.offset = -0.3;
+    fit.from = 2;
+    fit.to = 6;
+    fit.beats = {1, 0.5, 1.5, 2};
+    std::string why;
+    ASSERT_TRUE(FitSlotsToBeats(speeds, fit, nullptr, &why)) << why;
+
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray got = f.readAll();
+    ASSERT_EQ(size_t(got.size()), in.size());
+    std::string expected = in;
+    for (size_t rec = 0; rec < 3; ++rec)
+        for (int n = 3; n <= 6; ++n)
+            std::memcpy(
+                expected.data() + kModRecordsStart + rec * kModRecordSize + size_t(n) * kModSlotSize + 76,
+                &speeds[n], 4);
+    EXPECT_NE(expected, in);
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(got[qsizetype(i)], expected[i])
+            << "byte " << i << " (record " << (i - kModRecordsStart) / kModRecordSize << ", offset "
+            << (i - kModRecordsStart) % kModRecordSize << ")";
+}
+
+// What cannot be fitted, read or saved exits 1 with the reason and writes
+// nothing; a command line that is wrong exits 2 with the usage.
+TEST_F(KavtoolMod, FitBeatsRefusesWithoutWriting) {
+    const QString in = Write("in.mod", Sample());
+    std::string cutImage = Sample();
+    cutImage.resize(cutImage.size() - 10);
+    const QString cut = Write("cut.mod", cutImage);
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(Local(fifo).c_str(), 0644), 0);
+    const QString out = dir.filePath(QStringLiteral("out.mod"));
+    auto run = [&](const QString& file, std::initializer_list<const char*> options, const QString& target) {
+        QStringList args{QStringLiteral("mod"), QStringLiteral("fit-beats"), file};
+        args << Args(options) << QStringLiteral("-o") << target;
+        return Kavtool(args);
+    };
+    const struct {
+        const char* name;
+        QString file;
+        std::initializer_list<const char*> options;
+        int code;
+        const char* reason;  // in the error output
+        QString target;
+    } cases[] = {
+        {"tempo",
+         in,
+         {"--bpm", "500", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1"},
+         1,
+         "テンポは 20 から 400 BPM までです",
+         out},
+        {"tempo NaN",
+         in,
+         {"--bpm", "nan", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1"},
+         1,
+         "テンポは",
+         out},
+        {"range",
+         in,
+         {"--bpm", "120", "--first-beat", "0", "--from", "5", "--to", "200", "--beats", "1"},
+         1,
+         "範囲がありません",
+         out},
+        {"beats",
+         in,
+         {"--bpm", "120", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1,0,1,1,1"},
+         1,
+         "スロット 2 までの区間の拍数は 0 より大きい数です",
+         out},
+        {"list",
+         in,
+         {"--bpm", "120", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1,2"},
+         1,
+         "区間ごとに 1 つずつ（5 個）",
+         out},
+        {"too long",
+         in,
+         {"--bpm", "20", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "40"},
+         1,
+         "長すぎます",
+         out},
+        {"damaged file",
+         cut,
+         {"--bpm", "120", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1"},
+         1,
+         "壊れています",
+         out},
+        {"missing file",
+         dir.filePath(QStringLiteral("none.mod")),
+         {"--bpm", "120", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1"},
+         1,
+         "ファイルが見つかりません",
+         out},
+        {"target a FIFO",
+         in,
+         {"--bpm", "120", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1"},
+         1,
+         "保存できませんでした。",
+         fifo},
+        {"no tempo",
+         in,
+         {"--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1"},
+         2,
+         "usage: kavtool mod fit-beats",
+         out},
+        {"not a number",
+         in,
+         {"--bpm", "fast", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1"},
+         2,
+         "usage: kavtool mod fit-beats",
+         out},
+        {"empty list entry",
+         in,
+         {"--bpm", "120", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1,,1"},
+         2,
+         "usage: kavtool mod fit-beats",
+         out},
+        {"unknown option",
+         in,
+         {"--bpm", "120", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1", "--swing"},
+         2,
+         "usage: kavtool mod fit-beats",
+         out},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = run(c.file, c.options, c.target);
+        EXPECT_EQ(r.code, c.code) << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.reason)))
+            << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << c.name;
+        EXPECT_FALSE(QFile::exists(out)) << c.name;
+        EXPECT_EQ(TypeOf(fifo), mode_t(S_IFIFO)) << c.name;
+    }
     QStringList hidden = QDir(dir.path()).entryList(QDir::Hidden | QDir::Files);
     hidden = hidden.filter(QRegularExpression(QStringLiteral("^\\.")));
     EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();

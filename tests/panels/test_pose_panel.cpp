@@ -5,6 +5,8 @@
 #include <QLineEdit>
 
 #include "panel_fixture.h"
+#include "panels/music_doc.h"
+#include "panels/shared_commands.h"
 #include "ui/history.h"
 
 namespace {
@@ -61,6 +63,47 @@ TEST_F(PosePanel, PlayIsRefusedOrConfirmedByItsRange) {
     Click(pose(), 1015);
     EXPECT_EQ(Btflg, 0);
     EXPECT_EQ(Cha.Playing, 0);
+}
+
+// A range inside one fitted to the song's beat plays at the slots' own speeds
+// from the pose page too, by its button and by the keyboard, and the timeline
+// is told so; without the song it plays at the common speed again.
+TEST_F(PosePanel, FittedRangesPlayPerSlot) {
+    MusicSettings m;
+    m.path = Path(QStringLiteral("song.ogg"));
+    m.fitted = {{2, 8}};
+    const struct {
+        bool song;
+        int start, end;
+        int32_t btflg;
+    } cases[] = {
+        {true, 3, 7, 3},
+        {true, 2, 8, 3},
+        {true, 1, 7, 2},
+        {false, 3, 7, 2},
+    };
+    for (const auto& c : cases) {
+        SetDocumentMusic(c.song ? m : MusicSettings{});
+        GoToSlot(pose(), c.start);
+        Click(pose(), 1011);
+        GoToSlot(pose(), c.end);
+        Click(pose(), 1012);
+        int from = 0, to = 0;
+        bool common = false;
+        ShownPlayRange(&from, &to, &common);
+        EXPECT_EQ(common, c.btflg == 2) << c.start << ".." << c.end;
+
+        Btflg = 0;
+        prompter.Yes();
+        Click(pose(), 1014);
+        EXPECT_EQ(Btflg, c.btflg) << c.start << ".." << c.end;
+        Btflg = 0;
+        Cha.Playing = 0;
+        TogglePlayback();
+        EXPECT_EQ(Btflg, c.btflg) << c.start << ".." << c.end;
+        StopPlayback();
+    }
+    SetDocumentMusic(MusicSettings{});
 }
 
 TEST_F(PosePanel, ModeAndAxisBoxesActAsExclusiveOptions) {

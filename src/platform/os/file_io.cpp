@@ -351,7 +351,18 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* reason) {
+PreparedFile::~PreparedFile() { Discard(); }
+
+void PreparedFile::Discard() {
+    if (fd_ < 0) return;
+    ::unlinkat(dirFd_, tmp_.c_str(), 0);
+    ::close(fd_);
+    ::close(dirFd_);
+    fd_ = dirFd_ = -1;
+}
+
+bool PreparedFile::Prepare(const std::string& path, const std::string& bytes, std::string* reason) {
+    Discard();
     std::string folder, name;
     if (const int err = FollowLinks(path, &folder, &name)) {
         *reason = WriteErrorText(err);
@@ -388,19 +399,43 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     }
     ok = ok && ::fchmod(fd, existed ? st.st_mode & 07777 : NewFileMode()) == 0 && ::fsync(fd) == 0;
     err = errno;
-    // Renamed while still locked, so that no other save takes it for stale.
-    if (ok && ::renameat(dir.fd, tmp.c_str(), dir.fd, name.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) ::unlinkat(dir.fd, tmp.c_str(), 0);
-    ::close(fd);  // after fsync, nothing is left to fail
     if (!ok) {
+        ::unlinkat(dir.fd, tmp.c_str(), 0);
+        ::close(fd);
         *reason = WriteErrorText(err);
         return false;
     }
+    // The temporary stays open and locked until it is renamed, so that no
+    // other save takes it for stale.
+    fd_ = fd;
+    dirFd_ = dir.fd;
+    dir.fd = -1;
+    tmp_ = std::move(tmp);
+    name_ = std::move(name);
+    return true;
+}
+
+bool PreparedFile::Commit(std::string* reason) {
+    if (fd_ < 0) {
+        *reason = WriteErrorText(EINVAL);
+        return false;
+    }
+    if (::renameat(dirFd_, tmp_.c_str(), dirFd_, name_.c_str()) != 0) {
+        const int err = errno;
+        Discard();
+        *reason = WriteErrorText(err);
+        return false;
+    }
+    ::close(fd_);  // after fsync, nothing is left to fail
     // The rename is on disk once its folder is. Some file systems cannot
     // flush a folder (EINVAL); the file itself already is.
-    ::fsync(dir.fd);
+    ::fsync(dirFd_);
+    ::close(dirFd_);
+    fd_ = dirFd_ = -1;
     return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* reason) {
+    PreparedFile file;
+    return file.Prepare(path, bytes, reason) && file.Commit(reason);
 }

@@ -118,6 +118,32 @@ std::string ByteSizeText(uint64_t bytes);
 // why in Japanese (UTF-8).
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* reason);
 
+// WriteFileAtomically in two halves, for saves of several files that must
+// all be replaced or none: Prepare every file first (each one's bytes written
+// and flushed to its temporary), and only when all of them are ready Commit
+// them one by one. A file prepared and never committed leaves nothing behind:
+// its temporary goes when the object does (or on Discard).
+class PreparedFile {
+public:
+    PreparedFile() = default;
+    PreparedFile(const PreparedFile&) = delete;
+    PreparedFile& operator=(const PreparedFile&) = delete;
+    ~PreparedFile();
+
+    // Everything WriteFileAtomically does before the rename; the target is
+    // not touched. False with *reason as there.
+    bool Prepare(const std::string& path, const std::string& bytes, std::string* reason);
+    // Renames the temporary over the target and flushes the folder. False
+    // (the temporary removed, the old file untouched) with *reason.
+    bool Commit(std::string* reason);
+    // Removes the temporary of a file prepared and not committed.
+    void Discard();
+
+private:
+    int fd_ = -1, dirFd_ = -1;
+    std::string tmp_, name_;
+};
+
 // The hidden temporaries' names start with ".kavelin-" and end with ".tmp".
 constexpr char kTempPrefix[] = ".kavelin-";
 constexpr char kTempSuffix[] = ".tmp";

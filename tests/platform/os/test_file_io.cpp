@@ -320,6 +320,35 @@ TEST_F(Save, NamesUpToTheFileSystemsLimitSave) {
     }
 }
 
+// Two files saved as one: prepared files replace nothing until they are
+// committed, and one dropped uncommitted leaves its old file and no temporary.
+TEST_F(Save, PreparedFilesReplaceNothingUntilCommitted) {
+    Put(At("a.mod"), "old a");
+    Put(At("a.dance"), "old dance");
+    std::string why;
+    {
+        PreparedFile dance, mod;
+        ASSERT_TRUE(dance.Prepare(At("a.dance"), "new dance", &why)) << why;
+        ASSERT_TRUE(mod.Prepare(At("a.mod"), "new a", &why)) << why;
+        EXPECT_EQ(Read(At("a.dance")), "old dance");
+        EXPECT_EQ(Read(At("a.mod")), "old a");
+        EXPECT_EQ(Temporaries(dir).size(), 2u);
+    }
+    EXPECT_EQ(Read(At("a.dance")), "old dance");
+    EXPECT_EQ(Read(At("a.mod")), "old a");
+    EXPECT_TRUE(Temporaries(dir).empty());
+
+    PreparedFile dance, mod;
+    ASSERT_TRUE(dance.Prepare(At("a.dance"), "new dance", &why)) << why;
+    ASSERT_TRUE(mod.Prepare(At("a.mod"), "new a", &why)) << why;
+    ASSERT_TRUE(dance.Commit(&why)) << why;
+    ASSERT_TRUE(mod.Commit(&why)) << why;
+    EXPECT_EQ(Read(At("a.dance")), "new dance");
+    EXPECT_EQ(Read(At("a.mod")), "new a");
+    EXPECT_TRUE(Temporaries(dir).empty());
+    EXPECT_FALSE(mod.Commit(&why)) << "a file is committed once";
+}
+
 TEST_F(Save, NewFilesTakeTheUmaskAndOldOnesKeepTheirMode) {
     const mode_t old = ::umask(027);
     std::string why;

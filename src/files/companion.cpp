@@ -1,0 +1,243 @@
+// The companion file of a choreography (see companion.h).
+#include "companion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <nlohmann/json.hpp>
+
+const char kCompanionFormat[] = "kavelin-dance";
+const char kCompanionExtension[] = ".dance";
+
+namespace {
+
+// Objects keep their keys in the order they came, so that unknown ones are
+// written back as they were read.
+using Json = nlohmann::ordered_json;
+
+// The first pass over the bytes: the syntax, the depth and the numbers, before
+// any value is built. It stops at the first fault.
+class Checker final : public nlohmann::json_sax<Json> {
+public:
+    std::string error;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t v, const string_t& text) override {
+        if (std::isfinite(v)) return true;
+        error = "数が大きすぎます（" + text.substr(0, 40) + "）。";
+        return false;
+    }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return Deeper(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return --depth_, true; }
+    bool start_array(std::size_t) override { return Deeper(); }
+    bool end_array() override { return --depth_, true; }
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception& ex) override {
+        if (ex.id == 406)  // a number beyond the doubles
+            error = "数が大きすぎます（" + token.substr(0, 40) + "）。";
+        else
+            error = "JSON として読めません（" + std::to_string(position) + " バイト目）。";
+        return false;
+    }
+
+private:
+    bool Deeper() {
+        if (++depth_ <= kCompanionMaxDepth) return true;
+        error = "入れ子が深すぎます（" + std::to_string(kCompanionMaxDepth) + " 段まで）。";
+        return false;
+    }
+    int depth_ = 0;
+};
+
+bool Refuse(std::string* error, std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+}
+
+std::string Num(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+// A number member of "music": absent leaves *out as it is.
+bool MusicNumber(const Json& music, const char* key, double* out, std::string* error) {
+    const auto it = music.find(key);
+    if (it == music.end()) return true;
+    if (!it->is_number()) return Refuse(error, std::string("\"music\" の \"") + key + "\" は数です。");
+    *out = it->get<double>();
+    if (!std::isfinite(*out))
+        return Refuse(error, std::string("\"music\" の \"") + key + "\" が大きすぎます。");
+    return true;
+}
+
+bool Seconds(const Json& music, const char* key, double* out, std::string* error) {
+    if (!MusicNumber(music, key, out, error)) return false;
+    if (std::fabs(*out) <= kCompanionMaxSeconds) return true;
+    return Refuse(error, std::string("\"music\" の \"") + key + "\" は ±" + Num(kCompanionMaxSeconds) +
+                             " 秒までです（" + Num(*out) + "）。");
+}
+
+// The members of `object` not named in `known`, as a JSON object's text, or
+// empty when there are none.
+template <size_t N>
+std::string Unknown(const Json& object, const char* const (&known)[N]) {
+    Json rest = Json::object();
+    for (const auto& [key, value] : object.items())
+        if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return key == k; }))
+            rest[key] = value;
+    return rest.empty() ? std::string() : rest.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Adds the members of the object text `unknown` to `to`, after its own and
+// never over them; text that is not an object is left out.
+void AddUnknown(Json* to, const std::string& unknown) {
+    if (unknown.empty()) return;
+    const Json rest = Json::parse(unknown, nullptr, false);
+    if (!rest.is_object()) return;
+    for (const auto& [key, value] : rest.items())
+        if (!to->contains(key)) (*to)[key] = value;
+}
+
+const char* const kTopKeys[] = {"format", "version", "music"};
+const char* const kMusicKeys[] = {"path", "offset", "volume", "muted", "bpm", "firstBeat", "fitted"};
+
+// "fitted": an array of [from, to] slot pairs.
+bool Fitted(const Json& music, std::vector<std::pair<int, int>>* out, std::string* error) {
+    const auto it = music.find("fitted");
+    if (it == music.end()) return true;
+    const std::string wrong = "\"music\" の \"fitted\" はスロットの範囲 [開始, 終了] の並びです（0 から " +
+                              std::to_string(kCompanionSlots - 1) + " まで、開始 < 終了）。";
+    if (!it->is_array()) return Refuse(error, wrong);
+    std::vector<std::pair<int, int>> ranges;
+    ranges.reserve(it->size());
+    for (const Json& range : *it) {
+        if (!range.is_array() || range.size() != 2 || !range[0].is_number_integer() ||
+            !range[1].is_number_integer())
+            return Refuse(error, wrong);
+        const int64_t from = range[0].get<int64_t>(), to = range[1].get<int64_t>();
+        if (from < 0 || from >= to || to >= kCompanionSlots) return Refuse(error, wrong);
+        ranges.emplace_back(int(from), int(to));
+    }
+    *out = std::move(ranges);
+    return true;
+}
+
+bool Read(std::string_view bytes, Companion* out, std::string* error) {
+    if (bytes.size() > kCompanionMaxBytes)
+        return Refuse(error, "ファイルが大きすぎます（" + std::to_string(bytes.size()) + " バイト、上限は " +
+                                 std::to_string(kCompanionMaxBytes >> 20) + " MB）。");
+    Checker checker;
+    if (!Json::sax_parse(bytes.begin(), bytes.end(), &checker)) {
+        return Refuse(error, checker.error.empty() ? "JSON として読めません。" : checker.error);
+    }
+    const Json doc = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (!doc.is_object())
+        return Refuse(error, "振り付けの設定ファイルではありません（JSON のオブジェクトではありません）。");
+    const auto format = doc.find("format");
+    if (format == doc.end() || !format->is_string() || *format != kCompanionFormat)
+        return Refuse(error, std::string("振り付けの設定ファイルではありません（\"format\" が \"") +
+                                 kCompanionFormat + "\" ではありません）。");
+    const auto version = doc.find("version");
+    if (version == doc.end() || !version->is_number())
+        return Refuse(error, "\"version\" がないか、数ではありません。");
+    const double v = version->get<double>();
+    if (v > kCompanionVersion)
+        return Refuse(error, "新しい Kavelin で保存されたファイルです（版 " + Num(v) +
+                                 "、この Kavelin が読めるのは版 " + std::to_string(kCompanionVersion) +
+                                 " まで）。Kavelin を新しくしてください。");
+    if (v != std::floor(v) || v < 1)
+        return Refuse(error, "\"version\" が正しくありません（" + Num(v) + "）。");
+
+    Companion c;
+    c.unknown = Unknown(doc, kTopKeys);
+    const auto music = doc.find("music");
+    if (music != doc.end()) {
+        if (!music->is_object()) return Refuse(error, "\"music\" はオブジェクトです。");
+        CompanionMusic m;
+        const auto path = music->find("path");
+        if (path == music->end() || !path->is_string() || path->get_ref<const std::string&>().empty() ||
+            path->get_ref<const std::string&>().find('\0') != std::string::npos)
+            return Refuse(error, "\"music\" の \"path\" は曲のファイル名（空でない文字列）です。");
+        m.path = path->get<std::string>();
+        if (!Seconds(*music, "offset", &m.offset, error) ||
+            !MusicNumber(*music, "volume", &m.volume, error) ||
+            !Seconds(*music, "firstBeat", &m.firstBeat, error))
+            return false;
+        m.volume = std::clamp(m.volume, 0.0, 1.0);
+        if (!Fitted(*music, &m.fitted, error)) return false;
+        const auto muted = music->find("muted");
+        if (muted != music->end()) {
+            if (!muted->is_boolean()) return Refuse(error, "\"music\" の \"muted\" は true か false です。");
+            m.muted = muted->get<bool>();
+        }
+        if (music->contains("bpm")) {
+            double bpm = 0;
+            if (!MusicNumber(*music, "bpm", &bpm, error)) return false;
+            if (!(bpm >= kCompanionMinBpm && bpm <= kCompanionMaxBpm))
+                return Refuse(error, "\"music\" の \"bpm\" は " + Num(kCompanionMinBpm) + " から " +
+                                         Num(kCompanionMaxBpm) + " までです（" + Num(bpm) + "）。");
+            m.bpm = bpm;
+        }
+        m.unknown = Unknown(*music, kMusicKeys);
+        c.music = std::move(m);
+    }
+    *out = std::move(c);
+    return true;
+}
+
+}  // namespace
+
+std::string WriteCompanion(const Companion& c) {
+    Json doc = Json::object();
+    doc["format"] = kCompanionFormat;
+    doc["version"] = kCompanionVersion;
+    if (c.music) {
+        const CompanionMusic& m = *c.music;
+        Json music = Json::object();
+        music["path"] = m.path;
+        music["offset"] = m.offset;
+        music["volume"] = m.volume;
+        music["muted"] = m.muted;
+        if (m.bpm) music["bpm"] = *m.bpm;
+        music["firstBeat"] = m.firstBeat;
+        if (!m.fitted.empty()) {
+            Json fitted = Json::array();
+            for (const auto& [from, to] : m.fitted) fitted.push_back(Json::array({from, to}));
+            music["fitted"] = std::move(fitted);
+        }
+        AddUnknown(&music, m.unknown);
+        doc["music"] = std::move(music);
+    }
+    AddUnknown(&doc, c.unknown);
+    // Text that is not UTF-8 (a struct filled by hand) is written with U+FFFD
+    // in its place rather than refused.
+    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+bool ReadCompanion(std::string_view bytes, Companion* out, std::string* error) {
+    try {
+        return Read(bytes, out, error);
+    } catch (const std::bad_alloc&) {
+        return Refuse(error, "メモリが足りないため読み込めません。");
+    } catch (const nlohmann::json::exception&) {
+        return Refuse(error,
+                      "JSON として読めません。");  // the checks above leave nothing for the library to refuse
+    }
+}
+
+std::string CompanionPathFor(const std::string& modPath) {
+    const size_t slash = modPath.rfind('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = modPath.rfind('.');
+    // A dot that starts the name (".mod") makes a hidden file, not an extension.
+    if (dot == std::string::npos || dot <= name) return modPath + kCompanionExtension;
+    return modPath.substr(0, dot) + kCompanionExtension;
+}

@@ -1,0 +1,85 @@
+// The companion file of a choreography: what the editor keeps per dance that
+// the *.mod format has no room for (the song it is danced to, with its tempo),
+// beside the .mod under the same base name with the extension ".dance".
+//
+// UTF-8 JSON, an object with a format name and a version, designed to grow:
+//
+//   {
+//     "format": "kavelin-dance",
+//     "version": 1,
+//     "music": {                      // absent when there is no song
+//       "path": "songs/track.mp3",    // relative to the .mod's folder ('/'), or absolute
+//       "offset": -0.25,              // song seconds that sound with slot 0's pose
+//       "volume": 0.8,                // 0..1
+//       "muted": false,
+//       "bpm": 128,                   // 20..400; absent while the tempo is not known
+//       "firstBeat": 0.12,            // song seconds of beat 0
+//       "fitted": [[0, 8], [12, 20]]  // slot ranges fitted to the beat; absent when none
+//     }
+//   }
+//
+// Keys this version does not know, at the top and inside "music", are kept
+// and written back as they came, so that what a newer editor stored survives
+// a save by an older one. A file of a newer version than this one reads is
+// refused, as are files that are not such an object.
+//
+// Bytes to a struct and back: no I/O, no Qt. Reasons for a refusal are
+// Japanese, in UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+constexpr int kCompanionVersion = 1;
+// Larger files are refused before they are parsed.
+constexpr size_t kCompanionMaxBytes = 4u << 20;
+// Objects and arrays nested deeper than this are refused.
+constexpr int kCompanionMaxDepth = 64;
+// Song times (offset, first beat) further from 0 than this are refused.
+constexpr double kCompanionMaxSeconds = 1e6;
+constexpr double kCompanionMinBpm = 20.0, kCompanionMaxBpm = 400.0;
+// The slots of a choreography (the motion set's).
+constexpr int kCompanionSlots = 200;
+extern const char kCompanionFormat[];     // "kavelin-dance"
+extern const char kCompanionExtension[];  // ".dance"
+
+struct CompanionMusic {
+    std::string path;  // UTF-8; relative to the .mod's folder with '/' separators, or absolute
+    double offset = 0.0;
+    double volume = 1.0;  // 0..1; a file's value outside is clamped
+    bool muted = false;
+    std::optional<double> bpm;
+    double firstBeat = 0.0;
+    // Slot ranges [from, to] whose speeds were fitted to the beat, each with
+    // 0 <= from < to < kCompanionSlots.
+    std::vector<std::pair<int, int>> fitted;
+    std::string unknown;  // keys of "music" this version does not read: a JSON object's text, or empty
+};
+
+struct Companion {
+    std::optional<CompanionMusic> music;
+    std::string unknown;  // top-level keys this version does not read: a JSON object's text, or empty
+};
+
+// The file's bytes: pretty-printed (two spaces), known keys first in the order
+// above, then the unknown ones as they came; the same struct always gives the
+// same bytes. Throws std::bad_alloc when memory runs out.
+std::string WriteCompanion(const Companion& companion);
+
+// Reads a companion file's bytes into *out. False, with *out untouched and
+// *error saying what was wrong, for more than kCompanionMaxBytes, text that is
+// not JSON (or not UTF-8), nesting deeper than kCompanionMaxDepth, another
+// format, a newer version, a value of the wrong type, and numbers that are not
+// finite or out of range (a tempo outside 20..400, song times beyond
+// kCompanionMaxSeconds, fitted ranges that are not slot pairs from < to). Time and memory grow with the
+// bytes, no faster; running out of memory is a refusal.
+bool ReadCompanion(std::string_view bytes, Companion* out, std::string* error);
+
+// The companion of the choreography at `modPath`: its extension replaced by
+// ".dance" ("songs/demo.mod" -> "songs/demo.dance"), or ".dance" appended to
+// a name without one.
+std::string CompanionPathFor(const std::string& modPath);

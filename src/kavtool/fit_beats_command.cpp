@@ -1,0 +1,199 @@
+// kavtool mod fit-beats: the speeds of a run of slots fitted to a song's beats
+// (playback/beat_fit.h), written to a copy of the choreography that differs
+// from it only in those speeds.
+//
+//   kavtool mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C
+//                         --beats N[,N...] [--offset S] -o OUT.mod
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common.h"
+#include "files/modfile.h"
+#include "json.h"
+#include "platform/os/file_io.h"
+#include "platform/win/paths.h"
+#include "playback/beat_fit.h"
+
+namespace {
+
+const char kFitUsage[] =
+    "usage: kavtool mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C\n"
+    "                             --beats N[,N...] [--offset S] -o OUT.mod\n";
+
+int Usage() {
+    std::fputs(kFitUsage, stderr);
+    return 2;
+}
+
+// The largest file the editor reads, trailing bytes included: the copy keeps
+// every byte, so they are read too, but no more than a file of the most parts.
+constexpr uint64_t kMaxFileBytes = kModRecordsStart + uint64_t(kModMaxParts) * kModRecordSize;
+constexpr size_t kPiece = 8 * kModRecordSize;
+
+bool Number(std::string_view s, double* out) {
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), *out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
+}
+
+bool Int(std::string_view s, int* out) {
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), *out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
+}
+
+// "1,0.5,2": every piece a number.
+bool NumberList(std::string_view s, std::vector<double>* out) {
+    for (;;) {
+        const size_t comma = s.find(',');
+        double v;
+        if (!Number(s.substr(0, comma), &v)) return false;
+        out->push_back(v);
+        if (comma == std::string_view::npos) return true;
+        s.remove_prefix(comma + 1);
+    }
+}
+
+// The file's bytes, whole, in *image, and its decoding made the tree of
+// *doc (after GameInit). On failure prints the reason and returns false.
+bool ReadImage(const QString& path, std::string* image, _MOTIONDATA* doc, int32_t* count) {
+    ModDecoder decoder;
+    ModError error = ModError::None;
+    std::string why;
+    bool tooLarge = false;
+    uint64_t size = 0;
+    const FileReadResult r = ReadHeaderFirst(
+        QStringToLocal(path), kModRecordsStart,
+        [&](const unsigned char* head, size_t headSize, uint64_t fileSize, uint64_t* needed) {
+            size = fileSize;
+            error = decoder.Header(head, headSize, fileSize, &why);
+            if (error != ModError::None) return false;
+            if (fileSize > kMaxFileBytes) {
+                tooLarge = true;
+                return false;
+            }
+            image->reserve(size_t(fileSize));
+            image->assign(reinterpret_cast<const char*>(head), headSize);
+            *needed = fileSize;
+            return true;
+        },
+        kPiece,
+        [&](const unsigned char* bytes, size_t n) {
+            const size_t at = image->size();
+            image->append(reinterpret_cast<const char*>(bytes), n);
+            // Bytes after the records are kept but not decoded.
+            if (at >= decoder.Needed()) return true;
+            error = decoder.Feed(bytes, std::min(n, decoder.Needed() - at), &why);
+            return error == ModError::None;
+        });
+    ModLoadResult result;
+    if (error != ModError::None) {
+        result.error = error == ModError::WrongHeader ? ModLoadError::WrongHeader
+                       : error == ModError::Damaged   ? ModLoadError::Damaged
+                                                      : ModLoadError::NoMemory;
+        result.reason = QString::fromUtf8(why.data(), qsizetype(why.size()));
+    } else if (tooLarge) {
+        result.error = ModLoadError::CannotOpen;
+        result.reason = QStringLiteral("ファイルが大きすぎます（%1、上限は %2）。")
+                            .arg(QString::fromStdString(ByteSizeText(size)),
+                                 QString::fromStdString(ByteSizeText(kMaxFileBytes)));
+    } else if (!r) {
+        result.error =
+            r.status == FileReadResult::NoMemory ? ModLoadError::NoMemory : ModLoadError::CannotOpen;
+        result.reason = QString::fromUtf8(FileReadErrorText(r));
+    } else if (!decoder.Complete()) {
+        result.error = ModLoadError::Damaged;  // the read ended before the records did
+    }
+    if (result.error != ModLoadError::None) {
+        Fail(RefusalText(path, result));
+        return false;
+    }
+    *count = decoder.Count();
+    GameInit(doc);
+    ModCommit(&decoder, doc, nullptr, nullptr);
+    return true;
+}
+
+// Writes `speed` as slot n's speed into every record of the image.
+void PutSpeed(std::string* image, int32_t count, int n, float speed) {
+    static_assert(std::endian::native == std::endian::little, "the file's floats are little-endian");
+    for (int32_t rec = 0; rec < count; ++rec)
+        std::memcpy(
+            image->data() + kModRecordsStart + size_t(rec) * kModRecordSize + size_t(n) * kModSlotSize + 76,
+            &speed, sizeof speed);
+}
+
+}  // namespace
+
+// kavtool mod fit-beats ...; argv[0] is "mod".
+int KavtoolFitBeatsCommand(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kFitUsage, stdout);
+            return 0;
+        }
+    const char* input = nullptr;
+    const char* output = nullptr;
+    BeatFitRequest request;
+    bool bpm = false, first = false, from = false, to = false, beats = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "-o" && hasValue && !output) {
+            output = argv[++i];
+        } else if (a == "--bpm" && hasValue && !bpm) {
+            if (!Number(argv[++i], &request.bpm)) return Usage();
+            bpm = true;
+        } else if (a == "--first-beat" && hasValue && !first) {
+            if (!Number(argv[++i], &request.firstBeat)) return Usage();
+            first = true;
+        } else if (a == "--offset" && hasValue) {
+            if (!Number(argv[++i], &request.offset)) return Usage();
+        } else if (a == "--from" && hasValue && !from) {
+            if (!Int(argv[++i], &request.from)) return Usage();
+            from = true;
+        } else if (a == "--to" && hasValue && !to) {
+            if (!Int(argv[++i], &request.to)) return Usage();
+            to = true;
+        } else if (a == "--beats" && hasValue && !beats) {
+            if (!NumberList(argv[++i], &request.beats)) return Usage();
+            beats = true;
+        } else if (!a.empty() && a[0] != '-' && !input) {
+            input = argv[i];
+        } else {
+            return Usage();
+        }
+    }
+    if (!input || !output || !bpm || !first || !from || !to || !beats) return Usage();
+
+    const QString in = QString::fromLocal8Bit(input);
+    std::string image;
+    _MOTIONDATA doc{};
+    int32_t count = 0;
+    if (!ReadImage(in, &image, &doc, &count)) return 1;
+    BeatFitResult fit;
+    std::string why;
+    const bool fitted = FitSlotsToBeats(doc.Speed, request, &fit, &why);
+    FreeTree(&doc, nullptr, nullptr);
+    if (!fitted)
+        return Fail(in + QStringLiteral(": 拍に合わせられません。") + QString::fromUtf8(why.c_str()));
+    for (size_t i = 0; i < fit.speed.size(); ++i)
+        PutSpeed(&image, count, request.from + 1 + int(i), fit.speed[i]);
+
+    const QString out = QString::fromLocal8Bit(output);
+    std::string failed;
+    if (!WriteFileAtomically(QStringToLocal(out), image, &failed))
+        return Fail(out + QStringLiteral(": 保存できませんでした。") + QString::fromUtf8(failed));
+    std::string report;
+    for (size_t i = 0; i < fit.speed.size(); ++i) {
+        char beat[32];
+        std::snprintf(beat, sizeof beat, "%.6g", fit.beat[i]);
+        report += "slot " + std::to_string(request.from + 1 + int(i)) + ": speed " +
+                  FloatText(fit.speed[i], false) + ", " + std::to_string(fit.steps[i]) + " steps, beat " +
+                  beat + "\n";
+    }
+    std::fwrite(report.data(), 1, report.size(), stdout);
+    return 0;
+}

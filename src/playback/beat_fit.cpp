@@ -1,0 +1,98 @@
+// Fitting slots to beats (see beat_fit.h).
+#include "beat_fit.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "segment_steps.h"
+
+namespace {
+
+// A number as a message shows it: up to 6 significant digits, no trailing zeros.
+std::string Num(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+std::string Int(int64_t v) { return std::to_string(v); }
+
+bool Refuse(std::string* why, std::string text) {
+    if (why) *why = std::move(text);
+    return false;
+}
+
+}  // namespace
+
+bool FitSlotsToBeats(float speeds[kSlotCount], const BeatFitRequest& r, BeatFitResult* result,
+                     std::string* why) {
+    if (!(r.bpm >= kBeatFitMinBpm && r.bpm <= kBeatFitMaxBpm))
+        return Refuse(why, "テンポは " + Num(kBeatFitMinBpm) + " から " + Num(kBeatFitMaxBpm) +
+                               " BPM までです（指定: " + Num(r.bpm) + "）。");
+    if (!(std::fabs(r.firstBeat) <= kBeatFitMaxSeconds))
+        return Refuse(why, "最初の拍の時刻は ±" + Num(kBeatFitMaxSeconds) +
+                               " 秒までの数です（指定: " + Num(r.firstBeat) + "）。");
+    if (!(std::fabs(r.offset) <= kBeatFitMaxSeconds))
+        return Refuse(why, "曲のずれは ±" + Num(kBeatFitMaxSeconds) +
+                               " 秒までの数です（指定: " + Num(r.offset) + "）。");
+    if (r.from < 0 || r.to >= kSlotCount || r.from >= r.to)
+        return Refuse(why, "合わせるスロットの範囲がありません（" + Int(r.from) + " から " + Int(r.to) +
+                               "）。始めは 0 以上、終わりは始めより後で " + Int(kSlotCount - 1) +
+                               " までです。");
+    const size_t segments = size_t(r.to - r.from);
+    if (r.beats.size() != 1 && r.beats.size() != segments)
+        return Refuse(why, "拍数は 1 つか、区間ごとに 1 つずつ（" + Int(int64_t(segments)) +
+                               " 個）です（指定: " + Int(int64_t(r.beats.size())) + " 個）。");
+    auto beatsOf = [&](size_t i) { return r.beats.size() == 1 ? r.beats[0] : r.beats[i]; };
+    for (size_t i = 0; i < segments; ++i)
+        if (!(beatsOf(i) > 0.0) || !std::isfinite(beatsOf(i)))
+            return Refuse(why, "スロット " + Int(r.from + 1 + int64_t(i)) +
+                                   " までの区間の拍数は 0 より大きい数です（指定: " + Num(beatsOf(i)) +
+                                   "）。");
+
+    // Where slot `from` is now: the steps of every segment before it.
+    int64_t fromStep = 0;
+    for (int j = 1; j <= r.from; ++j) {
+        const int64_t n = PlaybackSegmentSteps(speeds[j], kBeatFitMaxLeadSteps);
+        if (n == 0)
+            return Refuse(why, "スロット " + Int(j) + " の速度（" + Num(speeds[j]) +
+                                   "）では区間が終わらないか長すぎるため、スロット " + Int(r.from) +
+                                   " の時刻が決まりません。");
+        fromStep += n;
+    }
+
+    const double step = kPlaybackStepMs / 1000.0;  // seconds
+    const double beatSeconds = 60.0 / r.bpm;
+    BeatFitResult out;
+    out.fromBeat = std::floor((double(fromStep) * step + r.offset - r.firstBeat) / beatSeconds + 0.5);
+    double beats = 0.0;
+    int64_t prev = fromStep;
+    for (size_t i = 0; i < segments; ++i) {
+        const int slot = r.from + 1 + int(i);
+        beats += beatsOf(i);
+        const double beat = out.fromBeat + beats;
+        const double at = std::floor((r.firstBeat + beat * beatSeconds - r.offset) / step + 0.5);
+        const double gap = at - double(prev);  // whole, or infinite when the beats add up past any float
+        if (gap < 1.0)
+            return Refuse(why, "スロット " + Int(slot) + " までの区間は 1 ステップより短くなります（拍 " +
+                                   Num(beat) + " にはスロット " + Int(slot - 1) +
+                                   " の時点で着いています）。拍数を増やすか、範囲の始めを変えてください。");
+        if (!(gap <= double(kMaxFittedSteps)))
+            return Refuse(why, "スロット " + Int(slot) + " までの区間が長すぎます（" + Num(gap) +
+                                   " ステップ、合わせられるのは " + Int(kMaxFittedSteps) + " ステップ（" +
+                                   Num(double(kMaxFittedSteps) * step) + " 秒）まで）。");
+        const int64_t steps = int64_t(gap);
+        const float speed = SpeedForSteps(steps);
+        if (speed == 0.0f)  // never: every count up to the limit has a speed
+            return Refuse(why, "スロット " + Int(slot) + " までの区間を " + Int(steps) +
+                                   " ステップにする速度がありません。");
+        out.beat.push_back(beat);
+        out.steps.push_back(steps);
+        prev += steps;
+        out.reach.push_back(prev);
+        out.speed.push_back(speed);
+    }
+    for (size_t i = 0; i < segments; ++i) speeds[r.from + 1 + int(i)] = out.speed[i];
+    if (result) *result = std::move(out);
+    return true;
+}

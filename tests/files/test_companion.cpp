@@ -1,0 +1,247 @@
+// The companion file (*.dance): round trips, keys of newer versions kept
+// through a save, values brought into range or refused, and bytes that are not
+// such a file refused with a reason, the struct left as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/companion.h"
+
+namespace {
+
+Companion Full() {
+    Companion c;
+    CompanionMusic m;
+    m.path = "songs/曲 1.mp3";
+    m.offset = -0.25;
+    m.volume = 0.8;
+    m.muted = true;
+    m.bpm = 128.5;
+    m.firstBeat = 0.12;
+    c.music = m;
+    return c;
+}
+
+}  // namespace
+
+TEST(Companion, WritesAFixedLayoutThatReadsBackTheSame) {
+    const std::string text = WriteCompanion(Full());
+    EXPECT_EQ(text,
+              "{\n"
+              "  \"format\": \"kavelin-dance\",\n"
+              "  \"version\": 1,\n"
+              "  \"music\": {\n"
+              "    \"path\": \"songs/曲 1.mp3\",\n"
+              "    \"offset\": -0.25,\n"
+              "    \"volume\": 0.8,\n"
+              "    \"muted\": true,\n"
+              "    \"bpm\": 128.5,\n"
+              "    \"firstBeat\": 0.12\n"
+              "  }\n"
+              "}\n");
+    Companion back;
+    std::string error;
+    ASSERT_TRUE(ReadCompanion(text, &back, &error)) << error;
+    ASSERT_TRUE(back.music);
+    EXPECT_EQ(back.music->path, "songs/曲 1.mp3");
+    EXPECT_EQ(back.music->offset, -0.25);
+    EXPECT_EQ(back.music->volume, 0.8);
+    EXPECT_TRUE(back.music->muted);
+    EXPECT_EQ(back.music->bpm, 128.5);
+    EXPECT_EQ(back.music->firstBeat, 0.12);
+    EXPECT_EQ(WriteCompanion(back), text);
+
+    // Every double comes back bit for bit, and a song without a known tempo
+    // has no "bpm".
+    Companion odd = Full();
+    odd.music->offset = 0.1 + 0.2;
+    odd.music->firstBeat = -1.0 / 3;
+    odd.music->bpm.reset();
+    const std::string oddText = WriteCompanion(odd);
+    EXPECT_EQ(oddText.find("bpm"), std::string::npos);
+    ASSERT_TRUE(ReadCompanion(oddText, &back, &error)) << error;
+    EXPECT_EQ(back.music->offset, 0.1 + 0.2);
+    EXPECT_EQ(back.music->firstBeat, -1.0 / 3);
+    EXPECT_FALSE(back.music->bpm);
+
+    // Fitted ranges follow the first beat, as pairs, and come back in order.
+    Companion fitted = Full();
+    fitted.music->fitted = {{0, 8}, {12, 199}};
+    const std::string fittedText = WriteCompanion(fitted);
+    EXPECT_NE(fittedText.find("\"firstBeat\": 0.12,\n    \"fitted\": [\n"), std::string::npos) << fittedText;
+    ASSERT_TRUE(ReadCompanion(fittedText, &back, &error)) << error;
+    EXPECT_EQ(back.music->fitted, fitted.music->fitted);
+    EXPECT_EQ(WriteCompanion(back), fittedText);
+
+    const std::string none = WriteCompanion(Companion{});
+    EXPECT_EQ(none, "{\n  \"format\": \"kavelin-dance\",\n  \"version\": 1\n}\n");
+    ASSERT_TRUE(ReadCompanion(none, &back, &error)) << error;
+    EXPECT_FALSE(back.music);
+}
+
+// What a newer editor wrote survives a save by this one, in its own order,
+// after the keys this version writes; missing values take their defaults.
+TEST(Companion, UnknownKeysAreWrittenBackUnchanged) {
+    const std::string newer = R"({"timing": {"curves": [[0, 0.5, 1], {"ease": "in"}]},
+        "format": "kavelin-dance", "zeta": null, "version": 1,
+        "music": {"fadeIn": 0.5, "path": "/music/a.ogg", "volume": 0.5, "cue": "サビ"},
+        "alpha": 1e-3})";
+    Companion c;
+    std::string error;
+    ASSERT_TRUE(ReadCompanion(newer, &c, &error)) << error;
+    ASSERT_TRUE(c.music);
+    EXPECT_EQ(c.music->offset, 0.0);
+    EXPECT_FALSE(c.music->muted);
+    EXPECT_FALSE(c.music->bpm);
+    c.music->volume = 0.25;  // the user changes what this version knows
+    EXPECT_EQ(WriteCompanion(c),
+              "{\n"
+              "  \"format\": \"kavelin-dance\",\n"
+              "  \"version\": 1,\n"
+              "  \"music\": {\n"
+              "    \"path\": \"/music/a.ogg\",\n"
+              "    \"offset\": 0.0,\n"
+              "    \"volume\": 0.25,\n"
+              "    \"muted\": false,\n"
+              "    \"firstBeat\": 0.0,\n"
+              "    \"fadeIn\": 0.5,\n"
+              "    \"cue\": \"サビ\"\n"
+              "  },\n"
+              "  \"timing\": {\n"
+              "    \"curves\": [\n"
+              "      [\n"
+              "        0,\n"
+              "        0.5,\n"
+              "        1\n"
+              "      ],\n"
+              "      {\n"
+              "        \"ease\": \"in\"\n"
+              "      }\n"
+              "    ]\n"
+              "  },\n"
+              "  \"zeta\": null,\n"
+              "  \"alpha\": 0.001\n"
+              "}\n");
+    // Unknown keys never replace known ones.
+    Companion forged;
+    forged.unknown = R"({"version": 7, "format": "other", "extra": true})";
+    Companion back;
+    ASSERT_TRUE(ReadCompanion(WriteCompanion(forged), &back, &error)) << error;
+    EXPECT_EQ(back.unknown, R"({"extra":true})");
+}
+
+TEST(Companion, VolumeOutsideItsRangeIsClamped) {
+    const struct {
+        const char* volume;
+        double read;
+    } cases[] = {{"1.5", 1.0}, {"-0.2", 0.0}, {"0", 0.0}, {"1", 1.0}, {"0.3", 0.3}};
+    for (const auto& c : cases) {
+        Companion out;
+        std::string error;
+        const std::string text =
+            std::string(R"({"format":"kavelin-dance","version":1,"music":{"path":"a.mp3","volume":)") +
+            c.volume + "}}";
+        ASSERT_TRUE(ReadCompanion(text, &out, &error)) << c.volume << ": " << error;
+        EXPECT_EQ(out.music->volume, c.read) << c.volume;
+    }
+}
+
+TEST(Companion, RefusesBrokenFilesWithAReasonAndKeepsTheStruct) {
+    const std::string good = WriteCompanion(Full());
+    auto music = [](const std::string& members) {
+        return R"({"format": "kavelin-dance", "version": 1, "music": {"path": "a.mp3", )" + members + "}}";
+    };
+    // Depth: the top object is level 1, so 63 arrays inside it reach 64.
+    auto nested = [](int arrays) {
+        return R"({"format": "kavelin-dance", "version": 1, "x": )" + std::string(size_t(arrays), '[') +
+               std::string(size_t(arrays), ']') + "}";
+    };
+    std::string tooLarge = good;
+    tooLarge.insert(1, kCompanionMaxBytes + 1 - good.size(), ' ');
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"empty", "", "JSON として読めません"},
+        {"truncated", good.substr(0, good.size() / 2), "JSON として読めません"},
+        {"trailing text", good + "x", "JSON として読めません"},
+        {"not UTF-8", music("\"cue\": \"\xff\xfe\""), "JSON として読めません"},
+        {"NaN", music("\"offset\": NaN"), "JSON として読めません"},
+        {"Infinity", music("\"offset\": -Infinity"), "JSON として読めません"},
+        {"comment", "// dance\n" + good, "JSON として読めません"},
+        {"too deep", nested(64), "入れ子が深すぎます（64 段まで）"},
+        {"very deep", std::string(100000, '['), "入れ子が深すぎます"},
+        {"too large", tooLarge, "ファイルが大きすぎます"},
+        {"not an object", "[1, 2]", "JSON のオブジェクトではありません"},
+        {"no format", R"({"version": 1})", "\"format\" が \"kavelin-dance\" ではありません"},
+        {"other format", R"({"format": "kavelin-dance2", "version": 1})", "\"format\""},
+        {"format not a string", R"({"format": 1, "version": 1})", "\"format\""},
+        {"no version", R"({"format": "kavelin-dance"})", "\"version\" がないか"},
+        {"version as text", R"({"format": "kavelin-dance", "version": "1"})", "\"version\" がないか"},
+        {"newer version", R"({"format": "kavelin-dance", "version": 2})",
+         "新しい Kavelin で保存されたファイルです（版 2"},
+        {"version 0", R"({"format": "kavelin-dance", "version": 0})", "\"version\" が正しくありません"},
+        {"music not an object", R"({"format": "kavelin-dance", "version": 1, "music": "a.mp3"})",
+         "\"music\" はオブジェクトです"},
+        {"music null", R"({"format": "kavelin-dance", "version": 1, "music": null})",
+         "\"music\" はオブジェクト"},
+        {"no path", R"({"format": "kavelin-dance", "version": 1, "music": {}})", "\"path\""},
+        {"path a number", R"({"format": "kavelin-dance", "version": 1, "music": {"path": 3}})", "\"path\""},
+        {"empty path", R"({"format": "kavelin-dance", "version": 1, "music": {"path": ""}})", "\"path\""},
+        {"NUL in path", R"({"format": "kavelin-dance", "version": 1, "music": {"path": "a\u0000.mp3"}})",
+         "\"path\""},
+        {"offset as text", music("\"offset\": \"0.5\""), "\"offset\" は数です"},
+        {"volume a bool", music("\"volume\": true"), "\"volume\" は数です"},
+        {"muted as text", music("\"muted\": \"yes\""), "\"muted\" は true か false です"},
+        {"bpm null", music("\"bpm\": null"), "\"bpm\" は数です"},
+        {"bpm too slow", music("\"bpm\": 19.5"), "\"bpm\" は 20 から 400 までです（19.5）"},
+        {"bpm huge", music("\"bpm\": 1e300"), "\"bpm\" は 20 から 400 まで"},
+        {"number past double", music("\"offset\": 1e999"), "数が大きすぎます（1e999）"},
+        {"integer past double", music("\"firstBeat\": -" + std::string(400, '9')), "数が大きすぎます"},
+        {"offset too far", music("\"offset\": 1e7"), "\"offset\" は ±1e+06 秒までです"},
+        {"first beat too far", music("\"firstBeat\": -2e6"), "\"firstBeat\" は ±1e+06 秒まで"},
+        {"fitted not a list", music("\"fitted\": {\"0\": 8}"), "\"fitted\" はスロットの範囲"},
+        {"fitted range of one", music("\"fitted\": [[0]]"), "\"fitted\""},
+        {"fitted backwards", music("\"fitted\": [[8, 0]]"), "\"fitted\""},
+        {"fitted empty range", music("\"fitted\": [[4, 4]]"), "\"fitted\""},
+        {"fitted past the slots", music("\"fitted\": [[0, 200]]"), "\"fitted\""},
+        {"fitted negative", music("\"fitted\": [[-1, 3]]"), "\"fitted\""},
+        {"fitted fraction", music("\"fitted\": [[0, 2.5]]"), "\"fitted\""},
+        {"fitted huge", music("\"fitted\": [[0, 18446744073709551615]]"), "\"fitted\""},
+    };
+    for (const auto& c : cases) {
+        Companion out = Full();
+        out.unknown = "{\"kept\":1}";
+        std::string error;
+        EXPECT_FALSE(ReadCompanion(c.bytes, &out, &error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(WriteCompanion(out), WriteCompanion([] {
+                      Companion k = Full();
+                      k.unknown = "{\"kept\":1}";
+                      return k;
+                  }()))
+            << c.name;
+    }
+    // One level less than the refused one is read.
+    Companion out;
+    std::string error;
+    EXPECT_TRUE(ReadCompanion(nested(63), &out, &error)) << error;
+}
+
+TEST(Companion, PathBesideTheChoreography) {
+    const struct {
+        const char* mod;
+        const char* dance;
+    } cases[] = {
+        {"demo.mod", "demo.dance"},
+        {"songs/demo.mod", "songs/demo.dance"},
+        {"/home/user/踊り/最初.MOD", "/home/user/踊り/最初.dance"},
+        {"a.b/demo", "a.b/demo.dance"},  // a dot in a folder's name is no extension
+        {"demo.v2.mod", "demo.v2.dance"},
+        {".mod", ".mod.dance"},  // a hidden file's name
+        {"dir/.hidden", "dir/.hidden.dance"},
+        {"demo", "demo.dance"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CompanionPathFor(c.mod), c.dance) << c.mod;
+}

@@ -1,0 +1,371 @@
+// The document's song settings: saved beside the .mod in its companion file
+// as one save with it and opened again with the choreography, a broken
+// companion or a missing song told once while the rest opens, undo steps for
+// the settings and for fitting slots to the beat, the ranges that play on the
+// beat and the status note of a range that does not.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+#include "files/companion.h"
+#include "files/mod_images.h"
+#include "files/recorders.h"
+#include "panels/file_commands.h"
+#include "panels/music_doc.h"
+#include "panels/pages.h"
+#include "platform/win/paths.h"
+#include "playback/anime.h"
+#include "render/frame.h"
+#include "render/view_state.h"
+#include "ui/history.h"
+
+namespace {
+
+using Ranges = std::vector<std::pair<int, int>>;
+
+class MusicDoc : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString oldCwd = QDir::currentPath();
+    QString root;
+    ScriptedPrompter prompter;
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        root = QFileInfo(dir.path()).canonicalFilePath();
+        QDir::setCurrent(root);
+        RememberStartDirectory();
+        {
+            // No document, no companion kept from an earlier test.
+            FreshDocument fresh;
+            NewDocument(&Cha);
+        }
+        ClearHistory();
+    }
+    void TearDown() override {
+        ClearHistory();
+        SetDocumentMusic(MusicSettings{});
+        QDir::setCurrent(oldCwd);
+    }
+    QString Path(const char* name) const { return root + QLatin1Char('/') + QString::fromUtf8(name); }
+    static void Choose(const char* name) {
+        std::memset(FileName, 0, sizeof FileName);
+        std::strcpy(FileName, name);
+    }
+    static QByteArray Read(const QString& name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void Write(const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(name).absolutePath());
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QStringList Files() { return QDir().entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    static QStringList Names(std::initializer_list<const char*> names) {
+        QStringList l;
+        for (const char* n : names) l << QString::fromUtf8(n);
+        return l;
+    }
+    // A song with a tempo, two fitted ranges and every value off its default.
+    MusicSettings Song(const QString& path) const {
+        MusicSettings m;
+        m.path = path;
+        m.offset = -0.25;
+        m.volume = 0.5;
+        m.muted = true;
+        m.hasGrid = true;
+        m.grid.bpm = 128.5;
+        m.grid.firstBeat = 0.12;
+        m.fitted = {{0, 8}, {12, 20}};
+        return m;
+    }
+};
+
+TEST_F(MusicDoc, SettingsSaveBesideTheModAndOpenWithItKeepingUnknownKeys) {
+    FreshDocument doc;
+    Write(Path("songs/track.mp3"), "song");
+    Choose("dance.mod");
+    FileSave(&Cha, doc.root(), doc.root());
+    EXPECT_EQ(Files(), Names({"dance.mod"})) << "no song, no companion: none is written";
+
+    // A companion of a newer editor: its keys survive the edits and the save.
+    Write(Path("dance.dance"), R"({"format": "kavelin-dance", "version": 1, "zeta": [1, 2],
+        "music": {"path": "songs/track.mp3", "cue": "サビ"}})");
+    FileLoad(&Cha, doc.root(), doc.root());
+    EXPECT_EQ(DocumentMusic().path, Path("songs/track.mp3"));
+    const MusicSettings song = Song(Path("songs/track.mp3"));
+    ChangeDocumentMusic(QStringLiteral("曲"), song);
+    EXPECT_FALSE(HistoryIsClean());
+    prompter.shown.clear();
+    FileSave(&Cha, doc.root(), doc.root());
+    EXPECT_TRUE(HistoryIsClean());
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    const QByteArray saved = Read(Path("dance.dance"));
+    for (const char* part :
+         {"\"path\": \"songs/track.mp3\"", "\"offset\": -0.25", "\"volume\": 0.5", "\"muted\": true",
+          "\"bpm\": 128.5", "\"firstBeat\": 0.12", "\"cue\": \"サビ\"", "\"zeta\": [", "\"fitted\": ["})
+        EXPECT_TRUE(saved.contains(part)) << part << "\n" << saved.toStdString();
+
+    SetDocumentMusic(MusicSettings{});
+    prompter.shown.clear();
+    FileLoad(&Cha, doc.root(), doc.root());
+    EXPECT_EQ(prompter.shown.size(), 1u) << "only the notice of the load";
+    EXPECT_TRUE(DocumentMusic() == song);
+    EXPECT_TRUE(HistoryIsClean());
+
+    // Saved as into another folder: a song outside it is stored absolute.
+    QDir().mkpath(Path("elsewhere"));
+    Choose("elsewhere/copy.mod");
+    FileSave(&Cha, doc.root(), doc.root());
+    EXPECT_TRUE(Read(Path("elsewhere/copy.dance"))
+                    .contains(QStringLiteral("\"path\": \"%1\"").arg(Path("songs/track.mp3")).toUtf8()));
+    EXPECT_TRUE(Read(Path("elsewhere/copy.dance")).contains("\"zeta\""));
+    // A new character has no song; a save as over a file whose companion
+    // names another song leaves none behind.
+    NewDocument(&Cha);
+    EXPECT_FALSE(DocumentMusic().HasSong());
+    Choose("dance.mod");
+    FileSave(&Cha, Cha.pTop, Cha.pTop);
+    Companion back;
+    const QByteArray over = Read(Path("dance.dance"));
+    ASSERT_TRUE(ReadCompanion(std::string_view(over.data(), size_t(over.size())), &back, nullptr));
+    EXPECT_FALSE(back.music);
+}
+
+// What cannot be read is left out with one notice that says what and why; the
+// choreography opens all the same.
+TEST_F(MusicDoc, BrokenCompanionOrMissingSongOpensTheRestWithOneNotice) {
+    FreshDocument doc;
+    Choose("dance.mod");
+    FileSave(&Cha, doc.root(), doc.root());
+    const struct Case {
+        const char* name;
+        QByteArray dance;  // null: a folder of that name
+        const char* notice;
+        bool keepsSong;
+    } cases[] = {
+        {"not JSON", "{\"format\": ", "dance.danceを読み込めないため、曲の設定", false},
+        {"newer version", R"({"format": "kavelin-dance", "version": 9})", "新しい Kavelin", false},
+        {"a folder", QByteArray(), "フォルダです", false},
+        {"missing song",
+         R"({"format": "kavelin-dance", "version": 1, "music": {"path": "gone.ogg", "bpm": 90}})",
+         "gone.ogg\n曲のファイルが見つかりません。", true},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(Path("dance.dance"));
+        QDir().rmdir(Path("dance.dance"));
+        if (c.dance.isNull())
+            QDir().mkdir(Path("dance.dance"));
+        else
+            Write(Path("dance.dance"), c.dance);
+        SetDocumentMusic(Song(Path("before.ogg")));
+        prompter.shown.clear();
+        ASSERT_TRUE(LoadChosenFile(&Cha, false)) << c.name;
+        ASSERT_EQ(prompter.shown.size(), 1u) << c.name;
+        EXPECT_TRUE(prompter.shown[0].text.contains(QString::fromUtf8(c.notice)))
+            << c.name << ": " << prompter.shown[0].text.toStdString();
+        EXPECT_EQ(prompter.shown[0].caption, QStringLiteral("読込失敗"));
+        EXPECT_EQ(DocumentMusic().path, c.keepsSong ? Path("gone.ogg") : QString()) << c.name;
+        EXPECT_EQ(DocumentMusic().hasGrid, c.keepsSong) << c.name;
+    }
+
+    // The missing song is written back as it came; a broken companion is left
+    // for the user to mend rather than replaced by an empty one.
+    FileSave(&Cha, doc.root(), doc.root());
+    EXPECT_TRUE(Read(Path("dance.dance")).contains("\"path\": \"gone.ogg\""));
+    Write(Path("dance.dance"), "{broken");
+    LoadChosenFile(&Cha, false);
+    FileSave(&Cha, doc.root(), doc.root());
+    EXPECT_EQ(Read(Path("dance.dance")), QByteArray("{broken"));
+}
+
+// A save that fails on either file replaces neither and leaves no temporary.
+TEST_F(MusicDoc, FailedSaveOfEitherFileKeepsBothOldFiles) {
+    FreshDocument doc;  // the root alone: 16,793 bytes
+    const struct Case {
+        const char* name;
+        size_t padding;  // bytes of a key of a newer editor in the companion
+        rlim_t limit;
+    } cases[] = {
+        {"the .mod fails", 0, 4096},
+        {"the companion fails", 20000, 17000},
+    };
+    for (const Case& c : cases) {
+        Choose("keep.mod");
+        FileSave(&Cha, doc.root(), doc.root());
+        Write(Path("keep.dance"), QByteArray(R"({"format": "kavelin-dance", "version": 1, "pad": ")") +
+                                      QByteArray(qsizetype(c.padding), 'x') + "\"}");
+        ASSERT_TRUE(LoadChosenFile(&Cha, false));
+        SetDocumentMusic(Song(Path("song.ogg")));
+        Cha.Speed[3] = 0.5f;  // the .mod differs from the one on disk
+        const QByteArray oldMod = Read(Path("keep.mod")), oldDance = Read(Path("keep.dance"));
+
+        prompter.shown.clear();
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = c.limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool ok = SaveChoreography(&Cha, doc.root(), QStringLiteral("keep.mod"), false);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, SIG_DFL);
+
+        EXPECT_FALSE(ok) << c.name;
+        EXPECT_EQ(Read(Path("keep.mod")), oldMod) << c.name;
+        EXPECT_EQ(Read(Path("keep.dance")), oldDance) << c.name;
+        EXPECT_EQ(Files(), Names({"keep.dance", "keep.mod"})) << c.name;
+        ASSERT_EQ(prompter.shown.size(), 1u) << c.name;
+        EXPECT_TRUE(prompter.shown[0].text.startsWith(QStringLiteral("keep.modを保存できませんでした。\n")));
+        EXPECT_EQ(prompter.shown[0].text.contains(QStringLiteral("keep.dance")), c.padding > 0) << c.name;
+        Cha.Speed[3] = 0;
+    }
+}
+
+TEST_F(MusicDoc, ChangesAreOneUndoStepEachAndMarkTheTitle) {
+    FreshDocument doc;
+    const MusicSettings a = Song(Path("a.ogg"));
+    MusicSettings b = a;
+    b.volume = 0.2;
+    std::vector<std::pair<QString, QString>> heard;
+    SetMusicListener([&](const MusicSettings& now, const MusicSettings& before) {
+        heard.emplace_back(now.path, before.path);
+    });
+    ChangeDocumentMusic(QStringLiteral("曲を選ぶ"), a);
+    ChangeDocumentMusic(QStringLiteral("音量"), b);
+    ChangeDocumentMusic(QStringLiteral("音量"), b);  // no change, no step
+    EXPECT_EQ(HistoryCount(), 2);
+    EXPECT_EQ(UndoText(), QStringLiteral("音量"));
+    EXPECT_FALSE(HistoryIsClean());
+    UndoLastStep();
+    EXPECT_TRUE(DocumentMusic() == a);
+    UndoLastStep();
+    EXPECT_FALSE(DocumentMusic().HasSong());
+    EXPECT_TRUE(HistoryIsClean());
+    RedoNextStep();
+    RedoNextStep();
+    EXPECT_TRUE(DocumentMusic() == b);
+    EXPECT_FALSE(HistoryIsClean());
+    EXPECT_EQ(heard.size(), 6u);
+    SetMusicListener(nullptr);
+}
+
+TEST_F(MusicDoc, FittingChangesSpeedsAndRangeInOneStep) {
+    FreshDocument doc;
+    for (int s = 0; s < kSlotCount; ++s) Cha.Speed[s] = 0.05f;
+    float before[kSlotCount];
+    std::memcpy(before, Cha.Speed, sizeof before);
+    MusicSettings m;
+    m.path = Path("a.ogg");
+    m.hasGrid = true;
+    m.grid.bpm = 120;
+    SetDocumentMusic(m);
+
+    ASSERT_TRUE(FitBeatsCommand(2, 6, {1}));
+    EXPECT_EQ(HistoryCount(), 1);
+    EXPECT_FALSE(HistoryIsClean());
+    EXPECT_EQ(DocumentMusic().fitted, (Ranges{{2, 6}}));
+    for (int s = 0; s < kSlotCount; ++s)
+        EXPECT_EQ(Cha.Speed[s] != before[s], s >= 3 && s <= 6) << s;  // 0.5 s a beat: not 0.05 a frame
+    float fitted[kSlotCount];
+    std::memcpy(fitted, Cha.Speed, sizeof fitted);
+
+    UndoLastStep();
+    EXPECT_TRUE(DocumentMusic().fitted.empty());
+    EXPECT_EQ(std::memcmp(Cha.Speed, before, sizeof before), 0);
+    EXPECT_TRUE(HistoryIsClean());
+    RedoNextStep();
+    EXPECT_EQ(DocumentMusic().fitted, (Ranges{{2, 6}}));
+    EXPECT_EQ(std::memcmp(Cha.Speed, fitted, sizeof fitted), 0);
+
+    // A second range sharing a slot joins the first.
+    ASSERT_TRUE(FitBeatsCommand(6, 9, {2}));
+    EXPECT_EQ(DocumentMusic().fitted, (Ranges{{2, 9}}));
+    EXPECT_EQ(HistoryCount(), 2);
+
+    // Refusals say why and change nothing.
+    MusicSettings noTempo = m;
+    noTempo.hasGrid = false;
+    const struct {
+        const char* name;
+        MusicSettings music;
+        int from, to;
+        const char* text;
+    } refusals[] = {
+        {"no song", MusicSettings{}, 0, 4, "曲がないため"},
+        {"no tempo", noTempo, 0, 4, "テンポがわからないため"},
+        {"no slots", m, 5, 5, ""},
+    };
+    for (const auto& r : refusals) {
+        SetDocumentMusic(r.music);
+        std::memcpy(fitted, Cha.Speed, sizeof fitted);
+        prompter.shown.clear();
+        EXPECT_FALSE(FitBeatsCommand(r.from, r.to, {1})) << r.name;
+        ASSERT_EQ(prompter.shown.size(), 1u) << r.name;
+        EXPECT_TRUE(prompter.shown[0].text.contains(QString::fromUtf8(r.text))) << r.name;
+        EXPECT_FALSE(prompter.shown[0].text.isEmpty()) << r.name;
+        EXPECT_EQ(std::memcmp(Cha.Speed, fitted, sizeof fitted), 0) << r.name;
+        EXPECT_TRUE(DocumentMusic() == r.music) << r.name;
+        EXPECT_EQ(HistoryCount(), 2) << r.name;
+    }
+}
+
+TEST(FittedRanges, RangesSharingASlotBecomeOne) {
+    const struct {
+        Ranges before;
+        int from, to;
+        Ranges after;
+    } cases[] = {
+        {{}, 3, 5, {{3, 5}}},
+        {{{0, 4}}, 5, 8, {{0, 4}, {5, 8}}},  // segment 5 lies between them
+        {{{0, 4}}, 4, 8, {{0, 8}}},
+        {{{0, 2}, {6, 8}}, 1, 7, {{0, 8}}},
+        {{{10, 12}}, 0, 3, {{0, 3}, {10, 12}}},
+        {{{0, 9}}, 2, 5, {{0, 9}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithFittedRange(c.before, c.from, c.to), c.after) << c.from << ".." << c.to;
+}
+
+// Inside a fitted range a document with a song plays on the beat; the status
+// tells when a range of a song with a tempo plays at the common speed.
+TEST_F(MusicDoc, FittedRangesPlayOnTheBeatAndTheStatusNotesOtherwise) {
+    FreshDocument doc;
+    MusicSettings m = Song(Path("a.ogg"));
+    SetDocumentMusic(m);
+    EXPECT_TRUE(PlaysOnTheBeat(0, 8));
+    EXPECT_TRUE(PlaysOnTheBeat(13, 19));
+    EXPECT_FALSE(PlaysOnTheBeat(7, 13));
+    EXPECT_FALSE(PlaysOnTheBeat(0, 9));
+
+    const std::string note = "共通の速度で再生中: 拍に合っていません";
+    const struct {
+        bool song, grid;
+        int32_t mode, playing;
+        bool noted;
+    } cases[] = {
+        {true, true, 2, 1, true},   {true, true, 3, 1, false},  {true, true, 2, 0, false},
+        {true, false, 2, 1, false}, {false, true, 2, 1, false},
+    };
+    for (const auto& c : cases) {
+        MusicSettings s = m;
+        if (!c.song) s.path.clear();
+        s.hasGrid = c.grid;
+        SetDocumentMusic(s);
+        Btflg = c.mode;
+        Cha.Playing = c.playing;
+        EXPECT_EQ(StatusNote(&Cha), c.noted ? note : std::string())
+            << c.song << c.grid << c.mode << c.playing;
+        EXPECT_EQ(PlaysOnTheBeat(0, 8), c.song);
+    }
+    Btflg = 0;
+    Cha.Playing = 0;
+}
+
+}  // namespace
