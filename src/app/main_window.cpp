@@ -28,6 +28,7 @@
 #include "render/outline.h"
 #include "render/toon.h"
 #include "frame_loop.h"
+#include "music_menu.h"
 #include "video_dialog.h"
 #include "panels/edits.h"
 #include "panels/file_commands.h"
@@ -366,6 +367,10 @@ void OnCommand(HWND window, int id) {
         const QStringList recent = RecentFiles();
         if (id - IDM_RECENT_FIRST < recent.size()) OpenPathCommand(recent[id - IDM_RECENT_FIRST]);
         if (auto* main = dynamic_cast<MainWindow*>(window)) main->ShowDocumentName();
+        return;
+    }
+    if (id >= IDM_MUSIC_FIRST && id <= IDM_MUSIC_LAST) {
+        MusicCommand(window, id);
         return;
     }
     switch (id) {
