@@ -32,6 +32,7 @@
 #include "video_dialog.h"
 #include "panels/edits.h"
 #include "panels/file_commands.h"
+#include "panels/music_doc.h"
 #include "panels/pages.h"
 #include "panels/pose_commands.h"
 #include "panels/part_views.h"
@@ -437,7 +438,11 @@ void OnCommand(HWND window, int id) {
             ExportGltfCommand();
             break;
         case IDM_EXPORT_VIDEO:
-            ExportVideoCommand(window, g_view);
+            // The song goes under the video at the offset it plays at.
+            ExportVideoCommand(window, g_view,
+                               DocumentMusic().HasSong()
+                                   ? VideoSong{DocumentMusic().path, DocumentMusic().offset}
+                                   : VideoSong{});
             break;
         case IDM_VERSION:
             MessageBoxA(QStringLiteral("Version 1.17"), QStringLiteral("バージョン情報"), MB_OK);
