@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -256,6 +258,28 @@ TEST_F(MusicMenu, ANewerSongCancelsTheLoadOfAnOlderOne) {
     ASSERT_NE(EditorMusic().song(), nullptr);
     EXPECT_NEAR(EditorMusic().song()->Seconds(), 3.0, 0.05);
     EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(MusicMenu, ALoadCancelledInItsProgressDialogLeavesEverythingAsItWas) {
+    prompter.fileAnswers = {song};
+    // No frame between: nothing has looked at the thread yet.
+    Action(IDM_MUSIC_OPEN)->trigger();
+    ASSERT_TRUE(MusicLoading());
+    QProgressDialog* progress = window->findChild<QProgressDialog*>();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->isModal());
+    QPushButton* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("キャンセル"));
+    cancel->click();
+    EXPECT_FALSE(MusicLoading());
+    // The cancelled thread ends on its own and is joined without a word.
+    QTest::qWait(500);
+    Frames(3);
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(DocumentMusic(), MusicSettings{});
+    EXPECT_EQ(EditorMusic().song(), nullptr);
+    EXPECT_FALSE(CanUndo());
 }
 
 // ---------------------------------------------------------------- settings
