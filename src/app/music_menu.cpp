@@ -59,6 +59,12 @@ struct Job {
     bool hasGrid = false;
     BeatGrid grid;
 
+    // Never left running: a job goes only with its thread joined.
+    ~Job() {
+        cancel.store(true);
+        if (thread.joinable()) thread.join();
+    }
+
     void Run(const std::string& local) {
         try {
             auto decoded = std::make_shared<Song>();
@@ -93,6 +99,9 @@ struct Job {
         } catch (const std::bad_alloc&) {
             ok = false;
             error = "メモリが足りないため、曲を読み込めません。";
+        } catch (...) {
+            ok = false;
+            error = "曲を読み込めません。";
         }
         if (cancel.load()) ok = false;
         if (!ok) song.reset(), peaks.reset();
@@ -131,6 +140,7 @@ struct TapRun {
 void UpdateMenu();
 void Poll();
 void EndTapRun();
+void ResumeDocumentSong();
 
 void EnsurePolling() {
     if (gPoll && !gPoll->isActive()) gPoll->start();
@@ -189,8 +199,24 @@ void Request(const QString& path, bool open, bool wantGrid) {
     gProgress->setRange(0, 1000);
     gProgress->setMinimumDuration(300);
     gProgress->setValue(0);
-    QObject::connect(gProgress, &QProgressDialog::canceled, [] { Retire(); });
+    QObject::connect(gProgress, &QProgressDialog::canceled, [] {
+        const bool open = gJob && gJob->open;
+        Retire();
+        if (open) ResumeDocumentSong();
+    });
     EnsurePolling();
+}
+
+// "音楽を開く…" that came to nothing may have cut short the load of the
+// song the document names: that load starts again.
+void ResumeDocumentSong() {
+    const MusicSettings& m = DocumentMusic();
+    if (m.HasSong() && !gActive && !gJob) {
+        if (m.path == gLoaded.path && gLoaded.song)
+            Activate();
+        else
+            Request(m.path, false, !m.hasGrid);
+    }
 }
 
 // A decode has ended: the song plays, or the user hears why not.
@@ -198,13 +224,15 @@ void Finish(std::unique_ptr<Job> job) {
     if (!job->ok) {
         if (job->cancel.load()) return;
         const QString why = QString::fromStdString(job->error);
-        if (job->open)
+        if (job->open) {
             MessageBoxA(why, QStringLiteral("音楽を開く"), MB_OK);
-        else if (DocumentMusic().path == job->path)
+            ResumeDocumentSong();
+        } else if (DocumentMusic().path == job->path) {
             // The settings stay as they are: saved again, they still name the song.
             MessageBoxA(
                 QStringLiteral("曲 %1 を読み込めません。\n%2").arg(QFileInfo(job->path).fileName(), why),
                 QStringLiteral("音楽"), MB_OK);
+        }
         return;
     }
     Deactivate();

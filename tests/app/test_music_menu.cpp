@@ -233,6 +233,26 @@ TEST_F(MusicMenu, AFileThatIsNoSongIsRefusedWithOneMessageAndTheDocumentStaysAsI
     EXPECT_FALSE(Marked());
 }
 
+TEST_F(MusicMenu, AFailedOpenThatCutShortTheDocumentsOwnSongLoadsThatSongAfterAll) {
+    const QString text = tmp_.filePath(QStringLiteral("notes.wav"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF, but nothing more\n");
+    f.close();
+    MusicSettings s;
+    s.path = song;
+    SetDocumentMusic(s);
+    ASSERT_TRUE(MusicLoading());
+    prompter.fileAnswers = {text};
+    Action(IDM_MUSIC_OPEN)->trigger();
+    ASSERT_NO_FATAL_FAILURE(Loaded());
+    EXPECT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(DocumentMusic().path, song);
+    ASSERT_NE(EditorMusic().song(), nullptr);
+    EXPECT_NEAR(EditorMusic().song()->Seconds(), 8.0, 0.05);
+    EXPECT_FALSE(CanUndo());
+}
+
 TEST_F(MusicMenu, ASongTheDocumentNamesThatCannotBeReadIsToldOnceAndTheSettingsStay) {
     MusicSettings s;
     s.path = tmp_.filePath(QStringLiteral("gone.ogg"));
