@@ -8,10 +8,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDataStream>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressDialog>
@@ -300,6 +302,39 @@ TEST_F(MusicMenu, ALoadCancelledInItsProgressDialogLeavesEverythingAsItWas) {
     EXPECT_EQ(DocumentMusic(), MusicSettings{});
     EXPECT_EQ(EditorMusic().song(), nullptr);
     EXPECT_FALSE(CanUndo());
+}
+
+TEST_F(MusicMenu, TheVideoExportOffersTheDocumentsSongAtItsOffset) {
+    // What the video dialog offers: whether "音楽を入れる" can be ticked, and the song's line.
+    const auto offered = [&](bool* sound, QString* line) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            seen = true;
+            for (QCheckBox* box : d->findChildren<QCheckBox*>())
+                if (box->text() == QStringLiteral("音楽を入れる"))
+                    *sound = box->isEnabled() && box->isChecked();
+            for (QLabel* label : d->findChildren<QLabel*>())
+                if (label->text().contains(QStringLiteral("ずれ"))) *line = label->text();
+            d->reject();
+        });
+        Choose(IDM_EXPORT_VIDEO);
+        ASSERT_TRUE(seen);
+    };
+    bool sound = true;
+    QString line;
+    ASSERT_NO_FATAL_FAILURE(offered(&sound, &line));
+    EXPECT_FALSE(sound);
+    EXPECT_TRUE(line.isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(WithSong(true));
+    prompter.texts = {QStringLiteral("1.5")};
+    Choose(IDM_MUSIC_OFFSET);
+    ASSERT_NO_FATAL_FAILURE(offered(&sound, &line));
+    EXPECT_TRUE(sound);
+    EXPECT_TRUE(line.contains(QStringLiteral("clicks.wav"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("1.5"))) << line.toStdString();
 }
 
 // ---------------------------------------------------------------- settings
