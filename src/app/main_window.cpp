@@ -28,9 +28,11 @@
 #include "render/outline.h"
 #include "render/toon.h"
 #include "frame_loop.h"
+#include "music_menu.h"
 #include "video_dialog.h"
 #include "panels/edits.h"
 #include "panels/file_commands.h"
+#include "panels/music_doc.h"
 #include "panels/pages.h"
 #include "panels/pose_commands.h"
 #include "panels/part_views.h"
@@ -371,6 +373,10 @@ void OnCommand(HWND window, int id) {
         if (auto* main = dynamic_cast<MainWindow*>(window)) main->ShowDocumentName();
         return;
     }
+    if (id >= IDM_MUSIC_FIRST && id <= IDM_MUSIC_LAST) {
+        MusicCommand(window, id);
+        return;
+    }
     switch (id) {
         case IDM_NEW:
             NewCommand();
@@ -435,7 +441,11 @@ void OnCommand(HWND window, int id) {
             ExportGltfCommand();
             break;
         case IDM_EXPORT_VIDEO:
-            ExportVideoCommand(window, g_view);
+            // The song goes under the video at the offset it plays at.
+            ExportVideoCommand(window, g_view,
+                               DocumentMusic().HasSong()
+                                   ? VideoSong{DocumentMusic().path, DocumentMusic().offset}
+                                   : VideoSong{});
             break;
         case IDM_VERSION:
             MessageBoxA(QStringLiteral("Version 1.17"), QStringLiteral("バージョン情報"), MB_OK);

@@ -7,6 +7,7 @@
 
 #include "input/input.h"
 #include "main_window.h"
+#include "music_menu.h"
 #include "music_playback.h"
 #include "panels/file_commands.h"
 #include "platform/d3d/d3d9.h"
@@ -79,6 +80,8 @@ bool StartUp() {
     GameInit(&Cha);
 
     InitDinput(g_hwnd);
+    // The document's song is loaded as its settings name it.
+    StartMusic();
     startflg = 1;
     return true;
 }
@@ -112,6 +115,7 @@ void GameEnd(_MOTIONDATA* data) {
 
 void ShutDown() {
     startflg = 0;
+    StopMusic();
     EditorMusic().Close();
     timeEndPeriod(1);
     if (lpD3DDevice) lpD3DDevice->Release();

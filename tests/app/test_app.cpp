@@ -53,7 +53,7 @@ TEST_F(MenuTest, StartsWithTheCheckMarksOfTheStartFlagsAndThePartEntriesGreyed) 
                    IDM_OUTLINE_THICK, IDM_FIXED_CAMERA})
         EXPECT_FALSE(Checked(id)) << id;
     const QList<QAction*> top = window.menuBar()->actions();
-    const char16_t* titles[] = {u"ファイル", u"編集",       u"表示",     u"再生",
+    const char16_t* titles[] = {u"ファイル", u"編集",       u"表示",     u"再生",      u"音楽",
                                 u"トゥーン", u"カメラ視点", u"書き出し", u"ヘルプ(&H)"};
     ASSERT_EQ(top.size(), std::size(titles));
     for (size_t i = 0; i < std::size(titles); ++i) EXPECT_EQ(top[i]->text(), QString::fromUtf16(titles[i]));
@@ -61,12 +61,16 @@ TEST_F(MenuTest, StartsWithTheCheckMarksOfTheStartFlagsAndThePartEntriesGreyed) 
     // The part tree panel runs the part entries over its tree; in the bar they are greyed.
     for (int id : {IDM_SELECT, IDM_ADD_PART, IDM_CHANGE_XFILE, IDM_RENAME, IDM_DELETE_PART})
         EXPECT_FALSE(MenuAction(window.menuBar(), id)->isEnabled()) << id;
+    // Without a song only "音楽を開く…" of "音楽" can be chosen.
+    EXPECT_TRUE(MenuAction(window.menuBar(), IDM_MUSIC_OPEN)->isEnabled());
+    for (int id = IDM_MUSIC_REMOVE; id <= IDM_MUSIC_LAST; ++id)
+        EXPECT_FALSE(MenuAction(window.menuBar(), id)->isEnabled()) << id;
     // Every entry with a shortcut shows it.
-    const std::pair<int, const char*> keys[] = {{IDM_NEW, "Ctrl+N"},     {IDM_OPEN, "Ctrl+O"},
-                                                {IDM_SAVE, "Ctrl+S"},    {IDM_SAVE_AS, "Ctrl+Shift+S"},
-                                                {IDM_EXIT, "Ctrl+Q"},    {IDM_UNDO, "Ctrl+Z"},
-                                                {IDM_REDO, "Ctrl+Y"},    {IDM_PLAY_STOP, "Space"},
-                                                {IDM_NEXT_SLOT, "PgUp"}, {IDM_PREV_SLOT, "PgDown"}};
+    const std::pair<int, const char*> keys[] = {
+        {IDM_NEW, "Ctrl+N"},           {IDM_OPEN, "Ctrl+O"},      {IDM_SAVE, "Ctrl+S"},
+        {IDM_SAVE_AS, "Ctrl+Shift+S"}, {IDM_EXIT, "Ctrl+Q"},      {IDM_UNDO, "Ctrl+Z"},
+        {IDM_REDO, "Ctrl+Y"},          {IDM_PLAY_STOP, "Space"},  {IDM_NEXT_SLOT, "PgUp"},
+        {IDM_PREV_SLOT, "PgDown"},     {IDM_MUSIC_TAP_TEMPO, "T"}};
     for (const auto& [id, key] : keys)
         EXPECT_EQ(MenuAction(window.menuBar(), id)->shortcut().toString(), QString::fromLatin1(key)) << id;
     EXPECT_EQ(MenuAction(window.menuBar(), IDM_REDO)->shortcuts().value(1).toString(),

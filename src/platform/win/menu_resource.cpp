@@ -81,6 +81,25 @@ QMenuBar* LoadMainMenu(QWidget* parent) {
     Add(play, {u"次の保存番号", IDM_NEXT_SLOT, -1}, {QKeySequence(Qt::Key_PageUp)});
     Add(play, {u"前の保存番号", IDM_PREV_SLOT, -1}, {QKeySequence(Qt::Key_PageDown)});
 
+    QMenu* music = bar->addMenu(QStringLiteral("音楽"));
+    Add(music, {u"音楽を開く…", IDM_MUSIC_OPEN, -1});
+    Add(music, {u"音楽を外す", IDM_MUSIC_REMOVE, -1});
+    music->addSeparator();
+    Add(music, {u"開始位置…", IDM_MUSIC_OFFSET, -1});
+    Add(music, {u"音量…", IDM_MUSIC_VOLUME, -1});
+    Add(music, {u"ミュート", IDM_MUSIC_MUTE, 0});
+    music->addSeparator();
+    Add(music, {u"テンポ…", IDM_MUSIC_TEMPO, -1});
+    Add(music, {u"最初の拍…", IDM_MUSIC_FIRST_BEAT, -1});
+    Add(music, {u"テンポ×2", IDM_MUSIC_DOUBLE_TEMPO, -1});
+    Add(music, {u"テンポ÷2", IDM_MUSIC_HALF_TEMPO, -1});
+    Add(music, {u"タップテンポ", IDM_MUSIC_TAP_TEMPO, -1}, {QKeySequence(Qt::Key_T)});
+    music->addSeparator();
+    Add(music, {u"拍に合わせる…", IDM_MUSIC_FIT_BEATS, -1});
+    // No song at start: the editor enables these as the document gets one.
+    for (int id = IDM_MUSIC_REMOVE; id <= IDM_MUSIC_LAST; ++id)
+        if (QAction* a = MenuAction(bar, id)) a->setEnabled(false);
+
     QMenu* toon = bar->addMenu(QStringLiteral("トゥーン"));
     Add(toon, {u"有効", IDM_TOON, 0});
     QMenu* shade = toon->addMenu(QStringLiteral("影の濃さ"));

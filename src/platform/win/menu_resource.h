@@ -3,7 +3,7 @@
 // CheckMenuItem address, and their shortcuts. The part entries of "編集" are
 // handled by the part tree panel over its tree; in the bar they are greyed,
 // below the bar's own "元に戻す" and "やり直し". The recent-file entries of
-// "ファイル" start hidden.
+// "ファイル" start hidden. The entries of "音楽" but "音楽を開く…" start greyed.
 #pragma once
 
 #include "settings.h"
@@ -58,6 +58,20 @@ enum : int {
     IDM_PLAY_STOP = 40110,  // "再生／停止" (Space): the range of the page in front
     IDM_NEXT_SLOT = 40111,  // "次の保存番号" (Page Up)
     IDM_PREV_SLOT = 40112,  // "前の保存番号" (Page Down)
+    // "音楽": all but the first greyed without a song
+    IDM_MUSIC_OPEN = 40130,          // "音楽を開く…"
+    IDM_MUSIC_REMOVE = 40131,        // "音楽を外す"
+    IDM_MUSIC_OFFSET = 40132,        // "開始位置…": song time at slot 0's pose, seconds
+    IDM_MUSIC_VOLUME = 40133,        // "音量…": 0 to 100 %
+    IDM_MUSIC_MUTE = 40134,          // "ミュート" (checkable)
+    IDM_MUSIC_TEMPO = 40135,         // "テンポ…": bpm
+    IDM_MUSIC_FIRST_BEAT = 40136,    // "最初の拍…": seconds
+    IDM_MUSIC_DOUBLE_TEMPO = 40137,  // "テンポ×2"
+    IDM_MUSIC_HALF_TEMPO = 40138,    // "テンポ÷2"
+    IDM_MUSIC_TAP_TEMPO = 40139,     // "タップテンポ" (T)
+    IDM_MUSIC_FIT_BEATS = 40140,     // "拍に合わせる…"
+    IDM_MUSIC_FIRST = IDM_MUSIC_OPEN,
+    IDM_MUSIC_LAST = IDM_MUSIC_FIT_BEATS,
 };
 
 // The menu bar "MENU" with its initial check marks.

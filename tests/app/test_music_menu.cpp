@@ -1,0 +1,568 @@
+// The "音楽" menu on the real window: a song opened through the file dialog
+// and loaded in the background, undone and redone; a file that is no song;
+// each setting one undo step; the tempo doubled and halved; tap tempo from
+// taps on a clock of the test's own; the entries greyed without a song; and
+// the fit dialog's entries. No sound server is used: the player runs on the
+// wall clock.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDataStream>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/music_menu.h"
+#include "app/music_playback.h"
+#include "app/shell.h"
+#include "app/frame_loop.h"
+#include "model/motion.h"
+#include "music/peaks.h"
+#include "panels/music_doc.h"
+#include "panels/panel_prompter.h"
+#include "platform/win/menu_resource.h"
+#include "qt_app_environment.h"
+#include "ui/history.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+KAV_QT_TEST_APPLICATION(true);
+
+const char kDemo[] = KAV_SOURCE_DIR "/samples/demo.mod";
+
+// The panel tests' prompter, answering the one-line entries too.
+class MusicPrompter final : public PanelPrompter {
+public:
+    std::deque<QString> texts;  // typed into each entry; none left = cancel
+    QStringList questions;
+    bool AskText(const QString& title, QString* text) override {
+        questions << title;
+        if (texts.empty()) return false;
+        *text = texts.front();
+        texts.pop_front();
+        return true;
+    }
+};
+
+// A mono 16-bit WAV of `seconds`: a 10 ms burst of 1 kHz on every beat of `bpm`.
+bool WriteClicks(const QString& path, double seconds, double bpm) {
+    constexpr int kRate = 22050;
+    const int frames = int(seconds * kRate);
+    QByteArray pcm(frames * 2, '\0');
+    auto* s = reinterpret_cast<int16_t*>(pcm.data());
+    const double period = 60.0 / bpm;
+    for (int i = 0; i < frames; ++i) {
+        const double t = double(i) / kRate;
+        const double inBeat = std::fmod(t, period);
+        if (inBeat < 0.01) s[i] = int16_t(20000 * std::sin(2 * M_PI * 1000 * inBeat));
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QDataStream out(&f);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + pcm.size());
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(kRate) << quint32(kRate * 2) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(pcm.size());
+    out.writeRawData(pcm.constData(), int(pcm.size()));
+    return out.status() == QDataStream::Ok;
+}
+
+class MusicMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           tmp_.filePath(QStringLiteral("settings")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           tmp_.filePath(QStringLiteral("settings")));
+        // The player falls back to the wall clock; no test waits for a server.
+        qputenv("PULSE_SERVER", "unix:/nonexistent/kavelin-test/native");
+        SetDocumentMusic({});
+        ASSERT_TRUE(StartUp());
+        window = static_cast<MainWindow*>(g_hwnd);
+        OpenAtStart(kDemo);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(prompter.shown.empty()) << prompter.shown[0].text.toStdString();
+        ASSERT_TRUE(HistoryIsClean());
+        song = tmp_.filePath(QStringLiteral("clicks.wav"));
+        ASSERT_TRUE(WriteClicks(song, 8.0, 120.0));
+    }
+    void TearDown() override {
+        SetTapClocks({});
+        SetFitBeats({});
+        if (g_hwnd) {
+            GameEnd(&Cha);
+            ShutDown();
+        }
+        SetDocumentMusic({});
+    }
+
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            QCoreApplication::processEvents();
+            RunFrame();
+        }
+    }
+    // Frames until the background load has ended (at most 30 s).
+    static void Loaded() {
+        QElapsedTimer t;
+        t.start();
+        while (MusicLoading() && t.elapsed() < 30000) {
+            QTest::qWait(10);
+            Frames(1);
+        }
+        ASSERT_FALSE(MusicLoading()) << "the song is still loading";
+        Frames(1);
+    }
+    QAction* Action(int id) const { return MenuAction(window->menuBar(), id); }
+    // The entry chosen, as a click or its key does.
+    void Choose(int id) {
+        ASSERT_TRUE(Action(id)->isEnabled()) << id;
+        Action(id)->trigger();
+        Frames(1);
+    }
+    bool Marked() const { return window->windowTitle().endsWith(QStringLiteral(" *")); }
+
+    // The document with the song opened through the menu, loaded.
+    void OpenSong() {
+        prompter.fileAnswers = {song};
+        Choose(IDM_MUSIC_OPEN);
+        ASSERT_NO_FATAL_FAILURE(Loaded());
+        ASSERT_EQ(DocumentMusic().path, song);
+        ASSERT_TRUE(prompter.shown.empty()) << prompter.shown[0].text.toStdString();
+    }
+    // The song's settings in place without an undo step, loaded.
+    void WithSong(bool grid, double bpm = 120.0, double firstBeat = 0.0) {
+        MusicSettings s;
+        s.path = song;
+        s.hasGrid = grid;
+        s.grid = {bpm, firstBeat};
+        SetDocumentMusic(s);
+        ASSERT_NO_FATAL_FAILURE(Loaded());
+        // The settings had a tempo, or the detected one is taken: no tempo for the test then.
+        if (!grid) {
+            s = DocumentMusic();
+            s.hasGrid = false;
+            SetDocumentMusic(s);
+        }
+        ClearHistory();
+    }
+
+    MusicPrompter prompter;
+    MainWindow* window = nullptr;
+    QTemporaryDir tmp_;
+    QString song;
+};
+
+// ---------------------------------------------------------------- opening
+
+TEST_F(MusicMenu, ASongOpenedThroughTheMenuLoadsInTheBackgroundAndIsOneUndoStep) {
+    const int serial = EditorSongSerial();
+    prompter.fileAnswers = {song};
+    Choose(IDM_MUSIC_OPEN);
+    ASSERT_EQ(prompter.files.size(), 1u);
+    EXPECT_TRUE(prompter.files[0].filters.value(0).contains(QStringLiteral("*.mp3")));
+    // Decoded first: nothing of the document changes before the song is there.
+    EXPECT_FALSE(Marked());
+    ASSERT_NO_FATAL_FAILURE(Loaded());
+    ASSERT_NE(EditorMusic().song(), nullptr);
+    EXPECT_NEAR(EditorMusic().song()->Seconds(), 8.0, 0.05);
+    ASSERT_NE(EditorSongPeaks(), nullptr);
+    EXPECT_EQ(EditorSongPeaks()->Frames(), EditorMusic().song()->Frames());
+    EXPECT_NE(EditorSongSerial(), serial);
+    EXPECT_EQ(DocumentMusic().path, song);
+    // The click track's tempo is detected and taken with the song.
+    EXPECT_TRUE(DocumentMusic().hasGrid);
+    EXPECT_NEAR(DocumentMusic().grid.bpm, 120.0, 1.0);
+    EXPECT_TRUE(Marked());
+    EXPECT_EQ(UndoText(), QStringLiteral("音楽を開く"));
+    EXPECT_TRUE(Action(IDM_MUSIC_OFFSET)->isEnabled());
+
+    Choose(IDM_UNDO);
+    EXPECT_EQ(EditorMusic().song(), nullptr);
+    EXPECT_EQ(EditorSongPeaks(), nullptr);
+    EXPECT_EQ(DocumentMusic(), MusicSettings{});
+    EXPECT_FALSE(CanUndo());
+    EXPECT_FALSE(Marked());
+    EXPECT_FALSE(Action(IDM_MUSIC_OFFSET)->isEnabled());
+    // Redone, the song decoded before comes back at once.
+    Choose(IDM_REDO);
+    EXPECT_FALSE(MusicLoading());
+    EXPECT_NE(EditorMusic().song(), nullptr);
+    EXPECT_EQ(DocumentMusic().path, song);
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(MusicMenu, AFileThatIsNoSongIsRefusedWithOneMessageAndTheDocumentStaysAsItWas) {
+    const QString text = tmp_.filePath(QStringLiteral("notes.mp3"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("these are notes, not music\n");
+    f.close();
+    prompter.fileAnswers = {text};
+    Choose(IDM_MUSIC_OPEN);
+    ASSERT_NO_FATAL_FAILURE(Loaded());
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_FALSE(prompter.shown[0].text.isEmpty());
+    EXPECT_EQ(DocumentMusic(), MusicSettings{});
+    EXPECT_EQ(EditorMusic().song(), nullptr);
+    EXPECT_FALSE(CanUndo());
+    EXPECT_FALSE(Marked());
+}
+
+TEST_F(MusicMenu, AFailedOpenThatCutShortTheDocumentsOwnSongLoadsThatSongAfterAll) {
+    const QString text = tmp_.filePath(QStringLiteral("notes.wav"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF, but nothing more\n");
+    f.close();
+    MusicSettings s;
+    s.path = song;
+    SetDocumentMusic(s);
+    ASSERT_TRUE(MusicLoading());
+    prompter.fileAnswers = {text};
+    Action(IDM_MUSIC_OPEN)->trigger();
+    ASSERT_NO_FATAL_FAILURE(Loaded());
+    EXPECT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(DocumentMusic().path, song);
+    ASSERT_NE(EditorMusic().song(), nullptr);
+    EXPECT_NEAR(EditorMusic().song()->Seconds(), 8.0, 0.05);
+    EXPECT_FALSE(CanUndo());
+}
+
+TEST_F(MusicMenu, ASongTheDocumentNamesThatCannotBeReadIsToldOnceAndTheSettingsStay) {
+    MusicSettings s;
+    s.path = tmp_.filePath(QStringLiteral("gone.ogg"));
+    s.offset = 1.25;
+    SetDocumentMusic(s);
+    ASSERT_NO_FATAL_FAILURE(Loaded());
+    Frames(3);
+    EXPECT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(DocumentMusic(), s);
+    EXPECT_EQ(EditorMusic().song(), nullptr);
+    EXPECT_FALSE(Marked());
+}
+
+TEST_F(MusicMenu, ANewerSongCancelsTheLoadOfAnOlderOne) {
+    const QString other = tmp_.filePath(QStringLiteral("other.wav"));
+    ASSERT_TRUE(WriteClicks(other, 3.0, 100.0));
+    MusicSettings s;
+    s.path = song;
+    SetDocumentMusic(s);
+    s.path = other;
+    SetDocumentMusic(s);
+    ASSERT_NO_FATAL_FAILURE(Loaded());
+    ASSERT_NE(EditorMusic().song(), nullptr);
+    EXPECT_NEAR(EditorMusic().song()->Seconds(), 3.0, 0.05);
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(MusicMenu, ALoadCancelledInItsProgressDialogLeavesEverythingAsItWas) {
+    prompter.fileAnswers = {song};
+    // No frame between: nothing has looked at the thread yet.
+    Action(IDM_MUSIC_OPEN)->trigger();
+    ASSERT_TRUE(MusicLoading());
+    QProgressDialog* progress = window->findChild<QProgressDialog*>();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->isModal());
+    QPushButton* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("キャンセル"));
+    cancel->click();
+    EXPECT_FALSE(MusicLoading());
+    // The cancelled thread ends on its own and is joined without a word.
+    QTest::qWait(500);
+    Frames(3);
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(DocumentMusic(), MusicSettings{});
+    EXPECT_EQ(EditorMusic().song(), nullptr);
+    EXPECT_FALSE(CanUndo());
+}
+
+TEST_F(MusicMenu, TheVideoExportOffersTheDocumentsSongAtItsOffset) {
+    // What the video dialog offers: whether "音楽を入れる" can be ticked, and the song's line.
+    const auto offered = [&](bool* sound, QString* line) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            seen = true;
+            for (QCheckBox* box : d->findChildren<QCheckBox*>())
+                if (box->text() == QStringLiteral("音楽を入れる"))
+                    *sound = box->isEnabled() && box->isChecked();
+            for (QLabel* label : d->findChildren<QLabel*>())
+                if (label->text().contains(QStringLiteral("ずれ"))) *line = label->text();
+            d->reject();
+        });
+        Choose(IDM_EXPORT_VIDEO);
+        ASSERT_TRUE(seen);
+    };
+    bool sound = true;
+    QString line;
+    ASSERT_NO_FATAL_FAILURE(offered(&sound, &line));
+    EXPECT_FALSE(sound);
+    EXPECT_TRUE(line.isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(WithSong(true));
+    prompter.texts = {QStringLiteral("1.5")};
+    Choose(IDM_MUSIC_OFFSET);
+    ASSERT_NO_FATAL_FAILURE(offered(&sound, &line));
+    EXPECT_TRUE(sound);
+    EXPECT_TRUE(line.contains(QStringLiteral("clicks.wav"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("1.5"))) << line.toStdString();
+}
+
+// ---------------------------------------------------------------- settings
+
+TEST_F(MusicMenu, EachSettingIsOneUndoStepAndABadEntryIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(WithSong(true, 120.0, 0.1));
+    struct Case {
+        int id;
+        const char* typed;  // nullptr: no entry
+        const char* step;   // nullptr: refused with a message
+        std::function<bool(const MusicSettings&)> done;
+    } cases[] = {
+        {IDM_MUSIC_OFFSET, "-1.5", "開始位置", [](const MusicSettings& m) { return m.offset == -1.5; }},
+        {IDM_MUSIC_OFFSET, "－０.２５", "開始位置", [](const MusicSettings& m) { return m.offset == -0.25; }},
+        {IDM_MUSIC_OFFSET, "1.5秒", nullptr, {}},
+        {IDM_MUSIC_VOLUME, "40", "音量",
+         [](const MusicSettings& m) { return std::abs(m.volume - 0.4) < 1e-9; }},
+        {IDM_MUSIC_VOLUME, "75%", "音量",
+         [](const MusicSettings& m) { return std::abs(m.volume - 0.75) < 1e-9; }},
+        {IDM_MUSIC_VOLUME, "150", nullptr, {}},
+        {IDM_MUSIC_MUTE, nullptr, "ミュート", [](const MusicSettings& m) { return m.muted; }},
+        {IDM_MUSIC_TEMPO, "90", "テンポ", [](const MusicSettings& m) { return m.grid.bpm == 90.0; }},
+        {IDM_MUSIC_TEMPO, "10", nullptr, {}},
+        {IDM_MUSIC_TEMPO, "500", nullptr, {}},
+        {IDM_MUSIC_FIRST_BEAT, "0.25", "最初の拍",
+         [](const MusicSettings& m) { return std::abs(m.grid.firstBeat - 0.25) < 1e-9; }},
+        {IDM_MUSIC_FIRST_BEAT, "-1", nullptr, {}},
+        {IDM_MUSIC_REMOVE, nullptr, "音楽を外す", [](const MusicSettings& m) { return !m.HasSong(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed ? c.typed : "") + " on " + std::to_string(c.id));
+        const MusicSettings before = DocumentMusic();
+        prompter.shown.clear();
+        if (c.typed) prompter.texts = {QString::fromUtf8(c.typed)};
+        Choose(c.id);
+        if (!c.step) {
+            EXPECT_EQ(prompter.shown.size(), 1u);
+            EXPECT_EQ(DocumentMusic(), before);
+            EXPECT_FALSE(CanUndo());
+            continue;
+        }
+        EXPECT_TRUE(prompter.shown.empty()) << prompter.shown[0].text.toStdString();
+        EXPECT_TRUE(c.done(DocumentMusic()));
+        EXPECT_EQ(UndoText(), QString::fromUtf8(c.step));
+        EXPECT_TRUE(Marked());
+        Choose(IDM_UNDO);
+        EXPECT_EQ(DocumentMusic(), before);
+        EXPECT_FALSE(CanUndo());
+        EXPECT_FALSE(Marked());
+    }
+    // The player follows the settings.
+    prompter.texts = {QStringLiteral("2.5")};
+    Choose(IDM_MUSIC_OFFSET);
+    EXPECT_EQ(EditorMusic().offset(), 2.5);
+    Choose(IDM_MUSIC_MUTE);
+    EXPECT_TRUE(Action(IDM_MUSIC_MUTE)->isChecked());
+    Choose(IDM_UNDO);
+    EXPECT_FALSE(Action(IDM_MUSIC_MUTE)->isChecked());
+}
+
+TEST_F(MusicMenu, TheTempoDoubledAndHalvedKeepsItsBeatsAndStaysInRange) {
+    ASSERT_NO_FATAL_FAILURE(WithSong(true, 100.0, 0.5));
+    Choose(IDM_MUSIC_DOUBLE_TEMPO);
+    EXPECT_EQ(DocumentMusic().grid.bpm, 200.0);
+    // 0.5 s is still a beat; the first beat is the earliest one.
+    const BeatGrid g = DocumentMusic().grid;
+    EXPECT_NEAR(std::remainder(0.5 - g.firstBeat, g.Period()), 0.0, 1e-9);
+    EXPECT_LT(g.firstBeat, g.Period());
+    EXPECT_EQ(UndoText(), QStringLiteral("テンポ"));
+    Choose(IDM_MUSIC_HALF_TEMPO);
+    Choose(IDM_MUSIC_HALF_TEMPO);
+    EXPECT_EQ(DocumentMusic().grid.bpm, 50.0);
+    Choose(IDM_UNDO);
+    EXPECT_EQ(DocumentMusic().grid.bpm, 100.0);
+
+    // Beyond 400 bpm: refused with CheckBpm's reason.
+    MusicSettings s = DocumentMusic();
+    s.grid.bpm = 300.0;
+    SetDocumentMusic(s);
+    Choose(IDM_MUSIC_DOUBLE_TEMPO);
+    EXPECT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(DocumentMusic().grid.bpm, 300.0);
+}
+
+TEST_F(MusicMenu, EntriesThatNeedASongAreGreyedWithoutOne) {
+    const std::vector<int> songOnly = {IDM_MUSIC_REMOVE, IDM_MUSIC_OFFSET, IDM_MUSIC_VOLUME,
+                                       IDM_MUSIC_MUTE,   IDM_MUSIC_TEMPO,  IDM_MUSIC_TAP_TEMPO};
+    const std::vector<int> tempoToo = {IDM_MUSIC_FIRST_BEAT, IDM_MUSIC_DOUBLE_TEMPO, IDM_MUSIC_HALF_TEMPO,
+                                       IDM_MUSIC_FIT_BEATS};
+    auto expect = [&](bool song, bool tempo) {
+        EXPECT_TRUE(Action(IDM_MUSIC_OPEN)->isEnabled());
+        for (int id : songOnly) EXPECT_EQ(Action(id)->isEnabled(), song) << id;
+        for (int id : tempoToo) EXPECT_EQ(Action(id)->isEnabled(), tempo) << id;
+    };
+    expect(false, false);
+    // T does nothing without a song: no message either.
+    QTest::keyClick(window, Qt::Key_T);
+    Frames(1);
+    EXPECT_TRUE(prompter.shown.empty());
+    ASSERT_NO_FATAL_FAILURE(WithSong(false));
+    expect(true, false);
+    ASSERT_NO_FATAL_FAILURE(WithSong(true));
+    expect(true, true);
+    Choose(IDM_MUSIC_REMOVE);
+    expect(false, false);
+}
+
+// ---------------------------------------------------------------- tap tempo
+
+TEST_F(MusicMenu, TapTempoFollowsTheTapsLiveAndARunIsOneUndoStep) {
+    ASSERT_NO_FATAL_FAILURE(WithSong(true, 90.0, 0.0));
+    double heard = 0, now = 100;
+    bool playing = false;
+    SetTapClocks({[&](double* t) {
+                      *t = heard;
+                      return playing;
+                  },
+                  [&] { return now; }});
+    // Not playing: the user is told to play first.
+    QTest::keyClick(window, Qt::Key_T);
+    Frames(1);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(DocumentMusic().grid.bpm, 90.0);
+
+    playing = true;
+    const auto tap = [&](double t) {
+        now += t - heard;
+        heard = t;
+        QTest::keyClick(window, Qt::Key_T);
+        Frames(1);
+    };
+    tap(1.1);
+    EXPECT_EQ(DocumentMusic().grid.bpm, 90.0) << "one tap makes no tempo";
+    tap(1.6);
+    EXPECT_NEAR(DocumentMusic().grid.bpm, 120.0, 0.5) << "the grid follows from the second tap";
+    tap(2.1);
+    tap(2.6);
+    EXPECT_NEAR(DocumentMusic().grid.bpm, 120.0, 0.5);
+    EXPECT_NEAR(std::remainder(1.1 - DocumentMusic().grid.firstBeat, 0.5), 0.0, 0.01);
+    EXPECT_FALSE(CanUndo()) << "no step while the run goes on";
+
+    // A pause over two seconds ends the run: one step.
+    now += kTapPauseSeconds + 0.5;
+    QTest::qWait(100);
+    Frames(1);
+    EXPECT_EQ(UndoText(), QStringLiteral("タップテンポ"));
+    EXPECT_NEAR(DocumentMusic().grid.bpm, 120.0, 0.5);
+    EXPECT_TRUE(Marked());
+    Choose(IDM_UNDO);
+    EXPECT_EQ(DocumentMusic().grid.bpm, 90.0);
+    EXPECT_FALSE(CanUndo());
+    EXPECT_EQ(prompter.shown.size(), 1u);
+}
+
+// ---------------------------------------------------------------- fitting
+
+TEST_F(MusicMenu, BeatsPerSegmentAreOneNumberOrOnePerSegment) {
+    const struct {
+        const char* typed;
+        int segments;
+        std::vector<double> beats;  // empty: refused
+    } cases[] = {
+        {"2", 5, {2}},
+        {"1, 2,0.5", 3, {1, 2, 0.5}},
+        {"１，２、1 ", 3, {1, 2, 1}},
+        {"1 1 2", 3, {1, 1, 2}},
+        {"1,2", 3, {}},
+        {"", 3, {}},
+        {"0", 1, {}},
+        {"-1", 1, {}},
+        {"65", 1, {}},
+        {"2拍", 1, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> beats;
+        QString why;
+        const bool ok = ParseBeatsPerSegment(QString::fromUtf8(c.typed), c.segments, &beats, &why);
+        EXPECT_EQ(ok, !c.beats.empty()) << c.typed;
+        EXPECT_EQ(why.isEmpty(), ok) << c.typed;
+        if (ok) {
+            EXPECT_EQ(beats, c.beats) << c.typed;
+        }
+    }
+}
+
+TEST_F(MusicMenu, TheFitDialogRefusesBadEntriesAndCallsThroughWithGoodOnes) {
+    ASSERT_NO_FATAL_FAILURE(WithSong(true));
+    struct Call {
+        int from, to;
+        std::vector<double> beats;
+    };
+    std::vector<Call> calls;
+    SetFitBeats([&](int from, int to, const std::vector<double>& beats) {
+        calls.push_back({from, to, beats});
+        return false;
+    });
+    // Entries typed into the dialog, OK pressed after each.
+    const struct {
+        int from, to;
+        const char* beats;
+    } entries[] = {{3, 3, "1"}, {0, 3, "1,2"}, {0, 3, "x"}, {1, 4, "1, 2, 1"}};
+    int messages = 0;
+    bool sawDialog = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        sawDialog = true;
+        auto* from = d->findChild<QSpinBox*>(QStringLiteral("from"));
+        auto* to = d->findChild<QSpinBox*>(QStringLiteral("to"));
+        auto* beats = d->findChild<QLineEdit*>(QStringLiteral("beats"));
+        ASSERT_TRUE(from && to && beats);
+        for (const auto& e : entries) {
+            from->setValue(e.from);
+            to->setValue(e.to);
+            beats->setText(QString::fromUtf8(e.beats));
+            d->accept();
+            if (d->isVisible()) ++messages;
+        }
+        if (d->isVisible()) d->reject();
+    });
+    Choose(IDM_MUSIC_FIT_BEATS);
+    ASSERT_TRUE(sawDialog);
+    EXPECT_EQ(messages, 3);
+    EXPECT_EQ(prompter.shown.size(), 3u);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].from, 1);
+    EXPECT_EQ(calls[0].to, 4);
+    EXPECT_EQ(calls[0].beats, (std::vector<double>{1, 2, 1}));
+}
+
+}  // namespace
