@@ -1,7 +1,8 @@
 // Takes the README's pictures of the editor: the window on the demo
 // character in normal and toon mode, each page of the control panel, and a
 // frame in the middle of the dance played from the animation page:
-// editor.png, toon.png, tree-panel.png, dance.png, pose-panel.png.
+// editor.png, toon.png, tree-panel.png, dance.png, pose-panel.png, the
+// timeline with and without a song, the edit menu.
 //
 //   screenshots OUTDIR        (from samples/, under a display: tools/screenshots.sh)
 //
@@ -18,12 +19,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTabBar>
 #include <QWidget>
 #include <cstdio>
 #include <string>
 
 #include "app/main_window.h"
+#include "app/music_menu.h"
+#include "drum_track.h"
+#include "panels/music_doc.h"
+#include "ui/history.h"
 #include "app/shell.h"
 #include "model/motion.h"
 #include "panels/anime_panel.h"
@@ -185,6 +191,41 @@ int main(int argc, char** argv) {
     Frames(5);
     ok = Save(out, "timeline.png") && ok;
     OnCommand(g_hwnd, IDM_ONION);
+
+    // The dance to a song: a drum track at 100 bpm (made here, into a folder
+    // that goes again), its waveform and beats under the cells, slots 0 to 7
+    // fitted a beat each.
+    {
+        QTemporaryDir dir;
+        const std::string song = dir.filePath(QStringLiteral("drums.wav")).toStdString();
+        DrumPattern drums;
+        drums.bpm = 100;
+        drums.firstBeat = 0.3;
+        drums.seconds = 24;
+        if (!dir.isValid() || !WriteWav(song, MakeDrumTrack(drums))) {
+            std::fputs("screenshots: cannot write the drum track\n", stderr);
+            return 1;
+        }
+        MusicSettings music;
+        music.path = QString::fromStdString(song);
+        ChangeDocumentMusic(QStringLiteral("音楽を開く"), music);
+        for (int i = 0; i < 2000 && (MusicLoading() || !EditorSongPeaks()); ++i) Frames(1);
+        if (!EditorSongPeaks() || !DocumentMusic().hasGrid) {
+            std::fputs("screenshots: the drum track did not load\n", stderr);
+            return 1;
+        }
+        ok = FitBeatsCommand(0, 7, {1.0}) && ok;
+        SetShownPlayRange(0, 7);
+        No = 4;
+        RestoreSlot();
+        Frames(5);
+        ok = Save(out, "timeline-music.png") && ok;
+        ChangeDocumentMusic(QStringLiteral("音楽を外す"), MusicSettings{});
+        UndoLastStep();
+        UndoLastStep();
+        UndoLastStep();
+        Frames(3);
+    }
 
     // A step to take back, and "編集" open on it.
     if (MOTIONOBJ* part = FindPartNamed(Cha.pTop, arm.c_str())) {

@@ -28,6 +28,7 @@
 #include "render/outline.h"
 #include "render/toon.h"
 #include "frame_loop.h"
+#include "music/peaks.h"
 #include "music_menu.h"
 #include "video_dialog.h"
 #include "panels/edits.h"
@@ -147,6 +148,23 @@ void MainWindow::ShowSlots() {
     s.playTo = Cha.PlayNo;
     s.playFraction = qBound(0.0f, Cha.AnimeFrame, 1.0f);
     s.playOnce = Cha.Loop == 0;
+    // The song's waveform and beats under the cells.
+    if (const SongPeaks* peaks = EditorSongPeaks()) {
+        const MusicSettings& music = DocumentMusic();
+        s.song.serial = uint64_t(EditorSongSerial());
+        s.song.peaks = [peaks](double from, double to, int columns, std::vector<TimelinePeak>* out) {
+            static thread_local std::vector<Peak> got;
+            peaks->Columns(from, to, size_t(columns), &got);
+            out->resize(got.size());
+            for (size_t i = 0; i < got.size(); ++i) (*out)[i] = {got[i].min, got[i].max};
+        };
+        s.song.sampleRate = peaks->SampleRate();
+        s.song.frames = int64_t(peaks->Frames());
+        s.song.offset = music.offset;
+        s.song.showBeats = music.hasGrid;
+        s.song.bpm = music.grid.bpm;
+        s.song.firstBeat = music.grid.firstBeat;
+    }
     const int height = TimelineHeight(timeline_);
     TimelineSetState(timeline_, s);
     // A song's band makes the timeline taller, or lower again.

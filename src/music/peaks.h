@@ -39,6 +39,7 @@ public:
     void Columns(double from, double to, size_t columns, std::vector<Peak>* out) const;
 
     size_t Frames() const { return frames_; }
+    int SampleRate() const { return song_ ? song_->sampleRate : 0; }
     // The pyramid's own memory, in bytes.
     size_t Bytes() const;
 
