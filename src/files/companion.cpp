@@ -90,9 +90,11 @@ bool Seconds(const Json& music, const char* key, double* out, std::string* error
 template <size_t N>
 std::string Unknown(const Json& object, const char* const (&known)[N]) {
     Json rest = Json::object();
-    for (const auto& [key, value] : object.items())
-        if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return key == k; }))
-            rest[key] = value;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string& key = it.key();
+        if (std::none_of(std::begin(known), std::end(known), [&key](const char* k) { return key == k; }))
+            rest[key] = *it;
+    }
     return rest.empty() ? std::string() : rest.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
