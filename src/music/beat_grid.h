@@ -21,8 +21,6 @@ struct BeatGrid {
     double BeatTime(double index) const { return firstBeat + index * 60.0 / bpm; }
     // The whole beat index nearest to `seconds` (negative before firstBeat).
     double NearestBeatIndex(double seconds) const;
-
-    bool operator==(const BeatGrid&) const = default;
 };
 
 // Twice or half the tempo; the first beat stays a beat.
