@@ -25,6 +25,7 @@
 #include "platform/win/prompter.h"
 #include "platform/win/winuser.h"
 #include "render/frame.h"
+#include "render/mod_load.h"
 #include "render/outline.h"
 #include "render/toon.h"
 #include "frame_loop.h"
@@ -360,6 +361,7 @@ void ExportGltfCommand() {
 
     // Meshes and textures are found from the start directory, as when loading.
     SetCurrentDirectoryA(CurrentPath);
+    if (!DocumentPath().isEmpty()) o.modFolder = SplitPath(DocumentPath()).folder;
     QProgressDialog progress(g_hwnd);
     progress.setWindowTitle(caption);
     progress.setLabelText(QStringLiteral("メッシュを書き出しています"));
@@ -379,6 +381,8 @@ void ExportGltfCommand() {
     }
     QString text = QStringLiteral("%1 に書き出しました。").arg(QFileInfo(path).fileName());
     if (!r.warnings.isEmpty()) text += QStringLiteral("\n\n") + r.warnings.join(QLatin1Char('\n'));
+    if (!r.foundByTrailingPart.empty())
+        text += QStringLiteral("\n\n") + FoundByTrailingPartNotice(r.foundByTrailingPart);
     MessageBoxA(text, caption, MB_OK);
 }
 

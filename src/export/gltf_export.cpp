@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,6 +123,7 @@ struct Exporter {
     QStringList trouble;                 // what --strict refuses
     std::map<QString, int> meshOfFile;   // canonical path -> mesh (-1: none)
     std::map<QString, int> imageOfFile;  // canonical path -> image (-1: unreadable)
+    std::set<QString> toldFound;         // lines of r.foundByTrailingPart
     std::vector<QByteArray> pngs;        // image i's bytes, for the .gltf files
     int sampler = -1;
 
@@ -285,8 +287,13 @@ struct Exporter {
         if (!part->XName[0]) return -1;
         const QString shown = SjisToQString(part->XName);
         const QString partName = SjisToQString(part->Name);
-        const QString path = ResolveStoredPath(part->XName);
+        const StoredPathLookup lookup = LookUpStoredPath(part->XName, o.modFolder);
+        const QString& path = lookup.path;
         const QFileInfo info(path);
+        if (lookup.byTrailingPart) {
+            const QString line = FoundByTrailingPartLine(part->XName, path);
+            if (toldFound.insert(line).second) r.foundByTrailingPart.push_back(line);
+        }
         if (!info.exists()) {
             Warn(QStringLiteral("メッシュ %1 が見つかりません。パーツ「%2」はメッシュなしで書き出します。")
                      .arg(shown, partName));

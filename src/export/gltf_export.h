@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "model/motion.h"
 
@@ -38,16 +39,20 @@ struct GltfExportOptions {
     float speed = kExportDefaultSpeed;
     bool bake = false;    // one key per playback step instead of one per slot
     bool strict = false;  // a missing or unreadable mesh or texture fails the export
+    // The choreography file's folder (empty: not known): a mesh named by a
+    // Windows absolute path is also looked for by its trailing part under it.
+    QString modFolder;
 };
 
 struct GltfExportResult {
     bool ok = false;
-    QString error;          // Japanese, when !ok
-    QStringList warnings;   // Japanese: missing meshes and textures, an export without animation
-    int from = 0, to = 0;   // the slots exported
-    bool animated = false;  // false when the range holds no stored pose
-    int64_t keys = 0;       // keys of every channel
-    int64_t steps = 0;      // playback steps from the first key to the last
+    QString error;         // Japanese, when !ok
+    QStringList warnings;  // Japanese: missing meshes and textures, an export without animation
+    std::vector<QString> foundByTrailingPart;  // "stored → found" for meshes found by their trailing part
+    int from = 0, to = 0;                      // the slots exported
+    bool animated = false;                     // false when the range holds no stored pose
+    int64_t keys = 0;                          // keys of every channel
+    int64_t steps = 0;                         // playback steps from the first key to the last
 };
 
 // Called before each part's mesh is read (`done` of `total`) and once at the
@@ -67,7 +72,8 @@ int64_t PlaybackSteps(float speed, int64_t cap);
 
 // Writes `doc` to `outPath` (".glb" binary, ".gltf" JSON beside a ".bin" and
 // the textures as PNG files). Meshes and textures are looked up as the editor
-// does, relative to the current directory. `title` names the animation. The
+// does, relative to the current directory (meshes named by Windows absolute
+// paths by their trailing part, also under options.modFolder). `title` names the animation. The
 // document is only read.
 GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const QString& outPath,
                             const GltfExportOptions& options, const ExportProgress& progress = {});

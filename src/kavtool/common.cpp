@@ -1,6 +1,7 @@
 // What kavtool's commands share (see common.h).
 #include "common.h"
 
+#include <QStringList>
 #include <cstdio>
 
 std::string Utf8(const QString& s) {
@@ -11,6 +12,13 @@ std::string Utf8(const QString& s) {
 int Fail(const QString& message) {
     std::fprintf(stderr, "kavtool: %s\n", Utf8(message).c_str());
     return 1;
+}
+
+void TellFoundByTrailingPart(const std::vector<QString>& found) {
+    const QString notice = FoundByTrailingPartNotice(found);
+    if (notice.isEmpty()) return;
+    for (const QString& line : notice.split(QLatin1Char('\n')))
+        std::fprintf(stderr, "kavtool: %s\n", Utf8(line).c_str());
 }
 
 QString RefusalText(const QString& name, const ModLoadResult& r) {

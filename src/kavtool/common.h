@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "model/motion.h"
 #include "render/mod_load.h"
@@ -23,6 +24,10 @@ std::string Utf8(const QString& s);
 // Prints "kavtool: MESSAGE" on standard error; returns 1, the exit code of a
 // refused file.
 int Fail(const QString& message);
+
+// Prints the notice of meshes found by the trailing part of a Windows
+// absolute path on standard error, a "kavtool: " line each; nothing when none.
+void TellFoundByTrailingPart(const std::vector<QString>& found);
 
 // Why `name` was refused (r.error is not None), as one line.
 QString RefusalText(const QString& name, const ModLoadResult& r);

@@ -142,9 +142,11 @@ int KavtoolExportCommand(int argc, char** argv) {
     if (!LoadChoreography(QString::fromLocal8Bit(input), &doc, &status)) return status;
     const QString out = QString::fromLocal8Bit(output);
     const QString title = QFileInfo(QString::fromLocal8Bit(input)).completeBaseName();
+    o.modFolder = QFileInfo(QString::fromLocal8Bit(input)).absolutePath();
     const GltfExportResult r = ExportGltf(doc, title, out, o);
     FreeTree(&doc, nullptr, nullptr);
     for (const QString& w : r.warnings) std::fprintf(stderr, "kavtool: 警告: %s\n", Utf8(w).c_str());
+    TellFoundByTrailingPart(r.foundByTrailingPart);
     if (!r.ok) return Fail(r.error);
     return 0;
 }

@@ -243,6 +243,7 @@ int KavtoolRenderCommand(int argc, char** argv) {
         for (const QString& m : r.missing)
             Fail(m + QStringLiteral(": X ファイルが見つかりません (メッシュなしで描きます)。"));
         for (const QString& m : r.unreadable) Fail(m + QStringLiteral(" (メッシュなしで描きます)"));
+        TellFoundByTrailingPart(r.foundByTrailingPart);
         struct sigaction stop {};
         stop.sa_handler = &OnStopSignal;
         sigaction(SIGINT, &stop, nullptr);

@@ -241,6 +241,9 @@ bool LoadChosenFile(_MOTIONDATA* data, bool announce) {
         }
         MessageBoxA(text, QStringLiteral("読込失敗"), MB_OK);
     }
+    // The file keeps its paths as written; the user is told where they led.
+    if (!r.foundByTrailingPart.empty())
+        MessageBoxA(FoundByTrailingPartNotice(r.foundByTrailingPart), QStringLiteral("確認"), MB_OK);
     if (!companionNotice.isEmpty()) MessageBoxA(companionNotice, QStringLiteral("読込失敗"), MB_OK);
     return true;
 }

@@ -269,13 +269,17 @@ PartMeshCache::Entry* PartMeshCache::Get(const QString& path, const char* local)
     return e.get();
 }
 
-MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCache* cache) {
+MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCache* cache, const QString& modFolder,
+                          QString* foundAt) {
     SetCurrentDirectoryA(CurrentPath);
     ReleaseMesh(&part->Mesh);
     ReleaseMesh(&part->EdgeMesh);
+    if (foundAt) foundAt->clear();
     if (part->XName[0] == 0) return MeshLoaded;
-    const QString path = ResolveStoredPath(part->XName);
+    const StoredPathLookup lookup = LookUpStoredPath(part->XName, modFolder);
+    const QString& path = lookup.path;
     if (!PathExists(path)) return MeshMissing;
+    if (foundAt && lookup.byTrailingPart) *foundAt = path;
     QString reason;
     try {
         const std::string local = QStringToLocal(path);

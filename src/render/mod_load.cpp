@@ -2,6 +2,7 @@
 #include "mod_load.h"
 
 #include <new>
+#include <unordered_set>
 
 #include "meshes.h"
 #include "platform/os/file_io.h"
@@ -31,6 +32,15 @@ ModLoadError LoadError(ModError e) {
 }
 
 void ReleasePart(MOTIONOBJ* part, void*) { ReleasePartMeshes(part); }
+
+QString JoinedLines(const std::vector<QString>& lines) {
+    QString text;
+    for (const QString& l : lines) {
+        if (!text.isEmpty()) text += QLatin1Char('\n');
+        text += l;
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -71,26 +81,40 @@ ModLoadResult ReadModFile(const QString& path, _MOTIONDATA* data) {
     return result;
 }
 
+QString FoundByTrailingPartNotice(const std::vector<QString>& found) {
+    if (found.empty()) return {};
+    return QStringLiteral("次のファイルは Windows の絶対パスから、末尾が一致する場所で見つけました:\n") +
+           JoinedLines(found);
+}
+
 ModLoadResult LoadModWithMeshes(const QString& path, _MOTIONDATA* data, const ModLoadProgress& progress) {
     ModLoadResult result = ReadModFile(path, data);
     if (result.error != ModLoadError::None) return result;
     // The document is the file's now; what follows only gives its parts meshes.
     try {
         PartMeshCache cache;
+        const QString modFolder = SplitPath(path).folder;
+        std::unordered_set<QString> told;  // each stored path is named once, however many parts share it
         const int total = int(CountParts(data->pTop));
         int done = 0;
         for (MOTIONOBJ* part = data->pTop; part; part = NextInWalk(part, data->pTop), ++done) {
             if (progress) progress(done, total, part);
             ReleasePartMeshes(part);
             if (!part->XName[0]) continue;
-            QString why;
+            QString why, foundAt;
             MeshResult mesh;
             try {
-                mesh = LoadPartMeshes(part, &why, &cache);
+                mesh = LoadPartMeshes(part, &why, &cache, modFolder, &foundAt);
             } catch (const std::bad_alloc&) {
                 ReleasePartMeshes(part);
                 mesh = MeshUnreadable;
                 why = NoMemoryText();
+            }
+            if (!foundAt.isEmpty()) {
+                const QString line = FoundByTrailingPartLine(part->XName, foundAt);
+                if (told.insert(line).second) {
+                    result.foundByTrailingPart.push_back(line);
+                }
             }
             if (mesh == MeshMissing) result.missing.push_back(SjisToQString(part->XName));
             if (mesh == MeshUnreadable)

@@ -20,7 +20,14 @@ struct ModLoadResult {
     QString reason;                   // Japanese: why the file was refused
     std::vector<QString> missing;     // X files that were not found (stored form, converted)
     std::vector<QString> unreadable;  // "path（reason）" for X files that exist but cannot be read
+    // "stored → found" for X files named by a Windows absolute path and found
+    // by its trailing part, once per stored path
+    std::vector<QString> foundByTrailingPart;
 };
+
+// The notice of the X files found by their trailing part: a heading, then
+// `found` line by line; empty when there are none.
+QString FoundByTrailingPartNotice(const std::vector<QString>& found);
 
 // Told before each part's meshes are loaded: `done` parts of `total` are finished.
 typedef std::function<void(int done, int total, const MOTIONOBJ* part)> ModLoadProgress;
@@ -34,6 +41,8 @@ typedef std::function<void(int done, int total, const MOTIONOBJ* part)> ModLoadP
 ModLoadResult ReadModFile(const QString& path, _MOTIONDATA* data);
 // ReadModFile, then every part's meshes as the editor shows them
 // (LoadPartMeshes: XName relative to the start directory CurrentPath, parts
-// naming one file sharing one read of it), listing the files that are missing
-// and those that cannot be read. `progress` (may be empty) is told of each part.
+// naming one file sharing one read of it; Windows absolute paths also by
+// their trailing part beside the file at `path`), listing the files that are
+// missing, those that cannot be read and those found by a trailing part. The
+// parts' XName stay as the file has them. `progress` (may be empty) is told of each part.
 ModLoadResult LoadModWithMeshes(const QString& path, _MOTIONDATA* data, const ModLoadProgress& progress = {});

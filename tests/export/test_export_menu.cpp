@@ -131,3 +131,27 @@ TEST_F(ExportMenu, AWrongRangeOrACancelWritesNothing) {
             << prompter.shown[0].text.toStdString();
     }
 }
+
+TEST_F(ExportMenu, MeshesFoundByTheTrailingPartOfAWindowsPathAreNamedInTheNotice) {
+    MOTIONOBJ* part = Cha.pTop;
+    while (part && !part->XName[0]) part = NextInWalk(part, Cha.pTop);
+    ASSERT_NE(part, nullptr);
+    std::string name = part->XName;
+    if (name.rfind(".\\", 0) == 0) name.erase(0, 2);
+    name = "D:\\Users\\me\\dance\\" + name;
+    ASSERT_LT(name.size(), sizeof part->XName);
+    std::strcpy(part->XName, name.c_str());
+
+    ExportPrompter prompter;
+    prompter.file = dir.filePath(QStringLiteral("dance.glb"));
+    prompter.range = QStringLiteral("0-1");
+    OnCommand(&window, IDM_EXPORT_GLTF);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    const QString text = prompter.shown[0].text;
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("次のファイルは Windows の絶対パスから、末尾が一致する場所で見つけました:\n") +
+        QString::fromStdString(name) + QStringLiteral(" → ")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("見つかりません"))) << text.toStdString();
+    EXPECT_EQ(part->XName, name);
+}

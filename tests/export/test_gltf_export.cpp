@@ -478,6 +478,42 @@ TEST_F(Export, AMissingMeshIsNamedInAWarningAndStrictRefuses) {
     EXPECT_FALSE(QFile::exists(Out("strict.glb")));
 }
 
+TEST_F(Export, AMeshNamedByAWindowsAbsolutePathIsFoundByItsTrailingPartWithANotice) {
+    QTemporaryDir src, elsewhere;
+    const QString folder = QFileInfo(src.path()).canonicalFilePath();  // as the working folder reads
+    const QString mod = WriteSmall(folder, true, "C:\\Users\\me\\models\\Parts\\hand.x");
+    ASSERT_TRUE(QDir(src.path()).mkdir(QStringLiteral("parts")));
+    ASSERT_TRUE(
+        QFile::copy(src.filePath(QStringLiteral("cube.x")), src.filePath(QStringLiteral("parts/hand.x"))));
+    const QString notice = QStringLiteral(
+        "kavtool: 次のファイルは Windows の絶対パスから、末尾が一致する場所で見つけました:\n"
+        "kavtool: C:\\Users\\me\\models\\Parts\\hand.x → ");
+    // From the choreography's folder every mesh is there: a found mesh is no
+    // trouble for --strict. From elsewhere the file's own folder still has it.
+    struct Case {
+        QString cwd;
+        QStringList extra;
+    } const cases[] = {{folder, {QStringLiteral("--strict")}}, {elsewhere.path(), {}}};
+    for (const Case& c : cases) {
+        const ToolRun r = Kavtool(
+            QStringList{QStringLiteral("export"), mod, QStringLiteral("-o"), Out("win.glb")} + c.extra,
+            c.cwd);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QString err = QString::fromUtf8(r.err);
+        EXPECT_TRUE(err.contains(notice +
+                                 QFileInfo(src.filePath(QStringLiteral("parts/hand.x"))).absoluteFilePath() +
+                                 QLatin1Char('\n')))
+            << r.err.toStdString();
+        EXPECT_EQ(err.count(QStringLiteral("→")), 1);
+        tinygltf::Model m;
+        std::string e, warn;
+        ASSERT_TRUE(tinygltf::TinyGLTF().LoadBinaryFromFile(&m, &e, &warn, Out("win.glb").toStdString()))
+            << e;
+        ASSERT_EQ(m.nodes.size(), 3u);
+        EXPECT_GE(m.nodes[2].mesh, 0);
+    }
+}
+
 TEST_F(Export, AChoreographyWithoutStoredPosesExportsTheFigureWithoutAnimation) {
     QTemporaryDir src;
     WriteSmall(src.path(), false, "cube.x");

@@ -139,6 +139,39 @@ TEST_F(FileCommands, UnreadableMeshesAreListedWithTheirReason) {
     EXPECT_FALSE(text.contains(QStringLiteral("（）"))) << "the reader's reason is given";
 }
 
+TEST_F(FileCommands, MeshesNamedByWindowsAbsolutePathsAreFoundBesideTheFileWithANotice) {
+    // Written on Windows: two parts name one absolute path, one a share that
+    // is nowhere. The mesh was carried over into a folder beside the file.
+    FourParts doc;
+    std::strcpy(doc.a->XName, "C:\\Users\\me\\models\\parts\\arm.x");
+    std::strcpy(doc.a1->XName, "C:\\Users\\me\\models\\parts\\arm.x");
+    std::strcpy(doc.b->XName, "\\\\nas\\share\\gone\\leg.x");
+    const std::string bytes = ModEncode(&Cha, doc.root());
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("saved/Parts")));
+    Write(QStringLiteral("saved/dance.mod"), QByteArray(bytes.data(), qsizetype(bytes.size())));
+    Write(QStringLiteral("saved/Parts/ARM.x"),
+          "xof 0303txt 0032\nMesh {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;1.0;0.0;;\n 1;\n "
+          "3;0,1,2;;\n}\n");
+    Choose("saved/dance.mod");
+    FileLoad(&Cha, Cha.pTop, Cha.pTop);
+
+    const MOTIONOBJ* a = Cha.pTop->pChild;
+    ASSERT_TRUE(a && a->pChild && a->pNext);
+    EXPECT_NE(a->Mesh.lpMesh, nullptr);
+    EXPECT_NE(a->pChild->Mesh.lpMesh, nullptr);
+    EXPECT_EQ(a->pNext->Mesh.lpMesh, nullptr);
+    ASSERT_EQ(prompter.shown.size(), 3u);
+    EXPECT_EQ(prompter.shown[1].text,
+              QStringLiteral("\\\\nas\\share\\gone\\leg.x\n上記のファイルが見つかりません"));
+    EXPECT_EQ(prompter.shown[2].text,
+              QStringLiteral("次のファイルは Windows の絶対パスから、末尾が一致する場所で見つけました:\n"
+                             "C:\\Users\\me\\models\\parts\\arm.x → ") +
+                  QDir::current().filePath(QStringLiteral("saved/Parts/ARM.x")));
+    EXPECT_EQ(prompter.shown[2].caption, QStringLiteral("確認"));
+    // The document keeps the paths as written: saved again, the file is unchanged.
+    EXPECT_EQ(ModEncode(&Cha, Cha.pTop), bytes);
+}
+
 TEST_F(FileCommands, RefusedLoadsSayWhyAndKeepTheDocument) {
     FourParts doc;
     const std::string before = ModEncode(&Cha, doc.root());

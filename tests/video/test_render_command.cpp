@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include "render/mod_load.h"
 #include "video/video.h"
@@ -100,6 +102,49 @@ TEST_F(RenderCommand, VideosOpenWithTheirCodecSizeAndExactFrameCount) {
     }
     // Only the outputs: no temporary is left beside them.
     EXPECT_EQ(Entries(dir_.path()), 3);
+}
+
+TEST_F(RenderCommand, MeshesNamedByWindowsAbsolutePathsAreFoundAndToldOnStandardError) {
+    // The demo as it was saved on Windows: every mesh an absolute path, the
+    // meshes carried over beside the file.
+    _MOTIONDATA doc{};
+    GameInit(&doc);
+    ASSERT_EQ(ReadModFile(kDemo, &doc).error, ModLoadError::None);
+    QSet<QByteArray> meshes;
+    for (MOTIONOBJ* p = doc.pTop; p; p = NextInWalk(p, doc.pTop)) {
+        if (!p->XName[0]) continue;
+        QByteArray name(p->XName);
+        if (name.startsWith(".\\")) name.remove(0, 2);
+        name.prepend("C:\\Users\\me\\dance\\");
+        ASSERT_LT(name.size(), 255);
+        std::memset(p->XName, 0, sizeof p->XName);
+        std::memcpy(p->XName, name.constData(), size_t(name.size()));
+        meshes.insert(name);
+    }
+    const std::string bytes = ModEncode(&doc, doc.pTop);
+    FreeTree(&doc, nullptr, nullptr);
+    ASSERT_FALSE(meshes.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(Out(QStringLiteral("in/parts"))));
+    ASSERT_TRUE(QDir().mkpath(Out(QStringLiteral("png"))));
+    const QDir parts(QStringLiteral(KAV_SOURCE_DIR "/samples/parts"));
+    for (const QString& f : parts.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(parts.filePath(f), Out(QStringLiteral("in/parts/") + f)));
+    {
+        QFile f(Out(QStringLiteral("in/dance.mod")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qsizetype(bytes.size()));
+    }
+
+    const Outcome r =
+        Kavtool({Out(QStringLiteral("in/dance.mod")), QStringLiteral("-o"), Out(QStringLiteral("png/")),
+                 QStringLiteral("--from"), QStringLiteral("0"), QStringLiteral("--to"), QStringLiteral("1"),
+                 QStringLiteral("--size"), QStringLiteral("32x32")});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("見つかりません"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral(
+        "kavtool: 次のファイルは Windows の絶対パスから、末尾が一致する場所で見つけました:\n")))
+        << r.err.toStdString();
+    EXPECT_EQ(r.err.count(QStringLiteral("→")), meshes.size()) << r.err.toStdString();
 }
 
 TEST_F(RenderCommand, RefusalsSayWhyExitOneAndWriteNothing) {

@@ -37,33 +37,114 @@ std::string QStringToLocal(const QString& name) {
     return std::string(b.constData(), size_t(b.size()));
 }
 
-QString ResolveStoredPath(const char* storedSjis) {
+namespace {
+
+QString ConvertedStoredPath(const char* storedSjis) {
     QString path = SjisToQString(std::string_view(storedSjis, FieldLength(storedSjis, 255)));
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (path.isEmpty() || QFileInfo::exists(path)) return path;
+    return path;
+}
 
-    // Files written on Windows name their meshes case-blind: match each
-    // component against what the folder really holds.
-    const bool absolute = path.startsWith(QLatin1Char('/'));
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString built = absolute ? QStringLiteral("/") : QString();
-    for (int i = 0; i < parts.size(); ++i) {
-        const QString& part = parts[i];
+// `parts` below `built` (empty: the current directory), each component taken
+// as it is when it exists and otherwise matched without regard to letter case
+// against what the folder really holds. Empty when a component is not there.
+QString MatchCaseBlind(QString built, const QStringList& parts) {
+    for (const QString& part : parts) {
         QString next = built.isEmpty() ? part : QDir(built).filePath(part);
-        if (part != QLatin1String(".") && part != QLatin1String("..") && !QFileInfo::exists(next)) {
+        if (!QFileInfo::exists(next)) {
+            if (part == QLatin1String(".") || part == QLatin1String("..")) return {};
             const QDir dir(built.isEmpty() ? QStringLiteral(".") : built);
             const QStringList entries =
                 dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            next.clear();
             for (const QString& e : entries) {
                 if (e.compare(part, Qt::CaseInsensitive) == 0) {
                     next = built.isEmpty() ? e : QDir(built).filePath(e);
                     break;
                 }
             }
+            if (next.isEmpty()) return {};
         }
         built = next;
     }
-    return QFileInfo::exists(built) ? built : path;
+    return built;
+}
+
+// The components of a Windows absolute path after its root (the drive, or
+// the server of a share: the share itself is kept, as it is often a folder
+// copied whole), with "." dropped and ".." taking the one before it away as
+// Windows does, so that no trailing part climbs out of the folder it is
+// looked for in.
+QStringList WindowsPathBelowRoot(const QString& converted) {
+    QStringList parts = converted.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!parts.isEmpty()) parts.removeFirst();
+    QStringList kept;
+    for (const QString& p : parts) {
+        if (p == QLatin1String(".")) continue;
+        if (p == QLatin1String("..")) {
+            if (!kept.isEmpty()) kept.removeLast();
+            continue;
+        }
+        kept << p;
+    }
+    return kept;
+}
+
+}  // namespace
+
+QString ResolveStoredPath(const char* storedSjis) {
+    const QString path = ConvertedStoredPath(storedSjis);
+    if (path.isEmpty() || QFileInfo::exists(path)) return path;
+
+    // Files written on Windows name their meshes case-blind: match each
+    // component against what the folder really holds.
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    const QString found = MatchCaseBlind(absolute ? QStringLiteral("/") : QString(),
+                                         path.split(QLatin1Char('/'), Qt::SkipEmptyParts));
+    return !found.isEmpty() && QFileInfo::exists(found) ? found : path;
+}
+
+bool IsWindowsAbsolutePath(const QString& path) {
+    const auto slash = [&](int i) {
+        return path.size() > i && (path[i] == QLatin1Char('/') || path[i] == QLatin1Char('\\'));
+    };
+    if (path.size() >= 3 && path[0].unicode() < 128 && path[0].isLetter() && path[1] == QLatin1Char(':') &&
+        slash(2))
+        return true;
+    // A share: two separators, then the server's name.
+    return slash(0) && slash(1) && path.size() > 2 && !slash(2);
+}
+
+StoredPathLookup LookUpStoredPath(const char* storedSjis, const QString& fileFolder) {
+    StoredPathLookup r;
+    r.path = ResolveStoredPath(storedSjis);
+    const QString converted = ConvertedStoredPath(storedSjis);
+    if (!IsWindowsAbsolutePath(converted) || QFileInfo::exists(r.path)) return r;
+
+    // The drive or share is not here; the file may be, carried over with the
+    // folders it was in. The longest trailing part that names a file wins,
+    // under the current directory first, then beside the choreography file.
+    const QStringList below = WindowsPathBelowRoot(converted);
+    const QString current = QDir::currentPath();
+    QStringList bases{current};
+    if (!fileFolder.isEmpty() && QDir(fileFolder).absolutePath() != current)
+        bases << QDir(fileFolder).absolutePath();
+    for (const QString& base : bases) {
+        for (int i = 0; i < below.size(); ++i) {
+            const QString found = MatchCaseBlind(base, below.mid(i));
+            if (!found.isEmpty() && QFileInfo(found).isFile()) {
+                r.path = QDir::cleanPath(found);
+                r.byTrailingPart = true;
+                return r;
+            }
+        }
+    }
+    return r;
+}
+
+QString FoundByTrailingPartLine(const char* storedSjis, const QString& found) {
+    return QStringLiteral("%1 → %2").arg(
+        SjisToQString(std::string_view(storedSjis, FieldLength(storedSjis, 255))), found);
 }
 
 bool StoredRelativePath(const char* fromDir, const char* toFile, std::string* out) {

@@ -37,6 +37,23 @@ std::string QStringToLocal(const QString& name);
 // exists there (the caller then reports it as missing).
 QString ResolveStoredPath(const char* storedSjis);
 
+// Whether `path` (a stored path, either separator) is absolute on Windows: a
+// drive letter ("C:\..." or "C:/...") or a share ("\\server\share\...").
+bool IsWindowsAbsolutePath(const QString& path);
+
+struct StoredPathLookup {
+    QString path;                 // as ResolveStoredPath gives it, or the file found by its trailing part
+    bool byTrailingPart = false;  // a Windows absolute path found by its trailing part
+};
+// ResolveStoredPath, and for a Windows absolute path that names nothing here,
+// the longest trailing part of it that is a file under the current directory,
+// or else under `fileFolder` (the choreography file's folder; empty when not
+// known): for C:\a\b\arm.x first a\b\arm.x, then b\arm.x, then arm.x, each
+// matched case-blind like any stored path. The path found is absolute.
+StoredPathLookup LookUpStoredPath(const char* storedSjis, const QString& fileFolder = {});
+// One line of the notice of files found by their trailing part: "stored → found".
+QString FoundByTrailingPartLine(const char* storedSjis, const QString& found);
+
 // The path from directory `fromDir` to file `toFile` (both file-system
 // encoding) as choreography files store it: CP932, backslashes, ".\" for a
 // file at or below the directory, one "..\" per level climbed otherwise.

@@ -74,3 +74,64 @@ TEST(StoredRelativePath, IsWrittenWithBackslashesFromTheStartDirectory) {
     EXPECT_FALSE(StoredRelativePath("/w", "/w/😀.x", &out));
     EXPECT_FALSE(StoredRelativePath("/w", ("/w/" + std::string(260, 'a') + ".x").c_str(), &out));
 }
+
+TEST(Paths, WindowsAbsolutePathsFindTheirFileByTheLongestTrailingPart) {
+    // tmp/start is the current directory, tmp/mod the choreography's folder;
+    // tmp/outside.x lies beside both and must never be reached.
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QDir root(tmp.path());
+    for (const char* file : {"start/Parts/Arm.X", "start/models/parts/leg.x", "start/leg.x",
+                             "mod/parts/arm.x", "mod/Body/torso.x", "mod/腕.x", "outside.x"}) {
+        const QString name = root.filePath(QString::fromUtf8(file));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(name).path()));
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file;
+    }
+    ASSERT_TRUE(root.mkpath(QStringLiteral("start/folder.x")));
+    const QString modFolder = root.filePath(QStringLiteral("mod"));
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(root.filePath(QStringLiteral("start")));
+
+    struct Case {
+        const char* stored;  // UTF-8, stored as CP932
+        bool withModFolder;
+        const char* found;  // below tmp; null: nothing found
+    } const cases[] = {
+        {"C:\\Users\\me\\models\\parts\\arm.x", true,
+         "start/Parts/Arm.X"},  // the start folder before the .mod's
+        {"c:/users/me/PARTS/ARM.x", true, "start/Parts/Arm.X"},
+        {"\\\\server\\share\\models\\parts\\leg.x", true, "start/models/parts/leg.x"},  // longer over shorter
+        {"Z:\\old\\leg.x", true, "start/leg.x"},
+        {"D:\\work\\body\\TORSO.x", true, "mod/Body/torso.x"},
+        {"D:\\work\\body\\TORSO.x", false, nullptr},
+        {"e:\\データ\\腕.x", true, "mod/腕.x"},
+        {"C:\\nothing\\here.x", true, nullptr},
+        {"C:\\x\\folder.x", true, nullptr},        // a folder is not a mesh file
+        {"C:\\..\\..\\outside.x", true, nullptr},  // ".." stays inside the drive
+        {"C:parts\\arm.x", true, nullptr},         // relative to a drive's own folder: not absolute
+    };
+    for (const Case& c : cases) {
+        std::string stored;
+        ASSERT_TRUE(QStringToSjis(QString::fromUtf8(c.stored), &stored));
+        const StoredPathLookup r = LookUpStoredPath(stored.c_str(), c.withModFolder ? modFolder : QString());
+        if (c.found) {
+            EXPECT_TRUE(r.byTrailingPart) << c.stored;
+            EXPECT_EQ(QFileInfo(r.path).canonicalFilePath(),
+                      QFileInfo(root.filePath(QString::fromUtf8(c.found))).canonicalFilePath())
+                << c.stored;
+            EXPECT_TRUE(QFileInfo(r.path).isAbsolute()) << c.stored;
+        } else {
+            EXPECT_FALSE(r.byTrailingPart) << c.stored;
+            // Nothing there: the converted stored path, for the missing-file list.
+            EXPECT_EQ(r.path, ResolveStoredPath(stored.c_str())) << c.stored;
+        }
+    }
+    // A path that names its file as it is keeps the ordinary lookup.
+    const StoredPathLookup plain = LookUpStoredPath(".\\parts\\arm.x", modFolder);
+    EXPECT_FALSE(plain.byTrailingPart);
+    EXPECT_TRUE(QFileInfo(plain.path).isFile());
+    EXPECT_EQ(FoundByTrailingPartLine("C:\\a.x", QStringLiteral("/w/a.x")),
+              QStringLiteral("C:\\a.x → /w/a.x"));
+    QDir::setCurrent(old);
+}
