@@ -149,14 +149,17 @@ struct Exporter {
             return -1;
         }
         FileReadResult read;
-        const QImage image = ReadTextureImage(path, &read);
+        QString why;
+        const QImage image = ReadTextureImage(path, &read, &why);
         if (!read) {
             Warn(QStringLiteral("テクスチャ %1 を読めません（%2）。")
                      .arg(shown, QString::fromUtf8(FileReadErrorText(read))));
             return -1;
         }
         if (image.isNull()) {
-            Warn(QStringLiteral("テクスチャ %1 は画像として読めません。").arg(shown));
+            Warn(why.isEmpty()
+                     ? QStringLiteral("テクスチャ %1 は画像として読めません。").arg(shown)
+                     : QStringLiteral("テクスチャ %1 は画像として読めません（%2）。").arg(shown, why));
             return -1;
         }
         QByteArray png;

@@ -2,10 +2,13 @@
 // JSON, and refuses broken files with exit 1 and the reader's reason.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -110,5 +113,53 @@ TEST(KavtoolX, DescribesAThousandReferencesToAHugeTextureNameWithoutPrintingItAT
         ASSERT_EQ(RunX(args, &out, &err), 0) << err;
         EXPECT_LT(out.size(), 1000u * 1000u);
         EXPECT_NE(out.find("1000000 バイトの名前"), std::string::npos);
+    }
+}
+
+TEST(KavtoolX, LoadsTheTgaAndDdsTexturesGamesShip) {
+    QTemporaryDir tmp;
+    // A plain 24-bit TGA as ImageMagick writes it (no version-2 footer) and a
+    // DXT1 DDS, each named by a material of a one-triangle mesh.
+    for (const char* name : {"skin.tga", "cloth.dds"}) {
+        QStringList args = {QStringLiteral("-size"), QStringLiteral("8x8"),
+                            QStringLiteral("gradient:red-blue"), QStringLiteral("-type"),
+                            QStringLiteral("TrueColor")};
+        if (std::strstr(name, ".dds"))
+            args << QStringLiteral("-define") << QStringLiteral("dds:compression=dxt1");
+        ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), args << tmp.filePath(QString::fromUtf8(name))),
+                  0);
+    }
+    XMeshSpec m;
+    m.pos = {0, 0, 0, 0, 1, 0, 1, 0, 0};
+    m.faces = {{0, 1, 2}};
+    m.uv = {0, 0, 0, 1, 1, 0};
+    m.numMaterials = 2;
+    m.faceMaterials = {1};
+    XWriter w;
+    WriteMeshHead(&w, m);
+    WriteMaterial(&w, {1, 1, 1, 1}, "skin.tga");
+    WriteMaterial(&w, {1, 1, 1, 1}, "cloth.dds");
+    w.Close().Close();
+    const std::string path = tmp.filePath(QStringLiteral("textured.x")).toStdString();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string text = w.Text();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+
+    // Texture names are looked up from the current directory.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tmp.path()));
+    std::string out, err;
+    const int rc = RunX({"x", path, "--json"}, &out, &err);
+    QDir::setCurrent(before);
+    ASSERT_EQ(rc, 0) << err;
+    const QJsonArray subsets =
+        QJsonDocument::fromJson(QByteArray::fromStdString(out)).object()[QStringLiteral("subsets")].toArray();
+    ASSERT_EQ(subsets.size(), 2) << out;
+    for (const auto& s : subsets) {
+        SCOPED_TRACE(s.toObject()[QStringLiteral("texture")].toString().toStdString());
+        EXPECT_TRUE(s.toObject()[QStringLiteral("texture_found")].toBool());
+        EXPECT_TRUE(s.toObject()[QStringLiteral("texture_loads")].toBool()) << out;
     }
 }

@@ -12,6 +12,7 @@
 #include "d3d_hooks.h"
 #include "platform/os/file_io.h"
 #include "platform/win/paths.h"
+#include "texture_decode.h"
 #include "xfile/xfile_reader.h"
 
 namespace {
@@ -322,12 +323,32 @@ HRESULT CreateTextureFromImage(const QImage& image, IDirect3DTexture9** out) {
     return S_OK;
 }
 
-QImage ReadTextureImage(const QString& path, FileReadResult* read) {
+QImage ReadTextureImage(const QString& path, FileReadResult* read, QString* why) {
+    if (why) why->clear();
     // Read here, not by the image reader: only a regular file is opened, so a
     // texture name that leads to a FIFO or a device never blocks or runs on.
     FileBytes bytes;
     *read = ReadRegularFile(QStringToLocal(path), kTextureMaxFileBytes, &bytes);
     if (!*read) return {};
+    const texture::Kind kind = texture::KindOf(bytes.data.get(), bytes.size, QStringToLocal(path));
+    if (kind != texture::Kind::Other) {
+        texture::Rgba picture;
+        std::string reason;
+        const bool ok = kind == texture::Kind::Dds
+                            ? texture::DecodeDds(bytes.data.get(), bytes.size, &picture, &reason)
+                            : texture::DecodeTga(bytes.data.get(), bytes.size, &picture, &reason);
+        if (!ok && reason == texture::kNoMemory) throw std::bad_alloc();
+        if (why) *why = QString::fromStdString(reason);
+        if (!ok) return {};
+        // The image takes the decoder's buffer over.
+        unsigned char* pixels = picture.pixels.release();
+        QImage image(
+            pixels, picture.width, picture.height, qsizetype(picture.width) * 4,
+            picture.hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888,
+            [](void* p) { delete[] static_cast<unsigned char*>(p); }, pixels);
+        if (image.isNull()) delete[] pixels;
+        return image;
+    }
     QByteArray data =
         QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data.get()), qsizetype(bytes.size));
     QBuffer device(&data);

@@ -163,7 +163,7 @@ private:
     QImage image_;  // RGBA8888
 };
 
-// Texture from an image file (BMP, PNG, JPEG, TGA). The name is CP932 as files
+// Texture from an image file (BMP, PNG, JPEG, TGA, DDS). The name is CP932 as files
 // store it; it is looked up like every stored path (see paths.h), relative to
 // the current directory. Only a regular file of at most kTextureMaxFileBytes
 // is read; an image of more than 2^26 pixels is refused.
@@ -184,9 +184,12 @@ HRESULT CreateTextureFromPixels(const PixelImage& picture, IDirect3DTexture9** o
 // only a regular file of at most kTextureMaxFileBytes is read, and a header
 // promising more than 2^26 pixels is not decoded. Null when it cannot be had;
 // *read says why when the bytes could not be read (Ok when they did not
-// decode). Throws std::bad_alloc when memory runs out.
+// decode; *why, when given, then tells what was wrong with a DDS or TGA file).
+// DDS files and files named *.tga that carry no other format's signature go to
+// the decoders of texture_decode.h, the rest to Qt's image reader. Throws
+// std::bad_alloc when memory runs out.
 struct FileReadResult;
-QImage ReadTextureImage(const QString& path, FileReadResult* read);
+QImage ReadTextureImage(const QString& path, FileReadResult* read, QString* why = nullptr);
 
 // Sphere centred on the origin, poles on the z axis, outward normals, faces
 // clockwise seen from outside: 2 + slices * (stacks - 1) vertices.
