@@ -5,17 +5,9 @@
 #include <cmath>
 
 #include "anime.h"
+#include "segment_steps.h"
 
-int64_t SegmentSteps(float speed) {
-    if (!(speed > 0.0f)) return 0;
-    float sum = 0.0f;
-    int64_t n = 0;
-    do {
-        sum += speed;
-        if (++n > kMaxSegmentSteps) return 0;
-    } while (!(sum >= 1.0f));
-    return n;
-}
+int64_t SegmentSteps(float speed) { return PlaybackSegmentSteps(speed, kMaxSegmentSteps); }
 
 float ArrivingSpeed(const _MOTIONDATA& data, int mode, float common, int n) {
     return mode == 3 ? data.Speed[n] : common;

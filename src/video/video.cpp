@@ -17,6 +17,7 @@
 #include "platform/d3d/egl_target.h"
 #include "platform/d3d/offscreen_target.h"
 #include "playback/anime.h"
+#include "playback/segment_steps.h"
 #include "render/frame.h"
 #include "render/outline.h"
 #include "render/toon.h"
@@ -100,16 +101,8 @@ bool CheckVideoOptions(const VideoOptions& o, VideoFormat format, QString* why) 
 }
 
 int64_t SegmentSteps(float speed, int64_t limit) {
-    if (!(speed > 0.0f) || !std::isfinite(speed)) return 0;
-    // The same float sums as playback; a step too small to move the sum any
-    // more ends in the limit.
-    float t = 0.0f;
-    int64_t n = 0;
-    do {
-        t += speed;
-        if (++n > limit) return 0;
-    } while (!(t >= 1.0f));
-    return n;
+    // The same float sums as playback; an infinite speed counts as never ending.
+    return std::isfinite(speed) ? PlaybackSegmentSteps(speed, limit) : 0;
 }
 
 namespace {
@@ -163,7 +156,7 @@ int64_t StepsToSlot(const _MOTIONDATA& data, const VideoOptions& o, int slot) {
     int64_t steps = 0;
     for (int n = 1; n <= slot && n < kSlotCount; ++n) {
         const int64_t s = SegmentSteps(SpeedTo(data, o, n), kVideoMaxFrames);
-        steps += s > 0 ? s : kSongNeverEndingSteps;
+        steps += s;
     }
     return steps;
 }

@@ -61,16 +61,13 @@ int64_t CountVideoFrames(const _MOTIONDATA& data, const VideoOptions& options, Q
 int64_t SegmentSteps(float speed, int64_t limit);
 
 // Playback steps from slot 0's pose to slot `slot`'s on the editor's time
-// axis at the export's speeds; a segment that never ends counts as
-// kSongNeverEndingSteps.
+// axis at the export's speeds; a segment that never ends counts as none, as
+// when the editor plays a range with its song (playback/locked_playback.h).
 int64_t StepsToSlot(const _MOTIONDATA& data, const VideoOptions& options, int slot);
 // Where the song lies under the export of `data` with `frames` frames
 // (CountVideoFrames): the range's first frame on the axis, and with loops a
 // pass and its way back as the piece that repeats.
 SoundtrackPlan PlanVideoSoundtrack(const _MOTIONDATA& data, const VideoOptions& options, int64_t frames);
-// A segment before the range that never ends counts as this many steps: as
-// wide as the timeline draws such a segment.
-constexpr int64_t kSongNeverEndingSteps = 300;
 
 // Called after every frame handed to the encoder; return false to cancel.
 using VideoProgress = std::function<bool(int64_t done, int64_t total)>;

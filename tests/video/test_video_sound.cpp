@@ -202,9 +202,9 @@ TEST(VideoSoundPlan, FirstFrameSitsAtTheRangeStartOnTheTimeAxis) {
     const Case cases[] = {
         {false, 3, 4, 1, 0.0, 3 * common, frames},            // every segment at the common speed
         {false, 3, 4, 2, 0.25, 3 * common, common + common},  // a pass and its way back repeat
-        {true, 3, 4, 1, 0.5, 10 + 300 + 4, frames},           // slot 2's segment never ends
-        {true, 3, 4, 1, -1.0, 10 + 300 + 4, frames},          // the song begins later
-        {true, 3, 4, 3, 0.0, 10 + 300 + 4, 2 + 4},            // the pass, and the way back at slot 3's speed
+        {true, 3, 4, 1, 0.5, 10 + 0 + 4, frames},   // slot 2's segment never ends: it counts as none
+        {true, 3, 4, 1, -1.0, 10 + 0 + 4, frames},  // the song begins later
+        {true, 3, 4, 3, 0.0, 10 + 0 + 4, 2 + 4},    // the pass, and the way back at slot 3's speed
     };
     for (const Case& c : cases) {
         VideoOptions o;
