@@ -108,7 +108,7 @@ void AddUnknown(Json* to, const std::string& unknown) {
         if (!to->contains(key)) (*to)[key] = value;
 }
 
-const char* const kTopKeys[] = {"format", "version", "music"};
+const char* const kTopKeys[] = {"format", "version", "music", "mod"};
 const char* const kMusicKeys[] = {"path", "offset", "volume", "muted", "bpm", "firstBeat", "fitted"};
 
 // "fitted": an array of [from, to] slot pairs.
@@ -191,11 +191,35 @@ bool Read(std::string_view bytes, Companion* out, std::string* error) {
         m.unknown = Unknown(*music, kMusicKeys);
         c.music = std::move(m);
     }
+    const auto mod = doc.find("mod");
+    if (mod != doc.end()) {
+        const std::string wrong = "\"mod\" は {\"bytes\": バイト数, \"fnv1a64\": 16 桁の 16 進数} です。";
+        if (!mod->is_object()) return Refuse(error, wrong);
+        const auto bytes = mod->find("bytes");
+        const auto hash = mod->find("fnv1a64");
+        if (bytes == mod->end() || !bytes->is_number_unsigned() || hash == mod->end() || !hash->is_string())
+            return Refuse(error, wrong);
+        const std::string& hex = hash->get_ref<const std::string&>();
+        if (hex.size() != 16 || hex.find_first_not_of("0123456789abcdef") != std::string::npos)
+            return Refuse(error, wrong);
+        c.mod = CompanionModCheck{bytes->get<uint64_t>(), std::stoull(hex, nullptr, 16)};
+    }
     *out = std::move(c);
     return true;
 }
 
 }  // namespace
+
+uint64_t ModCheckAdd(uint64_t hash, const unsigned char* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+CompanionModCheck ModCheckOf(std::string_view modBytes) {
+    return {modBytes.size(),
+            ModCheckAdd(kModCheckStart, reinterpret_cast<const unsigned char*>(modBytes.data()),
+                        modBytes.size())};
+}
 
 std::string WriteCompanion(const Companion& c) {
     Json doc = Json::object();
@@ -217,6 +241,11 @@ std::string WriteCompanion(const Companion& c) {
         }
         AddUnknown(&music, m.unknown);
         doc["music"] = std::move(music);
+    }
+    if (c.mod) {
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(c.mod->fnv1a64));
+        doc["mod"] = Json::object({{"bytes", c.mod->bytes}, {"fnv1a64", hex}});
     }
     AddUnknown(&doc, c.unknown);
     // Text that is not UTF-8 (a struct filled by hand) is written with U+FFFD

@@ -15,6 +15,10 @@
 //       "bpm": 128,                   // 20..400; absent while the tempo is not known
 //       "firstBeat": 0.12,            // song seconds of beat 0
 //       "fitted": [[0, 8], [12, 20]]  // slot ranges fitted to the beat; absent when none
+//     },
+//     "mod": {                        // the .mod saved with this file
+//       "bytes": 297871,
+//       "fnv1a64": "1f0e3dad99908345" // 64-bit FNV-1a of its bytes, 16 hex digits
 //     }
 //   }
 //
@@ -28,6 +32,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,8 +65,22 @@ struct CompanionMusic {
     std::string unknown;  // keys of "music" this version does not read: a JSON object's text, or empty
 };
 
+// The .mod saved with the companion: its size and the 64-bit FNV-1a hash of
+// its bytes. A .mod that differs was not saved with this companion: a save cut
+// short between the two files, or the .mod saved alone by another program.
+struct CompanionModCheck {
+    uint64_t bytes = 0;
+    uint64_t fnv1a64 = 0;
+    bool operator==(const CompanionModCheck&) const = default;
+};
+// The hash piece by piece: start from kModCheckStart and add each piece.
+constexpr uint64_t kModCheckStart = 14695981039346656037ull;
+uint64_t ModCheckAdd(uint64_t hash, const unsigned char* bytes, size_t n);
+CompanionModCheck ModCheckOf(std::string_view modBytes);
+
 struct Companion {
     std::optional<CompanionMusic> music;
+    std::optional<CompanionModCheck> mod;  // "mod": {"bytes": N, "fnv1a64": "16 hex digits"}
     std::string unknown;  // top-level keys this version does not read: a JSON object's text, or empty
 };
 

@@ -1,6 +1,7 @@
 // The editor's file commands (see file_commands.h).
 #include "file_commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <optional>
@@ -87,6 +88,23 @@ std::optional<Companion> CompanionFor(const QString& modPath) {
     return c;
 }
 
+// Whether the .mod at `local` is the one `check` names, read piece by piece
+// (a file that cannot be read is not).
+bool SavedTogether(const std::string& local, const CompanionModCheck& check) {
+    InputFile in;
+    if (!in.Open(local, check.bytes) || in.Size() != check.bytes) return false;
+    unsigned char piece[1 << 16];
+    uint64_t hash = kModCheckStart;
+    FileReadResult r;
+    for (uint64_t at = 0; at < check.bytes;) {
+        const size_t n = size_t(std::min<uint64_t>(sizeof piece, check.bytes - at));
+        if (!in.ReadAt(at, piece, n, &r)) return false;
+        hash = ModCheckAdd(hash, piece, n);
+        at += n;
+    }
+    return hash == check.fnv1a64;
+}
+
 // Reads the companion beside the opened `modPath` into the song settings.
 // Missing: no song. Unreadable: no song, and the notice returned says what
 // was left out and why. A song that is not there stays in the settings (a
@@ -116,10 +134,18 @@ QString OpenCompanion(const QString& modPath) {
     }
     const MusicSettings music = c.music ? SettingsOf(*c.music, SplitPath(modPath).folder) : MusicSettings{};
     SetDocumentMusic(music);
-    if (music.HasSong() && !PathExists(music.path))
-        return QStringLiteral("%1\n曲のファイルが見つかりません。曲の設定はそのまま残します。")
-            .arg(music.path);
-    return {};
+    QString notice;
+    if (c.mod && !SavedTogether(QStringToLocal(modPath), *c.mod))
+        notice = QStringLiteral(
+                     "%1は%2と一緒に保存されたものではありません（保存が途中で止まったか、"
+                     "どちらかだけが別に保存されました）。曲の設定はそのまま読み込みました。")
+                     .arg(SplitPath(LocalToQString(local.c_str())).name, SplitPath(modPath).name);
+    if (music.HasSong() && !PathExists(music.path)) {
+        if (!notice.isEmpty()) notice += QLatin1Char('\n');
+        notice +=
+            QStringLiteral("%1\n曲のファイルが見つかりません。曲の設定はそのまま残します。").arg(music.path);
+    }
+    return notice;
 }
 
 }  // namespace
@@ -145,7 +171,11 @@ bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, b
             const QString absolute = SplitPath(name).absolute;
             const std::string modLocal = QStringToLocal(name);
             const std::string danceLocal = CompanionPathFor(modLocal);
-            const std::optional<Companion> companion = CompanionFor(absolute);
+            const std::string modBytes = ModEncode(data, part);
+            std::optional<Companion> companion = CompanionFor(absolute);
+            // The companion names the .mod it was saved with, so that an open
+            // finds a pair that a cut-short save or another program split.
+            if (companion) companion->mod = ModCheckOf(modBytes);
             const std::optional<std::string> dance =
                 companion ? std::optional<std::string>(WriteCompanion(*companion)) : std::nullopt;
             PreparedFile danceFile, modFile;
@@ -153,7 +183,7 @@ bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, b
             if (dance && !danceFile.Prepare(danceLocal, *dance, &reason)) {
                 why = QStringLiteral("%1: %2").arg(SplitPath(LocalToQString(danceLocal.c_str())).name,
                                                    Utf8(reason));
-            } else if (modFile.Prepare(modLocal, ModEncode(data, part), &reason) &&
+            } else if (modFile.Prepare(modLocal, modBytes, &reason) &&
                        (!dance || danceFile.Commit(&reason)) && modFile.Commit(&reason)) {
                 saved = true;
                 written = companion;

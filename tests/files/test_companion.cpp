@@ -73,6 +73,19 @@ TEST(Companion, WritesAFixedLayoutThatReadsBackTheSame) {
     EXPECT_EQ(back.music->fitted, fitted.music->fitted);
     EXPECT_EQ(WriteCompanion(back), fittedText);
 
+    // The .mod saved with it: its size and hash, the hash as 16 hex digits.
+    Companion paired = Full();
+    paired.mod = ModCheckOf("zamoriko");
+    EXPECT_EQ(paired.mod->bytes, 8u);
+    EXPECT_EQ(ModCheckOf("").fnv1a64, kModCheckStart);
+    EXPECT_EQ(ModCheckOf("a").fnv1a64, 0xaf63dc4c8601ec8cull);  // FNV-1a's published value for "a"
+    const std::string pairedText = WriteCompanion(paired);
+    EXPECT_NE(pairedText.find("  \"mod\": {\n    \"bytes\": 8,\n    \"fnv1a64\": \""), std::string::npos)
+        << pairedText;
+    ASSERT_TRUE(ReadCompanion(pairedText, &back, &error)) << error;
+    EXPECT_EQ(back.mod, paired.mod);
+    EXPECT_EQ(WriteCompanion(back), pairedText);
+
     const std::string none = WriteCompanion(Companion{});
     EXPECT_EQ(none, "{\n  \"format\": \"kavelin-dance\",\n  \"version\": 1\n}\n");
     ASSERT_TRUE(ReadCompanion(none, &back, &error)) << error;
@@ -209,6 +222,16 @@ TEST(Companion, RefusesBrokenFilesWithAReasonAndKeepsTheStruct) {
         {"fitted negative", music("\"fitted\": [[-1, 3]]"), "\"fitted\""},
         {"fitted fraction", music("\"fitted\": [[0, 2.5]]"), "\"fitted\""},
         {"fitted huge", music("\"fitted\": [[0, 18446744073709551615]]"), "\"fitted\""},
+        {"mod not an object", R"({"format": "kavelin-dance", "version": 1, "mod": 3})", "\"mod\" は"},
+        {"mod without hash", R"({"format": "kavelin-dance", "version": 1, "mod": {"bytes": 3}})", "\"mod\""},
+        {"mod bytes negative",
+         R"({"format": "kavelin-dance", "version": 1, "mod": {"bytes": -3, "fnv1a64": "0123456789abcdef"}})",
+         "\"mod\""},
+        {"mod hash short",
+         R"({"format": "kavelin-dance", "version": 1, "mod": {"bytes": 3, "fnv1a64": "0123"}})", "\"mod\""},
+        {"mod hash not hex",
+         R"({"format": "kavelin-dance", "version": 1, "mod": {"bytes": 3, "fnv1a64": "0123456789abcdeg"}})",
+         "\"mod\""},
     };
     for (const auto& c : cases) {
         Companion out = Full();

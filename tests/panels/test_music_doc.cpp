@@ -185,6 +185,36 @@ TEST_F(MusicDoc, BrokenCompanionOrMissingSongOpensTheRestWithOneNotice) {
     EXPECT_EQ(Read(Path("dance.dance")), QByteArray("{broken"));
 }
 
+// A .mod saved apart from its companion (a save cut short between the two, or
+// another program saving the .mod alone) opens with its settings and a notice
+// that names the split; a pair saved together opens without one.
+TEST_F(MusicDoc, AModSavedApartFromItsCompanionIsNamedOnOpen) {
+    FreshDocument doc;
+    Write(Path("track.ogg"), "song");
+    SetDocumentMusic(Song(Path("track.ogg")));
+    Choose("dance.mod");
+    FileSave(&Cha, doc.root(), doc.root());
+    ASSERT_TRUE(Read(Path("dance.dance")).contains("\"fnv1a64\""));
+    prompter.shown.clear();
+    ASSERT_TRUE(LoadChosenFile(&Cha, false));
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.shown[0].text.toStdString();
+
+    QByteArray mod = Read(Path("dance.mod"));
+    mod[259 + 76] = char(mod[259 + 76] ^ 1);  // slot 0's speed in the first record
+    Write(Path("dance.mod"), mod);
+    ASSERT_TRUE(LoadChosenFile(&Cha, false));
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_TRUE(prompter.shown[0].text.contains(
+        QStringLiteral("dance.danceはdance.modと一緒に保存されたものではありません")))
+        << prompter.shown[0].text.toStdString();
+    EXPECT_TRUE(DocumentMusic() == Song(Path("track.ogg")));
+    // Saving makes them a pair again.
+    FileSave(&Cha, doc.root(), doc.root());
+    prompter.shown.clear();
+    ASSERT_TRUE(LoadChosenFile(&Cha, false));
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
 // A save that fails on either file replaces neither and leaves no temporary.
 TEST_F(MusicDoc, FailedSaveOfEitherFileKeepsBothOldFiles) {
     FreshDocument doc;  // the root alone: 16,793 bytes
