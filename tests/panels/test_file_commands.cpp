@@ -170,6 +170,8 @@ TEST_F(FileCommands, MeshesNamedByWindowsAbsolutePathsAreFoundBesideTheFileWithA
     EXPECT_EQ(prompter.shown[2].caption, QStringLiteral("確認"));
     // The document keeps the paths as written: saved again, the file is unchanged.
     EXPECT_EQ(ModEncode(&Cha, Cha.pTop), bytes);
+    // The loaded meshes go with the tree.
+    NewDocument(&Cha);
 }
 
 TEST_F(FileCommands, RefusedLoadsSayWhyAndKeepTheDocument) {
