@@ -250,6 +250,47 @@ TEST_F(Recovery, LiveAndOutdatedCopiesAreNotOffered) {
     EXPECT_FALSE(QFileInfo::exists(outdated));
 }
 
+// A character never saved comes back unnamed; Ctrl+S then asks for a name.
+TEST_F(Recovery, ACharacterNeverSavedComesBackUnnamed) {
+    struct Naming : ScriptedPrompter {
+        QString path;
+        int asked = 0;
+        FileAnswer AskFile(const FileQuestion&) override {
+            ++asked;
+            return {true, path, 0};
+        }
+    } naming;
+    naming.path = Work(QStringLiteral("new.mod"));
+    Start(false);
+    RecordPartAdded(QStringLiteral("パーツを追加 arm"), AddPartUnder(Cha.pTop, "arm"));
+    ASSERT_TRUE(AutosaveNow());
+    const QString copy = OwnRecoveryFolder() + QStringLiteral("/新しいキャラクター.mod");
+    const QByteArray mod = ReadAll(copy);
+    ASSERT_FALSE(mod.isEmpty());
+    const QString left = RecoveryRoot() + QStringLiteral("/4194306-1");
+    ASSERT_TRUE(QDir().mkpath(left));
+    for (const QString& name : {QStringLiteral("新しいキャラクター.mod"), QStringLiteral("info.json")})
+        ASSERT_TRUE(
+            QFile::copy(OwnRecoveryFolder() + QLatin1Char('/') + name, left + QLatin1Char('/') + name));
+    Stop();
+
+    naming.answers = {IDYES};
+    Start(false);
+    ASSERT_TRUE(OfferRecovery());
+    EXPECT_TRUE(naming.shown[0].text.contains(QStringLiteral("新しいキャラクター")));
+    EXPECT_TRUE(DocumentPath().isEmpty());
+    EXPECT_EQ(g_hwnd->windowTitle(), QStringLiteral("Kavelin ver1.17 *"));
+    ASSERT_NE(Cha.pTop->pChild, nullptr);
+    EXPECT_EQ(Encoded(), mod);
+    auto* window = static_cast<MainWindow*>(g_hwnd);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(naming.asked, 1);
+    EXPECT_EQ(ReadAll(naming.path), mod);
+}
+
 // The real program, restoring work left behind (its question answered with
 // Return), keeps a copy of its own at once; killed, it leaves that copy with
 // a lock no editor holds, and the next start offers it.
