@@ -10,6 +10,7 @@
 #include "platform/os/mmtime.h"
 #include "platform/win/winuser.h"
 #include "playback/anime.h"
+#include "recovery.h"
 
 int32_t startflg = 0;
 DWORD st = 0, et = 0;
@@ -66,6 +67,7 @@ int FrameLoop() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (gQuit) break;
         RunFrame();
+        AutosaveTick();
     }
     return gQuitCode;
 }

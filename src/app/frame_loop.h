@@ -23,7 +23,8 @@ void RunFrame();
 // How long to sleep after a frame that ran from `start` to `end` (ms,
 // unsigned, so a wrap of the clock in between does no harm).
 DWORD FrameRest(DWORD start, DWORD end);
-// Runs frames until the main window has been closed; returns its exit code.
+// Runs frames, each followed by a recovery copy when one is due
+// (recovery.h), until the main window has been closed; returns its exit code.
 int FrameLoop();
 // Asks the loop to end after the events being handled (the window is gone).
 void PostQuitMessage(int code);

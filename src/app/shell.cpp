@@ -18,6 +18,7 @@
 #include "platform/win/paths.h"
 #include "platform/win/prompter.h"
 #include "platform/win/winuser.h"
+#include "recovery.h"
 #include "playback/anime.h"
 #include "render/frame.h"
 #include "render/meshes.h"
@@ -133,8 +134,17 @@ int WinMain(const char* file) {
         ShutDown();
         return 0;
     }
-    if (file) OpenAtStart(file);
+    // Work an editor left unsaved comes first; restored, it is the document
+    // instead of the file asked for.
+    StartRecovery();
+    if (OfferRecovery()) {
+        if (g_SelectInLists && pGet) g_SelectInLists(pGet);
+    } else if (file) {
+        OpenAtStart(file);
+    }
     const int code = FrameLoop();
+    // A clean end: the unsaved work was saved or given up by the close.
+    EndRecovery();
     GameEnd(&Cha);
     ShutDown();
     return code;

@@ -9,7 +9,8 @@
 #include "model/motion.h"
 
 // The editor: start-up, the loop until the main window is closed, shutdown.
-// `file` (may be null) is a choreography file to open once start-up is done.
+// `file` (may be null) is a choreography file to open once start-up is done,
+// unless unsaved work of an editor that ended is restored instead.
 // Returns 0 when start-up fails, else the exit code of the close.
 int WinMain(const char* file);
 

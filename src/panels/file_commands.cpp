@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -105,13 +106,15 @@ bool SavedTogether(const std::string& local, const CompanionModCheck& check) {
     return hash == check.fnv1a64;
 }
 
-// Reads the companion beside the opened `modPath` into the song settings.
+// Reads the companion beside `readPath`, the .mod just opened for the document
+// `modPath` (the same file, or a copy of it), into the song settings; its
+// relative song paths lead from the folder of `modPath`.
 // Missing: no song. Unreadable: no song, and the notice returned says what
 // was left out and why. A song that is not there stays in the settings (a
 // save keeps it), and the notice names it. Empty: nothing to tell.
-QString OpenCompanion(const QString& modPath) {
+QString OpenCompanion(const QString& modPath, const QString& readPath) {
     gCompanion.reset();
-    const std::string local = CompanionPathFor(QStringToLocal(modPath));
+    const std::string local = CompanionPathFor(QStringToLocal(readPath));
     FileBytes bytes;
     const FileReadResult r = ReadRegularFile(local, kCompanionMaxBytes, &bytes);
     if (!r && r.status == FileReadResult::OpenFailed && r.err == ENOENT) {
@@ -135,11 +138,11 @@ QString OpenCompanion(const QString& modPath) {
     const MusicSettings music = c.music ? SettingsOf(*c.music, SplitPath(modPath).folder) : MusicSettings{};
     SetDocumentMusic(music);
     QString notice;
-    if (c.mod && !SavedTogether(QStringToLocal(modPath), *c.mod))
+    if (c.mod && !SavedTogether(QStringToLocal(readPath), *c.mod))
         notice = QStringLiteral(
                      "%1は%2と一緒に保存されたものではありません（保存が途中で止まったか、"
                      "どちらかだけが別に保存されました）。曲の設定はそのまま読み込みました。")
-                     .arg(SplitPath(LocalToQString(local.c_str())).name, SplitPath(modPath).name);
+                     .arg(SplitPath(LocalToQString(local.c_str())).name, SplitPath(readPath).name);
     if (music.HasSong() && !PathExists(music.path)) {
         if (!notice.isEmpty()) notice += QLatin1Char('\n');
         notice +=
@@ -148,7 +151,27 @@ QString OpenCompanion(const QString& modPath) {
     return notice;
 }
 
+// The bytes of a save to `path` (absolute), and the companion they hold.
+ChoreographyBytes Encode(_MOTIONDATA* data, MOTIONOBJ* part, const QString& path,
+                         std::optional<Companion>* companion) {
+    ChoreographyBytes bytes;
+    bytes.mod = ModEncode(data, part);
+    *companion = CompanionFor(path);
+    // The companion names the .mod it was saved with, so that an open finds
+    // a pair that a cut-short save or another program split.
+    if (*companion) {
+        (*companion)->mod = ModCheckOf(bytes.mod);
+        bytes.dance = WriteCompanion(**companion);
+    }
+    return bytes;
+}
+
 }  // namespace
+
+ChoreographyBytes EncodeChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& path) {
+    std::optional<Companion> companion;
+    return Encode(data, part, path, &companion);
+}
 
 LoadView* CurrentLoadView() { return gLoadView; }
 void SetLoadView(LoadView* view) { gLoadView = view ? view : &gDefaultView; }
@@ -171,13 +194,10 @@ bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, b
             const QString absolute = SplitPath(name).absolute;
             const std::string modLocal = QStringToLocal(name);
             const std::string danceLocal = CompanionPathFor(modLocal);
-            const std::string modBytes = ModEncode(data, part);
-            std::optional<Companion> companion = CompanionFor(absolute);
-            // The companion names the .mod it was saved with, so that an open
-            // finds a pair that a cut-short save or another program split.
-            if (companion) companion->mod = ModCheckOf(modBytes);
-            const std::optional<std::string> dance =
-                companion ? std::optional<std::string>(WriteCompanion(*companion)) : std::nullopt;
+            std::optional<Companion> companion;
+            const ChoreographyBytes bytes = Encode(data, part, absolute, &companion);
+            const std::string& modBytes = bytes.mod;
+            const std::optional<std::string>& dance = bytes.dance;
             PreparedFile danceFile, modFile;
             std::string reason;
             if (dance && !danceFile.Prepare(danceLocal, *dance, &reason)) {
@@ -208,9 +228,11 @@ bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, b
     return true;
 }
 
-bool LoadChosenFile(_MOTIONDATA* data, bool announce) {
-    const QString name = LocalToQString(FileName);
-    const QString path = SplitPath(name).absolute;
+namespace {
+
+// Reads the .mod `name` (and its companion) into the tree as the document
+// `path` (empty: a file never saved; its songs are then found from `name`).
+bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& path, bool announce) {
     data->pTop->NextIsSibling = 0;
     // The file is read from the current directory, which is where it was
     // chosen; the X-file paths in its records are relative to the start
@@ -252,10 +274,11 @@ bool LoadChosenFile(_MOTIONDATA* data, bool announce) {
     AllClear(data, data->pTop, data->pTop);
     FindStoredSlots(data->pTop, SlotStored);
     gDocumentPath = path;
-    NoteRecentFile(path);
+    if (!path.isEmpty()) NoteRecentFile(path);
     ClearHistory();
     gLoadView->Refill(data);
-    const QString companionNotice = OpenCompanion(path);
+    const QString companionNotice =
+        OpenCompanion(path.isEmpty() ? SplitPath(name).absolute : path, SplitPath(name).absolute);
 
     if (announce) MessageBoxA(QStringLiteral("%1をよみこみました").arg(name), QStringLiteral("確認"), MB_OK);
     if (!r.missing.empty() || !r.unreadable.empty()) {
@@ -275,6 +298,31 @@ bool LoadChosenFile(_MOTIONDATA* data, bool announce) {
     if (!r.foundByTrailingPart.empty())
         MessageBoxA(FoundByTrailingPartNotice(r.foundByTrailingPart), QStringLiteral("確認"), MB_OK);
     if (!companionNotice.isEmpty()) MessageBoxA(companionNotice, QStringLiteral("読込失敗"), MB_OK);
+    return true;
+}
+
+}  // namespace
+
+bool LoadChosenFile(_MOTIONDATA* data, bool announce) {
+    const QString name = LocalToQString(FileName);
+    return LoadDocument(data, name, SplitPath(name).absolute, announce);
+}
+
+bool OpenRecoveredCopy(_MOTIONDATA* data, const QString& copyMod, const QString& original) {
+    // The copy's mesh paths are the original's: relative ones lead from the
+    // start directory, which is the original's folder as when it is opened
+    // at start.
+    if (!original.isEmpty() && SetCurrentDirectoryA(QStringToLocal(SplitPath(original).folder).c_str()))
+        RememberStartDirectory();
+    if (!LoadDocument(data, copyMod, original, false)) return false;
+    // The chosen file is the original, as if it had been opened.
+    const std::string full = QStringToLocal(original), file = QStringToLocal(SplitPath(original).name);
+    FileName[0] = FullFileName[0] = 0;
+    if (!original.isEmpty() && full.size() < sizeof FullFileName && file.size() < sizeof FileName) {
+        std::memcpy(FullFileName, full.c_str(), full.size() + 1);
+        std::memcpy(FileName, file.c_str(), file.size() + 1);
+    }
+    MarkHistoryUnsaved();
     return true;
 }
 

@@ -3,6 +3,9 @@
 // panels' refill.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "model/motion.h"
 #include "platform/win/paths.h"
 
@@ -29,6 +32,23 @@ QString DocumentName();
 // recent files; "%sを保存しました" only when `announce`. A failure is always
 // told. True when the file was written.
 bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& path, bool announce);
+// The bytes a save of the tree to `path` (absolute) would write: the .mod and
+// its companion (none when the document needs none). The document is left
+// as it is. Throws std::bad_alloc when memory runs out; the caller checks
+// ModSaveRefusal first.
+struct ChoreographyBytes {
+    std::string mod;
+    std::optional<std::string> dance;
+};
+ChoreographyBytes EncodeChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& path);
+
+// Opens the recovery copy `copyMod` (absolute; its companion beside it) as the
+// document `original` (absolute, or empty for a file never saved): the title
+// names the original, the work counts as unsaved, and a save writes the
+// original. Meshes and songs are found as for the original. Refusals are
+// told; true when the copy replaced the tree.
+bool OpenRecoveredCopy(_MOTIONDATA* data, const QString& copyMod, const QString& original);
+
 // A new character: the root alone, as at start, no file, a fresh history.
 void NewDocument(_MOTIONDATA* data);
 

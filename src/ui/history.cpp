@@ -10,6 +10,7 @@ size_t gBytes = 0;
 size_t gBudget = kHistoryBudget;
 bool gRebuilding = false;
 std::function<void()> gListener;
+long long gChanges = 0;
 
 // A recorded step on the stack. The stack redoes a command as it is pushed;
 // the change is already made then, so that first redo does nothing.
@@ -53,6 +54,7 @@ QUndoStack& Stack() {
     static QUndoStack* stack = [] {
         auto* s = new QUndoStack;
         QObject::connect(s, &QUndoStack::indexChanged, [] {
+            if (!gRebuilding) ++gChanges;
             if (gListener && !gRebuilding) gListener();
         });
         QObject::connect(s, &QUndoStack::cleanChanged, [] {
@@ -121,6 +123,13 @@ void MarkHistorySaved() {
     Stack().setClean();
     if (gListener) gListener();
 }
+
+void MarkHistoryUnsaved() {
+    Stack().resetClean();
+    if (gListener) gListener();
+}
+
+long long HistoryChanges() { return gChanges; }
 
 int HistoryCount() { return Stack().count(); }
 size_t HistoryBytes() { return gBytes; }

@@ -41,6 +41,12 @@ void ClearHistory();
 bool HistoryIsClean();
 // The document has just been saved.
 void MarkHistorySaved();
+// The document differs from every file on disk (it came from a recovery
+// copy): no undo or redo reaches a saved state until the next save.
+void MarkHistoryUnsaved();
+// Counts every step recorded, undone or redone since the program started;
+// only ever grows.
+long long HistoryChanges();
 int HistoryCount();
 size_t HistoryBytes();
 void SetHistoryBudget(size_t bytes);

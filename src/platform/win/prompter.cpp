@@ -8,7 +8,8 @@ class StderrPrompter : public Prompter {
 public:
     int Message(const QString& text, const QString& caption, int buttons) override {
         std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
-        return buttons == MB_YESNO ? IDNO : buttons == MB_SAVECHANGES ? IDCANCEL : IDOK;
+        if (buttons == MB_YESNO) return IDNO;
+        return buttons == MB_SAVECHANGES || buttons == MB_RECOVER ? IDCANCEL : IDOK;
     }
 };
 StderrPrompter gStderrPrompter;

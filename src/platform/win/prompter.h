@@ -11,9 +11,11 @@
 #include <memory>
 #include <vector>
 
-// A notice, a Yes/No question, and the question about unsaved changes with
-// "保存" (IDYES), "保存しない" (IDNO) and "キャンセル" (IDCANCEL).
-enum : int { MB_OK = 0x0, MB_YESNO = 0x4, MB_SAVECHANGES = 0x3 };
+// A notice, a Yes/No question, the question about unsaved changes with
+// "保存" (IDYES), "保存しない" (IDNO) and "キャンセル" (IDCANCEL), and the
+// question about work left by an editor that ended without saving it, with
+// "復元" (IDYES, the default), "破棄" (IDNO) and "あとで" (IDCANCEL).
+enum : int { MB_OK = 0x0, MB_YESNO = 0x4, MB_SAVECHANGES = 0x3, MB_RECOVER = 0x103 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // One open or save dialog: the title, the filters as "name (*.ext)" entries,
@@ -58,8 +60,9 @@ public:
 class Prompter {
 public:
     virtual ~Prompter() = default;
-    // A notice (MB_OK), a Yes/No confirmation (MB_YESNO) or the question about
-    // unsaved changes (MB_SAVECHANGES); returns IDOK, IDYES, IDNO or IDCANCEL.
+    // A notice (MB_OK), a Yes/No confirmation (MB_YESNO), the question about
+    // unsaved changes (MB_SAVECHANGES) or about recovering them (MB_RECOVER);
+    // returns IDOK, IDYES, IDNO or IDCANCEL.
     virtual int Message(const QString& text, const QString& caption, int buttons) = 0;
     // A file dialog; the default declines.
     virtual FileAnswer AskFile(const FileQuestion&) { return {}; }
@@ -78,8 +81,8 @@ public:
 };
 
 // The prompter in use. Without one installed, notices go to standard error,
-// confirmations are answered No and unsaved changes Cancel, so nothing
-// happens that nobody agreed to.
+// confirmations are answered No, unsaved changes Cancel and recovery "あとで",
+// so nothing happens that nobody agreed to.
 Prompter* CurrentPrompter();
 // Installs `p` (null restores the default) and returns the previous one.
 Prompter* SetPrompter(Prompter* p);

@@ -104,6 +104,16 @@ int QtPrompter::Message(const QString& text, const QString& caption, int buttons
         const int r = box.exec();
         return r == QMessageBox::Save ? IDYES : r == QMessageBox::Discard ? IDNO : IDCANCEL;
     }
+    if (buttons == MB_RECOVER) {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, g_hwnd);
+        QPushButton* restore = box.addButton(QStringLiteral("復元"), QMessageBox::AcceptRole);
+        QPushButton* discard = box.addButton(QStringLiteral("破棄"), QMessageBox::DestructiveRole);
+        QPushButton* later = box.addButton(QStringLiteral("あとで"), QMessageBox::RejectRole);
+        box.setDefaultButton(restore);
+        box.setEscapeButton(later);
+        box.exec();
+        return box.clickedButton() == restore ? IDYES : box.clickedButton() == discard ? IDNO : IDCANCEL;
+    }
     const bool yesNo = buttons == MB_YESNO;
     QMessageBox box(QMessageBox::NoIcon, caption, text,
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, g_hwnd);

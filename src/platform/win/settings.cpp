@@ -34,3 +34,10 @@ void ForgetRecentFile(const QString& path) {
     list.removeAll(path);
     Keep(list);
 }
+
+int RecoveryIntervalSeconds() {
+    bool ok = false;
+    const int seconds = Store().value(QStringLiteral("recovery/intervalSeconds")).toInt(&ok);
+    if (!ok) return kRecoveryIntervalDefault;
+    return seconds < kRecoveryIntervalMin ? kRecoveryIntervalMin : seconds;
+}

@@ -1,6 +1,6 @@
 // What the editor keeps between runs, in its QSettings (organisation and
 // application "Kavelin"): the most recently opened or saved choreography
-// files, newest first.
+// files, newest first, and how often a recovery copy of unsaved work is kept.
 #pragma once
 
 #include <QStringList>
@@ -11,3 +11,10 @@ QStringList RecentFiles();
 // `path` (absolute) to the top of the list, which keeps kRecentFiles.
 void NoteRecentFile(const QString& path);
 void ForgetRecentFile(const QString& path);
+
+// Seconds between recovery copies while there are unsaved changes
+// (`recovery/intervalSeconds`): kRecoveryIntervalDefault when unset or not a
+// number, never less than kRecoveryIntervalMin.
+constexpr int kRecoveryIntervalDefault = 120;
+constexpr int kRecoveryIntervalMin = 5;
+int RecoveryIntervalSeconds();
