@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 class QtAppEnvironment : public ::testing::Environment {
 public:
@@ -13,6 +15,10 @@ public:
     // the offscreen platform when there is none.
     explicit QtAppEnvironment(bool needsDisplay) : needsDisplay_(needsDisplay) {}
     void SetUp() override {
+        // The editor keeps recovery copies of unsaved work in the user's data
+        // folder: tests keep theirs in a folder of their own, so none lands
+        // in the real one and none is offered to another test.
+        if (data_.isValid()) qputenv("XDG_DATA_HOME", QFile::encodeName(data_.path()));
         if (!needsDisplay_ && qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -25,6 +31,7 @@ public:
 
 private:
     bool needsDisplay_;
+    QTemporaryDir data_;
     QApplication* app_ = nullptr;
 };
 

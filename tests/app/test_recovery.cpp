@@ -62,6 +62,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tmp_.isValid());
         root_ = QFileInfo(tmp_.path()).canonicalFilePath();
+        dataHome_ = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(root_ + QStringLiteral("/data")));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            root_ + QStringLiteral("/settings"));
@@ -84,7 +85,7 @@ protected:
     void TearDown() override {
         if (g_hwnd) Stop();
         QDir::setCurrent(oldDir_);
-        qunsetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dataHome_);
     }
 
     QString Work(const QString& name) const { return root_ + QStringLiteral("/work/") + name; }
@@ -137,6 +138,7 @@ protected:
 
     QTemporaryDir tmp_;
     QString root_, oldDir_;
+    QByteArray dataHome_;  // the test program's own data folder, put back after each test
     ScriptedPrompter prompter;
 };
 
