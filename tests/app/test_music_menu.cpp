@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDataStream>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,6 +37,7 @@
 #include "panels/music_doc.h"
 #include "panels/panel_prompter.h"
 #include "platform/win/menu_resource.h"
+#include "drum_track.h"
 #include "qt_app_environment.h"
 #include "ui/history.h"
 
@@ -65,29 +65,17 @@ public:
 
 // A mono 16-bit WAV of `seconds`: a 10 ms burst of 1 kHz on every beat of `bpm`.
 bool WriteClicks(const QString& path, double seconds, double bpm) {
-    constexpr int kRate = 22050;
-    const int frames = int(seconds * kRate);
-    QByteArray pcm(frames * 2, '\0');
-    auto* s = reinterpret_cast<int16_t*>(pcm.data());
+    Song song;
+    song.sampleRate = 22050;
+    song.channels = 1;
+    song.samples.assign(size_t(seconds * song.sampleRate), 0);
     const double period = 60.0 / bpm;
-    for (int i = 0; i < frames; ++i) {
-        const double t = double(i) / kRate;
+    for (size_t i = 0; i < song.samples.size(); ++i) {
+        const double t = double(i) / song.sampleRate;
         const double inBeat = std::fmod(t, period);
-        if (inBeat < 0.01) s[i] = int16_t(20000 * std::sin(2 * M_PI * 1000 * inBeat));
+        if (inBeat < 0.01) song.samples[i] = int16_t(20000 * std::sin(2 * M_PI * 1000 * inBeat));
     }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    QDataStream out(&f);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + pcm.size());
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(kRate) << quint32(kRate * 2) << quint16(2)
-        << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(pcm.size());
-    out.writeRawData(pcm.constData(), int(pcm.size()));
-    return out.status() == QDataStream::Ok;
+    return WriteWav(QFile::encodeName(path).toStdString(), song);
 }
 
 class MusicMenu : public ::testing::Test {

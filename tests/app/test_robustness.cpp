@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QDataStream>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -55,6 +54,7 @@
 #include "platform/win/menu_resource.h"
 #include "platform/win/paths.h"
 #include "platform/win/prompter.h"
+#include "drum_track.h"
 #include "qt_app_environment.h"
 #include "render/frame.h"
 #include "ui/history.h"
@@ -201,24 +201,13 @@ private:
 
 // A short song of clicks, for the music menu to open.
 bool WriteSong(const QString& path) {
-    constexpr int kRate = 8000;
-    QByteArray pcm(kRate * 2 * 3, '\0');
-    auto* s = reinterpret_cast<int16_t*>(pcm.data());
-    for (int i = 0; i < kRate * 3; ++i)
-        if (i % (kRate / 2) < 40) s[i] = 12000;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    QDataStream out(&f);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + pcm.size());
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(kRate) << quint32(kRate * 2) << quint16(2)
-        << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(pcm.size());
-    out.writeRawData(pcm.constData(), int(pcm.size()));
-    return out.status() == QDataStream::Ok;
+    Song song;
+    song.sampleRate = 8000;
+    song.channels = 1;
+    song.samples.assign(size_t(song.sampleRate) * 3, 0);
+    for (size_t i = 0; i < song.samples.size(); ++i)
+        if (i % size_t(song.sampleRate / 2) < 40) song.samples[i] = 12000;
+    return WriteWav(QFile::encodeName(path).toStdString(), song);
 }
 
 uint64_t SeedFromEnvironment() {
