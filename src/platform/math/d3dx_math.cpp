@@ -215,6 +215,24 @@ D3DXVECTOR3* D3DXVec3Project(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DVI
     return out;
 }
 
+D3DXVECTOR3* D3DXVec3Unproject(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DVIEWPORT9* vp,
+                               const D3DXMATRIX* proj, const D3DXMATRIX* view, const D3DXMATRIX* world) {
+    D3DXMATRIX m, inv;
+    D3DXMatrixIdentity(&m);
+    if (world) D3DXMatrixMultiply(&m, &m, world);
+    if (view) D3DXMatrixMultiply(&m, &m, view);
+    if (proj) D3DXMatrixMultiply(&m, &m, proj);
+    if (!D3DXMatrixInverse(&inv, nullptr, &m)) {
+        *out = D3DXVECTOR3(0, 0, 0);
+        return nullptr;
+    }
+    const float depth = vp->MaxZ - vp->MinZ;
+    const D3DXVECTOR3 c((v->x - vp->X) * 2.0f / vp->Width - 1.0f, 1.0f - (v->y - vp->Y) * 2.0f / vp->Height,
+                        depth != 0.0f ? (v->z - vp->MinZ) / depth : 0.0f);
+    D3DXVec3TransformCoord(out, &c, &inv);
+    return out;
+}
+
 D3DXQUATERNION* D3DXQuaternionIdentity(D3DXQUATERNION* out) {
     *out = D3DXQUATERNION(0, 0, 0, 1);
     return out;

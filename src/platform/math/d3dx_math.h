@@ -135,6 +135,11 @@ D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v, con
 // matrices count as identity.
 D3DXVECTOR3* D3DXVec3Project(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DVIEWPORT9* viewport,
                              const D3DXMATRIX* proj, const D3DXMATRIX* view, const D3DXMATRIX* world);
+// The inverse of D3DXVec3Project: viewport pixels (x, y) and depth z in
+// [MinZ, MaxZ] back to world space. A singular combined matrix gives (0, 0, 0)
+// and returns null.
+D3DXVECTOR3* D3DXVec3Unproject(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DVIEWPORT9* viewport,
+                               const D3DXMATRIX* proj, const D3DXMATRIX* view, const D3DXMATRIX* world);
 
 D3DXQUATERNION* D3DXQuaternionIdentity(D3DXQUATERNION* out);
 // Rotation part of m as a unit quaternion.

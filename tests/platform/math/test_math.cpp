@@ -110,6 +110,22 @@ TEST(Math, PerspectiveMapsNearAndFarToZeroAndOne) {
     EXPECT_NEAR(v.y, 0.0f, 1e-3f);
 }
 
+// Unprojecting a projected point gives the point back, under a camera that
+// looks from off-axis (the picking ray of a click is built this way).
+TEST(Math, UnprojectUndoesProject) {
+    D3DXMATRIX proj, view;
+    D3DXMatrixPerspectiveFovLH(&proj, 1.0471975803375244f, 1.3333333730697632f, 1.0f, 2000.0f);
+    const D3DXVECTOR3 eye(30, 40, -120), at(0, 10, 0), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    const D3DVIEWPORT9 vp{10, 20, 780, 640, 0, 1};
+    for (const D3DXVECTOR3 p : {D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(12, -7, 35), D3DXVECTOR3(-40, 25, -60)}) {
+        D3DXVECTOR3 screen, back;
+        D3DXVec3Project(&screen, &p, &vp, &proj, &view, nullptr);
+        ASSERT_NE(D3DXVec3Unproject(&back, &screen, &vp, &proj, &view, nullptr), nullptr);
+        ExpectNear(back, p.x, p.y, p.z, 2e-2f);
+    }
+}
+
 TEST(Math, QuaternionRoundTripsEveryBranchOfTheConversion) {
     // Angles that put the largest term in w, x, y and z in turn.
     const float angles[][3] = {
