@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "model/segment_curves.h"
 #include "platform/os/sjis_bytes.h"
 
 const char kMirrorRuleText[] =
@@ -332,6 +333,7 @@ SlotShift Pushed(_MOTIONDATA* data, int at, int slot) {
     SlotShift s;
     s.at = at;
     s.speed = data->Speed[slot];
+    s.curve = SegmentCurves[slot];
     s.poses.reserve(size_t(CountParts(data->pTop)));
     for (MOTIONOBJ* p = data->pTop; p; p = NextInWalk(p, data->pTop))
         s.poses.push_back(Save(p, PoseAt::Slot(slot)));
@@ -371,6 +373,8 @@ SlotShift InsertSlot(_MOTIONDATA* data, int at) {
     }
     std::copy_backward(data->Speed + at, data->Speed + kSlotCount - 1, data->Speed + kSlotCount);
     data->Speed[at] = AnimeFramePlus;
+    std::copy_backward(SegmentCurves + at, SegmentCurves + kSlotCount - 1, SegmentCurves + kSlotCount);
+    SegmentCurves[at] = TimingCurve{};
     return s;
 }
 
@@ -382,6 +386,8 @@ void UndoInsertSlot(_MOTIONDATA* data, const SlotShift& shift) {
     }
     std::copy(data->Speed + shift.at + 1, data->Speed + kSlotCount, data->Speed + shift.at);
     data->Speed[kSlotCount - 1] = shift.speed;
+    std::copy(SegmentCurves + shift.at + 1, SegmentCurves + kSlotCount, SegmentCurves + shift.at);
+    SegmentCurves[kSlotCount - 1] = shift.curve;
 }
 
 SlotShift DeleteSlot(_MOTIONDATA* data, int at) {
@@ -393,6 +399,8 @@ SlotShift DeleteSlot(_MOTIONDATA* data, int at) {
     }
     std::copy(data->Speed + at + 1, data->Speed + kSlotCount, data->Speed + at);
     data->Speed[kSlotCount - 1] = AnimeFramePlus;
+    std::copy(SegmentCurves + at + 1, SegmentCurves + kSlotCount, SegmentCurves + at);
+    SegmentCurves[kSlotCount - 1] = TimingCurve{};
     return s;
 }
 
@@ -404,4 +412,6 @@ void UndoDeleteSlot(_MOTIONDATA* data, const SlotShift& shift) {
     }
     std::copy_backward(data->Speed + shift.at, data->Speed + kSlotCount - 1, data->Speed + kSlotCount);
     data->Speed[shift.at] = shift.speed;
+    std::copy_backward(SegmentCurves + shift.at, SegmentCurves + kSlotCount - 1, SegmentCurves + kSlotCount);
+    SegmentCurves[shift.at] = shift.curve;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/motion.h"
+#include "platform/math/timing_curve.h"
 
 // ---------------------------------------------------------------------------
 // Stored slots
@@ -149,20 +150,24 @@ extern const char kAngleOrderText[];
 // Inserting and deleting slots
 
 // What a slot shift pushed out, for its undo: the poses (slot 199's on
-// insert, slot `at`'s on delete) of every part, and that slot's speed.
+// insert, slot `at`'s on delete) of every part, and that slot's speed and
+// timing curve.
 struct SlotShift {
     int at = -1;  // -1: nothing moved (slot out of range)
     float speed = 0.0f;
+    TimingCurve curve;
     std::vector<SavedPose> poses;
 };
 
 // Inserts a never-stored slot at `at` in every part: slots at..198 move to
-// at+1..199 and so do their speeds; slot `at` gets the speed AnimeFramePlus.
+// at+1..199 and so do their speeds and the segment curves (SegmentCurves);
+// slot `at` gets the speed AnimeFramePlus and a linear segment.
 // Returns slot 199's old content (ask with SlotHoldsPose(root, 199) first).
 SlotShift InsertSlot(_MOTIONDATA* data, int at);
-// Deletes slot `at` in every part: later slots and speeds move down by one;
-// slot 199 becomes never-stored with the speed AnimeFramePlus.
+// Deletes slot `at` in every part: later slots, speeds and segment curves move
+// down by one; slot 199 becomes never-stored with the speed AnimeFramePlus and
+// a linear segment.
 SlotShift DeleteSlot(_MOTIONDATA* data, int at);
-// Put every slot and speed back bit for bit, on the tree the shift was made on.
+// Put every slot, speed and curve back bit for bit, on the tree the shift was made on.
 void UndoInsertSlot(_MOTIONDATA* data, const SlotShift& shift);
 void UndoDeleteSlot(_MOTIONDATA* data, const SlotShift& shift);

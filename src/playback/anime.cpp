@@ -1,6 +1,8 @@
 // Slot-to-slot playback (see anime.h).
 #include "anime.h"
 
+#include "model/segment_curves.h"
+
 int32_t Btflg;
 
 void AnimeStartInit(MOTIONOBJ* part, MOTIONOBJ* parent) {
@@ -21,8 +23,14 @@ void AnimeEndInit(_MOTIONDATA* data, MOTIONOBJ* part, MOTIONOBJ* parent) {
     WalkTree(part, parent, f);
 }
 
+float AnimeWeight(const _MOTIONDATA& data) {
+    const int32_t n = data.PlayNo;
+    if (n < 0 || n >= kSlotCount) return data.AnimeFrame;
+    return CurveWeight(SegmentCurves[n], data.AnimeFrame);
+}
+
 void AnimePlay(_MOTIONDATA* data, MOTIONOBJ* part, MOTIONOBJ* parent) {
-    const float t = data->AnimeFrame;
+    const float t = AnimeWeight(*data);
     auto f = [t](MOTIONOBJ* p, MOTIONOBJ*) {
         D3DXQuaternionRotationMatrix(&p->qStart, &p->mAnimStart);
         D3DXQuaternionRotationMatrix(&p->qEnd, &p->mAnimEnd);

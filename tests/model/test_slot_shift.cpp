@@ -1,11 +1,13 @@
 // Inserting and deleting a pose slot in every part, and taking it back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "demo_figure.h"
 #include "model/pose_tools.h"
+#include "model/segment_curves.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ bool SameBits(const T& a, const T& b) {
 }
 
 // The demo figure with a pose of its own in every slot of every part, a -0
-// among the offsets, and a speed of its own for every slot.
+// among the offsets, and a speed and a timing curve of its own for every slot.
 struct FullFigure : DemoFigure {
     FullFigure() {
         for (int i = 0; i < kDemoCount; ++i)
@@ -23,18 +25,24 @@ struct FullFigure : DemoFigure {
                 D3DXMatrixRotationYawPitchRoll(&part[i]->mSlotRot[n], 0.01f * n, 0.1f * i, -0.02f * n);
                 part[i]->vSlotOffset[n] = D3DXVECTOR3(float(n), float(i), -0.0f);
             }
-        for (int n = 0; n < kSlotCount; ++n) Cha.Speed[n] = 0.001f * float(n + 1);
+        for (int n = 0; n < kSlotCount; ++n) {
+            Cha.Speed[n] = 0.001f * float(n + 1);
+            MakeBezierCurve(0.5f, 0.01f * float(n + 1), 0.5f, 1.0f, &SegmentCurves[n]);
+        }
         No = 5;
     }
+    ~FullFigure() { ResetSegmentCurves(); }
 };
 
 // Every part's slots and the speeds, as they stand.
 struct Slots {
     std::vector<MOTIONOBJ> parts;
     float speed[kSlotCount];
+    TimingCurve curve[kSlotCount];
     explicit Slots(const DemoFigure& f) {
         for (MOTIONOBJ* p : f.part) parts.push_back(*p);
         std::memcpy(speed, Cha.Speed, sizeof speed);
+        std::copy(SegmentCurves, SegmentCurves + kSlotCount, curve);
     }
     bool SameAs(const Slots& o) const {
         for (size_t i = 0; i < parts.size(); ++i)
@@ -42,7 +50,7 @@ struct Slots {
                 !SameBits(parts[i].vSlotOffset, o.parts[i].vSlotOffset) ||
                 !SameBits(parts[i].mRot, o.parts[i].mRot) || !SameBits(parts[i].vOffset, o.parts[i].vOffset))
                 return false;
-        return SameBits(speed, o.speed);
+        return SameBits(speed, o.speed) && std::equal(curve, curve + kSlotCount, o.curve);
     }
 };
 
@@ -84,8 +92,11 @@ TEST(SlotShift, InsertOpensAnEmptySlotMovesTheRestUpAndTheUndoPutsBackEveryBit) 
             EXPECT_TRUE(SameBits(out->rot, old.mSlotRot[kSlotCount - 1])) << i;
             EXPECT_TRUE(SameBits(out->offset, old.vSlotOffset[kSlotCount - 1])) << i;
         }
-        for (int n = 0; n < kSlotCount; ++n)
+        for (int n = 0; n < kSlotCount; ++n) {
             EXPECT_EQ(Cha.Speed[n], n == at ? AnimeFramePlus : before.speed[n < at ? n : n - 1]) << n;
+            EXPECT_EQ(SegmentCurves[n], n == at ? TimingCurve{} : before.curve[n < at ? n : n - 1]) << n;
+        }
+        EXPECT_EQ(s.curve, before.curve[kSlotCount - 1]);
 
         UndoInsertSlot(&Cha, s);
         EXPECT_TRUE(Slots(f).SameAs(before));
@@ -116,9 +127,14 @@ TEST(SlotShift, DeleteMovesTheRestDownEmptiesTheLastSlotAndTheUndoPutsBackEveryB
             ASSERT_TRUE(out) << i;
             EXPECT_TRUE(SameBits(out->rot, old.mSlotRot[at])) << i;
         }
-        for (int n = 0; n < kSlotCount; ++n)
+        for (int n = 0; n < kSlotCount; ++n) {
             EXPECT_EQ(Cha.Speed[n], n == kSlotCount - 1 ? AnimeFramePlus : before.speed[n < at ? n : n + 1])
                 << n;
+            EXPECT_EQ(SegmentCurves[n],
+                      n == kSlotCount - 1 ? TimingCurve{} : before.curve[n < at ? n : n + 1])
+                << n;
+        }
+        EXPECT_EQ(s.curve, before.curve[at]);
 
         UndoDeleteSlot(&Cha, s);
         EXPECT_TRUE(Slots(f).SameAs(before));
