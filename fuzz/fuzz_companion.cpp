@@ -15,14 +15,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.unknown = "{\"before\":true}";
     std::string error;
     if (!ReadCompanion(bytes, &c, &error)) {
-        if (error.empty() || c.music || c.unknown != "{\"before\":true}") __builtin_trap();
+        if (error.empty() || c.music || !c.curves.empty() || c.unknown != "{\"before\":true}")
+            __builtin_trap();
         return 0;
     }
     if (c.music && (c.music->path.empty() || !(c.music->volume >= 0.0 && c.music->volume <= 1.0)))
         __builtin_trap();
+    // Curves: slots in order, each once, none linear; the reasons bounded.
+    for (size_t i = 0; i < c.curves.size(); ++i)
+        if (c.curves[i].slot < 0 || c.curves[i].slot >= kCompanionSlots || c.curves[i].curve.IsLinear() ||
+            (i > 0 && c.curves[i].slot <= c.curves[i - 1].slot))
+            __builtin_trap();
+    if (c.leftOut.size() > kCompanionMaxLeftOut + 1) __builtin_trap();
     const std::string saved = WriteCompanion(c);
     Companion again;
     if (!ReadCompanion(saved, &again, &error)) __builtin_trap();
-    if (WriteCompanion(again) != saved) __builtin_trap();
+    if (WriteCompanion(again) != saved || again.curves != c.curves || !again.leftOut.empty())
+        __builtin_trap();
     return 0;
 }

@@ -108,7 +108,7 @@ void AddUnknown(Json* to, const std::string& unknown) {
         if (!to->contains(key)) (*to)[key] = value;
 }
 
-const char* const kTopKeys[] = {"format", "version", "music", "mod"};
+const char* const kTopKeys[] = {"format", "version", "music", "curves", "mod"};
 const char* const kMusicKeys[] = {"path", "offset", "volume", "muted", "bpm", "firstBeat", "fitted"};
 
 // "fitted": an array of [from, to] slot pairs.
@@ -130,6 +130,66 @@ bool Fitted(const Json& music, std::vector<std::pair<int, int>>* out, std::strin
     }
     *out = std::move(ranges);
     return true;
+}
+
+// "curves": the good entries into c->curves, a reason for each other one
+// into c->leftOut (the first kCompanionMaxLeftOut, then a count).
+void Curves(const Json& curves, Companion* c) {
+    size_t dropped = 0;
+    auto leave = [&](std::string why) {
+        if (++dropped <= kCompanionMaxLeftOut) c->leftOut.push_back(std::move(why));
+    };
+    if (!curves.is_array()) {
+        leave("\"curves\" がカーブの並びではないため、カーブをすべて読み飛ばしました。");
+        return;
+    }
+    bool seen[kCompanionSlots] = {};
+    size_t index = 0;
+    for (const Json& entry : curves) {
+        ++index;
+        const std::string which = "\"curves\" の " + std::to_string(index) + " 番目";
+        if (!entry.is_object()) {
+            leave(which + "は {\"slot\": 番号, \"curve\": カーブ} ではないため読み飛ばしました。");
+            continue;
+        }
+        const auto slot = entry.find("slot");
+        if (slot == entry.end() || !slot->is_number_integer()) {
+            leave(which + "の \"slot\" が整数ではないため読み飛ばしました。");
+            continue;
+        }
+        // Signed and unsigned apart, so that neither end wraps round.
+        const bool inside = slot->is_number_unsigned() ? slot->get<uint64_t>() < uint64_t(kCompanionSlots)
+                                                       : slot->get<int64_t>() >= 0;
+        if (!inside) {
+            leave(which + "のスロット " + slot->dump() + " は 0 から " + std::to_string(kCompanionSlots - 1) +
+                  " までにないため読み飛ばしました。");
+            continue;
+        }
+        const int n = slot->get<int>();
+        const std::string at = "スロット " + std::to_string(n) + " のカーブ";
+        const auto curve = entry.find("curve");
+        if (curve == entry.end() || !curve->is_string()) {
+            leave(at + "が文字列ではないため読み飛ばしました。");
+            continue;
+        }
+        if (seen[n]) {
+            leave(at + "が二度書かれているため、後のものを読み飛ばしました。");
+            continue;
+        }
+        TimingCurve parsed;
+        std::string why;
+        if (!ParseCurveText(curve->get_ref<const std::string&>(), &parsed, &why)) {
+            leave(at + "を読み飛ばしました: " + why);
+            continue;
+        }
+        seen[n] = true;
+        if (!parsed.IsLinear()) c->curves.push_back({n, parsed});
+    }
+    if (dropped > kCompanionMaxLeftOut)
+        c->leftOut.push_back("ほかに " + std::to_string(dropped - kCompanionMaxLeftOut) +
+                             " 件のカーブを読み飛ばしました。");
+    std::sort(c->curves.begin(), c->curves.end(),
+              [](const CompanionCurve& a, const CompanionCurve& b) { return a.slot < b.slot; });
 }
 
 bool Read(std::string_view bytes, Companion* out, std::string* error) {
@@ -191,6 +251,7 @@ bool Read(std::string_view bytes, Companion* out, std::string* error) {
         m.unknown = Unknown(*music, kMusicKeys);
         c.music = std::move(m);
     }
+    if (const auto curves = doc.find("curves"); curves != doc.end()) Curves(*curves, &c);
     const auto mod = doc.find("mod");
     if (mod != doc.end()) {
         const std::string wrong = "\"mod\" は {\"bytes\": バイト数, \"fnv1a64\": 16 桁の 16 進数} です。";
@@ -242,6 +303,11 @@ std::string WriteCompanion(const Companion& c) {
         AddUnknown(&music, m.unknown);
         doc["music"] = std::move(music);
     }
+    Json curves = Json::array();
+    for (const CompanionCurve& entry : c.curves)
+        if (!entry.curve.IsLinear() && entry.slot >= 0 && entry.slot < kCompanionSlots)
+            curves.push_back(Json::object({{"slot", entry.slot}, {"curve", CurveText(entry.curve)}}));
+    if (!curves.empty()) doc["curves"] = std::move(curves);
     if (c.mod) {
         char hex[17];
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(c.mod->fnv1a64));
@@ -262,6 +328,19 @@ bool ReadCompanion(std::string_view bytes, Companion* out, std::string* error) {
         return Refuse(error,
                       "JSON として読めません。");  // the checks above leave nothing for the library to refuse
     }
+}
+
+std::vector<CompanionCurve> CompanionCurvesOf(const TimingCurve* curves) {
+    std::vector<CompanionCurve> out;
+    for (int n = 0; n < kCompanionSlots; ++n)
+        if (!curves[n].IsLinear()) out.push_back({n, curves[n]});
+    return out;
+}
+
+void CurvesFromCompanion(const std::vector<CompanionCurve>& stored, TimingCurve* curves) {
+    std::fill(curves, curves + kCompanionSlots, TimingCurve{});
+    for (const CompanionCurve& c : stored)
+        if (c.slot >= 0 && c.slot < kCompanionSlots) curves[c.slot] = c.curve;
 }
 
 std::string CompanionPathFor(const std::string& modPath) {

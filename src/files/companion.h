@@ -16,6 +16,10 @@
 //       "firstBeat": 0.12,            // song seconds of beat 0
 //       "fitted": [[0, 8], [12, 20]]  // slot ranges fitted to the beat; absent when none
 //     },
+//     "curves": [                     // timing curves of segments that are not linear;
+//       {"slot": 3, "curve": "in-out"},                // absent when every one is
+//       {"slot": 9, "curve": "bezier:0.2,1.6,0.4,1"}   // (slot: the segment arriving there)
+//     ],
 //     "mod": {                        // the .mod saved with this file
 //       "bytes": 297871,
 //       "fnv1a64": "1f0e3dad99908345" // 64-bit FNV-1a of its bytes, 16 hex digits
@@ -26,6 +30,12 @@
 // and written back as they came, so that what a newer editor stored survives
 // a save by an older one. A file of a newer version than this one reads is
 // refused, as are files that are not such an object.
+//
+// A curve is written in its text form (timing_curve.h: "linear", "in", "out",
+// "in-out", "hold", "bezier:X1,Y1,X2,Y2"), one entry per slot, in slot order.
+// A bad entry (a curve this version does not know, a handle out of range, a
+// slot outside 0..199 or given twice, a value of the wrong type) does not
+// make the file unreadable: the reader leaves that entry out and says why.
 //
 // Bytes to a struct and back: no I/O, no Qt. Reasons for a refusal are
 // Japanese, in UTF-8.
@@ -38,6 +48,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/math/timing_curve.h"
 
 constexpr int kCompanionVersion = 1;
 // Larger files are refused before they are parsed.
@@ -78,11 +90,32 @@ constexpr uint64_t kModCheckStart = 14695981039346656037ull;
 uint64_t ModCheckAdd(uint64_t hash, const unsigned char* bytes, size_t n);
 CompanionModCheck ModCheckOf(std::string_view modBytes);
 
+// The timing curve of the segment arriving at `slot` (0 <= slot < kCompanionSlots).
+struct CompanionCurve {
+    int slot = 0;
+    TimingCurve curve;
+    bool operator==(const CompanionCurve&) const = default;
+};
+// Reasons kept for entries left out of "curves"; past them one line counts the rest.
+constexpr size_t kCompanionMaxLeftOut = 20;
+
 struct Companion {
     std::optional<CompanionMusic> music;
+    // Curves other than linear, in slot order, each slot once (a linear entry
+    // is written as none).
+    std::vector<CompanionCurve> curves;
     std::optional<CompanionModCheck> mod;  // "mod": {"bytes": N, "fnv1a64": "16 hex digits"}
     std::string unknown;  // top-level keys this version does not read: a JSON object's text, or empty
+    // Filled by the reader: why each entry of "curves" it left out was left
+    // out (Japanese, UTF-8); empty when it took them all. Not written.
+    std::vector<std::string> leftOut;
 };
+
+// The curves of a choreography's kCompanionSlots segments as the file keeps
+// them (the ones that are not linear), and back: every segment not named is
+// linear.
+std::vector<CompanionCurve> CompanionCurvesOf(const TimingCurve* curves);
+void CurvesFromCompanion(const std::vector<CompanionCurve>& stored, TimingCurve* curves);
 
 // The file's bytes: pretty-printed (two spaces), known keys first in the order
 // above, then the unknown ones as they came; the same struct always gives the
@@ -94,8 +127,10 @@ std::string WriteCompanion(const Companion& companion);
 // not JSON (or not UTF-8), nesting deeper than kCompanionMaxDepth, another
 // format, a newer version, a value of the wrong type, and numbers that are not
 // finite or out of range (a tempo outside 20..400, song times beyond
-// kCompanionMaxSeconds, fitted ranges that are not slot pairs from < to). Time and memory grow with the
-// bytes, no faster; running out of memory is a refusal.
+// kCompanionMaxSeconds, fitted ranges that are not slot pairs from < to). Bad
+// entries of "curves" are only left out, each with its reason in
+// out->leftOut. Time and memory grow with the bytes, no faster; running out of
+// memory is a refusal.
 bool ReadCompanion(std::string_view bytes, Companion* out, std::string* error);
 
 // The companion of the choreography at `modPath`: its extension replaced by

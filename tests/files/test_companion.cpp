@@ -268,3 +268,110 @@ TEST(Companion, PathBesideTheChoreography) {
     };
     for (const auto& c : cases) EXPECT_EQ(CompanionPathFor(c.mod), c.dance) << c.mod;
 }
+
+TEST(Companion, CurvesRoundTripInSlotOrderAndLinearOnesAreNotWritten) {
+    Companion c = Full();
+    TimingCurve bounce;
+    ASSERT_TRUE(MakeBezierCurve(0.2f, 1.6f, 0.4f, 1.0f, &bounce));
+    c.curves = {{9, bounce}, {3, PresetCurve(CurveKind::EaseInOut)}, {5, TimingCurve{}}};
+    const std::string text = WriteCompanion(c);
+    EXPECT_NE(text.find("  \"curves\": [\n"
+                        "    {\n"
+                        "      \"slot\": 9,\n"
+                        "      \"curve\": \"bezier:0.200000003,1.60000002,0.400000006,1\"\n"
+                        "    },\n"
+                        "    {\n"
+                        "      \"slot\": 3,\n"
+                        "      \"curve\": \"in-out\"\n"
+                        "    }\n"
+                        "  ]\n"),
+              std::string::npos)
+        << text;
+    Companion back;
+    std::string error;
+    ASSERT_TRUE(ReadCompanion(text, &back, &error)) << error;
+    EXPECT_TRUE(back.leftOut.empty());
+    const std::vector<CompanionCurve> want = {{3, PresetCurve(CurveKind::EaseInOut)}, {9, bounce}};
+    EXPECT_EQ(back.curves, want);
+    EXPECT_TRUE(back.unknown.empty()) << "\"curves\" is read, not kept as an unknown key";
+
+    // Into the document's 200 segments and back.
+    TimingCurve segments[kCompanionSlots];
+    segments[0] = PresetCurve(CurveKind::Hold);
+    CurvesFromCompanion(back.curves, segments);
+    EXPECT_TRUE(segments[0].IsLinear()) << "a segment not named is linear";
+    EXPECT_EQ(segments[9], bounce);
+    EXPECT_EQ(CompanionCurvesOf(segments), want);
+
+    // Without curves there is no key at all.
+    EXPECT_EQ(WriteCompanion(Full()).find("curves"), std::string::npos);
+}
+
+// A bad curve entry leaves the rest of the file readable: the good entries
+// are taken, and every one left out is named with its reason.
+TEST(Companion, BadCurveEntriesAreLeftOutWithTheirReasons) {
+    const struct {
+        const char* name;
+        std::string curves;
+        const char* reason;  // empty: taken
+    } cases[] = {
+        {"unknown curve", R"([{"slot": 4, "curve": "bounce"}])",
+         "スロット 4 のカーブを読み飛ばしました: カーブ「bounce」は分かりません"},
+        {"not a number", R"([{"slot": 4, "curve": "bezier:0.1,x,0.5,1"}])", "「x」は数ではありません"},
+        {"handle x past 1", R"([{"slot": 4, "curve": "bezier:1.5,0,0.5,1"}])", "x は 0 から 1 までです"},
+        {"handle y too far", R"([{"slot": 4, "curve": "bezier:0.5,11,0.5,1"}])", "y が大きすぎます"},
+        {"slot 200", R"([{"slot": 200, "curve": "in"}])", "スロット 200 は 0 から 199 までにない"},
+        {"slot -1", R"([{"slot": -1, "curve": "in"}])", "スロット -1 は 0 から 199 までにない"},
+        {"slot huge", R"([{"slot": 18446744073709551615, "curve": "in"}])", "0 から 199 までにない"},
+        {"slot fraction", R"([{"slot": 2.5, "curve": "in"}])", "\"slot\" が整数ではない"},
+        {"slot as text", R"([{"slot": "2", "curve": "in"}])", "\"slot\" が整数ではない"},
+        {"curve a number", R"([{"slot": 4, "curve": 1}])", "スロット 4 のカーブが文字列ではない"},
+        {"entry not an object", R"([4])", "\"curves\" の 2 番目は"},
+        {"duplicate slot", R"([{"slot": 4, "curve": "out"}, {"slot": 4, "curve": "in"}])",
+         "二度書かれている"},
+        {"not a list", R"({"4": "in"})", "カーブの並びではない"},
+        {"linear entry", R"([{"slot": 4, "curve": "linear"}])", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = R"({"format": "kavelin-dance", "version": 1, "music": {"path": "a.mp3"},
+            "curves": [{"slot": 1, "curve": "hold"}], "extra": true})";
+        // The case's entries after a good one, in the same array where it is one.
+        std::string text = bytes;
+        if (c.curves.front() == '[')
+            text.replace(text.find("}]"), 2, "}, " + c.curves.substr(1, c.curves.size() - 2) + "]");
+        else
+            text.replace(text.find("[{\"slot\": 1"), std::string(R"([{"slot": 1, "curve": "hold"}])").size(),
+                         c.curves);
+        Companion out;
+        std::string error;
+        ASSERT_TRUE(ReadCompanion(text, &out, &error)) << c.name << ": " << error;
+        EXPECT_TRUE(out.music) << c.name;
+        EXPECT_EQ(out.unknown, "{\"extra\":true}") << c.name;
+        if (!*c.reason) {
+            EXPECT_TRUE(out.leftOut.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(out.leftOut.size(), 1u) << c.name;
+        EXPECT_NE(out.leftOut[0].find(c.reason), std::string::npos) << c.name << ": " << out.leftOut[0];
+        if (c.curves.front() == '[') {
+            ASSERT_GE(out.curves.size(), 1u) << c.name;
+            EXPECT_EQ(out.curves[0], (CompanionCurve{1, PresetCurve(CurveKind::Hold)})) << c.name;
+        }
+    }
+    // The duplicate keeps the first entry.
+    Companion dup;
+    std::string error;
+    ASSERT_TRUE(ReadCompanion(
+        R"({"format": "kavelin-dance", "version": 1, "curves": [{"slot": 4, "curve": "out"}, {"slot": 4, "curve": "in"}]})",
+        &dup, &error));
+    EXPECT_EQ(dup.curves, (std::vector<CompanionCurve>{{4, PresetCurve(CurveKind::EaseOut)}}));
+
+    // Thousands of bad entries: a bounded list of reasons and a count.
+    std::string many = R"({"format": "kavelin-dance", "version": 1, "curves": [)";
+    for (int i = 0; i < 5000; ++i) many += std::string(i ? ", " : "") + R"({"slot": 7, "curve": "x"})";
+    many += "]}";
+    Companion lots;
+    ASSERT_TRUE(ReadCompanion(many, &lots, &error)) << error;
+    ASSERT_EQ(lots.leftOut.size(), kCompanionMaxLeftOut + 1);
+    EXPECT_EQ(lots.leftOut.back(), "ほかに 4980 件のカーブを読み飛ばしました。");
+}
