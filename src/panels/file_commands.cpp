@@ -10,6 +10,7 @@
 #include "files/companion.h"
 #include "files/modfile.h"
 #include "model/pose_tools.h"
+#include "model/segment_curves.h"
 #include "pages.h"
 #include "platform/os/file_io.h"
 #include "ui/history.h"
@@ -64,14 +65,17 @@ MusicSettings SettingsOf(const CompanionMusic& m, const QString& modFolder) {
 }
 
 // The companion to save beside `modPath` (absolute), or none: a document
-// without a song whose companion was not read needs none, unless one beside
-// another file it now replaces would tell of that file's song.
+// without a song and without timing curves whose companion was not read
+// needs none, unless one beside another file it now replaces would tell of
+// that file's song or curves.
 std::optional<Companion> CompanionFor(const QString& modPath) {
     const MusicSettings& music = DocumentMusic();
     const bool replacesOther =
         modPath != gDocumentPath && PathExists(Utf8(CompanionPathFor(modPath.toStdString())));
-    if (!music.HasSong() && !gCompanion && !replacesOther) return std::nullopt;
+    if (!music.HasSong() && !AnySegmentCurve() && !gCompanion && !replacesOther) return std::nullopt;
     Companion c = gCompanion.value_or(Companion{});
+    c.curves = CompanionCurvesOf(SegmentCurves);
+    c.leftOut.clear();
     if (music.HasSong()) {
         CompanionMusic m;
         if (c.music) m.unknown = c.music->unknown;
@@ -107,13 +111,15 @@ bool SavedTogether(const std::string& local, const CompanionModCheck& check) {
 }
 
 // Reads the companion beside `readPath`, the .mod just opened for the document
-// `modPath` (the same file, or a copy of it), into the song settings; its
-// relative song paths lead from the folder of `modPath`.
-// Missing: no song. Unreadable: no song, and the notice returned says what
-// was left out and why. A song that is not there stays in the settings (a
-// save keeps it), and the notice names it. Empty: nothing to tell.
+// `modPath` (the same file, or a copy of it), into the song settings and the
+// segment curves; its relative song paths lead from the folder of `modPath`.
+// Missing: no song, every segment linear. Unreadable: the same, and the
+// notice returned says what was left out and why. A song that is not there
+// stays in the settings (a save keeps it), and the notice names it, as it
+// names each curve left out. Empty: nothing to tell.
 QString OpenCompanion(const QString& modPath, const QString& readPath) {
     gCompanion.reset();
+    ResetSegmentCurves();
     const std::string local = CompanionPathFor(QStringToLocal(readPath));
     FileBytes bytes;
     const FileReadResult r = ReadRegularFile(local, kCompanionMaxBytes, &bytes);
@@ -132,11 +138,13 @@ QString OpenCompanion(const QString& modPath, const QString& readPath) {
     if (!gCompanion) {
         SetDocumentMusic(MusicSettings{});
         return QStringLiteral(
-                   "%1を読み込めないため、曲の設定（曲、テンポ、拍に合わせた範囲）なしで開きました。\n%2")
+                   "%1を読み込めないため、曲の設定（曲、テンポ、拍に合わせた範囲）とタイミングカーブなしで開"
+                   "きました。\n%2")
             .arg(SplitPath(LocalToQString(local.c_str())).name, Utf8(error));
     }
     const MusicSettings music = c.music ? SettingsOf(*c.music, SplitPath(modPath).folder) : MusicSettings{};
     SetDocumentMusic(music);
+    CurvesFromCompanion(c.curves, SegmentCurves);
     QString notice;
     if (c.mod && !SavedTogether(QStringToLocal(readPath), *c.mod))
         notice = QStringLiteral(
@@ -147,6 +155,14 @@ QString OpenCompanion(const QString& modPath, const QString& readPath) {
         if (!notice.isEmpty()) notice += QLatin1Char('\n');
         notice +=
             QStringLiteral("%1\n曲のファイルが見つかりません。曲の設定はそのまま残します。").arg(music.path);
+    }
+    if (!c.leftOut.empty()) {
+        if (!notice.isEmpty()) notice += QLatin1Char('\n');
+        notice +=
+            QStringLiteral(
+                "%1のタイミングカーブのうち、次のものを読み飛ばしました（その区間は等速で再生します）。")
+                .arg(SplitPath(LocalToQString(local.c_str())).name);
+        for (const std::string& why : c.leftOut) notice += QLatin1Char('\n') + Utf8(why);
     }
     return notice;
 }
@@ -334,6 +350,7 @@ void NewDocument(_MOTIONDATA* data) {
     gDocumentPath.clear();
     gCompanion.reset();
     SetDocumentMusic(MusicSettings{});
+    ResetSegmentCurves();
     FileName[0] = FullFileName[0] = 0;
     ClearHistory();
     gLoadView->Refill(data);
