@@ -372,8 +372,15 @@ void PushTranslation(std::vector<float>* out, const D3DXVECTOR3& v) {
     out->insert(out->end(), {m.x, m.y, m.z});
 }
 
+// The curve of segment n; linear when the options name none.
+TimingCurve CurveOf(const GltfExportOptions& o, int n) { return o.curves ? o.curves[n] : TimingCurve{}; }
+
+// Whether segment n gets a key at every step.
+bool StepKeys(const GltfExportOptions& o, int n) { return o.bake || !CurveOf(o, n).IsLinear(); }
+
 // Keys of one part: the slots, or every step of the playback between them,
-// computed with the playback's own operations in its own order.
+// computed with the playback's own operations in its own order (the weight of
+// slerp and lerp is the segment's curve at the step's fraction, as in Anime).
 void PartKeys(const MOTIONOBJ* p, int from, int to, const std::vector<int64_t>& steps,
               const GltfExportOptions& o, const _MOTIONDATA& doc, std::vector<float>* rot,
               std::vector<float>* pos) {
@@ -382,7 +389,7 @@ void PartKeys(const MOTIONOBJ* p, int from, int to, const std::vector<int64_t>& 
     PushRotation(rot, q);
     PushTranslation(pos, p->vSlotOffset[from]);
     for (int n = from + 1; n <= to; ++n) {
-        if (!o.bake) {
+        if (!StepKeys(o, n)) {
             D3DXQuaternionRotationMatrix(&q, &p->mSlotRot[n]);
             PushRotation(rot, q);
             PushTranslation(pos, p->vSlotOffset[n]);
@@ -392,12 +399,14 @@ void PartKeys(const MOTIONOBJ* p, int from, int to, const std::vector<int64_t>& 
         D3DXQuaternionRotationMatrix(&qs, &p->mSlotRot[n - 1]);
         D3DXQuaternionRotationMatrix(&qe, &p->mSlotRot[n]);
         const float speed = o.commonSpeed ? o.speed : doc.Speed[n];
+        const TimingCurve curve = CurveOf(o, n);
         float frame = 0.0f;
         for (int64_t j = 0; j < steps[size_t(n - from - 1)]; ++j) {
             frame += speed;
+            const float w = CurveWeight(curve, frame);
             D3DXVECTOR3 v;
-            D3DXQuaternionSlerp(&q, &qs, &qe, frame);
-            D3DXVec3Lerp(&v, &p->vSlotOffset[n - 1], &p->vSlotOffset[n], frame);
+            D3DXQuaternionSlerp(&q, &qs, &qe, w);
+            D3DXVec3Lerp(&v, &p->vSlotOffset[n - 1], &p->vSlotOffset[n], w);
             PushRotation(rot, q);
             PushTranslation(pos, v);
         }
@@ -507,14 +516,19 @@ GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const 
         for (auto* p = const_cast<MOTIONOBJ*>(top); p; p = NextInWalk(p, top)) parts.push_back(p);
         if (r.animated) {
             if (!Timing(doc, o, from, to, &steps, r)) return r;
-            const int64_t keys = o.bake ? r.steps + 1 : int64_t(to - from + 1);
-            if (o.bake && keys * int64_t(parts.size()) > kExportMaxBakedSamples) {
-                r.error = QStringLiteral(
-                              "焼き込むキーが多すぎます（%1 ステップ × %2 パーツ、上限は %3）。"
-                              "範囲を狭めるか、焼き込まずに書き出してください。")
+            int64_t keys = 1;
+            bool stepKeys = false;
+            for (int n = from + 1; n <= to; ++n) {
+                keys += StepKeys(o, n) ? steps[size_t(n - from - 1)] : 1;
+                stepKeys = stepKeys || StepKeys(o, n);
+            }
+            if (stepKeys && keys * int64_t(parts.size()) > kExportMaxBakedSamples) {
+                r.error = QStringLiteral("焼き込むキーが多すぎます（%1 ステップ × %2 パーツ、上限は %3）。")
                               .arg(keys)
                               .arg(parts.size())
-                              .arg(kExportMaxBakedSamples);
+                              .arg(kExportMaxBakedSamples) +
+                          (o.bake ? QStringLiteral("範囲を狭めるか、焼き込まずに書き出してください。")
+                                  : QStringLiteral("範囲を狭めてください（等速でない区間は焼き込みます）。"));
                 return r;
             }
             r.keys = keys;
@@ -560,7 +574,12 @@ GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const 
             } else {
                 int64_t at = 0;
                 times.push_back(0.0f);
-                for (int64_t k : steps) times.push_back(KeyTime(at += k));
+                for (int n = from + 1; n <= to; ++n) {
+                    const int64_t k = steps[size_t(n - from - 1)];
+                    if (StepKeys(o, n))
+                        for (int64_t j = 1; j < k; ++j) times.push_back(KeyTime(at + j));
+                    times.push_back(KeyTime(at += k));
+                }
             }
             tinygltf::Animation anim;
             anim.name = Utf8(title);

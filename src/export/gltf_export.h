@@ -1,6 +1,7 @@
 // glTF 2.0 export of a choreography: one node per part in tree order, one mesh
 // per X file, and one animation whose keys are the stored slots (or, baked,
-// every step of the editor's playback), timed as the editor plays them.
+// every step of the editor's playback), timed as the editor plays them. A
+// segment with a timing curve other than linear is always baked, step by step.
 //
 // Coordinates: the editor is left-handed with row vectors, glTF right-handed
 // with column vectors. Mirroring z (S = diag(1, 1, -1)) turns a world matrix M
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "model/motion.h"
+#include "model/segment_curves.h"
 
 // One playback step of the editor's frame loop.
 constexpr double kExportStepSeconds = 0.017;
@@ -37,7 +39,13 @@ struct GltfExportOptions {
     int to = -1;               // last slot; -1: the last slot holding a stored pose
     bool commonSpeed = false;  // every segment at `speed` instead of the file's per-slot speeds
     float speed = kExportDefaultSpeed;
-    bool bake = false;    // one key per playback step instead of one per slot
+    bool bake = false;  // one key per playback step instead of one per slot
+    // The timing curve of each segment (kSlotCount of them; the document's by
+    // default). A linear segment has one key at its slot; an eased or held
+    // one is baked with a key at every playback step, since glTF's own
+    // interpolation between the slots could not follow the curve. Null: every
+    // segment linear.
+    const TimingCurve* curves = SegmentCurves;
     bool strict = false;  // a missing or unreadable mesh or texture fails the export
     // The choreography file's folder (empty: not known): a mesh named by a
     // Windows absolute path is also looked for by its trailing part under it.

@@ -2,7 +2,12 @@
 #include "common.h"
 
 #include <QStringList>
+#include <cerrno>
 #include <cstdio>
+
+#include "model/segment_curves.h"
+#include "platform/os/file_io.h"
+#include "platform/win/paths.h"
 
 std::string Utf8(const QString& s) {
     const QByteArray b = s.toUtf8();
@@ -38,4 +43,39 @@ bool LoadChoreography(const QString& path, _MOTIONDATA* doc, int* status) {
     if (r.error == ModLoadError::None) return true;
     *status = Fail(RefusalText(path, r));
     return false;
+}
+
+bool ReadCompanionBeside(const QString& modPath, std::optional<Companion>* out, int* status) {
+    out->reset();
+    const std::string local = CompanionPathFor(QStringToLocal(modPath));
+    const QString name = LocalToQString(local.c_str());
+    FileBytes bytes;
+    const FileReadResult r = ReadRegularFile(local, kCompanionMaxBytes, &bytes);
+    if (!r && r.status == FileReadResult::OpenFailed && r.err == ENOENT) return true;
+    if (!r) {
+        *status = Fail(name + QStringLiteral(": ") + QString::fromUtf8(FileReadErrorText(r)));
+        return false;
+    }
+    Companion c;
+    std::string why;
+    if (!ReadCompanion(std::string_view(reinterpret_cast<const char*>(bytes.data.get()), bytes.size), &c,
+                       &why)) {
+        *status = Fail(name + QStringLiteral(": ") + QString::fromUtf8(why));
+        return false;
+    }
+    if (!c.leftOut.empty()) {
+        *status = Fail(name + QStringLiteral(": タイミングカーブを読めません。"));
+        for (const std::string& line : c.leftOut) Fail(name + QStringLiteral(": ") + QString::fromUtf8(line));
+        return false;
+    }
+    *out = std::move(c);
+    return true;
+}
+
+bool LoadSegmentCurves(const QString& modPath, int* status) {
+    ResetSegmentCurves();
+    std::optional<Companion> c;
+    if (!ReadCompanionBeside(modPath, &c, status)) return false;
+    if (c) CurvesFromCompanion(c->curves, SegmentCurves);
+    return true;
 }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "files/companion.h"
 #include "model/motion.h"
 #include "render/mod_load.h"
 
@@ -16,6 +18,8 @@ int KavtoolRenderCommand(int argc,
                          char** argv);  // render FILE.mod -o OUT ... (argv from the program's start)
 int KavtoolExportCommand(int argc, char** argv);    // export FILE.mod -o OUT.glb ...
 int KavtoolPoseCommand(int argc, char** argv);      // mod pose FILE.mod SLOT [--json]
+int KavtoolPoseStepCommand(int argc, char** argv);  // mod pose FILE.mod --from A --step K ...
+int KavtoolEaseCommand(int argc, char** argv);      // mod ease FILE.mod --slots A-B --curve C -o OUT.mod
 int KavtoolMusicCommand(int argc, char** argv);     // music analyze SONG [--json]
 int KavtoolFitBeatsCommand(int argc, char** argv);  // mod fit-beats FILE.mod --bpm B ... -o OUT.mod
 
@@ -35,3 +39,22 @@ QString RefusalText(const QString& name, const ModLoadResult& r);
 // Reads `path` into `doc` (after GameInit), without meshes. On failure prints
 // the reason, sets *status and returns false.
 bool LoadChoreography(const QString& path, _MOTIONDATA* doc, int* status);
+
+// The file's bytes, whole, in *image (trailing bytes kept), checked as the
+// editor reads them and decoded into *doc (after GameInit); *count parts. On
+// failure prints the reason and returns false.
+bool ReadModImage(const QString& path, std::string* image, _MOTIONDATA* doc, int32_t* count);
+
+// The companion file beside the choreography `modPath`: none (*out empty)
+// when there is no such file. A companion that cannot be read, or whose
+// timing curves could not all be read, is refused: every reason is printed,
+// *status set to 1, and false returned, since the dance would not play as
+// the file means.
+bool ReadCompanionBeside(const QString& modPath, std::optional<Companion>* out, int* status);
+// The timing curves of `modPath`'s companion into SegmentCurves, every other
+// segment linear (all of them without a companion). Refusals as above.
+bool LoadSegmentCurves(const QString& modPath, int* status);
+
+// Every part's world matrix and position (after Trans and Gousei): the
+// "parts" member of a JSON object, or the lines of the text form.
+std::string WorldMatricesText(_MOTIONDATA* doc, bool json);

@@ -4,6 +4,8 @@
 //   kavtool export FILE.mod -o OUT.glb|OUT.gltf [--from A --to B]
 //                  [--speeds common|per-slot] [--speed V] [--bake] [--strict]
 //   kavtool mod pose FILE.mod SLOT [--json]
+//
+// Both play every segment with its timing curve from the companion file.
 #include <QFileInfo>
 #include <QString>
 #include <charconv>
@@ -21,7 +23,8 @@ namespace {
 const char kExportUsage[] =
     "usage: kavtool export FILE.mod -o OUT.glb|OUT.gltf [--from A --to B]\n"
     "                      [--speeds common|per-slot] [--speed V] [--bake] [--strict]\n"
-    "       kavtool mod pose FILE.mod SLOT [--json]\n";
+    "       kavtool mod pose FILE.mod SLOT [--json]\n"
+    "       kavtool mod pose FILE.mod --from A --step K [--speeds common|per-slot] [--speed V] [--json]\n";
 
 int Usage() {
     std::fputs(kExportUsage, stderr);
@@ -55,24 +58,11 @@ bool Float(const char* s, float* out) {
 
 }  // namespace
 
-// kavtool mod pose FILE.mod SLOT [--json]; argv[0] is "mod".
-int KavtoolPoseCommand(int argc, char** argv) {
-    if (AsksForHelp(argc, argv)) return Help();
-    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "--json") == 0)) return Usage();
-    int slot;
-    if (!Int(argv[3], &slot)) return Usage();
-    if (slot < 0 || slot >= kSlotCount)
-        return Fail(
-            QStringLiteral("スロットは 0 から %1 までです（指定: %2）。").arg(kSlotCount - 1).arg(slot));
-    _MOTIONDATA doc{};
-    int status = 1;
-    if (!LoadChoreography(QString::fromLocal8Bit(argv[2]), &doc, &status)) return status;
-    ComposeSlot(&doc, slot);
-    const bool json = argc == 5;
-    std::string out = json ? "{\"slot\": " + std::to_string(slot) + ", \"parts\": [" : "";
+std::string WorldMatricesText(_MOTIONDATA* doc, bool json) {
+    std::string out = json ? "\"parts\": [" : "";
     int i = 0;
     std::map<const MOTIONOBJ*, int> index;
-    for (MOTIONOBJ* p = doc.pTop; p; p = NextInWalk(p, doc.pTop), ++i) {
+    for (MOTIONOBJ* p = doc->pTop; p; p = NextInWalk(p, doc->pTop), ++i) {
         index[p] = i;
         const int parent = p->pParent ? index[p->pParent] : -1;
         const std::string name = NameText(p->Name, json);
@@ -87,7 +77,30 @@ int KavtoolPoseCommand(int argc, char** argv) {
             out += "  world " + world + "\n  position " + pos + "\n";
         }
     }
-    if (json) out += "]}\n";
+    if (json) out += "]";
+    return out;
+}
+
+// kavtool mod pose FILE.mod SLOT [--json]; argv[0] is "mod". With --from, the
+// frame of a playback instead (KavtoolPoseStepCommand).
+int KavtoolPoseCommand(int argc, char** argv) {
+    if (AsksForHelp(argc, argv)) return Help();
+    for (int i = 3; i < argc; ++i)
+        if (std::strcmp(argv[i], "--from") == 0) return KavtoolPoseStepCommand(argc, argv);
+    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "--json") == 0)) return Usage();
+    int slot;
+    if (!Int(argv[3], &slot)) return Usage();
+    if (slot < 0 || slot >= kSlotCount)
+        return Fail(
+            QStringLiteral("スロットは 0 から %1 までです（指定: %2）。").arg(kSlotCount - 1).arg(slot));
+    _MOTIONDATA doc{};
+    int status = 1;
+    if (!LoadChoreography(QString::fromLocal8Bit(argv[2]), &doc, &status)) return status;
+    ComposeSlot(&doc, slot);
+    const bool json = argc == 5;
+    std::string out = json ? "{\"slot\": " + std::to_string(slot) + ", " : "";
+    out += WorldMatricesText(&doc, json);
+    if (json) out += "}\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
     FreeTree(&doc, nullptr, nullptr);
     return 0;
@@ -140,6 +153,10 @@ int KavtoolExportCommand(int argc, char** argv) {
     _MOTIONDATA doc{};
     int status = 1;
     if (!LoadChoreography(QString::fromLocal8Bit(input), &doc, &status)) return status;
+    if (!LoadSegmentCurves(QString::fromLocal8Bit(input), &status)) {
+        FreeTree(&doc, nullptr, nullptr);
+        return status;
+    }
     const QString out = QString::fromLocal8Bit(output);
     const QString title = QFileInfo(QString::fromLocal8Bit(input)).completeBaseName();
     o.modFolder = QFileInfo(QString::fromLocal8Bit(input)).absolutePath();

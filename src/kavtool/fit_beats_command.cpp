@@ -56,9 +56,9 @@ bool NumberList(std::string_view s, std::vector<double>* out) {
     }
 }
 
-// The file's bytes, whole, in *image, and its decoding made the tree of
-// *doc (after GameInit). On failure prints the reason and returns false.
-bool ReadImage(const QString& path, std::string* image, _MOTIONDATA* doc, int32_t* count) {
+}  // namespace
+
+bool ReadModImage(const QString& path, std::string* image, _MOTIONDATA* doc, int32_t* count) {
     ModDecoder decoder;
     ModError error = ModError::None;
     std::string why;
@@ -116,6 +116,8 @@ bool ReadImage(const QString& path, std::string* image, _MOTIONDATA* doc, int32_
     return true;
 }
 
+namespace {
+
 // Writes `speed` as slot n's speed into every record of the image.
 void PutSpeed(std::string* image, int32_t count, int n, float speed) {
     static_assert(std::endian::native == std::endian::little, "the file's floats are little-endian");
@@ -172,7 +174,7 @@ int KavtoolFitBeatsCommand(int argc, char** argv) {
     std::string image;
     _MOTIONDATA doc{};
     int32_t count = 0;
-    if (!ReadImage(in, &image, &doc, &count)) return 1;
+    if (!ReadModImage(in, &image, &doc, &count)) return 1;
     BeatFitResult fit;
     std::string why;
     const bool fitted = FitSlotsToBeats(doc.Speed, request, &fit, &why);

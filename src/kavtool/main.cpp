@@ -5,6 +5,7 @@
 //   kavtool mod check FILE.mod           exit 0 for a valid file, else the reason and exit 1
 //   kavtool mod resave IN.mod OUT.mod    load and save again
 //   kavtool mod fit-beats FILE.mod ...   slot speeds fitted to a song's beats
+//   kavtool mod ease FILE.mod ...        timing curves of slots, in the companion file
 //   kavtool x FILE.x [--json]            what the editor makes of an X file
 //   kavtool music analyze SONG [--json]  length, rate, tempo and beats of a song
 //
@@ -33,6 +34,8 @@ const char kUsage[] =
     "       kavtool mod resave IN.mod OUT.mod\n"
     "       kavtool mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C\n"
     "                             --beats N[,N...] [--offset S] -o OUT.mod\n"
+    "       kavtool mod ease FILE.mod --slots A-B --curve CURVE -o OUT.mod\n"
+    "       kavtool mod pose FILE.mod --from A --step K [--speeds common|per-slot] [--speed V] [--json]\n"
     "       kavtool x FILE.x [--json]\n"
     "       kavtool music analyze SONG [--json]\n"
     "       kavtool --help | --version\n";
@@ -161,11 +164,18 @@ int Run(int argc, char** argv) {
         "  mod check FILE.mod                 正しいファイルなら 0、そうでなければ理由を表示して 1 で終わる\n"
         "  mod resave IN.mod OUT.mod          読み込んで保存し直す\n"
         "  mod pose FILE.mod SLOT [--json]    スロットでの各パーツのワールド行列と位置を表示する\n"
+        "  mod pose FILE.mod --from A --step K [--speeds common|per-slot] [--speed V] [--json]\n"
+        "                                     スロット A から再生したフレーム K（0 は A のポーズ）の\n"
+        "                                     ワールド行列と位置を、タイミングカーブ込みで表示する\n"
         "  mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C --beats N[,N...]\n"
         "                [--offset S] -o OUT.mod\n"
         "                                     スロット A+1..C の速度を曲の拍に合わせて OUT.mod に書く\n"
         "                                     （B: テンポ、T: 拍 0 の曲の時刻（秒）、N: 区間ごとの拍数、\n"
         "                                     S: スロット 0 のポーズと同時に鳴る曲の時刻（秒））\n"
+        "  mod ease FILE.mod --slots A-B --curve CURVE -o OUT.mod\n"
+        "                                     スロット A..B に着く区間のタイミングカーブを設定して\n"
+        "                                     OUT.mod とその設定ファイル OUT.dance に書く\n"
+        "                                     （CURVE: linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2）\n"
         "  x FILE.x [--json]                  エディタが X ファイルをどう読むかを表示する\n"
         "  export FILE.mod -o OUT.glb ...     glTF 2.0 に書き出す（kavtool export --help）\n"
         "  render FILE.mod -o OUT.mp4 ...     動画に書き出す（kavtool render --help）\n"
@@ -224,6 +234,8 @@ int main(int argc, char** argv) {
             return KavtoolPoseCommand(argc - 1, argv + 1);
         if (argc > 2 && std::strcmp(argv[1], "mod") == 0 && std::strcmp(argv[2], "fit-beats") == 0)
             return KavtoolFitBeatsCommand(argc - 1, argv + 1);
+        if (argc > 2 && std::strcmp(argv[1], "mod") == 0 && std::strcmp(argv[2], "ease") == 0)
+            return KavtoolEaseCommand(argc - 1, argv + 1);
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {
         return Fail(QStringLiteral("メモリが足りないため続けられません。"));

@@ -239,6 +239,8 @@ int KavtoolRenderCommand(int argc, char** argv) {
     const QString name = in.filePath();
     const ModLoadResult r = LoadModWithMeshes(in.absoluteFilePath(), &Cha);
     int status = r.error == ModLoadError::None ? 0 : Fail(RefusalText(name, r));
+    // Every segment plays with its timing curve, as in the editor.
+    if (status == 0 && !LoadSegmentCurves(in.absoluteFilePath(), &status)) status = 1;
     if (status == 0) {
         for (const QString& m : r.missing)
             Fail(m + QStringLiteral(": X ファイルが見つかりません (メッシュなしで描きます)。"));

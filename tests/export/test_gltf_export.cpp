@@ -6,6 +6,7 @@
 #include <tiny_gltf.h>
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -615,6 +616,107 @@ TEST_F(Export, PlaybackStepsCountAsTheFramesGrowInFloat) {
             for (int64_t k = 1; k < c.steps; ++k) f += c.speed;
             EXPECT_LT(f, 1.0f);
             EXPECT_GE(f + c.speed, 1.0f);
+        }
+    }
+}
+
+// With every segment linear the export is byte for byte what it was before
+// segments had timing curves (hashes taken from that version's output).
+TEST_F(Export, ACurveFreeExportKeepsItsBytes) {
+    const struct {
+        const char* out;
+        QStringList options;
+        const char* sha256;
+    } cases[] = {
+        {"a.glb", {}, "54bc4ab05ec071068311e18781d0bc802c62c6811b6f70b4e7cc0268ba935e25"},
+        {"b.glb",
+         {QStringLiteral("--bake")},
+         "b0792f68a6d5bc8eefd48be2ab63e4d24994494e645db0b20874745eecfe34ae"},
+        {"c.glb",
+         {QStringLiteral("--speed"), QStringLiteral("0.07"), QStringLiteral("--from"), QStringLiteral("2"),
+          QStringLiteral("--to"), QStringLiteral("7"), QStringLiteral("--bake")},
+         "3d2e5d5f862bb52f5088223031be4ecb98befcb5af2e41fb5baa5c9bf57ec1b7"},
+        {"d.glb",
+         {QStringLiteral("--speeds"), QStringLiteral("common"), QStringLiteral("--speed"),
+          QStringLiteral("0.3")},
+         "db9c960b48137b98829827ba9335735f87b1521d5405f5e236f1419696d2d691"},
+    };
+    for (const auto& c : cases) {
+        tinygltf::Model m;
+        ASSERT_TRUE(ExportDemo(Out(c.out), c.options, &m)) << c.out;
+        QFile f(Out(c.out));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex().toStdString(),
+                  c.sha256)
+            << c.out;
+    }
+}
+
+// Eased and held segments are baked step by step and linear ones keep one
+// key: the file passes the validator, and every key composes to the world
+// matrices `kavtool mod pose --from 0 --step K` prints for its step.
+TEST_F(Export, EasedSegmentsAreBakedAndTheirKeysAreThePlaybacksFrames) {
+    const QString mod = Out("eased.mod");
+    for (const auto& [range, curve] :
+         {std::pair{"2-3", "in-out"}, {"5", "hold"}, {"6", "bezier:0.2,1.6,0.4,1"}}) {
+        const ToolRun r =
+            Kavtool({QStringLiteral("mod"), QStringLiteral("ease"),
+                     QFile::exists(mod) ? mod : QStringLiteral("demo.mod"), QStringLiteral("--slots"),
+                     QString::fromLatin1(range), QStringLiteral("--curve"), QString::fromLatin1(curve),
+                     QStringLiteral("-o"), mod});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    }
+    const ToolRun e = Kavtool({QStringLiteral("export"), mod, QStringLiteral("-o"), Out("eased.glb")});
+    ASSERT_EQ(e.code, 0) << e.err.toStdString();
+    const ToolRun v = RunProgram(QStringLiteral(KAV_NODE),
+                                 {QStringLiteral(KAV_SOURCE_DIR "/tests/export/validate.js"),
+                                  Out("eased.glb"), QStringLiteral(KAV_SOURCE_DIR "/deps/node_modules")});
+    EXPECT_TRUE(v.out.contains("errors 0, warnings 0")) << v.out.toStdString() << v.err.toStdString();
+    tinygltf::Model m;
+    tinygltf::TinyGLTF loader;
+    std::string err, warn;
+    ASSERT_TRUE(loader.LoadBinaryFromFile(&m, &err, &warn, Out("eased.glb").toStdString())) << err;
+
+    // Keys: slot 0, one at slot 1, every step of 2, 3, one at 4, every step
+    // of 5 and 6, one at 7. The steps of the eased segments are compared with
+    // the playback; a linear segment's key is its slot's pose, where the
+    // playback's last step may overshoot it (checked by the test above).
+    Demo demo;
+    std::vector<int64_t> ends{0};
+    for (int n = 1; n <= 7; ++n)
+        ends.push_back(ends.back() + PlaybackSteps(demo.doc.Speed[n], kExportMaxSteps));
+    std::vector<std::pair<int64_t, bool>> want{{0, true}, {ends[1], false}};  // step, compared
+    for (int64_t s = ends[1] + 1; s <= ends[3]; ++s) want.push_back({s, true});
+    want.push_back({ends[4], false});
+    for (int64_t s = ends[4] + 1; s <= ends[6]; ++s) want.push_back({s, true});
+    want.push_back({ends[7], false});
+    size_t keys = 0;
+    const float* times = AccessorData<float>(m, m.animations.at(0).samplers.at(0).input, &keys);
+    ASSERT_EQ(keys, want.size());
+    for (size_t k = 0; k < keys; ++k) {
+        EXPECT_FLOAT_EQ(times[k], float(double(want[k].first) * kExportStepSeconds)) << k;
+        // Every key of the held and overshooting segments, a few of the eased one.
+        if (!want[k].second || (want[k].first <= ends[3] && k % 4 != 0)) continue;
+        const ToolRun r =
+            Kavtool({QStringLiteral("mod"), QStringLiteral("pose"), mod, QStringLiteral("--from"),
+                     QStringLiteral("0"), QStringLiteral("--step"), QString::number(want[k].first),
+                     QStringLiteral("--speeds"), QStringLiteral("per-slot"), QStringLiteral("--json")});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QJsonArray parts = QJsonDocument::fromJson(r.out).object()[QStringLiteral("parts")].toArray();
+        ASSERT_EQ(size_t(parts.size()), m.nodes.size());
+        std::vector<Mat> world(m.nodes.size());
+        for (size_t i = 0; i < m.nodes.size(); ++i) {
+            size_t n;
+            const Mat local = Trs(Key(m, int(i), "rotation", k, &n), Key(m, int(i), "translation", k, &n));
+            const int parent = parts[qsizetype(i)].toObject()[QStringLiteral("parent")].toInt();
+            world[i] = parent < 0 ? local : Mul(world[size_t(parent)], local);
+            const QJsonArray w = parts[qsizetype(i)].toObject()[QStringLiteral("world")].toArray();
+            for (int row = 0; row < 4; ++row)
+                for (int col = 0; col < 4; ++col) {
+                    const double sign = ((row == 2) != (col == 2)) ? -1.0 : 1.0;
+                    ASSERT_NEAR(world[i][size_t(col * 4 + row)], sign * w[row * 4 + col].toDouble(), 1e-5)
+                        << "step " << want[k].first << " part " << i;
+                }
         }
     }
 }
