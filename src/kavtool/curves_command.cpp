@@ -136,14 +136,16 @@ int KavtoolEaseCommand(int argc, char** argv) {
 int KavtoolPoseStepCommand(int argc, char** argv) {
     const char* input = nullptr;
     int64_t from = -1, step = -1, speed = 5;
-    bool perSlot = false, json = false;
+    bool perSlot = false, json = false, fromGiven = false, stepGiven = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--from" && hasValue) {
             if (!Int(argv[++i], &from)) return Usage(kStepUsage);
+            fromGiven = true;
         } else if (a == "--step" && hasValue) {
             if (!Int(argv[++i], &step)) return Usage(kStepUsage);
+            stepGiven = true;
         } else if (a == "--speed" && hasValue) {
             if (!Int(argv[++i], &speed)) return Usage(kStepUsage);
         } else if (a == "--speeds" && hasValue) {
@@ -158,7 +160,7 @@ int KavtoolPoseStepCommand(int argc, char** argv) {
             return Usage(kStepUsage);
         }
     }
-    if (!input || from == -1 || step == -1) return Usage(kStepUsage);
+    if (!input || !fromGiven || !stepGiven) return Usage(kStepUsage);
     if (from < 0 || from >= kSlotCount)
         return Fail(
             QStringLiteral("--from %1: スロットは 0 から %2 までです。").arg(from).arg(kSlotCount - 1));
