@@ -5,7 +5,7 @@
 //   kavtool mod check FILE.mod           exit 0 for a valid file, else the reason and exit 1
 //   kavtool mod resave IN.mod OUT.mod    load and save again
 //   kavtool mod fit-beats FILE.mod ...   slot speeds fitted to a song's beats
-//   kavtool x FILE.x [--json]            what the editor makes of an X file
+//   kavtool x FILE.x|FILE.obj [--json]   what the editor makes of a part mesh file
 //   kavtool music analyze SONG [--json]  length, rate, tempo and beats of a song
 //
 // Exit 0 on success, 1 for a file that is refused, 2 for a wrong command line.
@@ -33,7 +33,7 @@ const char kUsage[] =
     "       kavtool mod resave IN.mod OUT.mod\n"
     "       kavtool mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C\n"
     "                             --beats N[,N...] [--offset S] -o OUT.mod\n"
-    "       kavtool x FILE.x [--json]\n"
+    "       kavtool x FILE.x|FILE.obj [--json]\n"
     "       kavtool music analyze SONG [--json]\n"
     "       kavtool --help | --version\n";
 
@@ -166,7 +166,7 @@ int Run(int argc, char** argv) {
         "                                     スロット A+1..C の速度を曲の拍に合わせて OUT.mod に書く\n"
         "                                     （B: テンポ、T: 拍 0 の曲の時刻（秒）、N: 区間ごとの拍数、\n"
         "                                     S: スロット 0 のポーズと同時に鳴る曲の時刻（秒））\n"
-        "  x FILE.x [--json]                  エディタが X ファイルをどう読むかを表示する\n"
+        "  x FILE.x|FILE.obj [--json]         エディタがメッシュファイル（X、OBJ）をどう読むかを表示する\n"
         "  export FILE.mod -o OUT.glb ...     glTF 2.0 に書き出す（kavtool export --help）\n"
         "  render FILE.mod -o OUT.mp4 ...     動画に書き出す（kavtool render --help）\n"
         "  music analyze SONG [--json]        "
