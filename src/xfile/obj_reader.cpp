@@ -82,6 +82,31 @@ LineCounts CountAndStrip(std::string& text) {
     return n;
 }
 
+// Rewrites exponents too long for tinyobjloader's number parser, which counts
+// them in an int that overflows: the digits become zeros ending in 999, the
+// same number as far as a float can tell (infinity or zero), in place.
+void TameExponents(std::string& text) {
+    const size_t size = text.size();
+    for (size_t i = 1; i < size; ++i) {
+        if ((text[i] != 'e' && text[i] != 'E') ||
+            !((text[i - 1] >= '0' && text[i - 1] <= '9') || text[i - 1] == '.'))
+            continue;
+        size_t k = i + 1;
+        if (k < size && (text[k] == '+' || text[k] == '-')) ++k;
+        const size_t start = k;
+        uint64_t value = 0;
+        while (k < size && text[k] >= '0' && text[k] <= '9') {
+            value = std::min<uint64_t>(value * 10 + uint64_t(text[k] - '0'), 1000000);
+            ++k;
+        }
+        if (value > 999) {
+            std::memset(&text[start], '0', k - start);
+            std::memcpy(&text[k - 3], "999", 3);
+        }
+        i = k - 1;
+    }
+}
+
 // Counts the materials a library defines, as tinyobjloader makes them.
 size_t CountMaterials(const std::string& text) {
     size_t n = 0;
@@ -118,6 +143,7 @@ public:
             case ObjLibrary::Found:
                 break;
         }
+        TameExponents(bytes);
         bytes_ += bytes.size();
         count_ += CountMaterials(bytes);
         if (bytes_ > kObjMaxMtlBytes || count_ > kObjMaxMtlMaterials) {
@@ -420,6 +446,7 @@ bool ReadObjFile(const unsigned char* data, size_t size, const ObjLibrarySource&
     try {
         std::string text(reinterpret_cast<const char*>(data), size);
         const LineCounts n = CountAndStrip(text);
+        TameExponents(text);
         if (n.line) {
             *why = Num(n.line) + " 行目の多角形の頂点が多すぎます (上限 " + Num(kObjMaxPolygonCorners) + ")";
             return false;

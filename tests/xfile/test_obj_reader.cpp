@@ -335,3 +335,12 @@ TEST(ObjReader, RunningOutOfMemoryIsARefusal) {
     EXPECT_GT(refused, 0);
     EXPECT_EQ(MustRead(text).vertices.size(), size_t(n) * n);
 }
+
+// Exponents past what a float holds read as infinity or zero, and a vertex
+// at infinity sits at zero instead; exponents of many digits are no fault.
+TEST(ObjReader, NumbersOutOfRangeReadAsZero) {
+    const XMeshData x =
+        MustRead("v 1e99999999999 2e-99999999999 -1E+2147483648\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    ASSERT_EQ(x.vertices.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(x.vertices[0].pos[i], 0.0f) << i;
+}
