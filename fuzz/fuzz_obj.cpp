@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t i : x.indices)
         if (i >= x.vertices.size()) std::abort();
     for (size_t i = 0; i < x.attributes.size(); ++i)
-        if (x.attributes[i] >= x.materials.size() || (i && x.attributes[i] < x.attributes[i - 1])) std::abort();
+        if (x.attributes[i] >= x.materials.size() || (i && x.attributes[i] < x.attributes[i - 1]))
+            std::abort();
     size_t names = 0;
     for (const std::string& t : x.textures) {
         names += t.size();
