@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/d3d/d3dx_mesh.h"
+#include "platform/d3d/mesh_file.h"
 #include "platform/os/file_io.h"
 #include "platform/win/paths.h"
 #include "platform/win/sjis.h"
@@ -306,14 +307,9 @@ struct Exporter {
         if (auto it = meshOfFile.find(key); it != meshOfFile.end()) return it->second;
         int& slot = meshOfFile[key];
         slot = -1;
-        FileBytes bytes;
-        const FileReadResult read = ReadRegularFile(QStringToLocal(path), kXMaxFileBytes, &bytes);
         XMeshData x;
         std::string why;
-        if (!read) {
-            why = FileReadErrorText(read);
-        } else if (ReadXFile(bytes.data.get(), bytes.size, &x, &why)) {
-            bytes = FileBytes();
+        if (ReadMeshFile(QStringToLocal(path), &x, &why)) {
             slot = Mesh(x, shown);
             return slot;
         }

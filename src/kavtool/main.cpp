@@ -6,7 +6,7 @@
 //   kavtool mod resave IN.mod OUT.mod    load and save again
 //   kavtool mod fit-beats FILE.mod ...   slot speeds fitted to a song's beats
 //   kavtool mod ease FILE.mod ...        timing curves of slots, in the companion file
-//   kavtool x FILE.x [--json]            what the editor makes of an X file
+//   kavtool x FILE.x|FILE.obj [--json]   what the editor makes of a part mesh file
 //   kavtool music analyze SONG [--json]  length, rate, tempo and beats of a song
 //
 // Exit 0 on success, 1 for a file that is refused, 2 for a wrong command line.
@@ -36,7 +36,7 @@ const char kUsage[] =
     "                             --beats N[,N...] [--offset S] -o OUT.mod\n"
     "       kavtool mod ease FILE.mod --slots A-B --curve CURVE -o OUT.mod\n"
     "       kavtool mod pose FILE.mod --from A --step K [--speeds common|per-slot] [--speed V] [--json]\n"
-    "       kavtool x FILE.x [--json]\n"
+    "       kavtool x FILE.x|FILE.obj [--json]\n"
     "       kavtool music analyze SONG [--json]\n"
     "       kavtool --help | --version\n";
 
@@ -176,7 +176,7 @@ int Run(int argc, char** argv) {
         "                                     スロット A..B に着く区間のタイミングカーブを設定して\n"
         "                                     OUT.mod とその設定ファイル OUT.dance に書く\n"
         "                                     （CURVE: linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2）\n"
-        "  x FILE.x [--json]                  エディタが X ファイルをどう読むかを表示する\n"
+        "  x FILE.x|FILE.obj [--json]         エディタがメッシュファイル（X、OBJ）をどう読むかを表示する\n"
         "  export FILE.mod -o OUT.glb ...     glTF 2.0 に書き出す（kavtool export --help）\n"
         "  render FILE.mod -o OUT.mp4 ...     動画に書き出す（kavtool render --help）\n"
         "  music analyze SONG [--json]        "

@@ -1,5 +1,6 @@
-// kavtool x FILE.x [--json]: what the editor makes of an X file, to find out
-// why a part shows no mesh or no texture. Exit 0 for a file the editor reads,
+// kavtool x FILE.x|FILE.obj [--json]: what the editor makes of a part mesh
+// file (any kind the editor reads, chosen by its extension), to find out why
+// a part shows no mesh or no texture. Exit 0 for a file the editor reads,
 // 1 with the reason for one it refuses, 2 for a wrong command line.
 #include <QFileInfo>
 #include <cstdio>
@@ -12,10 +13,8 @@
 #include "common.h"
 #include "json.h"
 #include "platform/d3d/d3dx_mesh.h"
-#include "platform/os/file_io.h"
 #include "platform/win/paths.h"
 #include "platform/win/sjis.h"
-#include "xfile/xfile_reader.h"
 
 namespace {
 
@@ -46,7 +45,7 @@ int KavtoolXCommand(int argc, char** argv) {
             path = nullptr, argc = -1;
     }
     if (!path || argc < 0) {
-        std::fputs("usage: kavtool x FILE.x [--json]\n", stderr);
+        std::fputs("usage: kavtool x FILE.x|FILE.obj [--json]\n", stderr);
         return 2;
     }
     try {
@@ -59,23 +58,15 @@ int KavtoolXCommand(int argc, char** argv) {
 
 static int Describe(const char* path, bool json) {
     // Only a regular file is read: a device or a FIFO is refused at once.
-    FileBytes bytes;
-    const FileReadResult r = ReadRegularFile(path, kXMaxFileBytes, &bytes);
-    if (!r) {
-        std::fprintf(stderr, "kavtool: %s: %s\n", path, FileReadErrorText(r).c_str());
-        return 1;
-    }
     ID3DXMesh* mesh = nullptr;
     ID3DXBuffer* materials = nullptr;
     DWORD count = 0;
     std::string why;
     XLoadFacts facts;
-    if (FAILED(LoadMeshFromXMemory(bytes.data.get(), bytes.size, D3DXMESH_MANAGED, &materials, &count, &mesh,
-                                   &why, &facts))) {
+    if (FAILED(LoadMeshFromFile(path, D3DXMESH_MANAGED, &materials, &count, &mesh, &why, &facts))) {
         std::fprintf(stderr, "kavtool: %s: %s\n", path, why.c_str());
         return 1;
     }
-    bytes = FileBytes{};
 
     std::vector<Subset> subsets(count);
     const auto* m = static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer());

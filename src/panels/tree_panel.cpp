@@ -48,10 +48,13 @@ void NoMemoryNotice() {
     Notice(QStringLiteral("メモリが足りないためパーツを追加できません"), QStringLiteral("エラー"));
 }
 
-// Asks for an X file; false when cancelled.
+// Asks for a part mesh file (every kind first, then each kind); false when cancelled.
 bool AskXFile() {
     int filter = 0;
-    return AskPanelFile(false, {QStringLiteral("xファイル (*.x)"), QStringLiteral("全てのファイル (*)")},
+    return AskPanelFile(false,
+                        {QStringLiteral("モデル (*.x *.obj *.glb *.gltf)"), QStringLiteral("xファイル (*.x)"),
+                         QStringLiteral("OBJファイル (*.obj)"), QStringLiteral("glTFファイル (*.glb *.gltf)"),
+                         QStringLiteral("全てのファイル (*)")},
                         &filter);
 }
 

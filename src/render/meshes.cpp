@@ -7,6 +7,7 @@
 
 #include "outline.h"
 #include "platform/d3d/d3d_hooks.h"
+#include "platform/d3d/mesh_file.h"
 #include "platform/win/paths.h"
 #include "platform/win/prompter.h"
 #include "platform/win/sjis.h"
@@ -219,7 +220,9 @@ bool XFileLoad(MOTIONOBJ* part) {
         ReleaseMesh(&part->Mesh);
         ReleaseMesh(&part->EdgeMesh);
         SetPartMeshFile(part, "");
-        Notice(QStringLiteral("Xファイルを読み込めません\n") + shown + QStringLiteral("\n") + why);
+        Notice(QStringLiteral("%1ファイルを読み込めません\n")
+                   .arg(QLatin1String(MeshFileKindOf(FullFileName).name)) +
+               shown + QStringLiteral("\n") + why);
         return true;
     }
     SetPartMeshFile(part, rel);

@@ -93,7 +93,9 @@ TEST_F(TreePanel, AddingAppendsTheNamedPartAsTheLastChild) {
     for (MOTIONOBJ* p = Cha.pTop; p; p = NextInWalk(p, Cha.pTop)) EXPECT_EQ(p->NextIsSibling, 0);
     const FileQuestion& q = prompter.files.back();
     EXPECT_EQ(q.title, U("ファイル選択"));
-    EXPECT_EQ(q.filters, (QStringList{U("xファイル (*.x)"), U("全てのファイル (*)")}));
+    EXPECT_EQ(q.filters, (QStringList{U("モデル (*.x *.obj *.glb *.gltf)"), U("xファイル (*.x)"),
+                                      U("OBJファイル (*.obj)"), U("glTFファイル (*.glb *.gltf)"),
+                                      U("全てのファイル (*)")}));
     EXPECT_FALSE(q.save);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -162,4 +163,45 @@ TEST(KavtoolX, LoadsTheTgaAndDdsTexturesGamesShip) {
         EXPECT_TRUE(s.toObject()[QStringLiteral("texture_found")].toBool());
         EXPECT_TRUE(s.toObject()[QStringLiteral("texture_loads")].toBool()) << out;
     }
+}
+
+// An OBJ is told apart by its extension, whatever its case, and its texture is
+// found beside it wherever the command runs.
+TEST(KavtoolX, DescribesAnObjFileWithItsTextureBesideIt) {
+    QTemporaryDir tmp;
+    for (const char* name : {"block.mtl", "checker.png"})
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(FixturePath(std::string("obj/") + name)),
+                                tmp.filePath(QString::fromUtf8(name))));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(FixturePath("obj/block.obj")),
+                            tmp.filePath(QStringLiteral("BLOCK.OBJ"))));
+    std::string out, err;
+    ASSERT_EQ(RunX({"x", tmp.filePath(QStringLiteral("BLOCK.OBJ")).toStdString(), "--json"}, &out, &err), 0)
+        << err;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
+    EXPECT_EQ(o[QStringLiteral("format")].toString(), QStringLiteral("OBJ"));
+    EXPECT_EQ(o[QStringLiteral("vertices")].toInt(), 36);
+    EXPECT_EQ(o[QStringLiteral("faces")].toInt(), 16);
+    const QJsonArray subsets = o[QStringLiteral("subsets")].toArray();
+    ASSERT_EQ(subsets.size(), 4);
+    EXPECT_TRUE(subsets[2].toObject()[QStringLiteral("texture_loads")].toBool()) << out;
+    const QJsonArray min = o[QStringLiteral("bbox")].toObject()[QStringLiteral("min")].toArray();
+    EXPECT_NEAR(min[2].toDouble(), -0.7, 1e-6);
+}
+
+TEST(KavtoolX, RefusesAnObjWhoseLibraryLeavesItsFolder) {
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkdir(QStringLiteral("models"));
+    const std::string obj = tmp.filePath(QStringLiteral("models/arm.obj")).toStdString();
+    for (const auto& [path, text] :
+         {std::pair{obj, std::string("mtllib ../arm.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")},
+          std::pair{tmp.filePath(QStringLiteral("arm.mtl")).toStdString(), std::string("newmtl A\n")}}) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
+    std::string out, err;
+    EXPECT_EQ(RunX({"x", obj}, &out, &err), 1);
+    EXPECT_NE(err.find("材料ファイル「../arm.mtl」が OBJ ファイルのフォルダの外を指しています"),
+              std::string::npos)
+        << err;
 }

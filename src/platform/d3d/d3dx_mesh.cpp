@@ -10,6 +10,7 @@
 #include <new>
 
 #include "d3d_hooks.h"
+#include "mesh_file.h"
 #include "platform/os/file_io.h"
 #include "platform/win/paths.h"
 #include "texture_decode.h"
@@ -539,20 +540,37 @@ HRESULT LoadMeshFromXMemory(const unsigned char* data, size_t size, DWORD option
     }
 }
 
+HRESULT LoadMeshFromFile(const char* filename, DWORD options, ID3DXBuffer** materials, DWORD* numMaterials,
+                         ID3DXMesh** mesh, std::string* why, XLoadFacts* facts) {
+    if (materials) *materials = nullptr;
+    if (mesh) *mesh = nullptr;
+    if (!filename || !mesh) return D3DERR_INVALIDCALL;
+    try {
+        XMeshData x;
+        std::string reason;
+        bool noMemory = false;
+        if (!ReadMeshFile(filename, &x, &reason, &noMemory)) {
+            if (why) *why = reason;
+            return noMemory ? E_OUTOFMEMORY : D3DXERR_INVALIDDATA;
+        }
+        const HRESULT hr = BuildMesh(x, options, materials, numMaterials, mesh, why);
+        if (SUCCEEDED(hr) && facts) {
+            facts->format = x.format;
+            facts->floatBits = x.floatBits;
+            facts->normalsComputed = x.normalsComputed;
+            facts->hasTexCoords = x.hasTexCoords;
+        }
+        return hr;
+    } catch (const std::bad_alloc&) {
+        if (why) *why = kNoMemory;
+        return E_OUTOFMEMORY;
+    }
+}
+
 HRESULT D3DXLoadMeshFromXA(const char* filename, DWORD options, IDirect3DDevice9*, ID3DXBuffer** adjacency,
                            ID3DXBuffer** materials, ID3DXBuffer** effects, DWORD* numMaterials,
                            ID3DXMesh** mesh, std::string* why) {
     if (adjacency) *adjacency = nullptr;
     if (effects) *effects = nullptr;
-    if (materials) *materials = nullptr;
-    if (mesh) *mesh = nullptr;
-    if (!filename) return D3DERR_INVALIDCALL;
-    FileBytes bytes;
-    const FileReadResult r = ReadRegularFile(filename, kXMaxFileBytes, &bytes);
-    if (!r) {
-        if (why) *why = FileReadErrorText(r);
-        return r.status == FileReadResult::NoMemory ? E_OUTOFMEMORY : E_FAIL;
-    }
-    return LoadMeshFromXMemory(bytes.data.get(), bytes.size, options, materials, numMaterials, mesh, why,
-                               nullptr);
+    return LoadMeshFromFile(filename, options, materials, numMaterials, mesh, why, nullptr);
 }

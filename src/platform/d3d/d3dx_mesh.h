@@ -196,8 +196,10 @@ QImage ReadTextureImage(const QString& path, FileReadResult* read, QString* why 
 HRESULT D3DXCreateSphere(IDirect3DDevice9* device, float radius, unsigned slices, unsigned stacks,
                          ID3DXMesh** mesh, ID3DXBuffer** adjacency);
 
-// Loads an X file (path in the file system's encoding) as one mesh with one
-// subset per material. Only a regular file of at most kXMaxFileBytes is read.
+// Loads a part mesh file (path in the file system's encoding) as one mesh with
+// one subset per material: an X or OBJ file, chosen by its extension (see
+// mesh_file.h; an unknown one is read as X). Only a regular file within its
+// kind's ceiling is read.
 // Materials that share a texture name (references to one material) share
 // one copy of it in the buffer, so equal pointers mean the same texture. On
 // failure *why (when given) says what is wrong; E_OUTOFMEMORY when memory
@@ -208,10 +210,13 @@ HRESULT D3DXLoadMeshFromXA(const char* filename, DWORD options, IDirect3DDevice9
 
 // Extra facts about the last successful load, for the diagnostics of kavtool.
 struct XLoadFacts {
-    std::string format;  // "text", "binary", "text (compressed)", ...
+    std::string format;  // "text", "binary", "text (compressed)", ..., "OBJ"
     int floatBits = 32;
     bool normalsComputed = false;
     bool hasTexCoords = false;
 };
+// D3DXLoadMeshFromXA with the facts of the load.
+HRESULT LoadMeshFromFile(const char* filename, DWORD options, ID3DXBuffer** materials, DWORD* numMaterials,
+                         ID3DXMesh** mesh, std::string* why, XLoadFacts* facts);
 HRESULT LoadMeshFromXMemory(const unsigned char* data, size_t size, DWORD options, ID3DXBuffer** materials,
                             DWORD* numMaterials, ID3DXMesh** mesh, std::string* why, XLoadFacts* facts);
