@@ -572,7 +572,8 @@ private:
     }
 
     void PaintCells(QPainter& p, int first, int last);
-    void PaintCurve(QPainter& p, const TimingCurve& curve, const QRect& box, const QColor& colour);
+    void PaintCurve(QPainter& p, const TimingCurve& curve, const QRect& box, const QColor& colour,
+                    const QColor& rim);
     const QPixmap& Diamond(int r);
     void PaintLabels(QPainter& p, const QRect& clip, int first, int last);
 
@@ -708,18 +709,6 @@ void Timeline::PaintCells(QPainter& p, int first, int last) {
     PaintSongBeats(p, TimelineSongAxisOf(axis_), st_.song, TimelineSlotX(axis_, first),
                    TimelineSlotX(axis_, last + 1), keysTop, Bottom() - 1, pal, &songScratch_);
 
-    // The curves of segments that are not linear, under the key marks: drawn
-    // across the cell where there is room for a shape, else a bar at its foot.
-    for (int k = first; k <= last; ++k) {
-        if (st_.curve[k].IsLinear()) continue;
-        const int x0 = TimelineSlotX(axis_, k), w = TimelineSlotX(axis_, k + 1) - x0;
-        const QColor& colour = k == st_.current ? hlText : kCurveColor;
-        if (w >= 8)
-            PaintCurve(p, st_.curve[k], QRect(x0 + 2, keysTop + 3, w - 4, keysH - 6), colour);
-        else if (w >= 2)
-            p.fillRect(QRect(x0 + 1, bottom - 3, w - 1, 2), colour);
-    }
-
     for (int k = first; k <= last; ++k) {
         const int x0 = TimelineSlotX(axis_, k), w = TimelineSlotX(axis_, k + 1) - x0;
         if (seg_[k] == 0 || seg_[k] > kTimelineMaxCellSteps) {
@@ -732,12 +721,28 @@ void Timeline::PaintCells(QPainter& p, int first, int last) {
         const int r = std::min(biggest, (w - 2) / 2);
         if (st_.stored[k] && r >= 2) p.drawPixmap(x0 + w / 2 - r, cy - r, Diamond(r));
     }
+
+    // The curves of segments that are not linear, over the key marks with a
+    // rim of the cell's colour so that both read: drawn across the cell where
+    // there is room for a shape, else a bar at its foot.
+    for (int k = first; k <= last; ++k) {
+        if (st_.curve[k].IsLinear()) continue;
+        const int x0 = TimelineSlotX(axis_, k), w = TimelineSlotX(axis_, k + 1) - x0;
+        const bool cur = k == st_.current;
+        if (w >= 8)
+            PaintCurve(p, st_.curve[k], QRect(x0 + 2, keysTop + 3, w - 4, keysH - 6),
+                       cur ? hlText : kCurveColor, cur ? hl : base);
+        else if (w >= 2)
+            p.fillRect(QRect(x0 + 1, bottom - 3, w - 1, 2), cur ? hlText : kCurveColor);
+    }
 }
 
 // A segment's curve in `box`: time to the right, the weight upwards, 0 at the
 // box's foot and 1 at its head unless the curve reaches beyond them (then the
 // whole of it is scaled in, so an overshoot shows). Hold is a step at the end.
-void Timeline::PaintCurve(QPainter& p, const TimingCurve& curve, const QRect& box, const QColor& colour) {
+// A rim of `rim` under the line keeps it apart from a key mark.
+void Timeline::PaintCurve(QPainter& p, const TimingCurve& curve, const QRect& box, const QColor& colour,
+                          const QColor& rim) {
     if (box.width() < 2 || box.height() < 2) return;
     QPointF points[33];
     int count = 0;
@@ -763,8 +768,12 @@ void Timeline::PaintCurve(QPainter& p, const TimingCurve& curve, const QRect& bo
     }
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
+    QColor soft = rim;
+    soft.setAlphaF(0.75f);
+    p.setPen(QPen(soft, 3.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(points, count);
+    p.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPolyline(points, count);
     p.restore();
 }
