@@ -1,7 +1,6 @@
 // Changing the segments' timing curves (see curve_commands.h).
 #include "curve_commands.h"
 
-#include <QString>
 #include <algorithm>
 #include <memory>
 #include <vector>
