@@ -574,6 +574,7 @@ private:
     void PaintCells(QPainter& p, int first, int last);
     void PaintCurve(QPainter& p, const TimingCurve& curve, const QRect& box, const QColor& colour,
                     const QColor& rim);
+    const QPixmap& Glyph(const TimingCurve& curve, QSize size, const QColor& colour, const QColor& rim);
     const QPixmap& Diamond(int r);
     void PaintLabels(QPainter& p, const QRect& clip, int first, int last);
 
@@ -586,7 +587,10 @@ private:
     QStaticText number_[kTimelineSlots];
     QStaticText never_, beyond_;
     QHash<int64_t, QStaticText> labels_;
-    QPixmap diamonds_[24];  // by half-width
+    QPixmap diamonds_[24];               // by half-width
+    QHash<QByteArray, QPixmap> glyphs_;  // curve glyphs drawn, by curve, size and colours
+    qint64 glyphBytes_ = 0;
+    qreal glyphRatio_ = 0;
     qreal diamondRatio_ = 0;
     bool measured_ = false;
     int lineH_ = 0, barH_ = 0, ascent_ = 0, numberW_ = 0, tickLabelW_ = 0;
@@ -730,8 +734,9 @@ void Timeline::PaintCells(QPainter& p, int first, int last) {
         const int x0 = TimelineSlotX(axis_, k), w = TimelineSlotX(axis_, k + 1) - x0;
         const bool cur = k == st_.current;
         if (w >= 8)
-            PaintCurve(p, st_.curve[k], QRect(x0 + 2, keysTop + 3, w - 4, keysH - 6),
-                       cur ? hlText : kCurveColor, cur ? hl : base);
+            p.drawPixmap(
+                x0, keysTop + 1,
+                Glyph(st_.curve[k], QSize(w - 4, keysH - 6), cur ? hlText : kCurveColor, cur ? hl : base));
         else if (w >= 2)
             p.fillRect(QRect(x0 + 1, bottom - 3, w - 1, 2), cur ? hlText : kCurveColor);
     }
@@ -776,6 +781,37 @@ void Timeline::PaintCurve(QPainter& p, const TimingCurve& curve, const QRect& bo
     p.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPolyline(points, count);
     p.restore();
+}
+
+// A curve's glyph for a box of `size`, with two pixels of room around it for
+// the stroke, drawn once: stroking an antialiased line in every cell of every
+// paint would cost ten times the rest of the timeline. The glyphs are kept by
+// curve, size and colours, up to a few megabytes.
+const QPixmap& Timeline::Glyph(const TimingCurve& curve, QSize size, const QColor& colour,
+                               const QColor& rim) {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != glyphRatio_ || glyphBytes_ > (qint64(8) << 20)) {
+        glyphs_.clear();
+        glyphBytes_ = 0;
+        glyphRatio_ = ratio;
+    }
+    struct Key {
+        int32_t kind, w, h;
+        float x1, y1, x2, y2;
+        QRgb colour, rim;
+    } key = {int32_t(curve.kind), size.width(), size.height(), curve.x1, curve.y1, curve.x2, curve.y2,
+             colour.rgba(),       rim.rgba()};
+    const QByteArray bytes(reinterpret_cast<const char*>(&key), sizeof key);
+    auto it = glyphs_.constFind(bytes);
+    if (it != glyphs_.constEnd()) return *it;
+    QPixmap g(QSize(size.width() + 4, size.height() + 4) * ratio);
+    g.setDevicePixelRatio(ratio);
+    g.fill(Qt::transparent);
+    QPainter p(&g);
+    PaintCurve(p, curve, QRect(QPoint(2, 2), size), colour, rim);
+    p.end();
+    glyphBytes_ += qint64(g.width()) * g.height() * 4;
+    return *glyphs_.insert(bytes, g);
 }
 
 // The key mark of half-width r, drawn once: copying it is far cheaper than
