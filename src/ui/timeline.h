@@ -9,9 +9,8 @@
 // for goes to hooks: the timeline never changes its own state. A right-click
 // on a slot, or inside the range, offers the timing curves of the segments it
 // covers; each segment that is not linear shows its curve as a small glyph in
-// its cell. The editor
-// hands it that state once per frame (TimelineSetState), which costs a compare
-// when nothing changed.
+// its cell. The editor hands it that state once per frame (TimelineSetState),
+// which costs a compare when nothing changed.
 //
 // The cell arithmetic (segment steps, the slot at an x and the x of a slot)
 // is plain code that needs no display: TimelineAxis and its functions.
