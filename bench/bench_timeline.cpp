@@ -1,6 +1,6 @@
 // The timeline's share of a frame: painting it with all 200 slots stored at
-// per-slot speeds, and handing it the state once a frame, unchanged and
-// changed; painting it with a 4-minute song's waveform and beats under the
+// per-slot speeds (and with a curve glyph in every cell), and handing it the
+// state once a frame, unchanged and changed; painting it with a 4-minute song's waveform and beats under the
 // cells at a few zooms, against 1 ms a frame. Runs on Qt's offscreen
 // platform: no display needed.
 #include <benchmark/benchmark.h>
@@ -90,6 +90,26 @@ BENCHMARK(BM_PaintTimeline)->Unit(benchmark::kMicrosecond);
 // Zoomed out until every cell is in view.
 void BM_PaintTimelineAllSlots(benchmark::State& state) { Paint(state, 30); }
 BENCHMARK(BM_PaintTimelineAllSlots)->Unit(benchmark::kMicrosecond);
+
+// Every segment with a curve that is not linear (the presets and a custom one
+// in turn), each drawn as a glyph in its cell: as opened and zoomed out until
+// every cell is in view.
+void BM_PaintTimelineCurves(benchmark::State& state) {
+    Bench b(int(state.range(0)));
+    TimingCurve custom;
+    MakeBezierCurve(0.34f, 1.56f, 0.64f, 1.0f, &custom);
+    const TimingCurve curves[] = {PresetCurve(CurveKind::EaseIn), PresetCurve(CurveKind::EaseOut),
+                                  PresetCurve(CurveKind::EaseInOut), PresetCurve(CurveKind::Hold), custom};
+    for (int k = 0; k < kTimelineSlots; ++k) b.st.curve[k] = curves[k % std::size(curves)];
+    TimelineSetState(b.tl, b.st);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        b.tl->render(&b.image);
+        benchmark::DoNotOptimize(b.image.constBits());
+    }
+    state.counters["zoom_notches"] = double(state.range(0));
+}
+BENCHMARK(BM_PaintTimelineCurves)->Arg(0)->Arg(30)->Unit(benchmark::kMicrosecond);
 
 // What a frame of playback repaints: the strips of the old and the new play head.
 void BM_PaintPlayHead(benchmark::State& state) {

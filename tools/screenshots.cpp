@@ -2,7 +2,8 @@
 // character in normal and toon mode, each page of the control panel, and a
 // frame in the middle of the dance played from the animation page:
 // editor.png, toon.png, tree-panel.png, dance.png, pose-panel.png, the
-// timeline with and without a song, the edit menu.
+// timeline with and without a song, the timeline's curve glyphs and the curve
+// editor, the edit menu.
 //
 //   screenshots OUTDIR        (from samples/, under a display: tools/screenshots.sh)
 //
@@ -12,6 +13,8 @@
 // makes the run fail, so a picture never hides a missing mesh.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QWheelEvent>
 #include <QImage>
 #include <QPainter>
 #include <QGuiApplication>
@@ -25,6 +28,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/curve_dialog.h"
 #include "app/main_window.h"
 #include "app/music_menu.h"
 #include "drum_track.h"
@@ -48,6 +52,8 @@
 #include "platform/win/prompter.h"
 #include "platform/win/sjis.h"
 #include "playback/anime.h"
+#include "panels/curve_commands.h"
+#include "ui/timeline.h"
 
 namespace {
 
@@ -113,6 +119,24 @@ bool SaveWithMenu(const QString& dir, const char* name, int entry) {
     }
     std::printf("%s\n", path.toUtf8().constData());
     return true;
+}
+
+// A widget alone, as drawn.
+bool SaveWidget(const QString& dir, const char* name, QWidget* w) {
+    const QString path = QDir(dir).filePath(QString::fromUtf8(name));
+    if (!w->grab().toImage().convertToFormat(QImage::Format_RGB32).save(path, "PNG", 9)) {
+        std::fprintf(stderr, "screenshots: cannot write %s\n", path.toUtf8().constData());
+        return false;
+    }
+    std::printf("%s\n", path.toUtf8().constData());
+    return true;
+}
+
+// A custom curve that shoots past the arriving pose and settles back.
+TimingCurve Overshoot() {
+    TimingCurve c;
+    MakeBezierCurve(0.34f, 1.56f, 0.64f, 1.0f, &c);
+    return c;
 }
 
 }  // namespace
@@ -224,6 +248,47 @@ int main(int argc, char** argv) {
         UndoLastStep();
         UndoLastStep();
         UndoLastStep();
+        Frames(3);
+    }
+
+    // Curves on the dance's segments, each as the timeline's menu sets it,
+    // the timeline zoomed in a little; then taken back.
+    {
+        const TimingCurve curves[] = {PresetCurve(CurveKind::EaseIn),
+                                      PresetCurve(CurveKind::EaseOut),
+                                      PresetCurve(CurveKind::EaseInOut),
+                                      PresetCurve(CurveKind::Hold),
+                                      Overshoot(),
+                                      PresetCurve(CurveKind::EaseOut)};
+        for (int k = 0; k < int(std::size(curves)); ++k) SetCurvesCommand(k + 1, k + 1, curves[k]);
+        SetShownPlayRange(0, 7);
+        No = 0;
+        RestoreSlot();
+        QWidget* timeline = static_cast<MainWindow*>(g_hwnd)->Timeline();
+        for (int i = 0; i < 3; ++i) {
+            const QPointF at(8, timeline->height() / 2);
+            QWheelEvent zoom(at, timeline->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                             Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(timeline, &zoom);
+        }
+        Frames(5);
+        ok = SaveWidget(out, "timeline-curves.png", timeline) && ok;
+        for (int i = 0; i < 3; ++i) {
+            const QPointF at(8, timeline->height() / 2);
+            QWheelEvent back(at, timeline->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                             Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(timeline, &back);
+        }
+
+        // The editor on slot 5's overshoot, its preview caught mid-move.
+        CurveDialog editor(g_hwnd, 5, 5, Overshoot());
+        editor.show();
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 1400 + 550) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ok = SaveWidget(out, "curve-editor.png", &editor) && ok;
+        editor.reject();
+        for (size_t k = 0; k < std::size(curves); ++k) UndoLastStep();
         Frames(3);
     }
 

@@ -28,10 +28,13 @@
 #include "render/mod_load.h"
 #include "render/outline.h"
 #include "render/toon.h"
+#include "curve_dialog.h"
 #include "frame_loop.h"
 #include "music/peaks.h"
 #include "music_menu.h"
 #include "video_dialog.h"
+#include "model/segment_curves.h"
+#include "panels/curve_commands.h"
 #include "panels/edits.h"
 #include "panels/file_commands.h"
 #include "panels/music_doc.h"
@@ -92,6 +95,8 @@ MainWindow::MainWindow() {
     hooks.playOnceToggled = [](bool once) { SetPlayOnce(once); };
     hooks.copy = [] { CopyPoseCommand(true, false); };
     hooks.paste = [] { PastePoseCommand(true, false); };
+    hooks.curveChosen = [](int from, int to, const TimingCurve& curve) { SetCurvesCommand(from, to, curve); };
+    hooks.editCurve = [this](int from, int to) { EditCurvesCommand(this, from, to); };
     timeline_ = CreateTimeline(client, IDC_TIMELINE, 0, kViewHeight, kViewWidth, 1, hooks);
     PoseValuesHooks typed;
     typed.edited = [](const float values[6]) {
@@ -149,6 +154,7 @@ void MainWindow::ShowSlots() {
     s.playTo = Cha.PlayNo;
     s.playFraction = qBound(0.0f, Cha.AnimeFrame, 1.0f);
     s.playOnce = Cha.Loop == 0;
+    std::copy(SegmentCurves, SegmentCurves + kSlotCount, s.curve);
     // The song's waveform and beats under the cells.
     if (const SongPeaks* peaks = EditorSongPeaks()) {
         const MusicSettings& music = DocumentMusic();

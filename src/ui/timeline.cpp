@@ -108,6 +108,24 @@ int TimelineSlotAt(const TimelineAxis& axis, int x) {
     return lo;
 }
 
+QString TimelineCurveName(const TimingCurve& curve) {
+    switch (curve.kind) {
+        case CurveKind::Linear:
+            return QStringLiteral("リニア");
+        case CurveKind::EaseIn:
+            return QStringLiteral("イーズイン");
+        case CurveKind::EaseOut:
+            return QStringLiteral("イーズアウト");
+        case CurveKind::EaseInOut:
+            return QStringLiteral("イーズインアウト");
+        case CurveKind::Hold:
+            return QStringLiteral("ホールド");
+        case CurveKind::Bezier:
+            break;
+    }
+    return QStringLiteral("カスタム");
+}
+
 // ---- the widget ----------------------------------------------------------------
 
 namespace {
@@ -118,6 +136,18 @@ constexpr double kStepSeconds = kTimelineStepMs / 1000.0;
 
 // Fixed colours that read on light and dark palettes alike.
 const QColor kKeyFill(0xE0, 0x80, 0x10), kKeyEdge(0x7A, 0x3A, 0x00), kHeadColor(0xD8, 0x10, 0x10);
+const QColor kCurveColor(0x8C, 0x28, 0xC8);
+
+// The curve entries of the context menu, in their order.
+constexpr CurveKind kMenuCurves[] = {CurveKind::Linear, CurveKind::EaseIn, CurveKind::EaseOut,
+                                     CurveKind::EaseInOut, CurveKind::Hold};
+
+// One coordinate of a timing curve's Bézier at parameter s (from 0 to 1, with
+// inner control values a and b).
+double CurveAt(double a, double b, double s) {
+    const double u = 1.0 - s;
+    return 3.0 * u * u * s * a + 3.0 * u * s * s * b + s * s * s;
+}
 
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
 
@@ -169,7 +199,9 @@ public:
             in.playing != st_.playing ||
             (in.playing && (in.playTo != st_.playTo || Bits(in.playFraction) != Bits(st_.playFraction)));
         const bool songChanged = !in.song.SameAs(st_.song);
-        if (!cellsChanged && !marksChanged && !headChanged && !songChanged && in.playOnce == st_.playOnce)
+        const bool curvesChanged = !std::equal(in.curve, in.curve + kTimelineSlots, st_.curve);
+        if (!cellsChanged && !marksChanged && !headChanged && !songChanged && !curvesChanged &&
+            in.playOnce == st_.playOnce)
             return;
 
         const QRect oldHead = HeadRect();
@@ -193,7 +225,7 @@ public:
         const double scroll = axis_.scroll;
         if (newCurrent && st_.current >= 0 && st_.current < kTimelineSlots) EnsureVisible(st_.current);
         if (newSegment && PlayedSlot() >= 0) EnsureVisible(PlayedSlot());
-        if (cellsChanged || marksChanged || songChanged || scroll != axis_.scroll) {
+        if (cellsChanged || marksChanged || songChanged || curvesChanged || scroll != axis_.scroll) {
             update();
         } else if (headChanged) {
             update(oldHead);
@@ -352,11 +384,51 @@ protected:
             paste = menu.addAction(QStringLiteral("貼り付け"));
             paste->setShortcut(QKeySequence::Paste);
         }
+        // The curves of the segments under the click: the slot's own, or
+        // those of the whole range when the click is inside it.
+        int from = -1, to = -1;
+        if (hooks_.curveChosen || hooks_.editCurve) {
+            if (e->reason() == QContextMenuEvent::Keyboard)
+                from = st_.current >= 0 && st_.current < kTimelineSlots ? st_.current : -1;
+            else if (e->pos().y() < Bottom())
+                from = SlotAt(e->pos().x());
+            to = from;
+            if (from >= 0 && st_.hasRange) {
+                const int lo = std::clamp(std::min(st_.rangeFrom, st_.rangeTo), 0, kTimelineSlots - 1);
+                const int hi = std::clamp(std::max(st_.rangeFrom, st_.rangeTo), 0, kTimelineSlots - 1);
+                if (from >= lo && from <= hi) from = lo, to = hi;
+            }
+        }
+        QAction* curves[std::size(kMenuCurves)] = {};
+        QAction* edit = nullptr;
+        if (from >= 0) {
+            menu.addSeparator();
+            QAction* title =
+                menu.addAction(from == to ? QStringLiteral("カーブ（保存番号 %1）").arg(from)
+                                          : QStringLiteral("カーブ（保存番号 %1～%2）").arg(from).arg(to));
+            title->setEnabled(false);
+            for (size_t i = 0; i < std::size(kMenuCurves); ++i) {
+                const TimingCurve preset = PresetCurve(kMenuCurves[i]);
+                curves[i] = menu.addAction(TimelineCurveName(preset));
+                curves[i]->setCheckable(true);
+                bool all = true;
+                for (int k = from; k <= to && all; ++k) all = st_.curve[k].kind == preset.kind;
+                curves[i]->setChecked(all);
+                curves[i]->setEnabled(bool(hooks_.curveChosen));
+            }
+            menu.addSeparator();
+            edit = menu.addAction(QStringLiteral("カーブ編集…"));
+            edit->setEnabled(bool(hooks_.editCurve));
+        }
         QAction* chosen = menu.exec(e->globalPos());
         if (!chosen) return;
         if (chosen == once && hooks_.playOnceToggled) hooks_.playOnceToggled(once->isChecked());
         if (chosen == copy) hooks_.copy();
         if (chosen == paste) hooks_.paste();
+        for (size_t i = 0; i < std::size(kMenuCurves); ++i)
+            if (chosen == curves[i] && hooks_.curveChosen)
+                hooks_.curveChosen(from, to, PresetCurve(kMenuCurves[i]));
+        if (chosen == edit && hooks_.editCurve) hooks_.editCurve(from, to);
     }
 
 private:
@@ -494,11 +566,15 @@ private:
                     .arg(k)
                     .arg(n * kStepSeconds, 0, 'f', 2)
                     .arg(n);
+        if (!st_.curve[k].IsLinear()) t += QStringLiteral(" ・ ") + TimelineCurveName(st_.curve[k]);
         if (st_.stored[k]) t += QStringLiteral(" ・ ポーズあり");
         return t;
     }
 
     void PaintCells(QPainter& p, int first, int last);
+    void PaintCurve(QPainter& p, const TimingCurve& curve, const QRect& box, const QColor& colour,
+                    const QColor& rim);
+    const QPixmap& Glyph(const TimingCurve& curve, QSize size, const QColor& colour, const QColor& rim);
     const QPixmap& Diamond(int r);
     void PaintLabels(QPainter& p, const QRect& clip, int first, int last);
 
@@ -511,7 +587,10 @@ private:
     QStaticText number_[kTimelineSlots];
     QStaticText never_, beyond_;
     QHash<int64_t, QStaticText> labels_;
-    QPixmap diamonds_[24];  // by half-width
+    QPixmap diamonds_[24];               // by half-width
+    QHash<QByteArray, QPixmap> glyphs_;  // curve glyphs drawn, by curve, size and colours
+    qint64 glyphBytes_ = 0;
+    qreal glyphRatio_ = 0;
     qreal diamondRatio_ = 0;
     bool measured_ = false;
     int lineH_ = 0, barH_ = 0, ascent_ = 0, numberW_ = 0, tickLabelW_ = 0;
@@ -646,6 +725,93 @@ void Timeline::PaintCells(QPainter& p, int first, int last) {
         const int r = std::min(biggest, (w - 2) / 2);
         if (st_.stored[k] && r >= 2) p.drawPixmap(x0 + w / 2 - r, cy - r, Diamond(r));
     }
+
+    // The curves of segments that are not linear, over the key marks with a
+    // rim of the cell's colour so that both read: drawn across the cell where
+    // there is room for a shape, else a bar at its foot.
+    for (int k = first; k <= last; ++k) {
+        if (st_.curve[k].IsLinear()) continue;
+        const int x0 = TimelineSlotX(axis_, k), w = TimelineSlotX(axis_, k + 1) - x0;
+        const bool cur = k == st_.current;
+        if (w >= 8)
+            p.drawPixmap(
+                x0, keysTop + 1,
+                Glyph(st_.curve[k], QSize(w - 4, keysH - 6), cur ? hlText : kCurveColor, cur ? hl : base));
+        else if (w >= 2)
+            p.fillRect(QRect(x0 + 1, bottom - 3, w - 1, 2), cur ? hlText : kCurveColor);
+    }
+}
+
+// A segment's curve in `box`: time to the right, the weight upwards, 0 at the
+// box's foot and 1 at its head unless the curve reaches beyond them (then the
+// whole of it is scaled in, so an overshoot shows). Hold is a step at the end.
+// A rim of `rim` under the line keeps it apart from a key mark.
+void Timeline::PaintCurve(QPainter& p, const TimingCurve& curve, const QRect& box, const QColor& colour,
+                          const QColor& rim) {
+    if (box.width() < 2 || box.height() < 2) return;
+    QPointF points[33];
+    int count = 0;
+    const double left = box.left(), right = box.left() + box.width(), foot = box.top() + box.height();
+    if (curve.kind == CurveKind::Hold) {
+        const double riser = right - std::max(2.0, box.width() / 6.0);
+        points[count++] = {left, foot};
+        points[count++] = {riser, foot};
+        points[count++] = {riser, double(box.top())};
+        points[count++] = {right, double(box.top())};
+    } else {
+        const int n = std::clamp(box.width() / 3, 6, int(std::size(points)) - 1);
+        double y[std::size(points)], lo = 0.0, hi = 1.0;
+        for (int i = 0; i <= n; ++i) {
+            const double s = double(i) / n;
+            points[i].setX(left + CurveAt(curve.x1, curve.x2, s) * box.width());
+            y[i] = CurveAt(curve.y1, curve.y2, s);
+            lo = std::min(lo, y[i]);
+            hi = std::max(hi, y[i]);
+        }
+        for (int i = 0; i <= n; ++i) points[i].setY(foot - (y[i] - lo) / (hi - lo) * box.height());
+        count = n + 1;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    QColor soft = rim;
+    soft.setAlphaF(0.75f);
+    p.setPen(QPen(soft, 3.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(points, count);
+    p.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(points, count);
+    p.restore();
+}
+
+// A curve's glyph for a box of `size`, with two pixels of room around it for
+// the stroke, drawn once: stroking an antialiased line in every cell of every
+// paint would cost ten times the rest of the timeline. The glyphs are kept by
+// curve, size and colours, up to a few megabytes.
+const QPixmap& Timeline::Glyph(const TimingCurve& curve, QSize size, const QColor& colour,
+                               const QColor& rim) {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != glyphRatio_ || glyphBytes_ > (qint64(8) << 20)) {
+        glyphs_.clear();
+        glyphBytes_ = 0;
+        glyphRatio_ = ratio;
+    }
+    struct Key {
+        int32_t kind, w, h;
+        float x1, y1, x2, y2;
+        QRgb colour, rim;
+    } key = {int32_t(curve.kind), size.width(), size.height(), curve.x1, curve.y1, curve.x2, curve.y2,
+             colour.rgba(),       rim.rgba()};
+    const QByteArray bytes(reinterpret_cast<const char*>(&key), sizeof key);
+    auto it = glyphs_.constFind(bytes);
+    if (it != glyphs_.constEnd()) return *it;
+    QPixmap g(QSize(size.width() + 4, size.height() + 4) * ratio);
+    g.setDevicePixelRatio(ratio);
+    g.fill(Qt::transparent);
+    QPainter p(&g);
+    PaintCurve(p, curve, QRect(QPoint(2, 2), size), colour, rim);
+    p.end();
+    glyphBytes_ += qint64(g.width()) * g.height() * 4;
+    return *glyphs_.insert(bytes, g);
 }
 
 // The key mark of half-width r, drawn once: copying it is far cheaper than

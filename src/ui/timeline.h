@@ -6,18 +6,22 @@
 // A click picks a slot, a double-click asks for its pose, a drag over slots
 // sets a range, the wheel scrolls and Ctrl with the wheel zooms around the
 // cursor; the context menu switches playing once. Everything the user asks
-// for goes to hooks: the timeline never changes its own state. The editor
-// hands it that state once per frame (TimelineSetState), which costs a compare
-// when nothing changed.
+// for goes to hooks: the timeline never changes its own state. A right-click
+// on a slot, or inside the range, offers the timing curves of the segments it
+// covers; each segment that is not linear shows its curve as a small glyph in
+// its cell. The editor hands it that state once per frame (TimelineSetState),
+// which costs a compare when nothing changed.
 //
 // The cell arithmetic (segment steps, the slot at an x and the x of a slot)
 // is plain code that needs no display: TimelineAxis and its functions.
 #pragma once
 
 #include <QRect>
+#include <QString>
 #include <cstdint>
 #include <functional>
 
+#include "platform/math/timing_curve.h"
 #include "platform/win/hwnd.h"
 #include "timeline_song.h"
 
@@ -44,7 +48,10 @@ struct TimelineState {
     int playTo = 0;            // the slot playback moves towards (the range's first slot in the lead-in)
     float playFraction = 0.f;  // how far along that segment, 0..1
     bool playOnce = false;     // check of the context menu's entry
-    TimelineSong song;         // waveform and beats under the cells; none by default
+    // The timing curve of the segment that ends at each slot; a glyph shows
+    // every one that is not linear.
+    TimingCurve curve[kTimelineSlots] = {};
+    TimelineSong song;  // waveform and beats under the cells; none by default
 };
 
 // What the user asked for; any may be empty.
@@ -55,6 +62,12 @@ struct TimelineHooks {
     std::function<void(bool on)> playOnceToggled;
     std::function<void()> copy;   // Ctrl+C while the timeline has the focus
     std::function<void()> paste;  // Ctrl+V
+    // A curve picked from the context menu for the segments ending at slots
+    // from..to (from <= to): the right-clicked slot, or the whole range when
+    // the click was inside it.
+    std::function<void(int from, int to, const TimingCurve& curve)> curveChosen;
+    // "カーブ編集…" for the same slots.
+    std::function<void(int from, int to)> editCurve;
 };
 
 // Steps playback takes over a segment at `speed`: the number of float
@@ -86,6 +99,11 @@ TimelineSongAxis TimelineSongAxisOf(const TimelineAxis& axis);
 int TimelineSlotX(const TimelineAxis& axis, int slot);
 // The slot whose cell covers pixel column x, or -1 outside the cells.
 int TimelineSlotAt(const TimelineAxis& axis, int x);
+
+// The name of a curve as the menus show it: "リニア", "イーズイン",
+// "イーズアウト", "イーズインアウト", "ホールド", or "カスタム" for a Bézier
+// of its own.
+QString TimelineCurveName(const TimingCurve& curve);
 
 // A timeline in `parent`, in pixels, shown; `id` as a control's.
 HWND CreateTimeline(HWND parent, int id, int x, int y, int w, int h, const TimelineHooks& hooks);

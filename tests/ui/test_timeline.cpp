@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win/controls.h"
+#include "platform/math/timing_curve.h"
 #include "ui/timeline.h"
 #include "qt_app_environment.h"
 
@@ -33,6 +34,12 @@ protected:
         hooks.playOnceToggled = [this](bool on) { Log(on ? "once on" : "once off"); };
         hooks.copy = [this] { Log("copy"); };
         hooks.paste = [this] { Log("paste"); };
+        hooks.curveChosen = [this](int a, int b, const TimingCurve& c) {
+            Log("curve " + std::to_string(a) + "-" + std::to_string(b) + " " + CurveText(c));
+        };
+        hooks.editCurve = [this](int a, int b) {
+            Log("edit " + std::to_string(a) + "-" + std::to_string(b));
+        };
         tl_ = CreateTimeline(window_, 1200, 10, 0, 800, 100, hooks);
         MoveWindow(tl_, 10, 0, 800, TimelineHeight(tl_));
         window_->resize(820, TimelineHeight(tl_));
@@ -302,6 +309,119 @@ TEST_F(Timeline, TheContextMenuSwitchesPlayingOnce) {
         QApplication::sendEvent(tl_, &e);
         EXPECT_EQ(log_, Events{on ? "once off" : "once on"});
     }
+}
+
+// Answers the next context menu: picks the entry named `text`, after noting
+// which curve entries it showed checked.
+void PickWhenShown(const QString& text, QStringList* checked) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, text, checked] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        timer->stop();
+        timer->deleteLater();
+        QAction* pick = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->isChecked()) checked->append(a->text());
+            if (a->text() == text) pick = a;
+        }
+        if (!pick) {
+            ADD_FAILURE() << "no entry " << text.toStdString();
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(pick);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    timer->start(10);
+}
+
+TEST_F(Timeline, TheContextMenuSetsTheCurveOfTheSlotOrOfTheWholeRange) {
+    struct Case {
+        int clicked;
+        const char* entry;
+        std::string expected;
+    };
+    // The range is 10 to 14; slot 12 is eased in, the rest linear.
+    const Case cases[] = {
+        {4, "イーズイン", "curve 4-4 in"},
+        {12, "ホールド", "curve 10-14 hold"},
+        {10, "イーズインアウト", "curve 10-14 in-out"},
+        {14, "リニア", "curve 10-14 linear"},
+        {15, "イーズアウト", "curve 15-15 out"},
+        {9, "カーブ編集…", "edit 9-9"},
+        {11, "カーブ編集…", "edit 10-14"},
+    };
+    state_.hasRange = true;
+    state_.rangeFrom = 10;
+    state_.rangeTo = 14;
+    state_.curve[12] = PresetCurve(CurveKind::EaseIn);
+    Show();
+    for (const Case& c : cases) {
+        log_.clear();
+        QStringList checked;
+        PickWhenShown(QString::fromUtf8(c.entry), &checked);
+        const QPoint at = Middle(c.clicked);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, tl_->mapToGlobal(at));
+        QApplication::sendEvent(tl_, &e);
+        EXPECT_EQ(log_, Events{c.expected}) << c.clicked << " " << c.entry;
+        // The entry of the curve every chosen segment has is checked; a range
+        // of mixed curves checks none.
+        const bool inRange = c.clicked >= 10 && c.clicked <= 14;
+        EXPECT_EQ(checked, inRange ? QStringList{} : QStringList{QStringLiteral("リニア")}) << c.clicked;
+    }
+    state_.hasRange = false;
+    Show();
+    QStringList checked;
+    PickWhenShown(QStringLiteral("イーズイン"), &checked);
+    const QPoint at = Middle(12);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, tl_->mapToGlobal(at));
+    QApplication::sendEvent(tl_, &e);
+    EXPECT_EQ(checked, QStringList{QStringLiteral("イーズイン")});
+}
+
+// Pixels of the curves' ink: violet, far from the greys, the range's tint and
+// the selection colour.
+int CurveInk(const QImage& img, const QRect& r) {
+    int ink = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = img.pixel(x, y);
+            ink += c.blue() - c.green() > 60 && c.red() - c.green() > 30;
+        }
+    return ink;
+}
+
+TEST_F(Timeline, ASegmentThatIsNotLinearShowsItsCurveInItsCellAtEveryZoom) {
+    state_.curve[3] = PresetCurve(CurveKind::EaseOut);
+    state_.curve[5] = PresetCurve(CurveKind::Hold);
+    ASSERT_TRUE(MakeBezierCurve(0.2f, 1.6f, 0.4f, 1.0f, &state_.curve[7]));
+    state_.stored[7] = state_.stored[8] = true;  // under a key mark as well
+    Show();
+    const int x = Middle(5).x();
+    // As opened, zoomed in, and zoomed out until cells are a few pixels wide.
+    for (const int zoom : {0, 3, -12}) {
+        for (int i = 0; i < std::abs(zoom); ++i) Wheel(x, zoom > 0 ? 120 : -120, Qt::ControlModifier);
+        const QImage img = Picture();
+        for (int k = 0; k < 12; ++k) {
+            const QRect cell = TimelineSlotRect(tl_, k) & img.rect();
+            if (cell.width() < 2) continue;
+            if (state_.curve[k].IsLinear())
+                EXPECT_EQ(CurveInk(img, cell), 0) << "linear slot " << k << " at zoom " << zoom;
+            else
+                EXPECT_GE(CurveInk(img, cell), 3) << "curved slot " << k << " at zoom " << zoom;
+        }
+    }
+    // The shapes differ: ease out rises early, hold at the very end.
+    for (int i = 0; i < 40 && TimelineSlotRect(tl_, 3).width() < 40; ++i) Wheel(x, 120, Qt::ControlModifier);
+    for (int i = 0; i < 20; ++i) Wheel(x, 120);  // back to the start
+    const QImage img = Picture();
+    auto leftHalfTop = [&](int k) {
+        const QRect cell = TimelineSlotRect(tl_, k);
+        return CurveInk(img, QRect(cell.left(), cell.top(), cell.width() / 2, cell.height() / 2));
+    };
+    EXPECT_GT(leftHalfTop(3), 0);
+    EXPECT_EQ(leftHalfTop(5), 0);
 }
 
 }  // namespace
