@@ -1,4 +1,5 @@
-// kavtool x FILE.x [--json]: what the editor makes of an X file, to find out
+// kavtool x FILE.x|FILE.glb|FILE.gltf [--json]: what the editor makes of a
+// part's mesh file (an X file, or a glTF file as one mesh), to find out
 // why a part shows no mesh or no texture. Exit 0 for a file the editor reads,
 // 1 with the reason for one it refuses, 2 for a wrong command line.
 #include <QFileInfo>
@@ -12,9 +13,11 @@
 #include "common.h"
 #include "json.h"
 #include "platform/d3d/d3dx_mesh.h"
+#include "platform/d3d/gltf_mesh.h"
 #include "platform/os/file_io.h"
 #include "platform/win/paths.h"
 #include "platform/win/sjis.h"
+#include "xfile/gltf_reader.h"
 #include "xfile/xfile_reader.h"
 
 namespace {
@@ -46,7 +49,7 @@ int KavtoolXCommand(int argc, char** argv) {
             path = nullptr, argc = -1;
     }
     if (!path || argc < 0) {
-        std::fputs("usage: kavtool x FILE.x [--json]\n", stderr);
+        std::fputs("usage: kavtool x FILE.x|FILE.glb|FILE.gltf [--json]\n", stderr);
         return 2;
     }
     try {
@@ -59,8 +62,10 @@ int KavtoolXCommand(int argc, char** argv) {
 
 static int Describe(const char* path, bool json) {
     // Only a regular file is read: a device or a FIFO is refused at once.
+    // The glTF loader reads its file itself, under the same rule.
     FileBytes bytes;
-    const FileReadResult r = ReadRegularFile(path, kXMaxFileBytes, &bytes);
+    const FileReadResult r =
+        IsGltfFileName(path) ? FileReadResult{} : ReadRegularFile(path, kXMaxFileBytes, &bytes);
     if (!r) {
         std::fprintf(stderr, "kavtool: %s: %s\n", path, FileReadErrorText(r).c_str());
         return 1;
@@ -70,12 +75,20 @@ static int Describe(const char* path, bool json) {
     DWORD count = 0;
     std::string why;
     XLoadFacts facts;
-    if (FAILED(LoadMeshFromXMemory(bytes.data.get(), bytes.size, D3DXMESH_MANAGED, &materials, &count, &mesh,
-                                   &why, &facts))) {
+    // A glTF file's textures are its own images, named "*N" (gltf_mesh.h).
+    MeshImages images;
+    std::vector<std::string> notices;
+    const HRESULT loaded = IsGltfFileName(path)
+                               ? LoadMeshFromGltfA(path, D3DXMESH_MANAGED, &materials, &count, &mesh, &why,
+                                                   &images, &facts, &notices)
+                               : LoadMeshFromXMemory(bytes.data.get(), bytes.size, D3DXMESH_MANAGED,
+                                                     &materials, &count, &mesh, &why, &facts);
+    if (FAILED(loaded)) {
         std::fprintf(stderr, "kavtool: %s: %s\n", path, why.c_str());
         return 1;
     }
     bytes = FileBytes{};
+    for (const std::string& n : notices) std::fprintf(stderr, "kavtool: %s: %s\n", path, n.c_str());
 
     std::vector<Subset> subsets(count);
     const auto* m = static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer());
@@ -100,6 +113,12 @@ static int Describe(const char* path, bool json) {
         if (length >= 255) {
             subsets[i].texture = SjisToQString(m[i].pTextureFilename).left(60) +
                                  QStringLiteral("…（%1 バイトの名前）").arg(length);
+            continue;
+        }
+        if (const QImage* image = images.Find(m[i].pTextureFilename)) {
+            subsets[i].texture = QString::fromLatin1(m[i].pTextureFilename);
+            subsets[i].found = true;
+            subsets[i].loads = !image->isNull();
             continue;
         }
         // Looked up as the editor does: relative to the current directory.

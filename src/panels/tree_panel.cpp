@@ -51,7 +51,9 @@ void NoMemoryNotice() {
 // Asks for an X file; false when cancelled.
 bool AskXFile() {
     int filter = 0;
-    return AskPanelFile(false, {QStringLiteral("xファイル (*.x)"), QStringLiteral("全てのファイル (*)")},
+    return AskPanelFile(false,
+                        {QStringLiteral("xファイル (*.x)"), QStringLiteral("glTFファイル (*.glb *.gltf)"),
+                         QStringLiteral("全てのファイル (*)")},
                         &filter);
 }
 
