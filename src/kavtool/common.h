@@ -18,6 +18,7 @@ int KavtoolExportCommand(int argc, char** argv);    // export FILE.mod -o OUT.gl
 int KavtoolPoseCommand(int argc, char** argv);      // mod pose FILE.mod SLOT [--json]
 int KavtoolMusicCommand(int argc, char** argv);     // music analyze SONG [--json]
 int KavtoolFitBeatsCommand(int argc, char** argv);  // mod fit-beats FILE.mod --bpm B ... -o OUT.mod
+int KavtoolImportCommand(int argc, char** argv);    // import FIGURE.glb -o DIR/NAME.mod [--force]
 
 std::string Utf8(const QString& s);
 

@@ -5,7 +5,8 @@
 //   kavtool mod check FILE.mod           exit 0 for a valid file, else the reason and exit 1
 //   kavtool mod resave IN.mod OUT.mod    load and save again
 //   kavtool mod fit-beats FILE.mod ...   slot speeds fitted to a song's beats
-//   kavtool x FILE.x [--json]            what the editor makes of an X file
+//   kavtool x FILE.x [--json]            what the editor makes of an X file (or .glb/.gltf)
+//   kavtool import FIGURE.glb -o DIR/NAME.mod [--force]   a figure from a glTF scene
 //   kavtool music analyze SONG [--json]  length, rate, tempo and beats of a song
 //
 // Exit 0 on success, 1 for a file that is refused, 2 for a wrong command line.
@@ -33,7 +34,8 @@ const char kUsage[] =
     "       kavtool mod resave IN.mod OUT.mod\n"
     "       kavtool mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C\n"
     "                             --beats N[,N...] [--offset S] -o OUT.mod\n"
-    "       kavtool x FILE.x [--json]\n"
+    "       kavtool x FILE.x|FILE.glb|FILE.gltf [--json]\n"
+    "       kavtool import FIGURE.glb|FIGURE.gltf -o DIR/NAME.mod [--force]\n"
     "       kavtool music analyze SONG [--json]\n"
     "       kavtool --help | --version\n";
 
@@ -220,6 +222,7 @@ int main(int argc, char** argv) {
     try {
         if (argc > 1 && std::strcmp(argv[1], "export") == 0) return KavtoolExportCommand(argc - 1, argv + 1);
         if (argc > 1 && std::strcmp(argv[1], "music") == 0) return KavtoolMusicCommand(argc - 1, argv + 1);
+        if (argc > 1 && std::strcmp(argv[1], "import") == 0) return KavtoolImportCommand(argc - 1, argv + 1);
         if (argc > 2 && std::strcmp(argv[1], "mod") == 0 && std::strcmp(argv[2], "pose") == 0)
             return KavtoolPoseCommand(argc - 1, argv + 1);
         if (argc > 2 && std::strcmp(argv[1], "mod") == 0 && std::strcmp(argv[2], "fit-beats") == 0)
