@@ -29,6 +29,7 @@
 #include "render/outline.h"
 #include "render/toon.h"
 #include "frame_loop.h"
+#include "import_menu.h"
 #include "music/peaks.h"
 #include "music_menu.h"
 #include "video_dialog.h"
@@ -411,6 +412,9 @@ void OnCommand(HWND window, int id) {
             break;
         case IDM_SAVE_AS:
             SaveAsCommand();
+            break;
+        case IDM_IMPORT_GLTF:
+            ImportGltfFigureCommand();
             break;
         case IDM_EXIT:
             window->close();
