@@ -243,3 +243,17 @@ TEST(GltfReader, FileNames) {
     EXPECT_EQ(GltfImageOfTextureName("*"), -1);
     EXPECT_EQ(GltfImageOfTextureName("a.png"), -1);
 }
+
+TEST(GltfReader, SkinnedMeshComesRigidWithANotice) {
+    std::string json = TriangleJson();
+    const std::string node = R"("mesh":0}],)";
+    json.replace(json.find(node), node.size(), R"("mesh":0,"skin":0}],"skins":[{"joints":[0]}],)");
+    GltfScene scene;
+    std::string why;
+    ASSERT_TRUE(Read(Glb(json, TriangleBin()), &scene, &why)) << why;
+    ASSERT_EQ(scene.nodes.size(), 1u);
+    EXPECT_TRUE(scene.nodes[0].skinned);
+    EXPECT_EQ(scene.nodes[0].mesh.vertices.size(), 3u);
+    ASSERT_EQ(scene.notices.size(), 1u);
+    EXPECT_NE(scene.notices[0].find("スキン"), std::string::npos);
+}
