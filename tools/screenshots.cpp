@@ -35,6 +35,7 @@
 #include "panels/music_doc.h"
 #include "ui/history.h"
 #include "app/shell.h"
+#include "export/gltf_import.h"
 #include "model/motion.h"
 #include "panels/anime_panel.h"
 #include "panels/pages.h"
@@ -304,6 +305,28 @@ int main(int argc, char** argv) {
     }
     Frames(5);
     ok = SaveWithMenu(out, "edit-menu.png", IDM_UNDO) && ok;
+
+    // A figure made from a glTF scene ("ファイル" > "glTFから人形を作成…"): the
+    // nested test scene written into a folder of its own and opened from there.
+    {
+        QTemporaryDir dir;
+        GltfImportOptions options;
+        options.startDir = dir.path();
+        GltfImportReport report;
+        QString why;
+        const QString mod = dir.filePath(QStringLiteral("figure.mod"));
+        if (!dir.isValid() ||
+            !ImportGltfFigure(
+                QDir(QStringLiteral("../tests/data/gltf")).absoluteFilePath(QStringLiteral("nested.gltf")),
+                mod, options, &report, &why)) {
+            std::fprintf(stderr, "screenshots: the glTF figure: %s\n", why.toUtf8().constData());
+            return 1;
+        }
+        OpenAtStart(mod.toLocal8Bit().constData());
+        ShowPage(1);
+        Frames(10);
+        ok = Save(out, "imported-figure.png") && ok;
+    }
 
     GameEnd(&Cha);
     ShutDown();

@@ -30,6 +30,7 @@
 #include "render/toon.h"
 #include "curve_dialog.h"
 #include "frame_loop.h"
+#include "import_menu.h"
 #include "music/peaks.h"
 #include "music_menu.h"
 #include "video_dialog.h"
@@ -417,6 +418,9 @@ void OnCommand(HWND window, int id) {
             break;
         case IDM_SAVE_AS:
             SaveAsCommand();
+            break;
+        case IDM_IMPORT_GLTF:
+            ImportGltfFigureCommand();
             break;
         case IDM_EXIT:
             window->close();

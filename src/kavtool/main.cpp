@@ -6,7 +6,8 @@
 //   kavtool mod resave IN.mod OUT.mod    load and save again
 //   kavtool mod fit-beats FILE.mod ...   slot speeds fitted to a song's beats
 //   kavtool mod ease FILE.mod ...        timing curves of slots, in the companion file
-//   kavtool x FILE.x|FILE.obj [--json]   what the editor makes of a part mesh file
+//   kavtool x FILE.x|FILE.obj [--json]   what the editor makes of a part mesh file (also .glb/.gltf)
+//   kavtool import FIGURE.glb -o DIR/NAME.mod [--force]   a figure from a glTF scene
 //   kavtool music analyze SONG [--json]  length, rate, tempo and beats of a song
 //
 // Exit 0 on success, 1 for a file that is refused, 2 for a wrong command line.
@@ -36,7 +37,8 @@ const char kUsage[] =
     "                             --beats N[,N...] [--offset S] -o OUT.mod\n"
     "       kavtool mod ease FILE.mod --slots A-B --curve CURVE -o OUT.mod\n"
     "       kavtool mod pose FILE.mod --from A --step K [--speeds common|per-slot] [--speed V] [--json]\n"
-    "       kavtool x FILE.x|FILE.obj [--json]\n"
+    "       kavtool x FILE.x|FILE.obj|FILE.glb|FILE.gltf [--json]\n"
+    "       kavtool import FIGURE.glb|FIGURE.gltf -o DIR/NAME.mod [--force]\n"
     "       kavtool music analyze SONG [--json]\n"
     "       kavtool --help | --version\n";
 
@@ -230,6 +232,7 @@ int main(int argc, char** argv) {
     try {
         if (argc > 1 && std::strcmp(argv[1], "export") == 0) return KavtoolExportCommand(argc - 1, argv + 1);
         if (argc > 1 && std::strcmp(argv[1], "music") == 0) return KavtoolMusicCommand(argc - 1, argv + 1);
+        if (argc > 1 && std::strcmp(argv[1], "import") == 0) return KavtoolImportCommand(argc - 1, argv + 1);
         if (argc > 2 && std::strcmp(argv[1], "mod") == 0 && std::strcmp(argv[2], "pose") == 0)
             return KavtoolPoseCommand(argc - 1, argv + 1);
         if (argc > 2 && std::strcmp(argv[1], "mod") == 0 && std::strcmp(argv[2], "fit-beats") == 0)

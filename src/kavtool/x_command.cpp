@@ -1,6 +1,7 @@
-// kavtool x FILE.x|FILE.obj [--json]: what the editor makes of a part mesh
-// file (any kind the editor reads, chosen by its extension), to find out why
-// a part shows no mesh or no texture. Exit 0 for a file the editor reads,
+// kavtool x FILE.x|FILE.obj|FILE.glb|FILE.gltf [--json]: what the editor
+// makes of a part mesh file (any kind the editor reads, chosen by its
+// extension; a glTF file as one mesh), to find out why a part shows no mesh
+// or no texture. Exit 0 for a file the editor reads,
 // 1 with the reason for one it refuses, 2 for a wrong command line.
 #include <QFileInfo>
 #include <cstdio>
@@ -13,8 +14,10 @@
 #include "common.h"
 #include "json.h"
 #include "platform/d3d/d3dx_mesh.h"
+#include "platform/d3d/gltf_mesh.h"
 #include "platform/win/paths.h"
 #include "platform/win/sjis.h"
+#include "xfile/gltf_reader.h"
 
 namespace {
 
@@ -45,7 +48,7 @@ int KavtoolXCommand(int argc, char** argv) {
             path = nullptr, argc = -1;
     }
     if (!path || argc < 0) {
-        std::fputs("usage: kavtool x FILE.x|FILE.obj [--json]\n", stderr);
+        std::fputs("usage: kavtool x FILE.x|FILE.obj|FILE.glb|FILE.gltf [--json]\n", stderr);
         return 2;
     }
     try {
@@ -63,10 +66,20 @@ static int Describe(const char* path, bool json) {
     DWORD count = 0;
     std::string why;
     XLoadFacts facts;
-    if (FAILED(LoadMeshFromFile(path, D3DXMESH_MANAGED, &materials, &count, &mesh, &why, &facts))) {
+    // A glTF file's textures are its own images, named "*N" (gltf_mesh.h);
+    // every other kind is read by its extension (mesh_file.h).
+    MeshImages images;
+    std::vector<std::string> notices;
+    const HRESULT loaded =
+        IsGltfFileName(path)
+            ? LoadMeshFromGltfA(path, D3DXMESH_MANAGED, &materials, &count, &mesh, &why, &images, &facts,
+                                &notices)
+            : LoadMeshFromFile(path, D3DXMESH_MANAGED, &materials, &count, &mesh, &why, &facts);
+    if (FAILED(loaded)) {
         std::fprintf(stderr, "kavtool: %s: %s\n", path, why.c_str());
         return 1;
     }
+    for (const std::string& n : notices) std::fprintf(stderr, "kavtool: %s: %s\n", path, n.c_str());
 
     std::vector<Subset> subsets(count);
     const auto* m = static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer());
@@ -91,6 +104,12 @@ static int Describe(const char* path, bool json) {
         if (length >= 255) {
             subsets[i].texture = SjisToQString(m[i].pTextureFilename).left(60) +
                                  QStringLiteral("…（%1 バイトの名前）").arg(length);
+            continue;
+        }
+        if (const QImage* image = images.Find(m[i].pTextureFilename)) {
+            subsets[i].texture = QString::fromLatin1(m[i].pTextureFilename);
+            subsets[i].found = true;
+            subsets[i].loads = !image->isNull();
             continue;
         }
         // Looked up as the editor does: relative to the current directory.

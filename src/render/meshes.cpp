@@ -7,10 +7,12 @@
 
 #include "outline.h"
 #include "platform/d3d/d3d_hooks.h"
+#include "platform/d3d/gltf_mesh.h"
 #include "platform/d3d/mesh_file.h"
 #include "platform/win/paths.h"
 #include "platform/win/prompter.h"
 #include "platform/win/sjis.h"
+#include "xfile/gltf_reader.h"
 
 namespace {
 
@@ -32,8 +34,13 @@ HRESULT LoadMesh(XFILE* x, const char* path, QString* why) {
     std::string reason;
     x->lpMesh = nullptr;
     ID3DXMesh* mesh = nullptr;
-    const HRESULT hr = D3DXLoadMeshFromXA(path, D3DXMESH_MANAGED, CurrentDeviceHook()->Device(), nullptr,
-                                          &materials, nullptr, &count, &mesh, &reason);
+    // glTF part meshes bring their images along (gltf_mesh.h).
+    MeshImages images;
+    const HRESULT hr =
+        IsGltfFileName(path)
+            ? LoadMeshFromGltfA(path, D3DXMESH_MANAGED, &materials, &count, &mesh, &reason, &images)
+            : D3DXLoadMeshFromXA(path, D3DXMESH_MANAGED, CurrentDeviceHook()->Device(), nullptr, &materials,
+                                 nullptr, &count, &mesh, &reason);
     if (FAILED(hr) || !mesh) {
         if (materials) materials->Release();
         if (mesh) mesh->Release();
@@ -59,9 +66,12 @@ HRESULT LoadMesh(XFILE* x, const char* path, QString* why) {
             if (!name || !*name) continue;
             auto [it, fresh] = loaded.try_emplace(name, nullptr);
             if (fresh) {
-                if (D3DXCreateTextureFromFileA(CurrentDeviceHook()->Device(), name, &it->second) ==
-                    E_OUTOFMEMORY)
-                    throw std::bad_alloc();
+                const QImage* image = images.Find(name);
+                const HRESULT made =
+                    image ? (image->isNull() ? D3DXERR_INVALIDDATA
+                                             : CreateTextureFromImage(*image, &it->second))
+                          : D3DXCreateTextureFromFileA(CurrentDeviceHook()->Device(), name, &it->second);
+                if (made == E_OUTOFMEMORY) throw std::bad_alloc();
                 pTextures[i] = it->second;  // the map's reference, handed to the first user
             } else if (it->second) {
                 pTextures[i] = it->second;

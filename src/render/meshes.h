@@ -15,7 +15,9 @@
 #include "platform/d3d/d3dx_mesh.h"
 #include "platform/win/paths.h"
 
-// Loads the X file at `path` (file-system encoding) into an empty record:
+// Loads the X file at `path` (file-system encoding) into an empty record (a
+// .gltf or .glb goes to the glTF loader, its images to the textures named
+// after them):
 // every material's ambient colour becomes its diffuse colour, and each
 // texture it names is looked up relative to the current directory (a texture
 // that cannot be loaded leaves a null entry). Returns the loader's code; on

@@ -205,3 +205,27 @@ TEST(KavtoolX, RefusesAnObjWhoseLibraryLeavesItsFolder) {
               std::string::npos)
         << err;
 }
+
+// A glTF file as the one part mesh it becomes: counts and bounds as the
+// scene's accessors state them, and its embedded image found and decoded.
+TEST(KavtoolX, DescribesAGltfFileAsOnePartMesh) {
+    std::string out, err;
+    ASSERT_EQ(RunX({"x", FixturePath("gltf/Box.gltf"), "--json"}, &out, &err), 0) << err;
+    QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
+    EXPECT_EQ(o[QStringLiteral("format")].toString(), QStringLiteral("glTF"));
+    EXPECT_EQ(o[QStringLiteral("vertices")].toInt(), 24);
+    EXPECT_EQ(o[QStringLiteral("faces")].toInt(), 12);
+    EXPECT_DOUBLE_EQ(o[QStringLiteral("bbox")].toObject()[QStringLiteral("max")].toArray()[0].toDouble(),
+                     0.5);
+
+    ASSERT_EQ(RunX({"x", FixturePath("gltf/nested.gltf"), "--json"}, &out, &err), 0) << err;
+    o = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
+    int textured = 0;
+    for (const auto& s : o[QStringLiteral("subsets")].toArray()) {
+        const QJsonObject subset = s.toObject();
+        if (subset[QStringLiteral("texture")].isNull()) continue;
+        ++textured;
+        EXPECT_TRUE(subset[QStringLiteral("texture_loads")].toBool());
+    }
+    EXPECT_EQ(textured, 1);
+}

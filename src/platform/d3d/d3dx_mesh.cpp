@@ -331,13 +331,17 @@ QImage ReadTextureImage(const QString& path, FileReadResult* read, QString* why)
     FileBytes bytes;
     *read = ReadRegularFile(QStringToLocal(path), kTextureMaxFileBytes, &bytes);
     if (!*read) return {};
-    const texture::Kind kind = texture::KindOf(bytes.data.get(), bytes.size, QStringToLocal(path));
+    return DecodeTextureImage(bytes.data.get(), bytes.size, QStringToLocal(path), why);
+}
+
+QImage DecodeTextureImage(const unsigned char* data, size_t size, const std::string& name, QString* why) {
+    if (why) why->clear();
+    const texture::Kind kind = texture::KindOf(data, size, name);
     if (kind != texture::Kind::Other) {
         texture::Rgba picture;
         std::string reason;
-        const bool ok = kind == texture::Kind::Dds
-                            ? texture::DecodeDds(bytes.data.get(), bytes.size, &picture, &reason)
-                            : texture::DecodeTga(bytes.data.get(), bytes.size, &picture, &reason);
+        const bool ok = kind == texture::Kind::Dds ? texture::DecodeDds(data, size, &picture, &reason)
+                                                   : texture::DecodeTga(data, size, &picture, &reason);
         if (!ok && reason == texture::kNoMemory) throw std::bad_alloc();
         if (why) *why = QString::fromStdString(reason);
         if (!ok) return {};
@@ -350,15 +354,14 @@ QImage ReadTextureImage(const QString& path, FileReadResult* read, QString* why)
         if (image.isNull()) delete[] pixels;
         return image;
     }
-    QByteArray data =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data.get()), qsizetype(bytes.size));
-    QBuffer device(&data);
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     // Bound what a forged header can make the decoder allocate.
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > (qint64(1) << 26)) return {};
+    const QSize pixels = reader.size();
+    if (pixels.isValid() && qint64(pixels.width()) * pixels.height() > (qint64(1) << 26)) return {};
     return reader.read();
 }
 
@@ -443,8 +446,6 @@ HRESULT D3DXCreateSphere(IDirect3DDevice9*, float radius, unsigned slices, unsig
 
 // ---------------------------------------------------------------- X files
 
-namespace {
-
 HRESULT BuildMesh(const XMeshData& x, DWORD options, ID3DXBuffer** materials, DWORD* numMaterials,
                   ID3DXMesh** mesh, std::string* why) {
     const DWORD fvf = D3DFVF_XYZ | D3DFVF_NORMAL | (x.hasTexCoords ? DWORD(D3DFVF_TEX1) : 0);
@@ -510,8 +511,6 @@ HRESULT BuildMesh(const XMeshData& x, DWORD options, ID3DXBuffer** materials, DW
     *mesh = m.Take();
     return S_OK;
 }
-
-}  // namespace
 
 HRESULT LoadMeshFromXMemory(const unsigned char* data, size_t size, DWORD options, ID3DXBuffer** materials,
                             DWORD* numMaterials, ID3DXMesh** mesh, std::string* why, XLoadFacts* facts) {

@@ -190,6 +190,10 @@ HRESULT CreateTextureFromPixels(const PixelImage& picture, IDirect3DTexture9** o
 // std::bad_alloc when memory runs out.
 struct FileReadResult;
 QImage ReadTextureImage(const QString& path, FileReadResult* read, QString* why = nullptr);
+// The same for bytes already read; `name` (file-system encoding) tells a TGA
+// by its extension.
+QImage DecodeTextureImage(const unsigned char* data, size_t size, const std::string& name,
+                          QString* why = nullptr);
 
 // Sphere centred on the origin, poles on the z axis, outward normals, faces
 // clockwise seen from outside: 2 + slices * (stacks - 1) vertices.
@@ -207,6 +211,13 @@ HRESULT D3DXCreateSphere(IDirect3DDevice9* device, float radius, unsigned slices
 HRESULT D3DXLoadMeshFromXA(const char* filename, DWORD options, IDirect3DDevice9* device,
                            ID3DXBuffer** adjacency, ID3DXBuffer** materials, ID3DXBuffer** effects,
                            DWORD* numMaterials, ID3DXMesh** mesh, std::string* why = nullptr);
+
+// The device mesh of mesh data as a reader gives it (one subset per
+// material) and its materials buffer, as the X loader hands them out. On
+// failure nothing is handed out and *why says why; throws std::bad_alloc.
+struct XMeshData;
+HRESULT BuildMesh(const XMeshData& x, DWORD options, ID3DXBuffer** materials, DWORD* numMaterials,
+                  ID3DXMesh** mesh, std::string* why);
 
 // Extra facts about the last successful load, for the diagnostics of kavtool.
 struct XLoadFacts {

@@ -7,6 +7,7 @@
 
 #include "platform/os/file_io.h"
 #include "platform/win/paths.h"
+#include "xfile/gltf_reader.h"
 #include "xfile/obj_reader.h"
 
 namespace {
@@ -26,13 +27,26 @@ bool ReadObj(const std::string& path, const unsigned char* data, size_t size, XM
     return ReadObjFile(data, size, ObjLibrariesIn(FolderOf(path)), out, why);
 }
 
+// A glTF file as one mesh: every mesh of its scene under its nodes'
+// placements. Its texture names are "*N", the file's own images: the editor
+// and kavtool load glTF meshes through gltf_mesh.h, which hands the images
+// out; here, for readers that want only the mesh (the glTF export), such a
+// name finds no file and the subset goes untextured.
+bool ReadGltfMesh(const std::string& path, const unsigned char* data, size_t size, XMeshData* out,
+                  std::string* why) {
+    GltfScene scene;
+    return ReadGltf(data, size, FolderOf(path), &scene, why) && FlattenGltfScene(scene, out, why);
+}
+
 // The kinds of part mesh. The first entry is also the kind of any name not
 // listed.
 // Another kind is one more line here: its extension, its name, the ceiling
 // on its file, its reader and where its texture names start.
 const MeshFileKind kKinds[] = {
-    {".x", "X", kXMaxFileBytes, ReadX, false}, {".obj", "OBJ", kXMaxFileBytes, ReadObj, true},
-    // glTF (".glb", ".gltf") goes here.
+    {".x", "X", kXMaxFileBytes, ReadX, false},
+    {".obj", "OBJ", kXMaxFileBytes, ReadObj, true},
+    {".glb", "glTF", kGltfMaxFileBytes, ReadGltfMesh, false},
+    {".gltf", "glTF", kGltfMaxFileBytes, ReadGltfMesh, false},
 };
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }

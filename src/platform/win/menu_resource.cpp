@@ -41,6 +41,8 @@ QMenuBar* LoadMainMenu(QWidget* parent) {
     Add(file, {u"上書き保存", IDM_SAVE, -1}, {QKeySequence(Qt::CTRL | Qt::Key_S)});
     Add(file, {u"名前を付けて保存…", IDM_SAVE_AS, -1}, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
     file->addSeparator();
+    Add(file, {u"glTFから人形を作成…", IDM_IMPORT_GLTF, -1});
+    file->addSeparator();
     for (int i = 0; i < kRecentFiles; ++i) Add(file, {u"", IDM_RECENT_FIRST + i, -1})->setVisible(false);
     file->addSeparator();
     Add(file, {u"終了", IDM_EXIT, -1}, {QKeySequence(Qt::CTRL | Qt::Key_Q)});

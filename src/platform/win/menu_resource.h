@@ -37,6 +37,7 @@ enum : int {
     IDM_OPEN = 40081,          // "開く…" (Ctrl+O)
     IDM_SAVE = 40082,          // "上書き保存" (Ctrl+S)
     IDM_SAVE_AS = 40083,       // "名前を付けて保存…" (Ctrl+Shift+S)
+    IDM_IMPORT_GLTF = 40085,   // "glTFから人形を作成…"
     IDM_EXIT = 40084,          // "終了" (Ctrl+Q)
     IDM_RECENT_FIRST = 40090,  // the most recent files, up to kRecentFiles entries from here
     // "編集"
