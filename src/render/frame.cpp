@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "gizmo_draw.h"
 #include "meshes.h"
 #include "outline.h"
 #include "platform/d3d/d3d9.h"
@@ -77,6 +78,7 @@ void DrawFrame(_MOTIONDATA* data) {
     Sizeflg = 0;
     if (STRflg != 0) Debug(data);
     CharaLine(data);
+    DrawGizmo();
 
     // Lights the next frame: from the eye's position vector towards the origin.
     Light.Position = CameraPos * 2.0f;
