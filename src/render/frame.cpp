@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "gizmo_draw.h"
 #include "meshes.h"
 #include "outline.h"
 #include "platform/d3d/d3d9.h"

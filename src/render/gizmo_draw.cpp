@@ -1,8 +1,7 @@
 // Drawing the selected part's gizmo over everything (see gizmo.h).
-#include "gizmo_draw.h"
+#include "gizmo.h"
 
 #include "frame.h"
-#include "gizmo.h"
 #include "platform/d3d/d3d9.h"
 #include "platform/d3d/d3dx_mesh.h"
 
