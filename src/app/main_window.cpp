@@ -260,6 +260,7 @@ namespace {
 // What a drag may change, from its press on, and how it edits.
 PoseCapture gDragBefore;
 int32_t gDragMode = 0;
+MOTIONOBJ* gDragPart = nullptr;  // the part the step is named after
 
 // A drag is one undo step from its press to its release. While playback
 // runs, the next step overwrites what a drag did, so nothing is recorded.
@@ -269,7 +270,7 @@ void EndDrag() {
     const QString what = gDragMode == 0   ? QStringLiteral("回転 %1")
                          : gDragMode == 1 ? QStringLiteral("移動 %1")
                                           : QStringLiteral("IK %1");
-    const QString text = what.arg(PartText(gDragBefore.parts.front().part));
+    const QString text = what.arg(PartText(gDragPart ? gDragPart : gDragBefore.parts.front().part));
     RecordPoseChange(text, std::move(gDragBefore));
     gDragBefore = {};
 }
@@ -289,6 +290,7 @@ void OnLButtonDown(HWND window, int x, int y) {
     Downflg = 1;
     gDragMode = Modeflg;
     if (pGet) gDragBefore = CapturePartPose(pGet);
+    gDragPart = pGet;
     // A reach turns the parent and the grandparent: the step keeps those.
     if (ReachPress(pt.x, pt.y)) gDragBefore = CapturePartPose(ReachChainTop());
 }
