@@ -33,6 +33,7 @@
 #include "playback/anime.h"
 #include "ratio.h"
 #include "render/frame.h"
+#include "render/gizmo.h"
 #include "render/meshes.h"
 #include "render/outline.h"
 #include "render/toon.h"
@@ -137,13 +138,20 @@ Scene& Setup() {
     return scene;
 }
 
-void Run(benchmark::State& state, int copies, int32_t toon, int32_t onion = 0) {
+// gizmo >= 0: a part in the middle of the figure selected, its rings shown (1) or not (0).
+void Run(benchmark::State& state, int copies, int32_t toon, int32_t onion = 0, int32_t gizmo = -1) {
     Scene& s = Setup();
     if (!s.ok) {
         state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run)");
         return;
     }
     BuildCharacter(copies);
+    if (gizmo >= 0) {
+        pGet = Cha.pTop->pChild;
+        for (int i = 0; i < kParts / 2; ++i) pGet = pGet->pNext;
+        GizmoKindNow = [] { return int32_t(kGizmoRings); };
+        Gizmoflg = gizmo;
+    }
     Mz = -8.0f;
     TOONflg = toon;
     Onionflg = onion;
@@ -156,17 +164,24 @@ void Run(benchmark::State& state, int copies, int32_t toon, int32_t onion = 0) {
     const uint64_t calls = lpD3DDevice->DrawCalls();
     for (auto _ : state) DrawFrame(&Cha);  // presenting waits for the GPU
     state.counters["draws/frame"] = double(lpD3DDevice->DrawCalls() - calls) / double(state.iterations());
+    GizmoKindNow = nullptr;
+    Gizmoflg = 1;
 }
 
 void BM_ToonFrame(benchmark::State& state) { Run(state, 1, 1); }
 void BM_NormalFrameTwice(benchmark::State& state) { Run(state, 2, 0); }
 void BM_NormalFrame(benchmark::State& state) { Run(state, 1, 0); }
 void BM_OnionFrame(benchmark::State& state) { Run(state, 1, 0, 1); }
+// The selected part's rings and outer circle against the same frame without them.
+void BM_FrameWithGizmo(benchmark::State& state) { Run(state, 1, 0, 0, 1); }
+void BM_FrameWithoutGizmo(benchmark::State& state) { Run(state, 1, 0, 0, 0); }
 
 BENCHMARK(BM_NormalFrameTwice)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ToonFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_NormalFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OnionFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FrameWithoutGizmo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FrameWithGizmo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // A figure of 200 parts in a row of siblings (small spheres), every one
 // turned a little differently in each of the 200 slots, so that every slot
@@ -283,6 +298,7 @@ const bool kRatios = [] {
     RegisterRatio("BM_ToonFrame/min_time:2.000", "BM_NormalFrameTwice/min_time:2.000", 1.1);
     RegisterRatio("BM_ToonFrame/min_time:2.000", "BM_NormalFrame/min_time:2.000", 2.5);
     RegisterRatio("BM_OnionFrame/min_time:2.000", "BM_NormalFrame/min_time:2.000", 3.3);
+    RegisterRatio("BM_FrameWithGizmo/min_time:2.000", "BM_FrameWithoutGizmo/min_time:2.000", 1.05);
     RegisterBudget("BM_TimelineShareOfFrame/0/min_time:0.300/manual_time", 1.0);
     RegisterBudget("BM_TimelineShareOfFrame/1/min_time:0.300/manual_time", 1.0);
     return true;

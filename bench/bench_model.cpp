@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "files/modfile.h"
+#include "model/two_bone_ik.h"
 #include "platform/os/file_io.h"
 #include "platform/win/paths.h"
 #include "playback/anime.h"
@@ -101,6 +102,33 @@ void BM_FileLoad(benchmark::State& state) {
     }
     FreeAll();
 }
+// One IK solve as a drag step makes it: the chain put back as it was at the
+// press, then the hand placed on a target that wanders over and out of
+// reach. Target: under 5 microseconds.
+void BM_TwoBoneReach(benchmark::State& state) {
+    GameInit(&Cha);
+    MOTIONOBJ* at = Cha.pTop;
+    const D3DXVECTOR3 offsets[] = {{0, 2, 0}, {0.48f, 1, 0}, {0.08f, -0.05f, 0}, {0, -0.9f, 0}};
+    for (const D3DXVECTOR3& o : offsets) {
+        OBJInit(at, "part");
+        at = at->pChild;
+        at->vOffset = o;
+    }
+    MOTIONOBJ* const hand = at;
+    const D3DXMATRIX arm0 = hand->pParent->mRot, shoulder0 = hand->pParent->pParent->mRot;
+    const D3DXVECTOR3 eye(0.6f, -0.4f, 0.7f);
+    int i = 0;
+    for (auto _ : state) {
+        hand->pParent->mRot = arm0, hand->pParent->pParent->mRot = shoulder0;
+        const float t = float(i++ % 64) / 64.0f;
+        const D3DXVECTOR3 target(0.5f + 0.8f * t, 2.2f - 0.5f * t, 0.3f * t);
+        benchmark::DoNotOptimize(ReachWithTwoBones(hand, target, eye));
+        benchmark::DoNotOptimize(hand->pParent->mRot);
+    }
+    FreeTree(&Cha, nullptr, nullptr);
+}
+BENCHMARK(BM_TwoBoneReach)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_FileLoad)->Unit(benchmark::kMillisecond);
 
 void BM_PlainRead(benchmark::State& state) {

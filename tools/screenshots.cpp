@@ -3,7 +3,8 @@
 // frame in the middle of the dance played from the animation page:
 // editor.png, toon.png, tree-panel.png, dance.png, pose-panel.png, the
 // timeline with and without a song, the timeline's curve glyphs and the curve
-// editor, the edit menu.
+// editor, the edit menu, the rings on the selected arm (gizmo-rings.png) and
+// an IK drag of the hand (ik-drag.png).
 //
 //   screenshots OUTDIR        (from samples/, under a display: tools/screenshots.sh)
 //
@@ -31,6 +32,8 @@
 #include "app/curve_dialog.h"
 #include "app/main_window.h"
 #include "app/music_menu.h"
+#include "input/reach_drag.h"
+#include "render/gizmo.h"
 #include "drum_track.h"
 #include "panels/music_doc.h"
 #include "ui/history.h"
@@ -205,6 +208,37 @@ int main(int argc, char** argv) {
     SendPageMessage(g_hwnd_Dlg[0], WM_COMMAND, MAKEWPARAM(1024, BN_CLICKED), 0);
     Frames(5);
     ok = Save(out, "pose-panel.png") && ok;
+    // The same arm with its rings, the Z ring held as in a drag.
+    GizmoHeld = 2;
+    Frames(2);
+    ok = Save(out, "gizmo-rings.png") && ok;
+    GizmoHeld = -1;
+
+    // "IKモード", the right hand pressed on its marker and drawn out and up:
+    // the arm and the shoulder turn, the hand keeps its own turn.
+    std::string hand;
+    QStringToSjis(QStringLiteral("右手"), &hand);
+    if (MOTIONOBJ* part = FindPartNamed(Cha.pTop, hand.c_str())) {
+        pGet = part;
+        SETCURSEL(pGet);
+        SendPageMessage(g_hwnd_Dlg[0], WM_COMMAND, MAKEWPARAM(1033, BN_CLICKED), 0);
+        Frames(5);
+        const D3DXMATRIX arm0 = part->pParent->mRot, shoulder0 = part->pParent->pParent->mRot;
+        const GizmoView v = CurrentGizmoView();
+        D3DXVECTOR3 s;
+        D3DXVec3Project(&s, &part->vWorldPos, &v.viewport, &v.proj, &v.view, nullptr);
+        if (ReachPress(int(s.x), int(s.y))) {
+            ReachDragStep({int(s.x) + 30, int(s.y) - 28});
+            Frames(3);
+            ok = Save(out, "ik-drag.png") && ok;
+            ReachRelease();
+        } else {
+            std::fputs("screenshots: the hand's marker did not start a reach\n", stderr);
+            ok = false;
+        }
+        part->pParent->mRot = arm0, part->pParent->pParent->mRot = shoulder0;
+        SendPageMessage(g_hwnd_Dlg[0], WM_COMMAND, MAKEWPARAM(1020, BN_CLICKED), 0);
+    }
 
     // The timeline with the pose page's range 0 to 7 shaded, slot 4 current
     // and the ghosts of slots 3 and 5 ("表示" > "オニオンスキン").

@@ -17,7 +17,9 @@
 #include <cstring>
 
 #include "export/gltf_export.h"
+#include "input/gizmo_drag.h"
 #include "input/input.h"
+#include "input/reach_drag.h"
 #include "platform/win/controls.h"
 #include "platform/win/paths.h"
 #include "platform/d3d/gl_view.h"
@@ -55,6 +57,7 @@ MainWindow::MainWindow() {
     setWindowIcon(QIcon(QStringLiteral(":/kavelin/kavelin.svg")));
     setFocusPolicy(Qt::ClickFocus);
     setAcceptDrops(true);
+    Gizmoflg = GizmosShown() ? 1 : 0;
     setMenuBar(LoadMainMenu(this));
     for (QAction* a : menuBar()->findChildren<QAction*>()) {
         const int id = a->property("commandId").toInt();
@@ -264,14 +267,17 @@ namespace {
 // What a drag may change, from its press on, and how it edits.
 PoseCapture gDragBefore;
 int32_t gDragMode = 0;
+MOTIONOBJ* gDragPart = nullptr;  // the part the step is named after
 
 // A drag is one undo step from its press to its release. While playback
 // runs, the next step overwrites what a drag did, so nothing is recorded.
 void EndDrag() {
     if (Downflg != 1 || !Cha.pTop) return;
     if (Cha.Playing == 1 || gDragBefore.parts.empty()) return;
-    const QString what = gDragMode == 0 ? QStringLiteral("回転 %1") : QStringLiteral("移動 %1");
-    const QString text = what.arg(PartText(gDragBefore.parts.front().part));
+    const QString what = gDragMode == 0   ? QStringLiteral("回転 %1")
+                         : gDragMode == 1 ? QStringLiteral("移動 %1")
+                                          : QStringLiteral("IK %1");
+    const QString text = what.arg(PartText(gDragPart ? gDragPart : gDragBefore.parts.front().part));
     RecordPoseChange(text, std::move(gDragBefore));
     gDragBefore = {};
 }
@@ -283,16 +289,28 @@ void OnLButtonDown(HWND window, int x, int y) {
     // A release outside the window went unseen: that drag ends here.
     EndDrag();
     pt = {x, y};
-    if (Cha.pTop) SelectParts(Cha.pTop, Cha.pTop, pt.x, pt.y);
+    // A press on the selected part's ring or arrow picks nothing yet: a
+    // click there picks at the release, a drag turns or moves with it.
+    const bool onGizmo = Cha.pTop && GizmoPress(pt.x, pt.y);
+    if (Cha.pTop && !onGizmo) SelectParts(Cha.pTop, Cha.pTop, pt.x, pt.y);
     ShowSelection();
     Downflg = 1;
     gDragMode = Modeflg;
     if (pGet) gDragBefore = CapturePartPose(pGet);
+    gDragPart = pGet;
+    // A reach turns the parent and the grandparent: the step keeps those.
+    if (ReachPress(pt.x, pt.y)) gDragBefore = CapturePartPose(ReachChainTop());
 }
 
 void OnLButtonUp() {
     EndDrag();
     Downflg = 0;
+    ReachRelease();
+    POINT click;
+    if (GizmoRelease(&click) && Cha.pTop) {
+        SelectParts(Cha.pTop, Cha.pTop, click.x, click.y);
+        ShowSelection();
+    }
 }
 
 void OnRButtonDblClk() {
@@ -442,6 +460,10 @@ void OnCommand(HWND window, int id) {
         }
         case IDM_ONION:
             Toggle(window, &Onionflg, IDM_ONION);
+            break;
+        case IDM_GIZMOS:
+            Toggle(window, &Gizmoflg, IDM_GIZMOS);
+            SetGizmosShown(Gizmoflg == 1);
             break;
         case IDM_COPY_POSE:
         case IDM_COPY_PART_POSE:

@@ -1,6 +1,9 @@
 // Drag editing of the selected part (see input.h).
 #include "input.h"
 
+#include "gizmo_drag.h"
+#include "reach_drag.h"
+
 static D3DXMATRIX* AxisRotation(D3DXMATRIX* out, int32_t axis, float angle) {
     switch (axis) {
         case 1:
@@ -15,6 +18,8 @@ static D3DXMATRIX* AxisRotation(D3DXMATRIX* out, int32_t axis, float angle) {
 
 void UpdateProc(_MOTIONDATA*) {
     if (!pGet) return;
+    // A press on a ring, an arrow or (in IK mode) a marker drags with the cursor itself.
+    if (GizmoDragStep(checkpt) || ReachDragStep(checkpt)) return;
     if (Modeflg == 0) {
         D3DXMATRIX r;
         if (!AxisRotation(&r, Zikuflg, rtXYZ * kDegToRad)) return;

@@ -18,7 +18,7 @@
 #include "render/view_state.h"
 
 // Edit mode, set by the pose panel.
-extern int32_t Modeflg;     // 0 rotate, 1 move
+extern int32_t Modeflg;     // 0 rotate, 1 move, 2 IK (reach_drag.h)
 extern int32_t Zikuflg;     // axis: 1 X, 2 Y, 3 Z
 extern int32_t NoChildflg;  // 1 = rotating a part leaves its children's world orientation alone
 

@@ -1,6 +1,7 @@
 // Mouse polling and picking (see input.h).
 #include <cmath>
 
+#include "gizmo_drag.h"
 #include "input.h"
 #include "platform/d3d/d3d9.h"
 #include "platform/win/dinput.h"
@@ -10,6 +11,7 @@ IDirectInputDevice8* g_pMouseDevice = nullptr;
 
 int32_t InitDinput(HWND window) {
     FramePoll = GetMouse;
+    GizmoKindNow = GizmoKindForMode;
     if (FAILED(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, &g_pDInput, nullptr))) return E_FAIL;
     if (FAILED(g_pDInput->CreateDevice(GUID_SysMouse, &g_pMouseDevice, nullptr))) return E_FAIL;
     if (FAILED(g_pMouseDevice->SetDataFormat(&c_dfDIMouse2))) return E_FAIL;
@@ -22,6 +24,7 @@ int32_t InitDinput(HWND window) {
 
 void ReleaseDinput() {
     FramePoll = nullptr;
+    GizmoKindNow = nullptr;
     if (g_pMouseDevice) g_pMouseDevice->Unacquire();
     if (g_pDInput) {
         g_pDInput->Release();

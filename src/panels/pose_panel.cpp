@@ -2,7 +2,9 @@
 #include "pose_panel.h"
 
 #include "edits.h"
+#include "input/gizmo_drag.h"
 #include "input/input.h"
+#include "input/reach_drag.h"
 #include "pages.h"
 #include "part_views.h"
 #include "playback/anime.h"
@@ -31,6 +33,7 @@ const DlgItem kItems1[] = {
     {Ctl::CheckBox, IDC_Y_AXIS, "Y軸モード", 68, 76, 47, 10},
     {Ctl::CheckBox, IDC_Z_AXIS, "Z軸モード", 115, 76, 47, 10},
     {Ctl::AutoCheckBox, IDC_NO_CHILD, "回転時に子を回転させない", 19, 92, 101, 10},
+    {Ctl::CheckBox, IDC_REACH_MODE, "IKモード", 124, 92, 48, 10},
     {Ctl::Button, IDC_HALF_TURN, "180°回転", 19, 105, 124, 14},
     {Ctl::Button, IDC_CLEAR_PART, "現在のパーツをクリア", 0, 121, 78, 14},
     {Ctl::Button, IDC_CLEAR_ALL, "全てのパーツをクリア", 89, 122, 81, 14},
@@ -78,9 +81,11 @@ void Play(HWND page) {
     ShowSelection();
 }
 
-void SetMode(HWND page, int on, int off, int32_t mode) {
-    CheckDlgButton(page, on, true);
-    CheckDlgButton(page, off, false);
+// Rotate, move and IK mode: one of the three checked.
+void SetMode(HWND page, int32_t mode) {
+    CheckDlgButton(page, IDC_ROTATE_MODE, mode == 0);
+    CheckDlgButton(page, IDC_MOVE_MODE, mode == 1);
+    CheckDlgButton(page, IDC_REACH_MODE, mode == kReachMode);
     Modeflg = mode;
 }
 
@@ -113,6 +118,10 @@ INT_PTR DialogProc1(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
             ComboSelect(page, IDC_PART_LIST, 0);
             CheckDlgButton(page, IDC_ROTATE_MODE, true);
             CheckDlgButton(page, IDC_X_AXIS, true);
+            // A ring or an arrow taken in the view chooses the axis here too.
+            g_ShowDragAxis = [] {
+                if (HWND pose = g_hwnd_Dlg[kPosePage]) SetAxis(pose, Zikuflg);
+            };
             SetDlgItemInt(page, IDC_PLAY_FROM, No);
             SetDlgItemInt(page, IDC_PLAY_TO, No);
             SetDlgItemInt(page, IDC_SLOT, No);
@@ -182,10 +191,13 @@ INT_PTR DialogProc1(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
                     NoChildflg = IsDlgButtonChecked(page, IDC_NO_CHILD) ? 1 : 0;
                     break;
                 case IDC_ROTATE_MODE:
-                    SetMode(page, IDC_ROTATE_MODE, IDC_MOVE_MODE, 0);
+                    SetMode(page, 0);
                     break;
                 case IDC_MOVE_MODE:
-                    SetMode(page, IDC_MOVE_MODE, IDC_ROTATE_MODE, 1);
+                    SetMode(page, 1);
+                    break;
+                case IDC_REACH_MODE:
+                    SetMode(page, kReachMode);
                     break;
                 case IDC_X_AXIS:
                     SetAxis(page, 1);

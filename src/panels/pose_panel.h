@@ -22,6 +22,7 @@ enum : int {
     IDC_Z_AXIS = 1024,       // "Z軸モード"
     IDC_HOME = 1027,         // "現在の全てのパーツ座標を初期配置に変更"
     IDC_HALF_TURN = 1032,    // "180°回転"
+    IDC_REACH_MODE = 1033,   // "IKモード"
     IDC_RED = 1050,          // background colour, with up-downs
     IDC_GREEN = 1051,
     IDC_BLUE = 1052,

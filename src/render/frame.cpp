@@ -77,6 +77,7 @@ void DrawFrame(_MOTIONDATA* data) {
     Sizeflg = 0;
     if (STRflg != 0) Debug(data);
     CharaLine(data);
+    DrawGizmo();
 
     // Lights the next frame: from the eye's position vector towards the origin.
     Light.Position = CameraPos * 2.0f;

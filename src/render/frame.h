@@ -38,6 +38,9 @@ void DrawLine();
 // Markers, the selected part's axes and box over everything; keeps mSiten.
 void CharaLine(_MOTIONDATA* data);
 void DrawSphere(MOTIONOBJ* node, MOTIONOBJ* parent);
+// The selected part's rings or arrows (gizmo.h) over everything else, from
+// the frame's own camera (gizmo_draw.cpp).
+void DrawGizmo();
 // The 12 edges of the box with opposite corners a and b, into PLINE.
 void BBOXLINE(const D3DXVECTOR3* a, const D3DXVECTOR3* b);
 extern COLOR_LINE PLINE[24];

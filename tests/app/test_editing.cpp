@@ -35,7 +35,9 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "files/modfile.h"
+#include "input/gizmo_drag.h"
 #include "input/input.h"
+#include "input/reach_drag.h"
 #include "panels/anime_panel.h"
 #include "panels/file_commands.h"
 #include "panels/pages.h"
@@ -56,6 +58,7 @@
 #include "playback/anime.h"
 #include "qt_app_environment.h"
 #include "render/frame.h"
+#include "render/gizmo.h"
 
 // Readable failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -456,6 +459,81 @@ TEST_F(Editing, ADragUndoneWithCtrlZIsBackBitForBitAndCtrlYDoesItAgain) {
         ASSERT_TRUE(Poses() == before) << c.step;
         EXPECT_FALSE(Action(IDM_UNDO)->isEnabled());
     }
+}
+
+TEST_F(Editing, RingArrowAndIkDragsAreOneStepEachUndoneBitForBit) {
+    // Where a press takes handle `handle` of the selected part's gizmo, clear of every marker.
+    auto onHandle = [](int32_t kind, int handle) {
+        const GizmoView v = CurrentGizmoView();
+        const Gizmo g = BuildGizmo(pGet, kind, v);
+        for (int k = 0; k < kRingSegments; ++k) {
+            const float t = float(k) / kRingSegments;
+            const D3DXVECTOR3 w = kind == kGizmoRings
+                                      ? RingPoint(g, handle, k)
+                                      : g.origin + (ArrowTip(g, handle) - g.origin) * (0.3f + 0.7f * t);
+            D3DXVECTOR3 s;
+            D3DXVec3Project(&s, &w, &v.viewport, &v.proj, &v.view, nullptr);
+            const QPoint at(int(std::lround(s.x)), int(std::lround(s.y)));
+            if (GizmoHandleAt(g, v, float(at.x()), float(at.y())) == handle && !MarkerNear(at.x(), at.y()))
+                return at;
+        }
+        return QPoint(-1, -1);
+    };
+    struct Case {
+        const char* part;
+        int mode;
+        int32_t kind;  // the gizmo taken, or none: the marker itself (IK)
+        int handle;
+        const char* step;
+    } cases[] = {
+        {"右腕", IDC_ROTATE_MODE, kGizmoRings, 2, "回転 "},
+        {"右腕", IDC_ROTATE_MODE, kGizmoRings, 3, "回転 "},
+        {"右腕", IDC_MOVE_MODE, kGizmoArrows, 0, "移動 "},
+        {"右手", IDC_REACH_MODE, kGizmoNone, -1, "IK "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        MOTIONOBJ* part = Named(c.part);
+        ASSERT_NE(part, nullptr);
+        Pick(part);
+        Click(PosePage(), c.mode);
+        Frames(2);  // the follow camera settles on the part
+        const QPoint at = c.kind == kGizmoNone ? Marker(part) : onHandle(c.kind, c.handle);
+        ASSERT_GE(at.x(), 0) << "no free place on the handle";
+        const std::vector<PoseBits> before = Poses();
+        QCursor::setPos(g_view->mapToGlobal(at));
+        QTest::mousePress(g_view, Qt::LeftButton, {}, at);
+        ASSERT_EQ(pGet, part);
+        for (int i = 1; i <= 4; ++i) {
+            QCursor::setPos(g_view->mapToGlobal(at + QPoint(5 * i, -4 * i)));
+            Frames(1);
+        }
+        QTest::mouseRelease(g_view, Qt::LeftButton, {}, at + QPoint(20, -16));
+        Frames(1);
+        const std::vector<PoseBits> after = Poses();
+        ASSERT_FALSE(after == before) << "the drag moved nothing";
+        EXPECT_EQ(Action(IDM_UNDO)->text(), U("元に戻す: ") + U(c.step) + PartText(part));
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(Poses() == before);
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_TRUE(Poses() == after);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_FALSE(Action(IDM_UNDO)->isEnabled()) << "one step a drag";
+    }
+    Click(PosePage(), IDC_ROTATE_MODE);
+}
+
+TEST_F(Editing, TheGizmoSwitchIsKeptInTheSettings) {
+    ASSERT_TRUE(Action(IDM_GIZMOS)->isChecked());
+    EXPECT_EQ(Gizmoflg, 1);
+    Action(IDM_GIZMOS)->trigger();
+    Frames(1);
+    EXPECT_EQ(Gizmoflg, 0);
+    EXPECT_FALSE(Action(IDM_GIZMOS)->isChecked());
+    EXPECT_FALSE(GizmosShown());
+    Action(IDM_GIZMOS)->trigger();
+    EXPECT_EQ(Gizmoflg, 1);
+    EXPECT_TRUE(GizmosShown());
 }
 
 TEST_F(Editing, ADeleteUndoneGivesATreeThatSavesTheSameBytes) {

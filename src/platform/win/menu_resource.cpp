@@ -77,6 +77,7 @@ QMenuBar* LoadMainMenu(QWidget* parent) {
     Add(view, {u"文字を表示", IDM_TEXT, 1});
     Add(view, {u"タイムラインを表示", IDM_TIMELINE, 1});
     Add(view, {u"オニオンスキン", IDM_ONION, 0});
+    Add(view, {u"ギズモを表示", IDM_GIZMOS, GizmosShown() ? 1 : 0});
 
     QMenu* play = bar->addMenu(QStringLiteral("再生"));
     Add(play, {u"再生／停止", IDM_PLAY_STOP, -1}, {QKeySequence(Qt::Key_Space)});

@@ -55,6 +55,7 @@ enum : int {
     // "表示"
     IDM_TIMELINE = 40042,  // "タイムラインを表示" (checked at start)
     IDM_ONION = 40043,     // "オニオンスキン"
+    IDM_GIZMOS = 40044,    // "ギズモを表示" (checked as the settings keep it)
     // "再生"
     IDM_PLAY_STOP = 40110,  // "再生／停止" (Space): the range of the page in front
     IDM_NEXT_SLOT = 40111,  // "次の保存番号" (Page Up)

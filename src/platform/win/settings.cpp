@@ -35,6 +35,10 @@ void ForgetRecentFile(const QString& path) {
     Keep(list);
 }
 
+bool GizmosShown() { return Store().value(QStringLiteral("view/gizmos"), true).toBool(); }
+
+void SetGizmosShown(bool shown) { Store().setValue(QStringLiteral("view/gizmos"), shown); }
+
 int RecoveryIntervalSeconds() {
     bool ok = false;
     const int seconds = Store().value(QStringLiteral("recovery/intervalSeconds")).toInt(&ok);

@@ -18,3 +18,8 @@ void ForgetRecentFile(const QString& path);
 constexpr int kRecoveryIntervalDefault = 120;
 constexpr int kRecoveryIntervalMin = 5;
 int RecoveryIntervalSeconds();
+
+// Whether the view shows the selected part's rings and arrows
+// (`view/gizmos`; shown when unset).
+bool GizmosShown();
+void SetGizmosShown(bool shown);
