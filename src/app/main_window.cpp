@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "export/gltf_export.h"
+#include "input/drag_motion.h"
 #include "input/input.h"
 #include "platform/win/controls.h"
 #include "platform/win/paths.h"
@@ -262,6 +263,8 @@ int32_t gDragMode = 0;
 // runs, the next step overwrites what a drag did, so nothing is recorded.
 void EndDrag() {
     if (Downflg != 1 || !Cha.pTop) return;
+    // The motion polled since the last frame belongs to this drag.
+    ApplyDragMotion();
     if (Cha.Playing == 1 || gDragBefore.parts.empty()) return;
     const QString what = gDragMode == 0 ? QStringLiteral("回転 %1") : QStringLiteral("移動 %1");
     const QString text = what.arg(PartText(gDragBefore.parts.front().part));

@@ -1,6 +1,7 @@
 // Mouse polling and picking (see input.h).
 #include <cmath>
 
+#include "drag_motion.h"
 #include "input.h"
 #include "platform/d3d/d3d9.h"
 #include "platform/win/dinput.h"
@@ -52,10 +53,12 @@ int32_t GetMouse() {
     }
     if (!g_hwnd || GetFocus() != g_hwnd) return 0;
 
-    if (Down(s, 0))
+    if (Down(s, 0)) {
         rtXYZ = Modeflg == 0 ? float(s.lX) / 5.0f : Modeflg == 1 ? float(s.lX) / 100.0f : rtXYZ;
-    else
+        if (Downflg == 1) GatherDragMotion(s.lX);
+    } else {
         rtXYZ = 0.0f;
+    }
     if (Down(s, 1)) {
         CameraY += float(s.lX) / 4.0f;
         CameraX += float(s.lY) / 4.0f;

@@ -282,8 +282,8 @@ protected:
         Frames(1);
     }
     // A left drag in the view from the part's marker, the mouse moving
-    // `counts` to the right between polls: one drag step, taken in the one
-    // frame in which the cursor has moved.
+    // `counts` to the right between polls while the button is held: every
+    // poll's counts reach the part.
     void Drag(const MOTIONOBJ* part, int counts) {
         const QPoint at = Marker(part);
         Press(part);
