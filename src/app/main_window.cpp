@@ -19,6 +19,7 @@
 #include "export/gltf_export.h"
 #include "input/drag_motion.h"
 #include "input/input.h"
+#include "input/mesh_pick.h"
 #include "platform/win/controls.h"
 #include "platform/win/paths.h"
 #include "platform/d3d/gl_view.h"
@@ -279,7 +280,7 @@ void OnLButtonDown(HWND window, int x, int y) {
     // A release outside the window went unseen: that drag ends here.
     EndDrag();
     pt = {x, y};
-    if (Cha.pTop) SelectParts(Cha.pTop, Cha.pTop, pt.x, pt.y);
+    if (Cha.pTop) PickAt(Cha.pTop, pt.x, pt.y);
     ShowSelection();
     Downflg = 1;
     gDragMode = Modeflg;

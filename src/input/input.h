@@ -4,7 +4,8 @@
 // Once per drawn frame GetMouse turns the mouse's motion since the last poll
 // into the drag amount rtXYZ, the camera orbit and zoom, and the toon light.
 // A left press in the view picks the part whose origin lies within 10 pixels
-// and starts a drag; the motion polled until the release drags the part
+// (or else the part whose surface is under the cursor, mesh_pick.h) and
+// starts a drag; the motion polled until the release drags the part
 // (drag_motion.h).
 #pragma once
 

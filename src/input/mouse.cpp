@@ -3,6 +3,7 @@
 
 #include "drag_motion.h"
 #include "input.h"
+#include "mesh_pick.h"
 #include "platform/d3d/d3d9.h"
 #include "platform/win/dinput.h"
 
@@ -82,14 +83,7 @@ void SelectParts(MOTIONOBJ* part, MOTIONOBJ* parent, int32_t x, int32_t y) {
 }
 
 void Parts2D(MOTIONOBJ* part, D3DXVECTOR3 worldPos, int32_t x, int32_t y) {
-    // Without a device the view's own viewport (what every frame sets).
-    D3DVIEWPORT9 vp = {0, 0, DWORD(ViewWidth), DWORD(ViewHeight), 0.0f, 1.0f};
-    if (lpD3DDevice) lpD3DDevice->GetViewport(&vp);
-    D3DXVECTOR3 s;
-    D3DXVec3Project(&s, &worldPos, &vp, &mProj, &mView, nullptr);
-    const float dx = s.x - float(x), dy = s.y - float(y);
-    const float d = std::sqrt(dx * dx + dy * dy);
-    if (d < 10.0f) {
+    if (MarkerDistance(worldPos, x, y) < 10.0f) {
         pGet = part;
         if (g_SelectInLists) g_SelectInLists(part);
     }
