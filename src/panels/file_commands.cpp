@@ -19,6 +19,7 @@
 #include "render/meshes.h"
 #include "render/mod_load.h"
 #include "music_doc.h"
+#include "stored_range.h"
 
 namespace {
 
@@ -268,11 +269,12 @@ bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& path, b
             return false;
     }
     // The old parts are gone; the root is the selection now. The figure stands
-    // at its initial placement, the slots it holds are marked, and the history
-    // starts afresh with the file as saved.
+    // at its initial placement, the slots it holds are marked and make the
+    // play ranges, and the history starts afresh with the file as saved.
     pGet = data->pTop;
     AllClear(data, data->pTop, data->pTop);
     FindStoredSlots(data->pTop, SlotStored);
+    PlayStoredSlots();
     gDocumentPath = path;
     if (!path.isEmpty()) NoteRecentFile(path);
     ClearHistory();

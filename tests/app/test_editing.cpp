@@ -818,6 +818,34 @@ TEST_F(Editing, SpacePlaysTheRangeOfThePageInFrontAndStopsIt) {
     }
 }
 
+TEST_F(Editing, SpaceOnTheFreshlyOpenedDemoPlaysItsDanceFromEitherPage) {
+    struct Case {
+        int page, mode;
+    };
+    for (const Case& c : {Case{kPosePage, 2}, Case{kAnimePage, 3}}) {
+        ShowPage(c.page);
+        EXPECT_EQ(GetDlgItemInt(g_hwnd_Dlg[c.page], IDC_PLAY_FROM, 3), 0) << c.page;
+        EXPECT_EQ(GetDlgItemInt(g_hwnd_Dlg[c.page], IDC_PLAY_TO, 3), 7) << c.page;
+        prompter.shown.clear();
+        Key(Qt::Key_Space);
+        EXPECT_TRUE(prompter.shown.empty()) << "no message";
+        EXPECT_EQ(Btflg, c.mode) << c.page;
+        Frames(3);
+        EXPECT_EQ(Cha.Playing, 1) << c.page;
+        EXPECT_EQ(Cha.StartNo, 0) << c.page;
+        EXPECT_EQ(Cha.EndNo, 7) << c.page;
+        Key(Qt::Key_Space);
+        EXPECT_EQ(Cha.Playing, 0) << c.page;
+    }
+    // A new character keeps the ranges as they are.
+    ChooseFromMenu(IDM_NEW);
+    ASSERT_EQ(CountParts(Cha.pTop), 1);
+    for (int page : {kPosePage, kAnimePage}) {
+        EXPECT_EQ(GetDlgItemInt(g_hwnd_Dlg[page], IDC_PLAY_FROM, 3), 0) << page;
+        EXPECT_EQ(GetDlgItemInt(g_hwnd_Dlg[page], IDC_PLAY_TO, 3), 7) << page;
+    }
+}
+
 TEST_F(Editing, UndoWhilePlayingStopsThePlaybackFirst) {
     MOTIONOBJ* part = ClearPart();
     const D3DXMATRIX before = part->mRot;

@@ -10,11 +10,14 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <vector>
 
 #include "files/mod_images.h"
 #include "files/recorders.h"
 #include "model/small_stack.h"
+#include "panels/anime_panel.h"
 #include "panels/file_commands.h"
+#include "panels/pose_panel.h"
 #include "platform/win/paths.h"
 #include "platform/win/sjis.h"
 
@@ -123,6 +126,33 @@ TEST_F(FileCommands, SaveThenLoadWithMessagesAndTheMissingFileList) {
               QStringLiteral(".\\a.x\n..\\models\\b.x\n上記のファイルが見つかりません"));
     EXPECT_EQ(prompter.shown[2].caption, QStringLiteral("読込失敗"));
     EXPECT_EQ(QDir::currentPath(), QString::fromLocal8Bit(CurrentPath));
+}
+
+TEST_F(FileCommands, OpeningAFileThatHoldsPosesPlaysFromItsFirstToItsLastStoredSlot) {
+    Nost = Noen = FNost = FNoen = 0;
+    struct Case {
+        const char* what;
+        std::vector<int> posed;
+        int from, to;  // both pages' ranges after the opening
+    } cases[] = {
+        {"poses in 3 and 9", {3, 9}, 3, 9},
+        {"one pose, in 5", {5}, 5, 5},
+        {"poses in the first and the last slot", {0, 199}, 0, 199},
+        {"no pose: the ranges stay as they were", {}, 0, 199},
+    };
+    for (const Case& c : cases) {
+        FreshDocument doc;
+        MOTIONOBJ* a = AddChild(doc.root(), "A");
+        for (int n : c.posed) D3DXMatrixRotationX(&a->mSlotRot[n], 0.5f);
+        Choose("poses.mod");
+        FileSave(&Cha, doc.root(), doc.root());
+        FileLoad(&Cha, doc.root(), doc.root());
+        ASSERT_EQ(CountParts(Cha.pTop), 2) << c.what;
+        EXPECT_EQ(Nost, c.from) << c.what;
+        EXPECT_EQ(Noen, c.to) << c.what;
+        EXPECT_EQ(FNost, c.from) << c.what;
+        EXPECT_EQ(FNoen, c.to) << c.what;
+    }
 }
 
 TEST_F(FileCommands, UnreadableMeshesAreListedWithTheirReason) {
