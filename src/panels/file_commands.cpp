@@ -19,7 +19,6 @@
 #include "render/meshes.h"
 #include "render/mod_load.h"
 #include "music_doc.h"
-#include "stored_range.h"
 
 namespace {
 
@@ -274,7 +273,13 @@ bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& path, b
     pGet = data->pTop;
     AllClear(data, data->pTop, data->pTop);
     FindStoredSlots(data->pTop, SlotStored);
-    PlayStoredSlots();
+    int first = -1, last = -1;
+    for (int n = 0; n < kSlotCount; ++n) {
+        if (!SlotStored[n]) continue;
+        if (first < 0) first = n;
+        last = n;
+    }
+    if (first >= 0) gLoadView->PlayRange(first, last);
     gDocumentPath = path;
     if (!path.isEmpty()) NoteRecentFile(path);
     ClearHistory();

@@ -15,9 +15,7 @@
 #include "files/mod_images.h"
 #include "files/recorders.h"
 #include "model/small_stack.h"
-#include "panels/anime_panel.h"
 #include "panels/file_commands.h"
-#include "panels/pose_panel.h"
 #include "platform/win/paths.h"
 #include "platform/win/sjis.h"
 
@@ -52,7 +50,8 @@ public:
 class RecordingView : public LoadView {
 public:
     int refills = 0;
-    QString shape;  // the tree handed over, as "name(child,child)"
+    std::vector<std::pair<int, int>> ranges;  // to play, one a file with poses
+    QString shape;                            // the tree handed over, as "name(child,child)"
     void Refill(const _MOTIONDATA* data) override {
         ++refills;
         shape.clear();
@@ -69,6 +68,7 @@ public:
         });
         for (int64_t k = 0; k < prev; ++k) shape += QLatin1Char(')');
     }
+    void PlayRange(int first, int last) override { ranges.push_back({first, last}); }
 };
 
 class FileCommands : public ::testing::Test {
@@ -129,16 +129,16 @@ TEST_F(FileCommands, SaveThenLoadWithMessagesAndTheMissingFileList) {
 }
 
 TEST_F(FileCommands, OpeningAFileThatHoldsPosesPlaysFromItsFirstToItsLastStoredSlot) {
-    Nost = Noen = FNost = FNoen = 0;
+    using Ranges = std::vector<std::pair<int, int>>;
     struct Case {
         const char* what;
         std::vector<int> posed;
-        int from, to;  // both pages' ranges after the opening
+        Ranges ranges;  // what the panels are told to play
     } cases[] = {
-        {"poses in 3 and 9", {3, 9}, 3, 9},
-        {"one pose, in 5", {5}, 5, 5},
-        {"poses in the first and the last slot", {0, 199}, 0, 199},
-        {"no pose: the ranges stay as they were", {}, 0, 199},
+        {"poses in 3 and 9", {3, 9}, {{3, 9}}},
+        {"one pose, in 5", {5}, {{5, 5}}},
+        {"poses in the first and the last slot", {0, 199}, {{0, 199}}},
+        {"no pose: nothing to play", {}, {}},
     };
     for (const Case& c : cases) {
         FreshDocument doc;
@@ -146,13 +146,14 @@ TEST_F(FileCommands, OpeningAFileThatHoldsPosesPlaysFromItsFirstToItsLastStoredS
         for (int n : c.posed) D3DXMatrixRotationX(&a->mSlotRot[n], 0.5f);
         Choose("poses.mod");
         FileSave(&Cha, doc.root(), doc.root());
+        view.ranges.clear();
         FileLoad(&Cha, doc.root(), doc.root());
         ASSERT_EQ(CountParts(Cha.pTop), 2) << c.what;
-        EXPECT_EQ(Nost, c.from) << c.what;
-        EXPECT_EQ(Noen, c.to) << c.what;
-        EXPECT_EQ(FNost, c.from) << c.what;
-        EXPECT_EQ(FNoen, c.to) << c.what;
+        EXPECT_EQ(view.ranges, c.ranges) << c.what;
     }
+    view.ranges.clear();
+    NewDocument(&Cha);
+    EXPECT_TRUE(view.ranges.empty()) << "a new character";
 }
 
 TEST_F(FileCommands, UnreadableMeshesAreListedWithTheirReason) {
