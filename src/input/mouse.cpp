@@ -1,10 +1,7 @@
 // Mouse polling and picking (see input.h).
-#include <cmath>
-
 #include "drag_motion.h"
 #include "input.h"
 #include "mesh_pick.h"
-#include "platform/d3d/d3d9.h"
 #include "platform/win/dinput.h"
 
 IDirectInput8* g_pDInput = nullptr;
