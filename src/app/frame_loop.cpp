@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include "input/drag_motion.h"
 #include "input/input.h"
 #include "music_playback.h"
 #include "platform/d3d/gl_view.h"
@@ -28,15 +29,7 @@ DWORD FrameRest(DWORD start, DWORD end) {
 
 void RunFrame() {
     st = timeGetTime();
-    if (Downflg == 1 && g_hwnd) {
-        GetCursorPos(&checkpt);
-        ScreenToClient(g_hwnd, &checkpt);
-        if (checkpt.x != pt.x || checkpt.y != pt.y) {
-            UpdateProc(&Cha);
-            GetCursorPos(&pt);
-            ScreenToClient(g_hwnd, &pt);
-        }
-    }
+    DragStep();
     if (Cha.pTop) {
         Trans(Cha.pTop, Cha.pTop);
         Gousei(Cha.pTop, Cha.pTop);

@@ -17,8 +17,10 @@
 #include <cstring>
 
 #include "export/gltf_export.h"
+#include "input/drag_motion.h"
 #include "input/gizmo_drag.h"
 #include "input/input.h"
+#include "input/mesh_pick.h"
 #include "input/reach_drag.h"
 #include "platform/win/controls.h"
 #include "platform/win/paths.h"
@@ -273,6 +275,8 @@ MOTIONOBJ* gDragPart = nullptr;  // the part the step is named after
 // runs, the next step overwrites what a drag did, so nothing is recorded.
 void EndDrag() {
     if (Downflg != 1 || !Cha.pTop) return;
+    // The motion polled since the last frame belongs to this drag.
+    ApplyDragMotion();
     if (Cha.Playing == 1 || gDragBefore.parts.empty()) return;
     const QString what = gDragMode == 0   ? QStringLiteral("回転 %1")
                          : gDragMode == 1 ? QStringLiteral("移動 %1")
@@ -292,7 +296,7 @@ void OnLButtonDown(HWND window, int x, int y) {
     // A press on the selected part's ring or arrow picks nothing yet: a
     // click there picks at the release, a drag turns or moves with it.
     const bool onGizmo = Cha.pTop && GizmoPress(pt.x, pt.y);
-    if (Cha.pTop && !onGizmo) SelectParts(Cha.pTop, Cha.pTop, pt.x, pt.y);
+    if (Cha.pTop && !onGizmo) PickAt(Cha.pTop, pt.x, pt.y);
     ShowSelection();
     Downflg = 1;
     gDragMode = Modeflg;
@@ -308,7 +312,7 @@ void OnLButtonUp() {
     ReachRelease();
     POINT click;
     if (GizmoRelease(&click) && Cha.pTop) {
-        SelectParts(Cha.pTop, Cha.pTop, click.x, click.y);
+        PickAt(Cha.pTop, click.x, click.y);
         ShowSelection();
     }
 }

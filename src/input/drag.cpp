@@ -16,13 +16,15 @@ static D3DXMATRIX* AxisRotation(D3DXMATRIX* out, int32_t axis, float angle) {
     return nullptr;
 }
 
-void UpdateProc(_MOTIONDATA*) {
+void UpdateProc(_MOTIONDATA*) { DragBy(rtXYZ); }
+
+void DragBy(float amount) {
     if (!pGet) return;
     // A press on a ring, an arrow or (in IK mode) a marker drags with the cursor itself.
     if (GizmoDragStep(checkpt) || ReachDragStep(checkpt)) return;
     if (Modeflg == 0) {
         D3DXMATRIX r;
-        if (!AxisRotation(&r, Zikuflg, rtXYZ * kDegToRad)) return;
+        if (!AxisRotation(&r, Zikuflg, amount * kDegToRad)) return;
         // R first: the part turns about its own axis, its subtree with it.
         pGet->mRot = r * pGet->mRot;
         if (NoChildflg == 1 && pGet->pChild) {
@@ -34,13 +36,13 @@ void UpdateProc(_MOTIONDATA*) {
     } else if (Modeflg == 1) {
         switch (Zikuflg) {
             case 1:
-                pGet->vOffset.x += rtXYZ;
+                pGet->vOffset.x += amount;
                 break;
             case 2:
-                pGet->vOffset.y += rtXYZ;
+                pGet->vOffset.y += amount;
                 break;
             case 3:
-                pGet->vOffset.z += rtXYZ;
+                pGet->vOffset.z += amount;
                 break;
         }
     }

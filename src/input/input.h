@@ -4,8 +4,9 @@
 // Once per drawn frame GetMouse turns the mouse's motion since the last poll
 // into the drag amount rtXYZ, the camera orbit and zoom, and the toon light.
 // A left press in the view picks the part whose origin lies within 10 pixels
-// and starts a drag; the frame loop then calls UpdateProc in every frame in
-// which the cursor moved until the release.
+// (or else the part whose surface is under the cursor, mesh_pick.h) and
+// starts a drag; the motion polled until the release drags the part
+// (drag_motion.h).
 #pragma once
 
 #include <cstdint>
@@ -51,3 +52,6 @@ void Parts2D(MOTIONOBJ* part, D3DXVECTOR3 worldPos, int32_t x, int32_t y);
 
 // One drag edit step on pGet with the current rtXYZ.
 void UpdateProc(_MOTIONDATA* data);
+// One drag edit on pGet by `amount`: degrees about the chosen axis in rotate
+// mode, units along the parent's chosen axis in move mode.
+void DragBy(float amount);

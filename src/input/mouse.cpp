@@ -1,9 +1,10 @@
 // Mouse polling and picking (see input.h).
 #include <cmath>
 
+#include "drag_motion.h"
 #include "gizmo_drag.h"
 #include "input.h"
-#include "platform/d3d/d3d9.h"
+#include "mesh_pick.h"
 #include "platform/win/dinput.h"
 
 IDirectInput8* g_pDInput = nullptr;
@@ -55,10 +56,12 @@ int32_t GetMouse() {
     }
     if (!g_hwnd || GetFocus() != g_hwnd) return 0;
 
-    if (Down(s, 0))
+    if (Down(s, 0)) {
         rtXYZ = Modeflg == 0 ? float(s.lX) / 5.0f : Modeflg == 1 ? float(s.lX) / 100.0f : rtXYZ;
-    else
+        if (Downflg == 1) GatherDragMotion(s.lX);
+    } else {
         rtXYZ = 0.0f;
+    }
     if (Down(s, 1)) {
         CameraY += float(s.lX) / 4.0f;
         CameraX += float(s.lY) / 4.0f;
@@ -82,14 +85,7 @@ void SelectParts(MOTIONOBJ* part, MOTIONOBJ* parent, int32_t x, int32_t y) {
 }
 
 void Parts2D(MOTIONOBJ* part, D3DXVECTOR3 worldPos, int32_t x, int32_t y) {
-    // Without a device the view's own viewport (what every frame sets).
-    D3DVIEWPORT9 vp = {0, 0, DWORD(ViewWidth), DWORD(ViewHeight), 0.0f, 1.0f};
-    if (lpD3DDevice) lpD3DDevice->GetViewport(&vp);
-    D3DXVECTOR3 s;
-    D3DXVec3Project(&s, &worldPos, &vp, &mProj, &mView, nullptr);
-    const float dx = s.x - float(x), dy = s.y - float(y);
-    const float d = std::sqrt(dx * dx + dy * dy);
-    if (d < 10.0f) {
+    if (MarkerDistance(worldPos, x, y) < 10.0f) {
         pGet = part;
         if (g_SelectInLists) g_SelectInLists(part);
     }

@@ -284,11 +284,18 @@ bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& path, b
             return false;
     }
     // The old parts are gone; the root is the selection now. The figure stands
-    // at its initial placement, the slots it holds are marked, and the history
-    // starts afresh with the file as saved.
+    // at its initial placement, the slots it holds are marked and make the
+    // play ranges, and the history starts afresh with the file as saved.
     pGet = data->pTop;
     AllClear(data, data->pTop, data->pTop);
     FindStoredSlots(data->pTop, SlotStored);
+    int first = -1, last = -1;
+    for (int n = 0; n < kSlotCount; ++n) {
+        if (!SlotStored[n]) continue;
+        if (first < 0) first = n;
+        last = n;
+    }
+    if (first >= 0) gLoadView->PlayRange(first, last);
     gDocumentPath = path;
     if (!path.isEmpty()) NoteRecentFile(path);
     ClearHistory();

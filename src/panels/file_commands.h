@@ -16,6 +16,9 @@ public:
     virtual ~LoadView() = default;
     // The tree of `data` has just been replaced by a file's: show it.
     virtual void Refill(const _MOTIONDATA* /*data*/) {}
+    // The file just opened holds poses from slot `first` to slot `last`: the
+    // range to play. Not called for a file without poses or a new character.
+    virtual void PlayRange(int /*first*/, int /*last*/) {}
 };
 
 // The view the commands refill; SetLoadView(nullptr) restores the default.

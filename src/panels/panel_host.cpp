@@ -60,12 +60,23 @@ HWND CreatePanelHost(HWND mainWindow) {
     CreateTabCtrl(host, g_Num_tab);
     ++g_Num_tab;
     SetLoadView(PanelLoadView());
+    g_PlayRanges = SetPlayRanges;
     g_SelectInLists = SETCURSEL;
     return host;
 }
 
 void PlacePanelHost(HWND host, int clientWidth, int clientTop) {
     MoveWindow(host, clientWidth - kPanelWidth, clientTop, kPanelWidth, kPanelHeight);
+}
+
+void SetPlayRanges(int from, int to) {
+    Nost = FNost = from;
+    Noen = FNoen = to;
+    for (int page : {kPosePage, kAnimePage}) {
+        if (!g_hwnd_Dlg[page]) continue;
+        SetDlgItemInt(g_hwnd_Dlg[page], IDC_PLAY_FROM, from);
+        SetDlgItemInt(g_hwnd_Dlg[page], IDC_PLAY_TO, to);
+    }
 }
 
 void SetShownPlayRange(int from, int to) {

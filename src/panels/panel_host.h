@@ -19,7 +19,8 @@ extern HWND g_hwnd_Static;  // page container, id 2001
 extern int32_t g_Num_tab;   // first tab index; the main window increments it after CreateTabCtrl
 
 // Builds the whole panel (260 x 640) as a child of the main window: strip,
-// container and pages; installs the panels' load view and the picking hook.
+// container and pages; installs the panels' load view (with the ranges to
+// play of an opened file) and the picking hook.
 // The caller places it (x = client width - 260, just right of the view).
 HWND CreatePanelHost(HWND mainWindow);
 // Moves the panel to the right edge of a client area `clientWidth` wide.
@@ -28,6 +29,8 @@ void PlacePanelHost(HWND host, int clientWidth, int clientTop);
 // The strip, the container and the three pages inside `parent`; returns the strip.
 HWND CreateTabCtrl(HWND parent, int32_t firstTab);
 
+// Sets the ranges of the pose and the animation page to `from`..`to`.
+void SetPlayRanges(int from, int to);
 // Sets the range of the page in front (the pose page's when the part tree
 // page is in front), as its two "番号セット" would, to `from`..`to`.
 void SetShownPlayRange(int from, int to);

@@ -115,6 +115,9 @@ public:
         RebuildPartViews();
         if (HTREEITEM last = LastItem(nullptr)) TreeEnsureVisible(hTree, last);
     }
+    void PlayRange(int first, int last) override {
+        if (g_PlayRanges) g_PlayRanges(first, last);
+    }
 
 private:
     // The last item in walk order below `under` (the whole tree for null).
@@ -128,6 +131,8 @@ private:
 PanelView gView;
 
 }  // namespace
+
+void (*g_PlayRanges)(int first, int last) = nullptr;
 
 LoadView* PanelLoadView() { return &gView; }
 

@@ -42,8 +42,11 @@ void RemovePartEntries(const std::unordered_set<const MOTIONOBJ*>& parts);
 // Shows the part's new name in both lists (selecting it there) and on its item.
 void ShowRenamed(MOTIONOBJ* part, HTREEITEM item);
 
-// What a load shows: the tree view and both part lists filled anew.
+// What a load shows: the tree view and both part lists filled anew, and the
+// ranges to play of a file that holds poses, through g_PlayRanges.
 LoadView* PanelLoadView();
+// Sets the pages' ranges to play; null until the panel host sets it.
+extern void (*g_PlayRanges)(int first, int last);
 // FileLoad through the panel's view; true when the file was taken (the tree
 // and lists were refilled), false when it was refused and nothing changed.
 bool LoadChoreography();

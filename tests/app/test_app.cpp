@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "input/drag_motion.h"
 #include "input/input.h"
 #include "platform/d3d/gl_view.h"
 #include "platform/win/menu_resource.h"
@@ -263,7 +264,7 @@ TEST(FrameLoop, PadsEachFrameToSeventeenMillisecondsAcrossAClockWrap) {
     FreeTree(&Cha, nullptr, nullptr);
 }
 
-TEST(FrameLoop, DragStepRunsOnlyInFramesInWhichTheCursorMoved) {
+TEST(FrameLoop, DragStepAppliesTheGatheredMotionOnceWhetherTheCursorMovedOrNot) {
     ResetFlags();
     GameInit(&Cha);
     QMainWindow window;
@@ -284,23 +285,30 @@ TEST(FrameLoop, DragStepRunsOnlyInFramesInWhichTheCursorMoved) {
     clock.times = {0};
     SetClock(&clock);
     RunFrame();
-    // Composition ran, the drag did not.
+    // Composition ran; without gathered motion the drag did nothing, whatever
+    // the latest poll's amount.
     EXPECT_TRUE(a->vWorldPos == D3DXVECTOR3(1, 2, 3));
     EXPECT_TRUE(a->mRot == kIdentityMatrix);
+
+    // Motion gathered by the polls reaches the part in the next frame even
+    // though the cursor stands still, and only once.
+    g_DragCounts = 50;
+    RunFrame();
+    D3DXMATRIX turned;
+    D3DXMatrixRotationY(&turned, 10 * kDegToRad);
+    EXPECT_TRUE(a->mRot == turned);
+    EXPECT_EQ(g_DragCounts, 0);
+    RunFrame();
+    EXPECT_TRUE(a->mRot == turned);
 
     QCursor::setPos(QCursor::pos() + QPoint(5, 0));
     POINT moved;
     GetCursorPos(&moved);
     ScreenToClient(g_hwnd, &moved);
     ASSERT_NE(moved.x, pt.x) << "the platform cannot move the cursor";
-    {
-        RunFrame();
-        EXPECT_FALSE(a->mRot == kIdentityMatrix);
-        EXPECT_EQ(pt.x, moved.x);
-        const D3DXMATRIX once = a->mRot;
-        RunFrame();
-        EXPECT_TRUE(a->mRot == once);
-    }
+    RunFrame();
+    EXPECT_EQ(pt.x, moved.x) << "the drag step follows the cursor";
+    EXPECT_TRUE(a->mRot == turned) << "a move the polls did not see turns nothing";
     SetClock(nullptr);
     Downflg = 0;
     g_hwnd = nullptr;

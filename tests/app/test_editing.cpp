@@ -37,6 +37,7 @@
 #include "files/modfile.h"
 #include "input/gizmo_drag.h"
 #include "input/input.h"
+#include "input/mesh_pick.h"
 #include "input/reach_drag.h"
 #include "panels/anime_panel.h"
 #include "panels/file_commands.h"
@@ -285,8 +286,8 @@ protected:
         Frames(1);
     }
     // A left drag in the view from the part's marker, the mouse moving
-    // `counts` to the right between polls: one drag step, taken in the one
-    // frame in which the cursor has moved.
+    // `counts` to the right between polls while the button is held: every
+    // poll's counts reach the part.
     void Drag(const MOTIONOBJ* part, int counts) {
         const QPoint at = Marker(part);
         Press(part);
@@ -895,6 +896,34 @@ TEST_F(Editing, SpacePlaysTheRangeOfThePageInFrontAndStopsIt) {
     }
 }
 
+TEST_F(Editing, SpaceOnTheFreshlyOpenedDemoPlaysItsDanceFromEitherPage) {
+    struct Case {
+        int page, mode;
+    };
+    for (const Case& c : {Case{kPosePage, 2}, Case{kAnimePage, 3}}) {
+        ShowPage(c.page);
+        EXPECT_EQ(GetDlgItemInt(g_hwnd_Dlg[c.page], IDC_PLAY_FROM, 3), 0) << c.page;
+        EXPECT_EQ(GetDlgItemInt(g_hwnd_Dlg[c.page], IDC_PLAY_TO, 3), 7) << c.page;
+        prompter.shown.clear();
+        Key(Qt::Key_Space);
+        EXPECT_TRUE(prompter.shown.empty()) << "no message";
+        EXPECT_EQ(Btflg, c.mode) << c.page;
+        Frames(3);
+        EXPECT_EQ(Cha.Playing, 1) << c.page;
+        EXPECT_EQ(Cha.StartNo, 0) << c.page;
+        EXPECT_EQ(Cha.EndNo, 7) << c.page;
+        Key(Qt::Key_Space);
+        EXPECT_EQ(Cha.Playing, 0) << c.page;
+    }
+    // A new character keeps the ranges as they are.
+    ChooseFromMenu(IDM_NEW);
+    ASSERT_EQ(CountParts(Cha.pTop), 1);
+    for (int page : {kPosePage, kAnimePage}) {
+        EXPECT_EQ(GetDlgItemInt(g_hwnd_Dlg[page], IDC_PLAY_FROM, 3), 0) << page;
+        EXPECT_EQ(GetDlgItemInt(g_hwnd_Dlg[page], IDC_PLAY_TO, 3), 7) << page;
+    }
+}
+
 TEST_F(Editing, UndoWhilePlayingStopsThePlaybackFirst) {
     MOTIONOBJ* part = ClearPart();
     const D3DXMATRIX before = part->mRot;
@@ -1000,6 +1029,116 @@ TEST_F(Editing, ChoreographyDialogsOpenAtTheOpenFileNeverWhereTheLastMeshWasChos
 }
 
 // ---------------------------------------------------------------- a resized window
+
+// ---------------------------------------------------------------- picking in the view
+
+// A press and release in the view at `at`, the mouse standing still.
+void ClickView(QPoint at) {
+    QCursor::setPos(g_view->mapToGlobal(at));
+    QTest::mousePress(g_view, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(g_view, Qt::LeftButton, {}, at);
+}
+
+// Whether `at` lies 12 pixels or more from every marker.
+bool AwayFromMarkers(QPoint at, const std::vector<QPoint>& markers) {
+    for (const QPoint& m : markers)
+        if (QLineF(m, at).length() < 12.0) return false;
+    return true;
+}
+
+TEST_F(Editing, AClickOnEachPartsSurfaceAwayFromItsMarkerPicksIt) {
+    // The camera close on the upper body, which stays selected for every
+    // picture; no text over the parts.
+    MOTIONOBJ* const centre = Named("上半身");
+    ASSERT_NE(centre, nullptr);
+    STRflg = 0, Mz = -6;
+    // The follow camera aims where the last frame's selection stood: two
+    // frames with the centre selected put it back on the centre.
+    auto Settle = [&] {
+        pGet = centre;
+        Drawn();
+        Drawn();
+    };
+    std::vector<MOTIONOBJ*> left;
+    for (MOTIONOBJ* p = Cha.pTop->pChild; p; p = NextInWalk(p, Cha.pTop))
+        if (p->Mesh.lpMesh) left.push_back(p);
+    ASSERT_EQ(left.size(), 17u);
+    // Seen from four sides, each part shows itself somewhere.
+    for (float yaw : {135.0f, 315.0f, 45.0f, 225.0f}) {
+        CameraY = yaw;
+        Settle();
+        std::vector<QPoint> markers;
+        for (MOTIONOBJ* p = Cha.pTop->pChild; p; p = NextInWalk(p, Cha.pTop)) markers.push_back(Marker(p));
+        const QImage all = g_view->grabFramebuffer();
+        // Where a part is in front, the picture changes without its mesh.
+        std::vector<std::pair<MOTIONOBJ*, QPoint>> clicks;
+        for (MOTIONOBJ* p : left) {
+            XFILE none{};
+            std::swap(p->Mesh, none);
+            const QImage without = g_view->grabFramebuffer();
+            std::swap(p->Mesh, none);
+            auto shows = [&](QPoint at) {
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const QPoint q = at + QPoint(dx, dy);
+                        if (!all.rect().contains(q) || all.pixel(q) == without.pixel(q)) return false;
+                    }
+                return true;
+            };
+            bool found = false;
+            for (int y = 4; y < all.height() - 4 && !found; y += 2)
+                for (int x = 4; x < all.width() - 4 && !found; x += 2)
+                    if (shows({x, y}) && AwayFromMarkers({x, y}, markers)) {
+                        clicks.push_back({p, {x, y}});
+                        found = true;
+                    }
+        }
+        for (const auto& [part, at] : clicks) {
+            Settle();
+            pGet = Cha.pTop;
+            ClickView(at);
+            EXPECT_EQ(pGet, part) << PartText(part).toStdString() << " at " << at.x() << "," << at.y();
+            std::erase(left, part);
+        }
+    }
+    for (MOTIONOBJ* p : left)
+        ADD_FAILURE() << PartText(p).toStdString() << " never showed away from the markers";
+}
+
+TEST_F(Editing, EveryMarkerClickPicksAsBeforeAndEmptySpaceChangesNothing) {
+    cflg = 1;
+    for (float yaw : {135.0f, 45.0f}) {
+        CameraY = yaw;
+        Drawn();
+        for (MOTIONOBJ* p = Cha.pTop->pChild; p; p = NextInWalk(p, Cha.pTop)) {
+            const QPoint at = Marker(p);
+            // What the markers alone make of a press there.
+            pGet = Cha.pTop;
+            SelectParts(Cha.pTop, Cha.pTop, at.x(), at.y());
+            MOTIONOBJ* const before = pGet;
+            ASSERT_NE(before, Cha.pTop);
+            pGet = Cha.pTop;
+            ClickView(at);
+            EXPECT_EQ(pGet, before) << PartText(p).toStdString();
+        }
+    }
+    // Far from the figure, where the picture of the parts alone shows only
+    // the background: the selection stays.
+    MOTIONOBJ* part = ClearPart();
+    ASSERT_NE(part, nullptr);
+    Pick(part);
+    Lineflg = STRflg = 0;
+    Drawn();
+    const QImage picture = g_view->grabFramebuffer();
+    Lineflg = STRflg = 1;
+    for (const QPoint at : {QPoint(30, 30), QPoint(ViewWidth - 30, 30), QPoint(30, ViewHeight - 30),
+                            QPoint(ViewWidth - 30, ViewHeight - 30)}) {
+        ASSERT_EQ(picture.pixel(at) & 0xFFFFFF, 0x646464u) << at.x() << "," << at.y();
+        ClickView(at);
+        Frames(1);
+        ExpectSelectedEverywhere(part, "a click on empty space");
+    }
+}
 
 TEST_F(Editing, AResizedWindowsViewFillsItsAreaAndPickingHitsTheMarker) {
     // Wider and taller than at start, then narrower.

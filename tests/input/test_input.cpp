@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QWidget>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
+#include "input/drag_motion.h"
 #include "input/input.h"
 #include "model/small_stack.h"
 #include "model/tree_fixture.h"
@@ -165,6 +167,105 @@ TEST(MouseWithoutDevice, PollDoesNothingAndNeverCrashes) {
     EXPECT_EQ(GetMouse(), E_FAIL);
     EXPECT_FLOAT_EQ(rtXYZ, 1);
     EXPECT_FLOAT_EQ(Mz, -10);
+}
+
+// ---------------------------------------------------------------- drag motion
+
+// Frames of a left drag on part `a` as the frame loop runs them: the drag
+// step first, then the poll of the frame's drawing.
+class DragMotionTest : public MouseTest {
+protected:
+    void SetUp() override {
+        MouseTest::SetUp();
+        GameInit(&Cha);
+        OBJInit(Cha.pTop, "a");
+        a = Cha.pTop->pChild;
+        twin = *a;
+        pGet = a;
+        Modeflg = 0, Zikuflg = 2, NoChildflg = 0;
+        g_DragCounts = 0;
+        Downflg = 1;
+        GetCursorPos(&pt);
+        ScreenToClient(g_hwnd, &pt);
+    }
+    void TearDown() override {
+        Downflg = 0;
+        g_DragCounts = 0;
+        FreeTree(&Cha, nullptr, nullptr);
+        MouseTest::TearDown();
+    }
+    void Frame(int counts) {
+        DragStep();
+        PollOnce({counts, 0, 0, true, false, false});
+    }
+    // The part's turn about its own Y axis, in degrees.
+    float Turn() const {
+        const D3DXVECTOR3 x(1, 0, 0);
+        D3DXVECTOR3 out;
+        D3DXVec3TransformNormal(&out, &x, &a->mRot);
+        return std::atan2(-out.z, out.x) / kDegToRad;
+    }
+    MOTIONOBJ* a = nullptr;
+    MOTIONOBJ twin;  // a as the drag step before gathering would have left it
+};
+
+TEST_F(DragMotionTest, EveryCountPolledReachesThePartHoweverTheMovesAreSpread) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        int every, counts;
+        float turn, offset;  // after 40 frames and the release
+    } cases[] = {
+        {"rotate, a move every fourth frame", 0, 4, 10, 20.0f, 0},
+        {"rotate, one count every fourth frame", 0, 4, 1, 2.0f, 0},
+        {"rotate, backwards every third frame", 0, 3, -5, -14.0f, 0},
+        {"move, a move every fourth frame", 1, 4, 10, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        a->mRot = kIdentityMatrix, a->vOffset = {0, 0, 0};
+        Modeflg = c.mode;
+        for (int i = 0; i < 40; ++i) Frame(i % c.every == 0 ? c.counts : 0);
+        ApplyDragMotion();  // the release
+        EXPECT_NEAR(Turn(), c.turn, 1e-3) << c.what;
+        EXPECT_NEAR(a->vOffset.y, c.offset, 1e-5) << c.what;
+        EXPECT_EQ(g_DragCounts, 0) << c.what;
+        // Nothing is applied twice: frames and a release after it change nothing.
+        const D3DXMATRIX rot = a->mRot;
+        Frame(0), Frame(0);
+        ApplyDragMotion();
+        EXPECT_TRUE(a->mRot == rot) << c.what;
+    }
+}
+
+TEST_F(DragMotionTest, ASteadyDragTurnsThePartFrameByFrameAsBeforeAndKeepsItsLastMove) {
+    // Before, a frame in which the cursor had moved applied the latest poll's
+    // amount and the motion of the last poll was lost; `twin` follows that rule.
+    const int moves[] = {10, 7, 12, -3, 10, 25, 1, 10};
+    float latest = 0;
+    for (int m : moves) {
+        Frame(m);
+        pGet = &twin, rtXYZ = latest;
+        UpdateProc(&Cha);
+        pGet = a;
+        latest = float(m) / 5.0f;
+        EXPECT_EQ(std::memcmp(&a->mRot, &twin.mRot, sizeof twin.mRot), 0) << "after the move of " << m;
+    }
+    ApplyDragMotion();
+    pGet = &twin, rtXYZ = latest;
+    UpdateProc(&Cha);
+    pGet = a;
+    EXPECT_EQ(std::memcmp(&a->mRot, &twin.mRot, sizeof twin.mRot), 0) << "the last move reaches the part";
+}
+
+TEST_F(DragMotionTest, OnlyPollsOfADragInTheViewGatherMotion) {
+    Downflg = 0;  // the button went down on a panel, not in the view
+    PollOnce({10, 0, 0, true, false, false});
+    EXPECT_EQ(g_DragCounts, 0);
+    Downflg = 1;  // a release outside the window went unseen: the button is up
+    PollOnce({10, 0, 0, false, false, false});
+    EXPECT_EQ(g_DragCounts, 0);
+    PollOnce({-4, 30, 0, true, true, false});
+    EXPECT_EQ(g_DragCounts, -4) << "only horizontal motion counts";
 }
 
 // ---------------------------------------------------------------- picking

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <vector>
 
 #include "files/mod_images.h"
 #include "files/recorders.h"
@@ -49,7 +50,8 @@ public:
 class RecordingView : public LoadView {
 public:
     int refills = 0;
-    QString shape;  // the tree handed over, as "name(child,child)"
+    std::vector<std::pair<int, int>> ranges;  // to play, one a file with poses
+    QString shape;                            // the tree handed over, as "name(child,child)"
     void Refill(const _MOTIONDATA* data) override {
         ++refills;
         shape.clear();
@@ -66,6 +68,7 @@ public:
         });
         for (int64_t k = 0; k < prev; ++k) shape += QLatin1Char(')');
     }
+    void PlayRange(int first, int last) override { ranges.push_back({first, last}); }
 };
 
 class FileCommands : public ::testing::Test {
@@ -123,6 +126,34 @@ TEST_F(FileCommands, SaveThenLoadWithMessagesAndTheMissingFileList) {
               QStringLiteral(".\\a.x\n..\\models\\b.x\n上記のファイルが見つかりません"));
     EXPECT_EQ(prompter.shown[2].caption, QStringLiteral("読込失敗"));
     EXPECT_EQ(QDir::currentPath(), QString::fromLocal8Bit(CurrentPath));
+}
+
+TEST_F(FileCommands, OpeningAFileThatHoldsPosesPlaysFromItsFirstToItsLastStoredSlot) {
+    using Ranges = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* what;
+        std::vector<int> posed;
+        Ranges ranges;  // what the panels are told to play
+    } cases[] = {
+        {"poses in 3 and 9", {3, 9}, {{3, 9}}},
+        {"one pose, in 5", {5}, {{5, 5}}},
+        {"poses in the first and the last slot", {0, 199}, {{0, 199}}},
+        {"no pose: nothing to play", {}, {}},
+    };
+    for (const Case& c : cases) {
+        FreshDocument doc;
+        MOTIONOBJ* a = AddChild(doc.root(), "A");
+        for (int n : c.posed) D3DXMatrixRotationX(&a->mSlotRot[n], 0.5f);
+        Choose("poses.mod");
+        FileSave(&Cha, doc.root(), doc.root());
+        view.ranges.clear();
+        FileLoad(&Cha, doc.root(), doc.root());
+        ASSERT_EQ(CountParts(Cha.pTop), 2) << c.what;
+        EXPECT_EQ(view.ranges, c.ranges) << c.what;
+    }
+    view.ranges.clear();
+    NewDocument(&Cha);
+    EXPECT_TRUE(view.ranges.empty()) << "a new character";
 }
 
 TEST_F(FileCommands, UnreadableMeshesAreListedWithTheirReason) {
