@@ -120,14 +120,8 @@ bool StartCopy() {
     gCopyName = info.file;
     gWriting =
         std::async(std::launch::async, [folder, old, name = info.file, bytes = std::move(bytes), json] {
-            // A copy under another name (the document was renamed) goes first.
-            if (!old.isEmpty() && old != name) {
-                QFile::remove(folder + QLatin1Char('/') + old);
-                QFile::remove(LocalToQString(
-                    CompanionPathFor(QStringToLocal(folder + QLatin1Char('/') + old)).c_str()));
-            }
             std::string reason;
-            if (WriteRecoveryFiles(folder, name, bytes.mod, bytes.dance, json, &reason)) return true;
+            if (WriteRecoveryFiles(folder, name, bytes.mod, bytes.dance, json, &reason, old)) return true;
             std::fprintf(
                 stderr, "%s\n",
                 qPrintable(QStringLiteral("復元用のコピーを保存できませんでした: %1").arg(Utf8(reason))));
@@ -224,19 +218,31 @@ std::optional<RecoveryInfo> ReadRecoveryInfo(const QString& path) {
 }
 
 bool WriteRecoveryFiles(const QString& folder, const QString& modName, const std::string& mod,
-                        const std::optional<std::string>& dance, const QByteArray& info,
-                        std::string* reason) {
+                        const std::optional<std::string>& dance, const QByteArray& info, std::string* reason,
+                        const QString& replaced) {
     const std::string modLocal = QStringToLocal(folder + QLatin1Char('/') + modName);
     const std::string danceLocal = CompanionPathFor(modLocal);
     const std::string infoLocal = QStringToLocal(folder + QLatin1Char('/') + kInfoName);
-    // As a save: both files are flushed before either replaces its old copy.
+    // As a save: both files are flushed before either replaces its old copy,
+    // the companion first, so that a copy cut short between the two is a new
+    // companion beside an old .mod, which its check names.
     PreparedFile danceFile, modFile, infoFile;
     if (dance && !danceFile.Prepare(danceLocal, *dance, reason)) return false;
     if (!modFile.Prepare(modLocal, mod, reason)) return false;
     if (dance && !danceFile.Commit(reason)) return false;
-    if (!dance) QFile::remove(LocalToQString(danceLocal.c_str()));
     if (!modFile.Commit(reason)) return false;
-    return infoFile.Prepare(infoLocal, info.toStdString(), reason) && infoFile.Commit(reason);
+    // An old companion the copy no longer has goes after the new .mod is in
+    // place: until then it still names the old one.
+    if (!dance) QFile::remove(LocalToQString(danceLocal.c_str()));
+    if (!infoFile.Prepare(infoLocal, info.toStdString(), reason) || !infoFile.Commit(reason)) return false;
+    // The copy under an earlier name goes once the info file names the new
+    // one: the folder always holds the copy its info file names.
+    if (!replaced.isEmpty() && replaced != modName) {
+        const QString earlier = folder + QLatin1Char('/') + replaced;
+        QFile::remove(earlier);
+        QFile::remove(LocalToQString(CompanionPathFor(QStringToLocal(earlier)).c_str()));
+    }
+    return true;
 }
 
 bool OfferRecovery() {
