@@ -26,7 +26,7 @@ DWORD FrameRest(DWORD start, DWORD end) {
     return used < kFrameMs ? kFrameMs - used : 0;
 }
 
-void RunFrame() {
+void RunFrame(void (*chore)()) {
     st = timeGetTime();
     if (Downflg == 1 && g_hwnd) {
         GetCursorPos(&checkpt);
@@ -49,6 +49,9 @@ void RunFrame() {
         g_view->repaint();
         QCoreApplication::sendPostedEvents(g_view->window(), QEvent::UpdateRequest);
     }
+    // The chore takes from the frame's rest: a frame that has one lasts no
+    // longer while the two fit in 17 ms.
+    if (chore) chore();
     et = timeGetTime();
     if (const DWORD rest = FrameRest(st, et)) Sleep(rest);
 }
@@ -66,8 +69,7 @@ int FrameLoop() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (gQuit) break;
-        RunFrame();
-        AutosaveTick();
+        RunFrame(AutosaveTick);
     }
     return gQuitCode;
 }
