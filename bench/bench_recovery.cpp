@@ -141,6 +141,6 @@ int main(int argc, char** argv) {
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     RegisterBudget("BM_RecoveryEncode", 17.0);
-    RegisterRatio("BM_FrameWithCopy", "BM_FrameWithoutCopy", 1.1);
+    RegisterRatio("BM_FrameWithCopy/iterations:60", "BM_FrameWithoutCopy/iterations:60", 1.1);
     return RunBenchmarks(argc, argv);
 }
