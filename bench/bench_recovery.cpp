@@ -2,22 +2,33 @@
 // companion): what the frame pays to encode it, against the 17 ms of a frame,
 // and the whole copy as its writing thread makes it (both files and the info
 // file, each flushed to disk before it replaces the last).
+//
+// And the frame that does it: one turn of the editor's frame loop (drag step,
+// composition and playback of the 200 parts, no drawing, the copy's chore, and
+// the rest to 17 ms) in which a copy is due, against one in which none is. The
+// copy's encoding takes from the frame's rest, so the frame with it lasts no
+// longer while both fit in 17 ms; the CPU time is the work without the rest,
+// busy_ms the wall time before the rest (the frame's own clock, whole ms).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/frame_loop.h"
 #include "app/recovery.h"
 #include "files/modfile.h"
+#include "panels/edits.h"
 #include "panels/file_commands.h"
 #include "panels/music_doc.h"
 #include "ratio.h"
 #include "render/meshes.h"
+#include "ui/history.h"
 
 namespace {
 
@@ -80,10 +91,56 @@ void BM_RecoveryCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_RecoveryCopy)->Unit(benchmark::kMillisecond);
 
+// Changes enough for a copy to be due at the next frame.
+void MakeCopyDue() {
+    for (long long i = 0; i < kRecoveryChanges; ++i) {
+        SlotCapture before = CaptureSlot(3);
+        Cha.pTop->pChild->vSlotOffset[3].x += 0.5f;
+        RecordSlotChange(QStringLiteral("保存 3"), std::move(before));
+    }
+}
+
+void BM_FrameWithoutCopy(benchmark::State& state) {
+    TheFigure();
+    StartRecovery();
+    double busy = 0;
+    for (auto _ : state) {
+        RunFrame(AutosaveTick);
+        busy += double(et - st);
+    }
+    state.counters["busy_ms"] = busy / double(state.iterations());
+}
+BENCHMARK(BM_FrameWithoutCopy)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+void BM_FrameWithCopy(benchmark::State& state) {
+    TheFigure();
+    StartRecovery();
+    double busy = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The last copy's thread is done (a copy written now waits for it),
+        // and the next one is due.
+        MakeCopyDue();
+        AutosaveNow();
+        MakeCopyDue();
+        state.ResumeTiming();
+        RunFrame(AutosaveTick);
+        busy += double(et - st);
+    }
+    state.counters["busy_ms"] = busy / double(state.iterations());
+    EndRecovery();
+    ClearHistory();
+}
+BENCHMARK(BM_FrameWithCopy)->Unit(benchmark::kMillisecond)->Iterations(60);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The copies of the frame benchmarks go to a folder of their own.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     RegisterBudget("BM_RecoveryEncode", 17.0);
+    RegisterRatio("BM_FrameWithCopy/iterations:60", "BM_FrameWithoutCopy/iterations:60", 1.1);
     return RunBenchmarks(argc, argv);
 }

@@ -27,7 +27,7 @@ DWORD FrameRest(DWORD start, DWORD end) {
     return used < kFrameMs ? kFrameMs - used : 0;
 }
 
-void RunFrame() {
+void RunFrame(void (*chore)()) {
     st = timeGetTime();
     DragStep();
     if (Cha.pTop) {
@@ -42,6 +42,9 @@ void RunFrame() {
         g_view->repaint();
         QCoreApplication::sendPostedEvents(g_view->window(), QEvent::UpdateRequest);
     }
+    // The chore takes from the frame's rest: a frame that has one lasts no
+    // longer while the two fit in 17 ms.
+    if (chore) chore();
     et = timeGetTime();
     if (const DWORD rest = FrameRest(st, et)) Sleep(rest);
 }
@@ -59,8 +62,7 @@ int FrameLoop() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (gQuit) break;
-        RunFrame();
-        AutosaveTick();
+        RunFrame(AutosaveTick);
     }
     return gQuitCode;
 }

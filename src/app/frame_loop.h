@@ -18,13 +18,14 @@ constexpr DWORD kFrameMs = 17;
 
 // One turn of the loop without events: drag step, Trans, Gousei, the playback
 // (one Anime, or as many as the song's clock asks for: music_playback.h),
-// drawing, and the sleep that pads the frame to 17 ms.
-void RunFrame();
+// drawing, then `chore` (when given: work between frames, such as a recovery
+// copy), and the sleep that pads the frame to 17 ms, the chore included.
+void RunFrame(void (*chore)() = nullptr);
 // How long to sleep after a frame that ran from `start` to `end` (ms,
 // unsigned, so a wrap of the clock in between does no harm).
 DWORD FrameRest(DWORD start, DWORD end);
-// Runs frames, each followed by a recovery copy when one is due
-// (recovery.h), until the main window has been closed; returns its exit code.
+// Runs frames, each with a recovery copy when one is due (recovery.h) before
+// its rest, until the main window has been closed; returns its exit code.
 int FrameLoop();
 // Asks the loop to end after the events being handled (the window is gone).
 void PostQuitMessage(int code);

@@ -11,6 +11,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <new>
@@ -40,15 +41,50 @@ QString gCopyName;
 // and since when changes after it wait for the next copy.
 long long gChangesAtCopy = 0;
 QElapsedTimer gPending;
-std::future<bool> gWriting;
+// The write under way: why it failed, or empty when the copy was written.
+std::future<std::string> gWriting;
+// Copies that cannot be written are told once, between frames, and not again
+// until one has been written: the failure not told yet, and whether this run
+// of failures has been told.
+QString gUntold;
+bool gFailureTold = false;
 
 QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 QString NewDocumentName() { return QStringLiteral("新しいキャラクター"); }
 
-// The write under way, if any, has finished; its result.
+void CopyWritten() {
+    gUntold.clear();
+    gFailureTold = false;
+}
+
+void CopyFailed(const QString& why) {
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(QStringLiteral("復元用のコピーを保存できませんでした: %1").arg(why)));
+    if (!gFailureTold) gUntold = why;
+}
+
+void TellFailure() {
+    if (gUntold.isEmpty()) return;
+    const QString why = gUntold;
+    gUntold.clear();
+    gFailureTold = true;
+    MessageBoxA(QStringLiteral("復元用のコピーを保存できませんでした。\n%1\n%2\n"
+                               "異常終了したときに、保存していない変更を取り戻せません。"
+                               "この知らせは、コピーを保存できるようになるまで再び出しません。")
+                    .arg(RecoveryRoot(), why),
+                QStringLiteral("自動保存"), MB_OK);
+}
+
+// The write under way, if any, has finished; whether it wrote the copy.
 bool FinishWriting() {
     if (!gWriting.valid()) return true;
-    return gWriting.get();
+    const std::string why = gWriting.get();
+    if (!why.empty()) {
+        CopyFailed(Utf8(why));
+        return false;
+    }
+    CopyWritten();
+    return true;
 }
 
 bool Busy() {
@@ -75,11 +111,17 @@ bool EnsureOwnFolder() {
     const QString folder = RecoveryRoot() + QStringLiteral("/%1-%2")
                                                 .arg(QCoreApplication::applicationPid())
                                                 .arg(QDateTime::currentMSecsSinceEpoch());
-    if (!QDir().mkpath(folder)) return false;
+    if (!QDir().mkpath(folder)) {
+        CopyFailed(QStringLiteral("フォルダを作れません。"));
+        return false;
+    }
     auto lock = std::make_unique<QLockFile>(folder + QLatin1Char('/') + kLockName);
     // Held for as long as this editor runs, however long that is.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) return false;
+    if (!lock->tryLock(0)) {
+        CopyFailed(QStringLiteral("フォルダにロックを置けません。"));
+        return false;
+    }
     gOwnFolder = folder;
     gOwnLock = std::move(lock);
     return true;
@@ -120,18 +162,10 @@ bool StartCopy() {
     gCopyName = info.file;
     gWriting =
         std::async(std::launch::async, [folder, old, name = info.file, bytes = std::move(bytes), json] {
-            // A copy under another name (the document was renamed) goes first.
-            if (!old.isEmpty() && old != name) {
-                QFile::remove(folder + QLatin1Char('/') + old);
-                QFile::remove(LocalToQString(
-                    CompanionPathFor(QStringToLocal(folder + QLatin1Char('/') + old)).c_str()));
-            }
             std::string reason;
-            if (WriteRecoveryFiles(folder, name, bytes.mod, bytes.dance, json, &reason)) return true;
-            std::fprintf(
-                stderr, "%s\n",
-                qPrintable(QStringLiteral("復元用のコピーを保存できませんでした: %1").arg(Utf8(reason))));
-            return false;
+            if (WriteRecoveryFiles(folder, name, bytes.mod, bytes.dance, json, &reason, old))
+                return std::string();
+            return reason.empty() ? std::string("書き込みに失敗しました。") : reason;
         });
     return true;
 }
@@ -155,10 +189,11 @@ void StartRecovery() {
 
 void AutosaveTick() {
     // A failed write is tried again after the interval.
-    if (gWriting.valid() && !Busy() && !gWriting.get()) {
+    if (gWriting.valid() && !Busy() && !FinishWriting()) {
         gChangesAtCopy = HistoryChanges() - 1;
         gPending.start();
     }
+    TellFailure();
     const long long changes = HistoryChanges();
     if (HistoryIsClean()) {
         gChangesAtCopy = changes;
@@ -173,6 +208,7 @@ void AutosaveTick() {
     if (!StartCopy()) {
         gChangesAtCopy = changes - 1;
         gPending.start();
+        TellFailure();
     }
 }
 
@@ -224,19 +260,31 @@ std::optional<RecoveryInfo> ReadRecoveryInfo(const QString& path) {
 }
 
 bool WriteRecoveryFiles(const QString& folder, const QString& modName, const std::string& mod,
-                        const std::optional<std::string>& dance, const QByteArray& info,
-                        std::string* reason) {
+                        const std::optional<std::string>& dance, const QByteArray& info, std::string* reason,
+                        const QString& replaced) {
     const std::string modLocal = QStringToLocal(folder + QLatin1Char('/') + modName);
     const std::string danceLocal = CompanionPathFor(modLocal);
     const std::string infoLocal = QStringToLocal(folder + QLatin1Char('/') + kInfoName);
-    // As a save: both files are flushed before either replaces its old copy.
+    // As a save: both files are flushed before either replaces its old copy,
+    // the companion first, so that a copy cut short between the two is a new
+    // companion beside an old .mod, which its check names.
     PreparedFile danceFile, modFile, infoFile;
     if (dance && !danceFile.Prepare(danceLocal, *dance, reason)) return false;
     if (!modFile.Prepare(modLocal, mod, reason)) return false;
     if (dance && !danceFile.Commit(reason)) return false;
-    if (!dance) QFile::remove(LocalToQString(danceLocal.c_str()));
     if (!modFile.Commit(reason)) return false;
-    return infoFile.Prepare(infoLocal, info.toStdString(), reason) && infoFile.Commit(reason);
+    // An old companion the copy no longer has goes after the new .mod is in
+    // place: until then it still names the old one.
+    if (!dance) QFile::remove(LocalToQString(danceLocal.c_str()));
+    if (!infoFile.Prepare(infoLocal, info.toStdString(), reason) || !infoFile.Commit(reason)) return false;
+    // The copy under an earlier name goes once the info file names the new
+    // one: the folder always holds the copy its info file names.
+    if (!replaced.isEmpty() && replaced != modName) {
+        const QString earlier = folder + QLatin1Char('/') + replaced;
+        QFile::remove(earlier);
+        QFile::remove(LocalToQString(CompanionPathFor(QStringToLocal(earlier)).c_str()));
+    }
+    return true;
 }
 
 bool OfferRecovery() {

@@ -53,6 +53,10 @@ QByteArray RecoveryInfoJson(const RecoveryInfo& info);
 std::optional<RecoveryInfo> ReadRecoveryInfo(const QString& path);
 
 // Writes one copy into `folder`: `<mod name>`, its companion beside it (or
-// none: an old one goes) and the info file last. False with *reason.
+// none: an old one goes) and the info file last; then the files of the copy
+// it replaces under another .mod name `replaced` (empty: none) go. False with
+// *reason. Killed at any moment, it leaves an info file naming a copy that is
+// there, whose companion is its own or one its check tells apart.
 bool WriteRecoveryFiles(const QString& folder, const QString& modName, const std::string& mod,
-                        const std::optional<std::string>& dance, const QByteArray& info, std::string* reason);
+                        const std::optional<std::string>& dance, const QByteArray& info, std::string* reason,
+                        const QString& replaced = QString());

@@ -91,12 +91,16 @@ protected:
     QString Work(const QString& name) const { return root_ + QStringLiteral("/work/") + name; }
     QString Demo() const { return Work(QStringLiteral("demo.mod")); }
 
-    // The editor as the program starts it, on the demo or on nothing.
+    // The editor as the program starts it, on the demo or on nothing (no
+    // document named by an earlier test's).
     void Start(bool openDemo) {
         QDir::setCurrent(root_ + QStringLiteral("/work"));
         ASSERT_TRUE(StartUp());
         StartRecovery();
-        if (openDemo) OpenAtStart(QStringToLocal(Demo()).c_str());
+        if (openDemo)
+            OpenAtStart(QStringToLocal(Demo()).c_str());
+        else
+            NewDocument(&Cha);
     }
     // A clean end.
     static void Stop() {
@@ -178,6 +182,50 @@ TEST_F(Recovery, CopiesAfterTheIntervalOrFiftyChangesAndGoesWithASave) {
     Stop();
     EXPECT_FALSE(QFileInfo::exists(own)) << "a clean end left its folder";
     EXPECT_TRUE(Folders().isEmpty());
+}
+
+// Copies that cannot be written (no folder can be made in the data folder,
+// the copy's folder gone) are told once per run of failures, not at every try.
+TEST_F(Recovery, CopiesThatCannotBeWrittenAreToldOncePerRunOfFailures) {
+    const auto told = [this] {
+        int n = 0;
+        for (const Shown& s : prompter.shown)
+            n += s.text.startsWith(QStringLiteral("復元用のコピーを保存できませんでした。")) &&
+                 s.caption == QStringLiteral("自動保存") && s.buttons == MB_OK;
+        return n;
+    };
+    const auto fiftyChanges = [] {
+        for (int i = 0; i < kRecoveryChanges; ++i) Edit();
+        AutosaveTick();
+    };
+    // A data folder that is a file: nothing can be made in it, not even by root.
+    const QString blocked = root_ + QStringLiteral("/blocked");
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocked));
+    Start(true);
+    fiftyChanges();
+    EXPECT_EQ(told(), 1);
+    EXPECT_TRUE(prompter.shown.back().text.contains(RecoveryRoot()));
+    fiftyChanges();
+    EXPECT_EQ(told(), 1) << "told again before a copy was written";
+
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root_ + QStringLiteral("/data")));
+    Edit();
+    ASSERT_TRUE(AutosaveNow());
+    AutosaveTick();
+    EXPECT_EQ(told(), 1);
+
+    // The copy's folder taken away while the editor runs: the writing thread
+    // fails, and this new run of failures is told at the next frame.
+    ASSERT_TRUE(QDir(OwnRecoveryFolder()).removeRecursively());
+    Edit();
+    EXPECT_FALSE(AutosaveNow());
+    AutosaveTick();
+    EXPECT_EQ(told(), 2);
+    EXPECT_TRUE(prompter.shown.back().text.contains(QStringLiteral("保存先のフォルダが見つかりません")))
+        << prompter.shown.back().text.toStdString();
 }
 
 // The question at the next start, and each answer.

@@ -43,6 +43,7 @@
 
 #include "app/frame_loop.h"
 #include "app/main_window.h"
+#include "app/recovery.h"
 #include "app/shell.h"
 #include "input/input.h"
 #include "model/motion.h"
@@ -255,7 +256,12 @@ protected:
         SetDocumentMusic({});
         SetMouseSource(&mouse_);
         prompter_ = std::make_unique<RandomPrompter>(rng_, root_);
+        // Recovery copies are written during the run, on their thread, as often
+        // as the editor allows.
+        QSettings(QStringLiteral("Kavelin"), QStringLiteral("Kavelin"))
+            .setValue(QStringLiteral("recovery/intervalSeconds"), 5);
         ASSERT_TRUE(StartUp());
+        StartRecovery();
         window_ = static_cast<MainWindow*>(g_hwnd);
         OpenAtStart(QStringToLocal(root_ + QStringLiteral("/demo.mod")).c_str());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
@@ -266,6 +272,7 @@ protected:
 
     void TearDown() override {
         watchdog_.reset();
+        EndRecovery();
         if (g_hwnd) {
             GameEnd(&Cha);
             ShutDown();
@@ -282,7 +289,7 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n && g_hwnd; ++i) {
             QCoreApplication::processEvents();
-            RunFrame();
+            RunFrame(AutosaveTick);  // as the editor's loop runs them
             if (watchdog_) watchdog_->Beat();
         }
     }

@@ -201,6 +201,12 @@ std::string FileReadErrorText(const FileReadResult& r) {
 
 namespace {
 
+SaveStepHook gSaveStepHook = nullptr;
+
+void Step(SaveStep step, const std::string& target) {
+    if (gSaveStepHook) gSaveStepHook(step, target);
+}
+
 std::string WriteErrorText(int err) {
     switch (err) {
         case ENOSPC:
@@ -351,6 +357,8 @@ mode_t NewFileMode() {
 
 }  // namespace
 
+void SetSaveStepHook(SaveStepHook hook) { gSaveStepHook = hook; }
+
 PreparedFile::~PreparedFile() { Discard(); }
 
 void PreparedFile::Discard() {
@@ -388,16 +396,20 @@ bool PreparedFile::Prepare(const std::string& path, const std::string& bytes, st
     RemoveStaleTemps(dir.fd, stem);
     std::string tmp;
     int err = 0;
+    Step(SaveStep::CreateTemp, name);
     const int fd = CreateTemp(dir.fd, stem, &tmp, &err);
     if (fd < 0) {
         *reason = WriteErrorText(err);
         return false;
     }
+    Step(SaveStep::WriteTemp, name);
     bool ok = WriteAll(fd, bytes.data(), bytes.size());
     // Keep the owner and group where we may (the owner only changes for root).
     if (ok && existed && ::fchown(fd, st.st_uid, st.st_gid) != 0 && ::fchown(fd, uid_t(-1), st.st_gid) != 0) {
     }
-    ok = ok && ::fchmod(fd, existed ? st.st_mode & 07777 : NewFileMode()) == 0 && ::fsync(fd) == 0;
+    ok = ok && ::fchmod(fd, existed ? st.st_mode & 07777 : NewFileMode()) == 0;
+    if (ok) Step(SaveStep::FlushTemp, name);
+    ok = ok && ::fsync(fd) == 0;
     err = errno;
     if (!ok) {
         ::unlinkat(dir.fd, tmp.c_str(), 0);
@@ -420,6 +432,7 @@ bool PreparedFile::Commit(std::string* reason) {
         *reason = WriteErrorText(EINVAL);
         return false;
     }
+    Step(SaveStep::Rename, name_);
     if (::renameat(dirFd_, tmp_.c_str(), dirFd_, name_.c_str()) != 0) {
         const int err = errno;
         Discard();
@@ -429,6 +442,7 @@ bool PreparedFile::Commit(std::string* reason) {
     ::close(fd_);  // after fsync, nothing is left to fail
     // The rename is on disk once its folder is. Some file systems cannot
     // flush a folder (EINVAL); the file itself already is.
+    Step(SaveStep::FlushFolder, name_);
     ::fsync(dirFd_);
     ::close(dirFd_);
     fd_ = dirFd_ = -1;

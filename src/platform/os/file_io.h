@@ -144,6 +144,17 @@ private:
     std::string tmp_, name_;
 };
 
+// The steps of a save that change what is on disk, in the order a save takes
+// them: the temporary made, its bytes written, flushed; then renamed over the
+// target and the folder flushed.
+enum class SaveStep { CreateTemp, WriteTemp, FlushTemp, Rename, FlushFolder };
+// Called before every step of every save with the target's file name. The
+// editor never sets one: tests stop a save at a chosen step (a kill at that
+// moment) to see what it leaves behind. Null (the default) costs one test of
+// a pointer per step.
+typedef void (*SaveStepHook)(SaveStep step, const std::string& target);
+void SetSaveStepHook(SaveStepHook hook);
+
 // The hidden temporaries' names start with ".kavelin-" and end with ".tmp".
 constexpr char kTempPrefix[] = ".kavelin-";
 constexpr char kTempSuffix[] = ".tmp";
