@@ -384,51 +384,63 @@ protected:
             paste = menu.addAction(QStringLiteral("貼り付け"));
             paste->setShortcut(QKeySequence::Paste);
         }
-        // The curves of the segments under the click: the slot's own, or
-        // those of the whole range when the click is inside it.
-        int from = -1, to = -1;
+        // The curve of the segment under the click; when the click is inside
+        // the play range, a submenu offers the curve of the whole range too.
+        int slot = -1, lo = -1, hi = -1;
         if (hooks_.curveChosen || hooks_.editCurve) {
             if (e->reason() == QContextMenuEvent::Keyboard)
-                from = st_.current >= 0 && st_.current < kTimelineSlots ? st_.current : -1;
+                slot = st_.current >= 0 && st_.current < kTimelineSlots ? st_.current : -1;
             else if (e->pos().y() < Bottom())
-                from = SlotAt(e->pos().x());
-            to = from;
-            if (from >= 0 && st_.hasRange) {
-                const int lo = std::clamp(std::min(st_.rangeFrom, st_.rangeTo), 0, kTimelineSlots - 1);
-                const int hi = std::clamp(std::max(st_.rangeFrom, st_.rangeTo), 0, kTimelineSlots - 1);
-                if (from >= lo && from <= hi) from = lo, to = hi;
+                slot = SlotAt(e->pos().x());
+            if (slot >= 0 && st_.hasRange) {
+                lo = std::clamp(std::min(st_.rangeFrom, st_.rangeTo), 0, kTimelineSlots - 1);
+                hi = std::clamp(std::max(st_.rangeFrom, st_.rangeTo), 0, kTimelineSlots - 1);
+                if (slot < lo || slot > hi || lo == hi) lo = hi = -1;
             }
         }
-        QAction* curves[std::size(kMenuCurves)] = {};
-        QAction* edit = nullptr;
-        if (from >= 0) {
-            menu.addSeparator();
-            QAction* title =
-                menu.addAction(from == to ? QStringLiteral("カーブ（保存番号 %1）").arg(from)
-                                          : QStringLiteral("カーブ（保存番号 %1～%2）").arg(from).arg(to));
-            title->setEnabled(false);
+        struct CurveEntries {
+            int from = -1, to = -1;
+            QAction* curves[std::size(kMenuCurves)] = {};
+            QAction* edit = nullptr;
+        } one, range;
+        auto addCurveEntries = [this](QMenu* into, CurveEntries* entries, int from, int to) {
+            entries->from = from;
+            entries->to = to;
             for (size_t i = 0; i < std::size(kMenuCurves); ++i) {
                 const TimingCurve preset = PresetCurve(kMenuCurves[i]);
-                curves[i] = menu.addAction(TimelineCurveName(preset));
-                curves[i]->setCheckable(true);
+                QAction* a = into->addAction(TimelineCurveName(preset));
+                a->setCheckable(true);
                 bool all = true;
                 for (int k = from; k <= to && all; ++k) all = st_.curve[k].kind == preset.kind;
-                curves[i]->setChecked(all);
-                curves[i]->setEnabled(bool(hooks_.curveChosen));
+                a->setChecked(all);
+                a->setEnabled(bool(hooks_.curveChosen));
+                entries->curves[i] = a;
             }
+            into->addSeparator();
+            entries->edit = into->addAction(QStringLiteral("カーブ編集…"));
+            entries->edit->setEnabled(bool(hooks_.editCurve));
+        };
+        if (slot >= 0) {
             menu.addSeparator();
-            edit = menu.addAction(QStringLiteral("カーブ編集…"));
-            edit->setEnabled(bool(hooks_.editCurve));
+            menu.addAction(QStringLiteral("カーブ（保存番号 %1）").arg(slot))->setEnabled(false);
+            addCurveEntries(&menu, &one, slot, slot);
+            if (lo >= 0) {
+                QMenu* sub = menu.addMenu(QStringLiteral("範囲 %1～%2 のカーブ").arg(lo).arg(hi));
+                addCurveEntries(sub, &range, lo, hi);
+            }
         }
         QAction* chosen = menu.exec(e->globalPos());
         if (!chosen) return;
         if (chosen == once && hooks_.playOnceToggled) hooks_.playOnceToggled(once->isChecked());
         if (chosen == copy) hooks_.copy();
         if (chosen == paste) hooks_.paste();
-        for (size_t i = 0; i < std::size(kMenuCurves); ++i)
-            if (chosen == curves[i] && hooks_.curveChosen)
-                hooks_.curveChosen(from, to, PresetCurve(kMenuCurves[i]));
-        if (chosen == edit && hooks_.editCurve) hooks_.editCurve(from, to);
+        for (const CurveEntries* entries : {&one, &range}) {
+            for (size_t i = 0; i < std::size(kMenuCurves); ++i)
+                if (chosen == entries->curves[i] && hooks_.curveChosen)
+                    hooks_.curveChosen(entries->from, entries->to, PresetCurve(kMenuCurves[i]));
+            if (chosen == entries->edit && entries->edit && hooks_.editCurve)
+                hooks_.editCurve(entries->from, entries->to);
+        }
     }
 
 private:

@@ -21,6 +21,7 @@
 #include "app/curve_dialog.h"
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "menu_answer.h"
 #include "model/segment_curves.h"
 #include "panels/panel_host.h"
 #include "platform/win/menu_resource.h"
@@ -181,23 +182,6 @@ void WhenShown(std::function<bool()> answer) {
     timer->start(10);
 }
 
-// Picks the entry `text` of the popup menu once it shows.
-void PickWhenShown(const QString& text) {
-    WhenShown([text] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return false;
-        for (QAction* a : menu->actions())
-            if (a->text() == text) {
-                menu->setActiveAction(a);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return true;
-            }
-        ADD_FAILURE() << "no entry " << text.toStdString();
-        menu->close();
-        return true;
-    });
-}
-
 class CurveEditing : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -255,14 +239,14 @@ using K = CurveKind;
 TEST_F(CurveEditing, TheMenuSetsTheCurveOfASlotOrOfTheRangeAsOneUndoStepEach) {
     ASSERT_FALSE(AnySegmentCurve());
     ASSERT_TRUE(HistoryIsClean());
-    PickWhenShown(QStringLiteral("イーズアウト"));
+    AnswerMenu({QStringLiteral("イーズアウト")});
     RightClick(3);
     EXPECT_EQ(Kinds(1, 6),
               (std::vector<K>{K::Linear, K::Linear, K::EaseOut, K::Linear, K::Linear, K::Linear}));
     EXPECT_TRUE(g_hwnd->windowTitle().endsWith(QStringLiteral(" *"))) << g_hwnd->windowTitle().toStdString();
 
     DragSlots(2, 5);
-    PickWhenShown(QStringLiteral("ホールド"));
+    AnswerMenu({QStringLiteral("範囲 2～5 のカーブ"), QStringLiteral("ホールド")});
     RightClick(4);
     EXPECT_EQ(Kinds(1, 6), (std::vector<K>{K::Linear, K::Hold, K::Hold, K::Hold, K::Hold, K::Linear}));
     EXPECT_EQ(UndoText(), QStringLiteral("カーブ 2～5"));
@@ -302,7 +286,7 @@ TEST_F(CurveEditing, TheEditorStartsFromTheSlotsCurveAndOkAppliesItToTheChosenSl
             return true;
         });
         const int steps = HistoryCount();
-        PickWhenShown(QStringLiteral("カーブ編集…"));
+        AnswerMenu({QStringLiteral("範囲 5～7 のカーブ"), QStringLiteral("カーブ編集…")});
         RightClick(6);
         EXPECT_EQ(started, PresetCurve(CurveKind::Linear)) << "the range's first slot is 5";
         if (!ok) {

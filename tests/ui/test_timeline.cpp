@@ -15,6 +15,7 @@
 #include "platform/win/controls.h"
 #include "platform/math/timing_curve.h"
 #include "ui/timeline.h"
+#include "menu_answer.h"
 #include "qt_app_environment.h"
 
 KAV_QT_TEST_APPLICATION(false);
@@ -311,46 +312,26 @@ TEST_F(Timeline, TheContextMenuSwitchesPlayingOnce) {
     }
 }
 
-// Answers the next context menu: picks the entry named `text`, after noting
-// which curve entries it showed checked.
-void PickWhenShown(const QString& text, QStringList* checked) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, text, checked] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        timer->stop();
-        timer->deleteLater();
-        QAction* pick = nullptr;
-        for (QAction* a : menu->actions()) {
-            if (a->isChecked()) checked->append(a->text());
-            if (a->text() == text) pick = a;
-        }
-        if (!pick) {
-            ADD_FAILURE() << "no entry " << text.toStdString();
-            menu->close();
-            return;
-        }
-        menu->setActiveAction(pick);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    timer->start(10);
-}
-
 TEST_F(Timeline, TheContextMenuSetsTheCurveOfTheSlotOrOfTheWholeRange) {
     struct Case {
         int clicked;
-        const char* entry;
+        std::vector<const char*> path;
         std::string expected;
     };
-    // The range is 10 to 14; slot 12 is eased in, the rest linear.
+    // The range is 10 to 14; slot 12 is eased in, the rest linear. A click
+    // inside the range offers the slot's own curve and, in a submenu, the
+    // range's.
+    const char* range = "範囲 10～14 のカーブ";
     const Case cases[] = {
-        {4, "イーズイン", "curve 4-4 in"},
-        {12, "ホールド", "curve 10-14 hold"},
-        {10, "イーズインアウト", "curve 10-14 in-out"},
-        {14, "リニア", "curve 10-14 linear"},
-        {15, "イーズアウト", "curve 15-15 out"},
-        {9, "カーブ編集…", "edit 9-9"},
-        {11, "カーブ編集…", "edit 10-14"},
+        {4, {"イーズイン"}, "curve 4-4 in"},
+        {12, {"ホールド"}, "curve 12-12 hold"},
+        {12, {range, "ホールド"}, "curve 10-14 hold"},
+        {10, {range, "イーズインアウト"}, "curve 10-14 in-out"},
+        {14, {range, "リニア"}, "curve 10-14 linear"},
+        {15, {"イーズアウト"}, "curve 15-15 out"},
+        {9, {"カーブ編集…"}, "edit 9-9"},
+        {11, {range, "カーブ編集…"}, "edit 10-14"},
+        {11, {"カーブ編集…"}, "edit 11-11"},
     };
     state_.hasRange = true;
     state_.rangeFrom = 10;
@@ -360,20 +341,22 @@ TEST_F(Timeline, TheContextMenuSetsTheCurveOfTheSlotOrOfTheWholeRange) {
     for (const Case& c : cases) {
         log_.clear();
         QStringList checked;
-        PickWhenShown(QString::fromUtf8(c.entry), &checked);
+        QStringList path;
+        for (const char* p : c.path) path << QString::fromUtf8(p);
+        AnswerMenu(path, &checked);
         const QPoint at = Middle(c.clicked);
         QContextMenuEvent e(QContextMenuEvent::Mouse, at, tl_->mapToGlobal(at));
         QApplication::sendEvent(tl_, &e);
-        EXPECT_EQ(log_, Events{c.expected}) << c.clicked << " " << c.entry;
-        // The entry of the curve every chosen segment has is checked; a range
-        // of mixed curves checks none.
-        const bool inRange = c.clicked >= 10 && c.clicked <= 14;
-        EXPECT_EQ(checked, inRange ? QStringList{} : QStringList{QStringLiteral("リニア")}) << c.clicked;
+        EXPECT_EQ(log_, Events{c.expected}) << c.clicked << " " << path.join(QStringLiteral("/")).toStdString();
+        // The entry of the slot's own curve is checked.
+        EXPECT_EQ(checked,
+                  QStringList{c.clicked == 12 ? QStringLiteral("イーズイン") : QStringLiteral("リニア")})
+            << c.clicked;
     }
     state_.hasRange = false;
     Show();
     QStringList checked;
-    PickWhenShown(QStringLiteral("イーズイン"), &checked);
+    AnswerMenu({QStringLiteral("イーズイン")}, &checked);
     const QPoint at = Middle(12);
     QContextMenuEvent e(QContextMenuEvent::Mouse, at, tl_->mapToGlobal(at));
     QApplication::sendEvent(tl_, &e);
