@@ -347,7 +347,8 @@ TEST_F(Timeline, TheContextMenuSetsTheCurveOfTheSlotOrOfTheWholeRange) {
         const QPoint at = Middle(c.clicked);
         QContextMenuEvent e(QContextMenuEvent::Mouse, at, tl_->mapToGlobal(at));
         QApplication::sendEvent(tl_, &e);
-        EXPECT_EQ(log_, Events{c.expected}) << c.clicked << " " << path.join(QStringLiteral("/")).toStdString();
+        EXPECT_EQ(log_, Events{c.expected})
+            << c.clicked << " " << path.join(QStringLiteral("/")).toStdString();
         // The entry of the slot's own curve is checked.
         EXPECT_EQ(checked,
                   QStringList{c.clicked == 12 ? QStringLiteral("イーズイン") : QStringLiteral("リニア")})
