@@ -17,7 +17,7 @@ else
   WITH_DISPLAY :=
 endif
 
-.PHONY: all deps build test format-check commit-check test-asan bench fuzz run install clean
+.PHONY: all deps build test format-check commit-check test-asan bench fuzz run install package clean
 
 all: build
 
@@ -85,6 +85,10 @@ run: build
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package $(BUILD)/kavelin_<version>_amd64.deb (CPack).
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
