@@ -17,7 +17,7 @@ else
   WITH_DISPLAY :=
 endif
 
-.PHONY: all deps build test format-check commit-check test-asan bench fuzz run install clean
+.PHONY: all deps build test format-check commit-check test-asan bench fuzz run install package package-test clean
 
 all: build
 
@@ -91,6 +91,15 @@ run: build
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package $(BUILD)/kavelin_<version>_amd64.deb (CPack).
+package: build
+	cmake --build $(BUILD) --target package
+
+# The package checked by lintian, installed with apt, tried and purged again
+# (needs root; see packaging/package-test.sh).
+package-test: package
+	packaging/package-test.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -19,10 +19,10 @@ const fs::path kRoot = KAV_SOURCE_DIR;
 // What the repository holds at its top; a span in backticks that starts with
 // one of these is a path of the repository. Others ("make test",
 // "~/.config/...", "build/...") are commands or places outside it.
-const std::set<std::string> kTopLevel = {"src",       "tests",   "bench",           "fuzz",
-                                         "tools",     "doc",     "samples",         "deps",
-                                         "desktop",   ".ci",     "Makefile",        "CMakeLists.txt",
-                                         "README.md", "LICENSE", "CONTRIBUTING.md", ".clang-format"};
+const std::set<std::string> kTopLevel = {
+    "src",       "tests",   "bench",           "fuzz",          "tools",    "doc",
+    "samples",   "deps",    "desktop",         ".ci",           "Makefile", "CMakeLists.txt",
+    "README.md", "LICENSE", "CONTRIBUTING.md", ".clang-format", "packaging"};
 
 // Spans in backticks that name repository paths, with their line numbers.
 // A span with spaces or a placeholder ("tests/<room>/", "bench_*") is not one.
