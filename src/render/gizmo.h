@@ -28,7 +28,7 @@ constexpr float kOuterPixels = 86.0f;      // the outer circle's radius
 constexpr float kArrowPixels = 95.0f;      // an arrow's length
 constexpr float kArrowFootPixels = 14.0f;  // an arrow cannot be taken this near its foot (the marker's place)
 constexpr float kGrabPixels = 6.0f;        // how near a press must come to a ring or an arrow
-constexpr int kRingSegments = 64;
+constexpr int kRingSegments = 32;
 
 // The view the shape is seen through: the last frame's matrices and the view's viewport.
 struct GizmoView {
