@@ -512,17 +512,20 @@ HRESULT BuildMesh(const XMeshData& x, DWORD options, ID3DXBuffer** materials, DW
     return S_OK;
 }
 
-HRESULT LoadMeshFromXMemory(const unsigned char* data, size_t size, DWORD options, ID3DXBuffer** materials,
-                            DWORD* numMaterials, ID3DXMesh** mesh, std::string* why, XLoadFacts* facts) {
-    if (materials) *materials = nullptr;
-    if (mesh) *mesh = nullptr;
-    if (!mesh) return D3DERR_INVALIDCALL;
+namespace {
+
+// Reads the mesh data with `read` (false: *reason said why, *noMemory whether
+// for lack of memory) and builds the mesh from it, telling *facts.
+template <class Read>
+HRESULT ReadAndBuildMesh(Read read, DWORD options, ID3DXBuffer** materials, DWORD* numMaterials,
+                         ID3DXMesh** mesh, std::string* why, XLoadFacts* facts) {
     try {
         XMeshData x;
         std::string reason;
-        if (!ReadXFile(data, size, &x, &reason)) {
+        bool noMemory = false;
+        if (!read(&x, &reason, &noMemory)) {
             if (why) *why = reason;
-            return D3DXERR_INVALIDDATA;
+            return noMemory ? E_OUTOFMEMORY : D3DXERR_INVALIDDATA;
         }
         const HRESULT hr = BuildMesh(x, options, materials, numMaterials, mesh, why);
         if (SUCCEEDED(hr) && facts) {
@@ -539,31 +542,26 @@ HRESULT LoadMeshFromXMemory(const unsigned char* data, size_t size, DWORD option
     }
 }
 
+}  // namespace
+
+HRESULT LoadMeshFromXMemory(const unsigned char* data, size_t size, DWORD options, ID3DXBuffer** materials,
+                            DWORD* numMaterials, ID3DXMesh** mesh, std::string* why, XLoadFacts* facts) {
+    if (materials) *materials = nullptr;
+    if (mesh) *mesh = nullptr;
+    if (!mesh) return D3DERR_INVALIDCALL;
+    auto read = [&](XMeshData* x, std::string* reason, bool*) { return ReadXFile(data, size, x, reason); };
+    return ReadAndBuildMesh(read, options, materials, numMaterials, mesh, why, facts);
+}
+
 HRESULT LoadMeshFromFile(const char* filename, DWORD options, ID3DXBuffer** materials, DWORD* numMaterials,
                          ID3DXMesh** mesh, std::string* why, XLoadFacts* facts) {
     if (materials) *materials = nullptr;
     if (mesh) *mesh = nullptr;
     if (!filename || !mesh) return D3DERR_INVALIDCALL;
-    try {
-        XMeshData x;
-        std::string reason;
-        bool noMemory = false;
-        if (!ReadMeshFile(filename, &x, &reason, &noMemory)) {
-            if (why) *why = reason;
-            return noMemory ? E_OUTOFMEMORY : D3DXERR_INVALIDDATA;
-        }
-        const HRESULT hr = BuildMesh(x, options, materials, numMaterials, mesh, why);
-        if (SUCCEEDED(hr) && facts) {
-            facts->format = x.format;
-            facts->floatBits = x.floatBits;
-            facts->normalsComputed = x.normalsComputed;
-            facts->hasTexCoords = x.hasTexCoords;
-        }
-        return hr;
-    } catch (const std::bad_alloc&) {
-        if (why) *why = kNoMemory;
-        return E_OUTOFMEMORY;
-    }
+    auto read = [&](XMeshData* x, std::string* reason, bool* noMemory) {
+        return ReadMeshFile(filename, x, reason, noMemory);
+    };
+    return ReadAndBuildMesh(read, options, materials, numMaterials, mesh, why, facts);
 }
 
 HRESULT D3DXLoadMeshFromXA(const char* filename, DWORD options, IDirect3DDevice9*, ID3DXBuffer** adjacency,
