@@ -17,6 +17,7 @@
 #include "platform/win/paths.h"
 #include "platform/win/sjis.h"
 #include "qt_app_environment.h"
+#include "render/meshes.h"
 #include "recorders.h"
 
 namespace {
@@ -47,7 +48,9 @@ protected:
         std::strcpy(CurrentPath, start.constData());
     }
     void TearDown() override {
-        FreeTree(&Cha, nullptr, nullptr);
+        // The opened figure's meshes go with its tree.
+        FreeTree(
+            &Cha, [](MOTIONOBJ* p, void*) { ReleasePartMeshes(p); }, nullptr);
         g_hwnd = nullptr;
     }
     std::vector<std::string> Names() {
