@@ -634,8 +634,9 @@ bool ReadGltf(const unsigned char* data, size_t size, const std::string& folder,
             };
             if (size < 20) return Fail(why, "glb ファイルが途中で切れています");
             if (u32(4) != 2) return Fail(why, "glb の版 " + std::to_string(u32(4)) + " には対応していません");
+            // The length the header states must hold the header itself and lie within the bytes.
             const uint32_t total = u32(8);
-            if (total > size) return Fail(why, "glb ファイルが途中で切れています");
+            if (total > size || total < 20) return Fail(why, "glb ファイルが途中で切れています");
             const uint32_t jsonLength = u32(12);
             if (u32(16) != 0x4E4F534Au) return Fail(why, "glb の最初のチャンクが JSON ではありません");
             if (jsonLength > total - 20) return Fail(why, "glb ファイルが途中で切れています");

@@ -168,6 +168,9 @@ TEST(GltfReader, RefusesBadFiles) {
         {"big data: URI", TriangleJson("", R"(,"uri":")" + bigData + "\""), "大きすぎます"},
         {"truncated glb", glb.substr(0, glb.size() - 10), "途中で切れて"},
         {"glb header only", glb.substr(0, 14), "途中で切れて"},
+        // A stated length shorter than the header itself.
+        {"glb length under its header", std::string(glb).replace(8, 4, std::string("\x0b\0\0\0", 4)),
+         "途中で切れて"},
         {"accessor past its view", Glb(TriangleJson(R"(,"byteOffset":4)"), bin), "外を指して"},
         {"view past its buffer",
          Glb(R"({"asset":{"version":"2.0"},"bufferViews":[{"buffer":0,"byteLength":40}],"buffers":[{"byteLength":36}]})",
