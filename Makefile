@@ -17,7 +17,7 @@ else
   WITH_DISPLAY :=
 endif
 
-.PHONY: all deps build test format-check commit-check test-asan bench fuzz run install package package-test clean
+.PHONY: translations-update all deps build test format-check commit-check test-asan bench fuzz run install package package-test clean
 
 all: build
 
@@ -29,6 +29,11 @@ $(BUILD)/build.ninja: | deps
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The texts of src/ collected into translations/kavelin_en.ts (lupdate); the
+# English is then written there.
+translations-update: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target translations-update
 
 test: format-check commit-check build
 	cd $(BUILD) && $(WITH_DISPLAY) ctest --output-on-failure -j $(JOBS)

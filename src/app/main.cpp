@@ -17,15 +17,16 @@ int ReadCommandLine(int argc, char** argv, QByteArray* file) {
     QCoreApplication cli(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kavelin"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.17"));
-    InstallQtJapanese();
+    InstallLanguage(EnglishChosen(LanguageSetting()));
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Kavelin: 剛体パーツのキャラクターのキーポーズアニメーションを作るエディタ"));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "kavelin", "Kavelin: 剛体パーツのキャラクターのキーポーズアニメーションを作るエディタ"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("この使い方を表示する。"));
+                                  QCoreApplication::translate("kavelin", "この使い方を表示する。"));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file.mod"), QStringLiteral("開く振り付けファイル（省略可）"),
+    parser.addPositionalArgument(QStringLiteral("file.mod"),
+                                 QCoreApplication::translate("kavelin", "開く振り付けファイル（省略可）"),
                                  QStringLiteral("[file.mod]"));
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
@@ -41,7 +42,8 @@ int ReadCommandLine(int argc, char** argv, QByteArray* file) {
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
-        std::fprintf(stderr, "%s\n\n%s", qPrintable(QStringLiteral("開けるファイルは一つだけです。")),
+        std::fprintf(stderr, "%s\n\n%s",
+                     qPrintable(QCoreApplication::translate("kavelin", "開けるファイルは一つだけです。")),
                      qPrintable(parser.helpText()));
         return 2;
     }
@@ -56,7 +58,8 @@ int main(int argc, char** argv) {
     if (const int code = ReadCommandLine(argc, argv, &file); code >= 0) return code;
 
     QApplication app(argc, argv);
-    InstallQtJapanese();
+    // The language "表示" → "言語" chose, read once: the window is built in it.
+    InstallLanguage(EnglishChosen(LanguageSetting()));
     // The window system's class of the main window (WM_CLASS on X11).
     QCoreApplication::setApplicationName(QStringLiteral("Generic Game SDK Window"));
     QtPrompter prompter;

@@ -2,6 +2,7 @@
 #include "cli.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -11,17 +12,24 @@ namespace kavconv {
 
 namespace {
 
-const char kUsage[] =
-    "使い方: kavconv MOTION.txt PARTS.prt -o OUT.mod\n"
-    "  旧形式のモーションファイルと部品リストから振付ファイルを作ります。\n"
-    "  引数なしで起動するとダイアログを開きます。\n";
+QByteArray UsageText() {
+    return QCoreApplication::translate(
+               "kavconv",
+               "使い方: kavconv MOTION.txt PARTS.prt -o OUT.mod\n"
+               "  旧形式のモーションファイルと部品リストから振付ファイルを作ります。\n"
+               "  引数なしで起動するとダイアログを開きます。\n")
+        .toUtf8();
+}
 
-const char kOptions[] =
-    "\n"
-    "オプション:\n"
-    "  -o OUT.mod     書き出す振付ファイル\n"
-    "  -h, --help     この使い方を表示する。\n"
-    "  -v, --version  バージョンを表示する。\n";
+QByteArray OptionsText() {
+    return QCoreApplication::translate("kavconv",
+                                       "\n"
+                                       "オプション:\n"
+                                       "  -o OUT.mod     書き出す振付ファイル\n"
+                                       "  -h, --help     この使い方を表示する。\n"
+                                       "  -v, --version  バージョンを表示する。\n")
+        .toUtf8();
+}
 
 int Fail(FILE* err, const QString& why) {
     std::fprintf(err, "kavconv: %s\n", why.toUtf8().constData());
@@ -29,7 +37,7 @@ int Fail(FILE* err, const QString& why) {
 }
 
 int Usage(FILE* err, const QString& why) {
-    std::fprintf(err, "kavconv: %s\n%s", why.toUtf8().constData(), kUsage);
+    std::fprintf(err, "kavconv: %s\n%s", why.toUtf8().constData(), UsageText().constData());
     return 1;
 }
 
@@ -59,16 +67,17 @@ int ConvCommandLine(const QStringList& args, FILE* out, FILE* err) {
     if (!parser.parse(QStringList{QStringLiteral("kavconv")} + args)) {
         if (!parser.unknownOptionNames().isEmpty()) {
             const QString name = parser.unknownOptionNames().first();
-            return Usage(err, QStringLiteral("不明なオプション %1%2")
+            return Usage(err, QCoreApplication::translate("kavconv", "不明なオプション %1%2")
                                   .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name));
         }
         if (!args.isEmpty() && args.last() == QStringLiteral("-o"))
-            return Usage(err, QStringLiteral("-o の後に出力ファイルがありません"));
-        return Usage(err, QStringLiteral("オプションが正しくありません（%1）").arg(parser.errorText()));
+            return Usage(err, QCoreApplication::translate("kavconv", "-o の後に出力ファイルがありません"));
+        return Usage(err, QCoreApplication::translate("kavconv", "オプションが正しくありません（%1）")
+                              .arg(parser.errorText()));
     }
     if (parser.isSet(help)) {
-        std::fputs(kUsage, out);
-        std::fputs(kOptions, out);
+        std::fputs(UsageText().constData(), out);
+        std::fputs(OptionsText().constData(), out);
         return 0;
     }
     if (parser.isSet(version)) {
@@ -77,10 +86,11 @@ int ConvCommandLine(const QStringList& args, FILE* out, FILE* err) {
     }
     const QStringList inputs = parser.positionalArguments();
     const QStringList outputs = parser.values(output);
-    if (outputs.size() > 1) return Usage(err, QStringLiteral("-o が二度あります"));
-    if (inputs.size() != 2) return Usage(err, QStringLiteral("入力ファイルは二つ必要です"));
+    if (outputs.size() > 1) return Usage(err, QCoreApplication::translate("kavconv", "-o が二度あります"));
+    if (inputs.size() != 2)
+        return Usage(err, QCoreApplication::translate("kavconv", "入力ファイルは二つ必要です"));
     if (outputs.isEmpty() || outputs.first().isEmpty())
-        return Usage(err, QStringLiteral("出力ファイルを -o で指定してください"));
+        return Usage(err, QCoreApplication::translate("kavconv", "出力ファイルを -o で指定してください"));
     const QString& outName = outputs.first();
 
     ConvReset();
@@ -89,25 +99,28 @@ int ConvCommandLine(const QStringList& args, FILE* out, FILE* err) {
     prtFullFileName = QDir(CurrentPath).absoluteFilePath(inputs[1]);
     FullFileName = QDir(CurrentPath).absoluteFilePath(outName);
     FileName = QFileInfo(FullFileName).fileName();
-    if (FileName.isEmpty()) return Fail(err, QStringLiteral("%1はファイル名ではありません").arg(outName));
+    if (FileName.isEmpty())
+        return Fail(err, QCoreApplication::translate("kavconv", "%1はファイル名ではありません").arg(outName));
 
     // A slip of the keyboard must not replace an input with the output.
     QString target = QFileInfo(OutputPath()).canonicalFilePath();
     for (const QString& in : {textFullFileName, prtFullFileName})
         if (!target.isEmpty() && QFileInfo(in).canonicalFilePath() == target)
-            return Fail(err, QStringLiteral("出力先%1は入力ファイルと同じです").arg(outName));
+            return Fail(
+                err, QCoreApplication::translate("kavconv", "出力先%1は入力ファイルと同じです").arg(outName));
 
     QString why;
     if (!TextRead(&why) || !PrtRead(&why) || !FileSave(&why)) return Fail(err, why);
     // Converted, but the user must know which paths were re-encoded.
     for (const ConvertedLine& c : prtConverted)
-        std::fprintf(err, "kavconv: %s\n",
-                     QStringLiteral("%1の%2行目はUTF-8として読み、Shift-JISに変換しました: %3")
-                         .arg(QDir::toNativeSeparators(inputs[1]))
-                         .arg(c.line)
-                         .arg(Printable(c.text))
-                         .toUtf8()
-                         .constData());
+        std::fprintf(
+            err, "kavconv: %s\n",
+            QCoreApplication::translate("kavconv", "%1の%2行目はUTF-8として読み、Shift-JISに変換しました: %3")
+                .arg(QDir::toNativeSeparators(inputs[1]))
+                .arg(c.line)
+                .arg(Printable(c.text))
+                .toUtf8()
+                .constData());
     return 0;
 }
 

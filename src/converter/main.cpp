@@ -8,18 +8,20 @@
 
 #include "cli.h"
 #include "conv.h"
-#include "dialog.h"
 #include "conv_prompter.h"
+#include "dialog.h"
+#include "language.h"
 
 int main(int argc, char** argv) {
     if (argc > 1) {
         // No display needed: batch jobs and scripts run where there is none.
         QCoreApplication app(argc, argv);
+        kavconv::InstallLanguage(kavconv::SystemIsEnglish());
         return kavconv::ConvCommandLine(app.arguments().mid(1), stdout, stderr);
     }
     QApplication app(argc, argv);
     // Qt's own buttons and file dialogs speak the program's language.
-    kavconv::InstallQtJapanese();
+    kavconv::InstallLanguage(kavconv::SystemIsEnglish());
     kavconv::ConvReset();
     kavconv::CurrentPath = QDir::currentPath();
     kavconv::ConvDialog dialog;

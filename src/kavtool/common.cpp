@@ -1,6 +1,7 @@
 // What kavtool's commands share (see common.h).
 #include "common.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <cerrno>
 #include <cstdio>
@@ -29,9 +30,9 @@ void TellFoundByTrailingPart(const std::vector<QString>& found) {
 QString RefusalText(const QString& name, const ModLoadResult& r) {
     switch (r.error) {
         case ModLoadError::WrongHeader:
-            return name + QStringLiteral(": ファイルが違います。");
+            return name + QCoreApplication::translate("kavtool", ": ファイルが違います。");
         case ModLoadError::Damaged:
-            return name + QStringLiteral(": 壊れています。") + r.reason;
+            return name + QCoreApplication::translate("kavtool", ": 壊れています。") + r.reason;
         default:
             return name + QStringLiteral(": ") + r.reason;  // cannot open, no memory: the reason says which
     }
@@ -64,7 +65,7 @@ bool ReadCompanionBeside(const QString& modPath, std::optional<Companion>* out, 
         return false;
     }
     if (!c.leftOut.empty()) {
-        *status = Fail(name + QStringLiteral(": タイミングカーブを読めません。"));
+        *status = Fail(name + QCoreApplication::translate("kavtool", ": タイミングカーブを読めません。"));
         for (const std::string& line : c.leftOut) Fail(name + QStringLiteral(": ") + QString::fromUtf8(line));
         return false;
     }

@@ -136,7 +136,8 @@ int ModCommand(const std::vector<const char*>& args, bool json) {
         std::string why;
         const QString out = QString::fromLocal8Bit(args[2]);
         if (!WriteFileAtomically(QStringToLocal(out), ModEncode(&doc, doc.pTop), &why))
-            return Fail(out + QStringLiteral(": 保存できませんでした。") + QString::fromUtf8(why));
+            return Fail(out + QCoreApplication::translate("kavtool", ": 保存できませんでした。") +
+                        QString::fromUtf8(why));
         return 0;
     }
     return Usage();
@@ -160,7 +161,8 @@ std::vector<const char*> Words(int argc, char** argv) {
 
 int Run(int argc, char** argv) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "kavtool",
         "kavtool: 振り付けファイル（.mod）と X ファイルをコマンドラインで調べる道具\n\n"
         "  mod dump FILE.mod [--json]         パーツの木、初期配置、速度、記憶したポーズを表示する\n"
         "  mod check FILE.mod                 正しいファイルなら 0、そうでなければ理由を表示して 1 で終わる\n"
@@ -185,13 +187,15 @@ int Run(int argc, char** argv) {
         "曲の長さ、サンプリング周波数、チャンネル数、テンポ、拍を表示する\n\n"
         "終了コード: 0 成功、1 読み込めないファイル、2 コマンドラインの誤り"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("この使い方を表示する。"));
+                                  QCoreApplication::translate("kavtool", "この使い方を表示する。"));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption json(QStringLiteral("json"),
-                                  QStringLiteral("JSON で出力する（dump、x、music analyze）。"));
+    const QCommandLineOption json(
+        QStringLiteral("json"),
+        QCoreApplication::translate("kavtool", "JSON で出力する（dump、x、music analyze）。"));
     parser.addOption(json);
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("mod または x と、その引数"),
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QCoreApplication::translate("kavtool", "mod または x と、その引数"),
                                  QStringLiteral("(mod|x|export|render|music) ..."));
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "kavtool: %s\n", Utf8(parser.errorText()).c_str());
@@ -228,7 +232,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kavtool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KAV_VERSION));
-    InstallQtJapanese();
+    // The command line follows the locale alone (not the editor's setting), so
+    // a script gets the same words on every account.
+    InstallLanguage(SystemIsEnglish());
     try {
         if (argc > 1 && std::strcmp(argv[1], "export") == 0) return KavtoolExportCommand(argc - 1, argv + 1);
         if (argc > 1 && std::strcmp(argv[1], "music") == 0) return KavtoolMusicCommand(argc - 1, argv + 1);
@@ -241,6 +247,6 @@ int main(int argc, char** argv) {
             return KavtoolEaseCommand(argc - 1, argv + 1);
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {
-        return Fail(QStringLiteral("メモリが足りないため続けられません。"));
+        return Fail(QCoreApplication::translate("kavtool", "メモリが足りないため続けられません。"));
     }
 }

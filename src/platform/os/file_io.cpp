@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tr_text.h"
+
 InputFile::~InputFile() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -162,7 +164,7 @@ std::string ByteSizeText(uint64_t bytes) {
     if (bytes >= kGB) return OneDecimal(bytes, kGB) + " GB";
     if (bytes >= kMB && bytes % kMB == 0) return std::to_string(bytes / kMB) + " MB";
     if (bytes >= kMB) return OneDecimal(bytes, kMB) + " MB";
-    return std::to_string(bytes) + " バイト";
+    return FillArgs(KavTr("Files", "%1 バイト"), {std::to_string(bytes)});
 }
 
 std::string FileReadErrorText(const FileReadResult& r) {
@@ -171,29 +173,30 @@ std::string FileReadErrorText(const FileReadResult& r) {
         case FileReadResult::Refused:
             return {};
         case FileReadResult::NotRegular:
-            return r.err == EISDIR ? "フォルダです。"
-                                   : "普通のファイルではありません（デバイスやパイプは読み込めません）。";
+            return r.err == EISDIR
+                       ? KavTr("Files", "フォルダです。")
+                       : KavTr("Files", "普通のファイルではありません（デバイスやパイプは読み込めません）。");
         case FileReadResult::TooLarge:
-            return "ファイルが大きすぎます（" + ByteSizeText(r.size) + "、上限は " + ByteSizeText(r.limit) +
-                   "）。";
+            return FillArgs(KavTr("Files", "ファイルが大きすぎます（%1、上限は %2）。"),
+                            {ByteSizeText(r.size), ByteSizeText(r.limit)});
         case FileReadResult::NoMemory:
-            return "メモリが足りないため読み込めません。";
+            return KavTr("Files", "メモリが足りないため読み込めません。");
         case FileReadResult::OpenFailed:
         case FileReadResult::ReadFailed:
             break;
     }
     switch (r.err) {
         case ENOENT:
-            return "ファイルが見つかりません。";
+            return KavTr("Files", "ファイルが見つかりません。");
         case EACCES:
         case EPERM:
-            return "ファイルを読む権限がありません。";
+            return KavTr("Files", "ファイルを読む権限がありません。");
         case EISDIR:
-            return "フォルダです。";
+            return KavTr("Files", "フォルダです。");
         case 0:
-            return "ファイルが読み込み中に短くなりました。";
+            return KavTr("Files", "ファイルが読み込み中に短くなりました。");
         default:
-            return std::string("ファイルを読み込めませんでした（") + std::strerror(r.err) + "）。";
+            return FillArgs(KavTr("Files", "ファイルを読み込めませんでした（%1）。"), {std::strerror(r.err)});
     }
 }
 
@@ -211,27 +214,27 @@ std::string WriteErrorText(int err) {
     switch (err) {
         case ENOSPC:
         case EDQUOT:
-            return "ディスクの空き容量が足りません。";
+            return KavTr("Files", "ディスクの空き容量が足りません。");
         case EACCES:
         case EPERM:
-            return "この場所に書き込む権限がありません。";
+            return KavTr("Files", "この場所に書き込む権限がありません。");
         case EROFS:
-            return "この場所は読み取り専用です。";
+            return KavTr("Files", "この場所は読み取り専用です。");
         case ENOENT:
         case ENOTDIR:
-            return "保存先のフォルダが見つかりません。";
+            return KavTr("Files", "保存先のフォルダが見つかりません。");
         case EISDIR:
-            return "同じ名前のフォルダがあります。";
+            return KavTr("Files", "同じ名前のフォルダがあります。");
         case ENAMETOOLONG:
-            return "ファイル名が長すぎます。";
+            return KavTr("Files", "ファイル名が長すぎます。");
         case ELOOP:
-            return "シンボリックリンクが循環しています。";
+            return KavTr("Files", "シンボリックリンクが循環しています。");
         case EIO:
-            return "書き込み中に入出力エラーが起きました。";
+            return KavTr("Files", "書き込み中に入出力エラーが起きました。");
         case ENOMEM:
-            return "メモリが足りないため保存できません。";
+            return KavTr("Files", "メモリが足りないため保存できません。");
         default:
-            return std::string("書き込みに失敗しました（") + std::strerror(err) + "）。";
+            return FillArgs(KavTr("Files", "書き込みに失敗しました（%1）。"), {std::strerror(err)});
     }
 }
 
@@ -388,7 +391,8 @@ bool PreparedFile::Prepare(const std::string& path, const std::string& bytes, st
         return false;
     }
     if (existed && !S_ISREG(st.st_mode)) {
-        *reason = "保存先が普通のファイルではありません（デバイスやパイプには保存できません）。";
+        *reason =
+            KavTr("Files", "保存先が普通のファイルではありません（デバイスやパイプには保存できません）。");
         return false;
     }
 

@@ -45,3 +45,17 @@ int RecoveryIntervalSeconds() {
     if (!ok) return kRecoveryIntervalDefault;
     return seconds < kRecoveryIntervalMin ? kRecoveryIntervalMin : seconds;
 }
+
+UiLanguage LanguageSetting() {
+    const QString v = Store().value(QStringLiteral("view/language")).toString();
+    if (v == QLatin1String("ja")) return UiLanguage::Japanese;
+    if (v == QLatin1String("en")) return UiLanguage::English;
+    return UiLanguage::System;
+}
+
+void SetLanguageSetting(UiLanguage language) {
+    const char* v = language == UiLanguage::Japanese  ? "ja"
+                    : language == UiLanguage::English ? "en"
+                                                      : "system";
+    Store().setValue(QStringLiteral("view/language"), QString::fromLatin1(v));
+}

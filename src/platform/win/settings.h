@@ -23,3 +23,10 @@ int RecoveryIntervalSeconds();
 // (`view/gizmos`; shown when unset).
 bool GizmosShown();
 void SetGizmosShown(bool shown);
+
+// The language of the editor's texts (`view/language`: "ja", "en", or
+// "system" when unset or unknown), chosen in "表示" → "言語" and taking effect
+// at the next start.
+enum class UiLanguage { System, Japanese, English };
+UiLanguage LanguageSetting();
+void SetLanguageSetting(UiLanguage language);
