@@ -85,6 +85,452 @@
     </message>
 </context>
 <context>
+    <name>Menu</name>
+    <message>
+        <source>言語</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>システムに合わせる</source>
+        <translation>Same as the System</translation>
+    </message>
+    <message>
+        <source>次回の起動から切り替わります</source>
+        <translation>Takes effect at the next start</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>新規</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>開く…</source>
+        <translation>Open…</translation>
+    </message>
+    <message>
+        <source>上書き保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存…</source>
+        <translation>Save As…</translation>
+    </message>
+    <message>
+        <source>glTFから人形を作成…</source>
+        <translation>Figure from glTF…</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>編集</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>元に戻す</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>やり直し</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>ポーズをコピー</source>
+        <translation>Copy Pose</translation>
+    </message>
+    <message>
+        <source>パーツのポーズをコピー</source>
+        <translation>Copy Part&apos;s Pose</translation>
+    </message>
+    <message>
+        <source>ポーズを貼り付け</source>
+        <translation>Paste Pose</translation>
+    </message>
+    <message>
+        <source>左右反転して貼り付け</source>
+        <translation>Paste Mirrored</translation>
+    </message>
+    <message>
+        <source>保存番号のポーズをコピー</source>
+        <translation>Copy Slot&apos;s Pose</translation>
+    </message>
+    <message>
+        <source>保存番号に貼り付け</source>
+        <translation>Paste into Slot</translation>
+    </message>
+    <message>
+        <source>保存番号に左右反転して貼り付け</source>
+        <translation>Paste Mirrored into Slot</translation>
+    </message>
+    <message>
+        <source>保存番号を挿入</source>
+        <translation>Insert Slot</translation>
+    </message>
+    <message>
+        <source>保存番号を削除</source>
+        <translation>Delete Slot</translation>
+    </message>
+    <message>
+        <source>選択</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>パーツを追加</source>
+        <translation>Add Part</translation>
+    </message>
+    <message>
+        <source>Xファイルを変更</source>
+        <translation>Change X File</translation>
+    </message>
+    <message>
+        <source>名前を変更</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>パーツを削除</source>
+        <translation>Delete Part</translation>
+    </message>
+    <message>
+        <source>表示</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>ライン・スフィアを表示</source>
+        <translation>Show Lines and Spheres</translation>
+    </message>
+    <message>
+        <source>文字を表示</source>
+        <translation>Show Text</translation>
+    </message>
+    <message>
+        <source>タイムラインを表示</source>
+        <translation>Show Timeline</translation>
+    </message>
+    <message>
+        <source>オニオンスキン</source>
+        <translation>Onion Skin</translation>
+    </message>
+    <message>
+        <source>ギズモを表示</source>
+        <translation>Show Gizmos</translation>
+    </message>
+    <message>
+        <source>再生</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>再生／停止</source>
+        <translation>Play/Stop</translation>
+    </message>
+    <message>
+        <source>次の保存番号</source>
+        <translation>Next Slot</translation>
+    </message>
+    <message>
+        <source>前の保存番号</source>
+        <translation>Previous Slot</translation>
+    </message>
+    <message>
+        <source>音楽</source>
+        <translation>Music</translation>
+    </message>
+    <message>
+        <source>音楽を開く…</source>
+        <translation>Open Music…</translation>
+    </message>
+    <message>
+        <source>音楽を外す</source>
+        <translation>Remove Music</translation>
+    </message>
+    <message>
+        <source>開始位置…</source>
+        <translation>Start Offset…</translation>
+    </message>
+    <message>
+        <source>音量…</source>
+        <translation>Volume…</translation>
+    </message>
+    <message>
+        <source>ミュート</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>テンポ…</source>
+        <translation>Tempo…</translation>
+    </message>
+    <message>
+        <source>最初の拍…</source>
+        <translation>First Beat…</translation>
+    </message>
+    <message>
+        <source>テンポ×2</source>
+        <translation>Tempo ×2</translation>
+    </message>
+    <message>
+        <source>テンポ÷2</source>
+        <translation>Tempo ÷2</translation>
+    </message>
+    <message>
+        <source>タップテンポ</source>
+        <translation>Tap Tempo</translation>
+    </message>
+    <message>
+        <source>拍に合わせる…</source>
+        <translation>Fit to Beats…</translation>
+    </message>
+    <message>
+        <source>トゥーン</source>
+        <translation>Toon</translation>
+    </message>
+    <message>
+        <source>有効</source>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <source>影の濃さ</source>
+        <translation>Shade Depth</translation>
+    </message>
+    <message>
+        <source>薄い</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>標準</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>濃い</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>真っ黒</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>輪郭</source>
+        <translation>Outline</translation>
+    </message>
+    <message>
+        <source>細い</source>
+        <translation>Thin</translation>
+    </message>
+    <message>
+        <source>太い</source>
+        <translation>Thick</translation>
+    </message>
+    <message>
+        <source>カメラ視点</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>追尾カメラ</source>
+        <translation>Follow Camera</translation>
+    </message>
+    <message>
+        <source>固定カメラ</source>
+        <translation>Fixed Camera</translation>
+    </message>
+    <message>
+        <source>書き出し</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>glTF 2.0 (.glb)…</source>
+        <translation>glTF 2.0 (.glb)…</translation>
+    </message>
+    <message>
+        <source>動画…</source>
+        <translation>Video…</translation>
+    </message>
+    <message>
+        <source>ヘルプ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>バージョン(&amp;A)</source>
+        <translation>&amp;About</translation>
+    </message>
+</context>
+<context>
+    <name>Pages</name>
+    <message>
+        <source>現在の保存番号</source>
+        <translation>Current slot</translation>
+    </message>
+    <message>
+        <source>番</source>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>アニメーション速度設定用</source>
+        <translation>Speeds of slots</translation>
+    </message>
+    <message>
+        <source>から</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>番号セット</source>
+        <translation>Set slot</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>までのアニメーション速度</source>
+        <translation>speed</translation>
+    </message>
+    <message>
+        <source>速度セット</source>
+        <translation>Set speed</translation>
+    </message>
+    <message>
+        <source>アニメーション速度変更</source>
+        <translation>Playback speed</translation>
+    </message>
+    <message>
+        <source>アニメーション速度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>リセット</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>アニメーション再生用</source>
+        <translation>Playback</translation>
+    </message>
+    <message>
+        <source>アニメーション
+開始番号</source>
+        <translation>First
+slot</translation>
+    </message>
+    <message>
+        <source>アニメーション
+終了番号</source>
+        <translation>Last
+slot</translation>
+    </message>
+    <message>
+        <source>再生</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Store</translation>
+    </message>
+    <message>
+        <source>読込</source>
+        <translation>Recall</translation>
+    </message>
+    <message>
+        <source>ファイル保存</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>ファイル読込</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>一度だけ再生</source>
+        <translation>Play once</translation>
+    </message>
+    <message>
+        <source>状況</source>
+        <translation>Pose</translation>
+    </message>
+    <message>
+        <source>ツリービュー</source>
+        <translation>Part tree</translation>
+    </message>
+    <message>
+        <source>アニメ</source>
+        <translation>Animation</translation>
+    </message>
+    <message>
+        <source>背景色</source>
+        <translation>Backdrop</translation>
+    </message>
+    <message>
+        <source>赤</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>緑</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>青</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>現在選択中のパーツ</source>
+        <translation>Selected part</translation>
+    </message>
+    <message>
+        <source>回転・移動軸設定</source>
+        <translation>Drag mode and axis</translation>
+    </message>
+    <message>
+        <source>回転モード</source>
+        <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>移動モード</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>X軸モード</source>
+        <translation>X axis</translation>
+    </message>
+    <message>
+        <source>Y軸モード</source>
+        <translation>Y axis</translation>
+    </message>
+    <message>
+        <source>Z軸モード</source>
+        <translation>Z axis</translation>
+    </message>
+    <message>
+        <source>回転時に子を回転させない</source>
+        <translation>Turn without children</translation>
+    </message>
+    <message>
+        <source>IKモード</source>
+        <translation>IK mode</translation>
+    </message>
+    <message>
+        <source>180°回転</source>
+        <translation>Turn 180°</translation>
+    </message>
+    <message>
+        <source>現在のパーツをクリア</source>
+        <translation>Clear this part</translation>
+    </message>
+    <message>
+        <source>全てのパーツをクリア</source>
+        <translation>Clear all parts</translation>
+    </message>
+    <message>
+        <source>現在の全てのパーツ座標を初期配置に変更</source>
+        <translation>Make all positions the initial placement</translation>
+    </message>
+</context>
+<context>
     <name>kavconv</name>
     <message>
         <source>使い方: kavconv MOTION.txt PARTS.prt -o OUT.mod

@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -211,9 +212,11 @@ void MainWindow::ShowDocumentName() {
         a->setToolTip(recent[i]);
     }
     undo->setEnabled(CanUndo());
-    undo->setText(CanUndo() ? QStringLiteral("元に戻す: ") + UndoText() : QStringLiteral("元に戻す"));
+    const QString undoText = QCoreApplication::translate("Menu", "元に戻す");
+    undo->setText(CanUndo() ? undoText + QStringLiteral(": ") + UndoText() : undoText);
     redo->setEnabled(CanRedo());
-    redo->setText(CanRedo() ? QStringLiteral("やり直し: ") + RedoText() : QStringLiteral("やり直し"));
+    const QString redoText = QCoreApplication::translate("Menu", "やり直し");
+    redo->setText(CanRedo() ? redoText + QStringLiteral(": ") + RedoText() : redoText);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* e) {

@@ -3,6 +3,7 @@
 
 #include "edits.h"
 #include "pages.h"
+#include "platform/os/tr_text.h"
 #include "part_views.h"
 #include "playback/anime.h"
 #include "shared_commands.h"
@@ -16,41 +17,41 @@ int32_t flamenow = 0;
 namespace {
 
 const DlgItem kItems3[] = {
-    {Ctl::Label, -1, "現在の保存番号", 7, 9, 56, 11},
+    {Ctl::Label, -1, KAV_TR_NOOP("Pages", "現在の保存番号"), 7, 9, 56, 11},
     {Ctl::NumberEdit, IDC_SLOT, "", 70, 7, 28, 12},
-    {Ctl::Label, -1, "番", 101, 9, 9, 11},
-    {Ctl::Label, -1, "速度", 115, 10, 17, 9},
+    {Ctl::Label, -1, KAV_TR_NOOP("Pages", "番"), 101, 9, 9, 11},
+    {Ctl::Label, -1, KAV_TR_NOOP("Pages", "速度"), 115, 10, 17, 9},
     {Ctl::ReadOnlyNumberEdit, IDC_SLOT_SPEED, "", 133, 7, 25, 12},
-    {Ctl::CenteredLabel, -1, "アニメーション速度設定用", 28, 33, 124, 8},
+    {Ctl::CenteredLabel, -1, KAV_TR_NOOP("Pages", "アニメーション速度設定用"), 28, 33, 124, 8},
     {Ctl::ReadOnlyEdit, IDC_SPEED_FROM, "", 27, 44, 50, 13},
-    {Ctl::CenteredLabel, -1, "から", 79, 46, 22, 8},
+    {Ctl::CenteredLabel, -1, KAV_TR_NOOP("Pages", "から"), 79, 46, 22, 8},
     {Ctl::ReadOnlyEdit, IDC_SPEED_TO, "", 104, 44, 50, 13},
-    {Ctl::Button, IDC_SET_SPEED_FROM, "番号セット", 29, 57, 48, 17},
-    {Ctl::Button, IDC_SET_SPEED_TO, "番号セット", 104, 57, 48, 17},
-    {Ctl::CenteredLabel, IDC_SPEED_FROM_LABEL, "0", 25, 89, 17, 8},
-    {Ctl::CenteredLabel, -1, "から", 41, 90, 22, 8},
-    {Ctl::CenteredLabel, IDC_SPEED_TO_LABEL, "0", 61, 89, 17, 8},
-    {Ctl::CenteredLabel, -1, "までのアニメーション速度", 78, 90, 77, 8},
+    {Ctl::Button, IDC_SET_SPEED_FROM, KAV_TR_NOOP("Pages", "番号セット"), 29, 57, 48, 17},
+    {Ctl::Button, IDC_SET_SPEED_TO, KAV_TR_NOOP("Pages", "番号セット"), 104, 57, 48, 17},
+    {Ctl::CenteredLabel, IDC_SPEED_FROM_LABEL, KAV_TR_NOOP("Pages", "0"), 25, 89, 17, 8},
+    {Ctl::CenteredLabel, -1, KAV_TR_NOOP("Pages", "から"), 41, 90, 22, 8},
+    {Ctl::CenteredLabel, IDC_SPEED_TO_LABEL, KAV_TR_NOOP("Pages", "0"), 61, 89, 17, 8},
+    {Ctl::CenteredLabel, -1, KAV_TR_NOOP("Pages", "までのアニメーション速度"), 78, 90, 77, 8},
     {Ctl::ReadOnlyEdit, IDC_STORED_SPEED, "", 29, 105, 50, 13},
-    {Ctl::Button, IDC_SET_SPEED, "速度セット", 103, 100, 48, 17},
-    {Ctl::Label, -1, "アニメーション速度変更", 49, 119, 74, 9},
-    {Ctl::Label, -1, "アニメーション速度", 25, 167, 63, 9},
+    {Ctl::Button, IDC_SET_SPEED, KAV_TR_NOOP("Pages", "速度セット"), 103, 100, 48, 17},
+    {Ctl::Label, -1, KAV_TR_NOOP("Pages", "アニメーション速度変更"), 49, 119, 74, 9},
+    {Ctl::Label, -1, KAV_TR_NOOP("Pages", "アニメーション速度"), 25, 167, 63, 9},
     {Ctl::ReadOnlyNumberEdit, IDC_SPEED, "", 90, 164, 27, 12},
-    {Ctl::Button, IDC_SPEED_RESET, "リセット", 123, 162, 34, 14},
-    {Ctl::Label, -1, "アニメーション再生用", 52, 200, 68, 10},
-    {Ctl::CenteredLabel, -1, "アニメーション\n開始番号", 21, 214, 54, 17},
-    {Ctl::CenteredLabel, -1, "アニメーション\n終了番号", 98, 215, 54, 17},
+    {Ctl::Button, IDC_SPEED_RESET, KAV_TR_NOOP("Pages", "リセット"), 123, 162, 34, 14},
+    {Ctl::Label, -1, KAV_TR_NOOP("Pages", "アニメーション再生用"), 52, 200, 68, 10},
+    {Ctl::CenteredLabel, -1, KAV_TR_NOOP("Pages", "アニメーション\n開始番号"), 21, 214, 54, 17},
+    {Ctl::CenteredLabel, -1, KAV_TR_NOOP("Pages", "アニメーション\n終了番号"), 98, 215, 54, 17},
     {Ctl::ReadOnlyEdit, IDC_PLAY_FROM, "", 23, 238, 50, 13},
     {Ctl::ReadOnlyEdit, IDC_PLAY_TO, "", 99, 238, 50, 13},
-    {Ctl::Button, IDC_SET_PLAY_FROM, "番号セット", 23, 263, 48, 17},
-    {Ctl::Button, IDC_SET_PLAY_TO, "番号セット", 100, 263, 48, 17},
-    {Ctl::Button, IDC_PLAY_SLOT_SPEEDS, "再生", 20, 292, 49, 17},
-    {Ctl::Button, IDC_STOP, "停止", 98, 292, 50, 17},
-    {Ctl::Button, IDC_SLOT_STORE, "保存", 19, 318, 50, 14},
-    {Ctl::Button, IDC_SLOT_RESTORE, "読込", 98, 318, 50, 14},
-    {Ctl::Button, IDC_FILE_SAVE, "ファイル保存", 19, 342, 50, 14},
-    {Ctl::Button, IDC_FILE_LOAD, "ファイル読込", 98, 342, 50, 14},
-    {Ctl::AutoCheckBox, IDC_PLAY_ONCE, "一度だけ再生", 20, 360, 100, 10},
+    {Ctl::Button, IDC_SET_PLAY_FROM, KAV_TR_NOOP("Pages", "番号セット"), 23, 263, 48, 17},
+    {Ctl::Button, IDC_SET_PLAY_TO, KAV_TR_NOOP("Pages", "番号セット"), 100, 263, 48, 17},
+    {Ctl::Button, IDC_PLAY_SLOT_SPEEDS, KAV_TR_NOOP("Pages", "再生"), 20, 292, 49, 17},
+    {Ctl::Button, IDC_STOP, KAV_TR_NOOP("Pages", "停止"), 98, 292, 50, 17},
+    {Ctl::Button, IDC_SLOT_STORE, KAV_TR_NOOP("Pages", "保存"), 19, 318, 50, 14},
+    {Ctl::Button, IDC_SLOT_RESTORE, KAV_TR_NOOP("Pages", "読込"), 98, 318, 50, 14},
+    {Ctl::Button, IDC_FILE_SAVE, KAV_TR_NOOP("Pages", "ファイル保存"), 19, 342, 50, 14},
+    {Ctl::Button, IDC_FILE_LOAD, KAV_TR_NOOP("Pages", "ファイル読込"), 98, 342, 50, 14},
+    {Ctl::AutoCheckBox, IDC_PLAY_ONCE, KAV_TR_NOOP("Pages", "一度だけ再生"), 20, 360, 100, 10},
 };
 
 void Play(HWND page) {

@@ -5,6 +5,8 @@
 #include "input/input.h"
 #include "pages.h"
 #include "part_views.h"
+#include "platform/os/tr_text.h"
+#include "platform/win/translations.h"
 #include "pose_panel.h"
 #include "tree_panel.h"
 
@@ -32,7 +34,8 @@ void PageChange(HWND tab) {
 }  // namespace
 
 HWND CreateTabCtrl(HWND parent, int32_t firstTab) {
-    static const char* const kCaptions[3] = {"状況", "ツリービュー", "アニメ"};
+    static const char* const kCaptions[3] = {
+        KAV_TR_NOOP("Pages", "状況"), KAV_TR_NOOP("Pages", "ツリービュー"), KAV_TR_NOOP("Pages", "アニメ")};
     static const DLGPROC kProcs[3] = {DialogProc1, DialogProc2, DialogProc3};
     static const DlgTemplate* const kTemplates[3] = {&DIALOG1, &DIALOG2, &DIALOG3};
 
@@ -44,7 +47,7 @@ HWND CreateTabCtrl(HWND parent, int32_t firstTab) {
 
     for (int i = 0; i < g_Num_Dlg; ++i) {
         const int at = firstTab < 3 ? firstTab : 2;
-        TabInsert(tab, firstTab, QString::fromUtf8(kCaptions[at]));
+        TabInsert(tab, firstTab, TrText("Pages", kCaptions[at]));
         ++firstTab;
         g_hwnd_Dlg[i] = CreateDialogPage(g_hwnd_Static, *kTemplates[i], kProcs[i]);
         ShowWindow(g_hwnd_Dlg[i], false);

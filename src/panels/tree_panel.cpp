@@ -7,6 +7,7 @@
 
 #include "edits.h"
 #include "pages.h"
+#include "platform/os/tr_text.h"
 #include "part_views.h"
 #include "platform/win/menu_resource.h"
 #include "platform/win/paths.h"
@@ -22,15 +23,15 @@ MOTIONOBJ* pC = nullptr;
 namespace {
 
 const DlgItem kItems2[] = {
-    {Ctl::Label, -1, "現在選択中のパーツ", 13, 275, 68, 10},
+    {Ctl::Label, -1, KAV_TR_NOOP("Pages", "現在選択中のパーツ"), 13, 275, 68, 10},
     {Ctl::DropList, IDC_PART_LIST, "", 84, 274, 77, 96},
-    {Ctl::Button, IDC_CLEAR_PART, "現在のパーツをクリア", 3, 298, 78, 14},
-    {Ctl::Button, IDC_CLEAR_ALL, "全てのパーツをクリア", 88, 298, 81, 14},
-    {Ctl::Label, -1, "現在の保存番号", 55, 318, 56, 11},
+    {Ctl::Button, IDC_CLEAR_PART, KAV_TR_NOOP("Pages", "現在のパーツをクリア"), 3, 298, 78, 14},
+    {Ctl::Button, IDC_CLEAR_ALL, KAV_TR_NOOP("Pages", "全てのパーツをクリア"), 88, 298, 81, 14},
+    {Ctl::Label, -1, KAV_TR_NOOP("Pages", "現在の保存番号"), 55, 318, 56, 11},
     {Ctl::NumberEdit, IDC_SLOT, "", 121, 316, 25, 12},
-    {Ctl::Label, -1, "番", 149, 318, 9, 11},
-    {Ctl::Button, IDC_SLOT_STORE, "保存", 20, 334, 50, 14},
-    {Ctl::Button, IDC_SLOT_RESTORE, "読込", 99, 334, 50, 14},
+    {Ctl::Label, -1, KAV_TR_NOOP("Pages", "番"), 149, 318, 9, 11},
+    {Ctl::Button, IDC_SLOT_STORE, KAV_TR_NOOP("Pages", "保存"), 20, 334, 50, 14},
+    {Ctl::Button, IDC_SLOT_RESTORE, KAV_TR_NOOP("Pages", "読込"), 99, 334, 50, 14},
 };
 
 const MenuEntry kMenu[] = {

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,7 +235,8 @@ HWND CreateDialogPage(HWND parent, const DlgTemplate& tmpl, DLGPROC proc) {
     page->setGeometry(QRect(QPoint(0, 0), DialogUnits(0, 0, tmpl.w, tmpl.h).size()));
     page->setAutoFillBackground(true);
     for (const DlgItem& it : tmpl.items) {
-        const QString text = QString::fromUtf8(it.text ? it.text : "");
+        // The tables' texts are marked in the context "Pages" (see translations.h).
+        const QString text = QCoreApplication::translate("Pages", it.text ? it.text : "");
         QWidget* w = nullptr;
         switch (it.kind) {
             case Ctl::Label:

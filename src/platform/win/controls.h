@@ -84,7 +84,8 @@ enum class Ctl {
     DropList,      // unsorted drop-down list
 };
 
-// One control; position and size in dialog units. `text` is UTF-8.
+// One control; position and size in dialog units. `text` is UTF-8, Japanese,
+// marked KAV_TR_NOOP("Pages", …): the page shows it in the user's language.
 struct DlgItem {
     Ctl kind;
     int id;  // -1 for a label without id

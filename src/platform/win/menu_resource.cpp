@@ -2,20 +2,24 @@
 #include "menu_resource.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <tuple>
 
 namespace {
 
+// Every text is Japanese, UTF-8, translated in the context "Menu".
 struct Entry {
-    const char16_t* text;
+    const char* text;
     int id;
     int check;  // -1 = no check mark ever, 0 = off, 1 = on
 };
 
 QAction* Add(QMenu* menu, const Entry& e) {
-    QAction* a = menu->addAction(QString::fromUtf16(e.text));
+    QAction* a = menu->addAction(QCoreApplication::translate("Menu", e.text));
     a->setProperty("commandId", e.id);
     if (e.check >= 0) {
         a->setCheckable(true);
@@ -30,101 +34,130 @@ QAction* Add(QMenu* menu, const Entry& e, const QList<QKeySequence>& keys) {
     return a;
 }
 
+// "言語": the choice is kept in the settings at once and read at the next
+// start, when the menus and pages are built in that language.
+void AddLanguageMenu(QMenu* view) {
+    QMenu* menu = view->addMenu(QCoreApplication::translate("Menu", "言語"));
+    auto* group = new QActionGroup(menu);
+    const UiLanguage now = LanguageSetting();
+    for (const auto& [text, id, language] :
+         {std::tuple{QT_TRANSLATE_NOOP("Menu", "システムに合わせる"), int(IDM_LANGUAGE_SYSTEM),
+                     UiLanguage::System},
+          std::tuple{"日本語", int(IDM_LANGUAGE_JAPANESE), UiLanguage::Japanese},
+          std::tuple{"English", int(IDM_LANGUAGE_ENGLISH), UiLanguage::English}}) {
+        // The languages' own names are not in the catalogue: every language shows them as they are.
+        QAction* a = Add(menu, {text, id, language == now ? 1 : 0});
+        group->addAction(a);
+        QObject::connect(a, &QAction::triggered, a, [l = language] { SetLanguageSetting(l); });
+    }
+    menu->addSeparator();
+    menu->addAction(QCoreApplication::translate("Menu", "次回の起動から切り替わります"))->setEnabled(false);
+}
+
 }  // namespace
 
 QMenuBar* LoadMainMenu(QWidget* parent) {
     auto* bar = new QMenuBar(parent);
 
-    QMenu* file = bar->addMenu(QStringLiteral("ファイル"));
-    Add(file, {u"新規", IDM_NEW, -1}, {QKeySequence(Qt::CTRL | Qt::Key_N)});
-    Add(file, {u"開く…", IDM_OPEN, -1}, {QKeySequence(Qt::CTRL | Qt::Key_O)});
-    Add(file, {u"上書き保存", IDM_SAVE, -1}, {QKeySequence(Qt::CTRL | Qt::Key_S)});
-    Add(file, {u"名前を付けて保存…", IDM_SAVE_AS, -1}, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+    QMenu* file = bar->addMenu(QCoreApplication::translate("Menu", "ファイル"));
+    Add(file, {QT_TRANSLATE_NOOP("Menu", "新規"), IDM_NEW, -1}, {QKeySequence(Qt::CTRL | Qt::Key_N)});
+    Add(file, {QT_TRANSLATE_NOOP("Menu", "開く…"), IDM_OPEN, -1}, {QKeySequence(Qt::CTRL | Qt::Key_O)});
+    Add(file, {QT_TRANSLATE_NOOP("Menu", "上書き保存"), IDM_SAVE, -1}, {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    Add(file, {QT_TRANSLATE_NOOP("Menu", "名前を付けて保存…"), IDM_SAVE_AS, -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
     file->addSeparator();
-    Add(file, {u"glTFから人形を作成…", IDM_IMPORT_GLTF, -1});
+    Add(file, {QT_TRANSLATE_NOOP("Menu", "glTFから人形を作成…"), IDM_IMPORT_GLTF, -1});
     file->addSeparator();
-    for (int i = 0; i < kRecentFiles; ++i) Add(file, {u"", IDM_RECENT_FIRST + i, -1})->setVisible(false);
+    for (int i = 0; i < kRecentFiles; ++i) Add(file, {"", IDM_RECENT_FIRST + i, -1})->setVisible(false);
     file->addSeparator();
-    Add(file, {u"終了", IDM_EXIT, -1}, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    Add(file, {QT_TRANSLATE_NOOP("Menu", "終了"), IDM_EXIT, -1}, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
-    QMenu* edit = bar->addMenu(QStringLiteral("編集"));
-    Add(edit, {u"元に戻す", IDM_UNDO, -1}, {QKeySequence(Qt::CTRL | Qt::Key_Z)})->setEnabled(false);
-    Add(edit, {u"やり直し", IDM_REDO, -1},
+    QMenu* edit = bar->addMenu(QCoreApplication::translate("Menu", "編集"));
+    Add(edit, {QT_TRANSLATE_NOOP("Menu", "元に戻す"), IDM_UNDO, -1}, {QKeySequence(Qt::CTRL | Qt::Key_Z)})
+        ->setEnabled(false);
+    Add(edit, {QT_TRANSLATE_NOOP("Menu", "やり直し"), IDM_REDO, -1},
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
         ->setEnabled(false);
     edit->addSeparator();
-    Add(edit, {u"ポーズをコピー", IDM_COPY_POSE, -1}, {QKeySequence(Qt::CTRL | Qt::Key_C)});
-    Add(edit, {u"パーツのポーズをコピー", IDM_COPY_PART_POSE, -1},
+    Add(edit, {QT_TRANSLATE_NOOP("Menu", "ポーズをコピー"), IDM_COPY_POSE, -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_C)});
+    Add(edit, {QT_TRANSLATE_NOOP("Menu", "パーツのポーズをコピー"), IDM_COPY_PART_POSE, -1},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)});
-    Add(edit, {u"ポーズを貼り付け", IDM_PASTE_POSE, -1}, {QKeySequence(Qt::CTRL | Qt::Key_V)});
-    Add(edit, {u"左右反転して貼り付け", IDM_PASTE_MIRRORED, -1},
+    Add(edit, {QT_TRANSLATE_NOOP("Menu", "ポーズを貼り付け"), IDM_PASTE_POSE, -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_V)});
+    Add(edit, {QT_TRANSLATE_NOOP("Menu", "左右反転して貼り付け"), IDM_PASTE_MIRRORED, -1},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)});
-    Add(edit, {u"保存番号のポーズをコピー", IDM_COPY_SLOT, -1});
-    Add(edit, {u"保存番号に貼り付け", IDM_PASTE_SLOT, -1});
-    Add(edit, {u"保存番号に左右反転して貼り付け", IDM_PASTE_SLOT_MIRRORED, -1});
+    Add(edit, {QT_TRANSLATE_NOOP("Menu", "保存番号のポーズをコピー"), IDM_COPY_SLOT, -1});
+    Add(edit, {QT_TRANSLATE_NOOP("Menu", "保存番号に貼り付け"), IDM_PASTE_SLOT, -1});
+    Add(edit, {QT_TRANSLATE_NOOP("Menu", "保存番号に左右反転して貼り付け"), IDM_PASTE_SLOT_MIRRORED, -1});
     edit->addSeparator();
-    Add(edit, {u"保存番号を挿入", IDM_INSERT_SLOT, -1});
-    Add(edit, {u"保存番号を削除", IDM_DELETE_SLOT, -1});
+    Add(edit, {QT_TRANSLATE_NOOP("Menu", "保存番号を挿入"), IDM_INSERT_SLOT, -1});
+    Add(edit, {QT_TRANSLATE_NOOP("Menu", "保存番号を削除"), IDM_DELETE_SLOT, -1});
     edit->addSeparator();
     // The part tree panel handles these over its tree; here they are greyed.
-    for (const Entry& e : {Entry{u"選択", IDM_SELECT, -1}, Entry{u"パーツを追加", IDM_ADD_PART, -1},
-                           Entry{u"Xファイルを変更", IDM_CHANGE_XFILE, -1},
-                           Entry{u"名前を変更", IDM_RENAME, -1}, Entry{u"パーツを削除", IDM_DELETE_PART, -1}})
+    for (const Entry& e : {Entry{QT_TRANSLATE_NOOP("Menu", "選択"), IDM_SELECT, -1},
+                           Entry{QT_TRANSLATE_NOOP("Menu", "パーツを追加"), IDM_ADD_PART, -1},
+                           Entry{QT_TRANSLATE_NOOP("Menu", "Xファイルを変更"), IDM_CHANGE_XFILE, -1},
+                           Entry{QT_TRANSLATE_NOOP("Menu", "名前を変更"), IDM_RENAME, -1},
+                           Entry{QT_TRANSLATE_NOOP("Menu", "パーツを削除"), IDM_DELETE_PART, -1}})
         Add(edit, e)->setEnabled(false);
 
-    QMenu* view = bar->addMenu(QStringLiteral("表示"));
-    Add(view, {u"ライン・スフィアを表示", IDM_LINES, 1});
-    Add(view, {u"文字を表示", IDM_TEXT, 1});
-    Add(view, {u"タイムラインを表示", IDM_TIMELINE, 1});
-    Add(view, {u"オニオンスキン", IDM_ONION, 0});
-    Add(view, {u"ギズモを表示", IDM_GIZMOS, GizmosShown() ? 1 : 0});
+    QMenu* view = bar->addMenu(QCoreApplication::translate("Menu", "表示"));
+    Add(view, {QT_TRANSLATE_NOOP("Menu", "ライン・スフィアを表示"), IDM_LINES, 1});
+    Add(view, {QT_TRANSLATE_NOOP("Menu", "文字を表示"), IDM_TEXT, 1});
+    Add(view, {QT_TRANSLATE_NOOP("Menu", "タイムラインを表示"), IDM_TIMELINE, 1});
+    Add(view, {QT_TRANSLATE_NOOP("Menu", "オニオンスキン"), IDM_ONION, 0});
+    Add(view, {QT_TRANSLATE_NOOP("Menu", "ギズモを表示"), IDM_GIZMOS, GizmosShown() ? 1 : 0});
+    AddLanguageMenu(view);
 
-    QMenu* play = bar->addMenu(QStringLiteral("再生"));
-    Add(play, {u"再生／停止", IDM_PLAY_STOP, -1}, {QKeySequence(Qt::Key_Space)});
-    Add(play, {u"次の保存番号", IDM_NEXT_SLOT, -1}, {QKeySequence(Qt::Key_PageUp)});
-    Add(play, {u"前の保存番号", IDM_PREV_SLOT, -1}, {QKeySequence(Qt::Key_PageDown)});
+    QMenu* play = bar->addMenu(QCoreApplication::translate("Menu", "再生"));
+    Add(play, {QT_TRANSLATE_NOOP("Menu", "再生／停止"), IDM_PLAY_STOP, -1}, {QKeySequence(Qt::Key_Space)});
+    Add(play, {QT_TRANSLATE_NOOP("Menu", "次の保存番号"), IDM_NEXT_SLOT, -1}, {QKeySequence(Qt::Key_PageUp)});
+    Add(play, {QT_TRANSLATE_NOOP("Menu", "前の保存番号"), IDM_PREV_SLOT, -1},
+        {QKeySequence(Qt::Key_PageDown)});
 
-    QMenu* music = bar->addMenu(QStringLiteral("音楽"));
-    Add(music, {u"音楽を開く…", IDM_MUSIC_OPEN, -1});
-    Add(music, {u"音楽を外す", IDM_MUSIC_REMOVE, -1});
+    QMenu* music = bar->addMenu(QCoreApplication::translate("Menu", "音楽"));
+    Add(music, {QT_TRANSLATE_NOOP("Menu", "音楽を開く…"), IDM_MUSIC_OPEN, -1});
+    Add(music, {QT_TRANSLATE_NOOP("Menu", "音楽を外す"), IDM_MUSIC_REMOVE, -1});
     music->addSeparator();
-    Add(music, {u"開始位置…", IDM_MUSIC_OFFSET, -1});
-    Add(music, {u"音量…", IDM_MUSIC_VOLUME, -1});
-    Add(music, {u"ミュート", IDM_MUSIC_MUTE, 0});
+    Add(music, {QT_TRANSLATE_NOOP("Menu", "開始位置…"), IDM_MUSIC_OFFSET, -1});
+    Add(music, {QT_TRANSLATE_NOOP("Menu", "音量…"), IDM_MUSIC_VOLUME, -1});
+    Add(music, {QT_TRANSLATE_NOOP("Menu", "ミュート"), IDM_MUSIC_MUTE, 0});
     music->addSeparator();
-    Add(music, {u"テンポ…", IDM_MUSIC_TEMPO, -1});
-    Add(music, {u"最初の拍…", IDM_MUSIC_FIRST_BEAT, -1});
-    Add(music, {u"テンポ×2", IDM_MUSIC_DOUBLE_TEMPO, -1});
-    Add(music, {u"テンポ÷2", IDM_MUSIC_HALF_TEMPO, -1});
-    Add(music, {u"タップテンポ", IDM_MUSIC_TAP_TEMPO, -1}, {QKeySequence(Qt::Key_T)});
+    Add(music, {QT_TRANSLATE_NOOP("Menu", "テンポ…"), IDM_MUSIC_TEMPO, -1});
+    Add(music, {QT_TRANSLATE_NOOP("Menu", "最初の拍…"), IDM_MUSIC_FIRST_BEAT, -1});
+    Add(music, {QT_TRANSLATE_NOOP("Menu", "テンポ×2"), IDM_MUSIC_DOUBLE_TEMPO, -1});
+    Add(music, {QT_TRANSLATE_NOOP("Menu", "テンポ÷2"), IDM_MUSIC_HALF_TEMPO, -1});
+    Add(music, {QT_TRANSLATE_NOOP("Menu", "タップテンポ"), IDM_MUSIC_TAP_TEMPO, -1},
+        {QKeySequence(Qt::Key_T)});
     music->addSeparator();
-    Add(music, {u"拍に合わせる…", IDM_MUSIC_FIT_BEATS, -1});
+    Add(music, {QT_TRANSLATE_NOOP("Menu", "拍に合わせる…"), IDM_MUSIC_FIT_BEATS, -1});
     // No song at start: the editor enables these as the document gets one.
     for (int id = IDM_MUSIC_REMOVE; id <= IDM_MUSIC_LAST; ++id)
         if (QAction* a = MenuAction(bar, id)) a->setEnabled(false);
 
-    QMenu* toon = bar->addMenu(QStringLiteral("トゥーン"));
-    Add(toon, {u"有効", IDM_TOON, 0});
-    QMenu* shade = toon->addMenu(QStringLiteral("影の濃さ"));
-    Add(shade, {u"薄い", IDM_SHADE_LIGHT, 0});
-    Add(shade, {u"標準", IDM_SHADE_NORMAL, 1});
-    Add(shade, {u"濃い", IDM_SHADE_DARK, 0});
-    Add(shade, {u"真っ黒", IDM_SHADE_BLACK, 0});
-    QMenu* outline = toon->addMenu(QStringLiteral("輪郭"));
-    Add(outline, {u"細い", IDM_OUTLINE_THIN, 0});
-    Add(outline, {u"標準", IDM_OUTLINE_NORMAL, 1});
-    Add(outline, {u"太い", IDM_OUTLINE_THICK, 0});
+    QMenu* toon = bar->addMenu(QCoreApplication::translate("Menu", "トゥーン"));
+    Add(toon, {QT_TRANSLATE_NOOP("Menu", "有効"), IDM_TOON, 0});
+    QMenu* shade = toon->addMenu(QCoreApplication::translate("Menu", "影の濃さ"));
+    Add(shade, {QT_TRANSLATE_NOOP("Menu", "薄い"), IDM_SHADE_LIGHT, 0});
+    Add(shade, {QT_TRANSLATE_NOOP("Menu", "標準"), IDM_SHADE_NORMAL, 1});
+    Add(shade, {QT_TRANSLATE_NOOP("Menu", "濃い"), IDM_SHADE_DARK, 0});
+    Add(shade, {QT_TRANSLATE_NOOP("Menu", "真っ黒"), IDM_SHADE_BLACK, 0});
+    QMenu* outline = toon->addMenu(QCoreApplication::translate("Menu", "輪郭"));
+    Add(outline, {QT_TRANSLATE_NOOP("Menu", "細い"), IDM_OUTLINE_THIN, 0});
+    Add(outline, {QT_TRANSLATE_NOOP("Menu", "標準"), IDM_OUTLINE_NORMAL, 1});
+    Add(outline, {QT_TRANSLATE_NOOP("Menu", "太い"), IDM_OUTLINE_THICK, 0});
 
-    QMenu* camera = bar->addMenu(QStringLiteral("カメラ視点"));
-    Add(camera, {u"追尾カメラ", IDM_FOLLOW_CAMERA, 1});
-    Add(camera, {u"固定カメラ", IDM_FIXED_CAMERA, 0});
+    QMenu* camera = bar->addMenu(QCoreApplication::translate("Menu", "カメラ視点"));
+    Add(camera, {QT_TRANSLATE_NOOP("Menu", "追尾カメラ"), IDM_FOLLOW_CAMERA, 1});
+    Add(camera, {QT_TRANSLATE_NOOP("Menu", "固定カメラ"), IDM_FIXED_CAMERA, 0});
 
-    QMenu* out = bar->addMenu(QStringLiteral("書き出し"));
-    Add(out, {u"glTF 2.0 (.glb)…", IDM_EXPORT_GLTF, -1});
-    Add(out, {u"動画…", IDM_EXPORT_VIDEO, -1});
+    QMenu* out = bar->addMenu(QCoreApplication::translate("Menu", "書き出し"));
+    Add(out, {QT_TRANSLATE_NOOP("Menu", "glTF 2.0 (.glb)…"), IDM_EXPORT_GLTF, -1});
+    Add(out, {QT_TRANSLATE_NOOP("Menu", "動画…"), IDM_EXPORT_VIDEO, -1});
 
-    QMenu* help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
-    Add(help, {u"バージョン(&A)", IDM_VERSION, -1});
+    QMenu* help = bar->addMenu(QCoreApplication::translate("Menu", "ヘルプ(&H)"));
+    Add(help, {QT_TRANSLATE_NOOP("Menu", "バージョン(&A)"), IDM_VERSION, -1});
     return bar;
 }
 

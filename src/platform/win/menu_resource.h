@@ -4,6 +4,7 @@
 // handled by the part tree panel over its tree; in the bar they are greyed,
 // below the bar's own "元に戻す" and "やり直し". The recent-file entries of
 // "ファイル" start hidden. The entries of "音楽" but "音楽を開く…" start greyed.
+// Texts are translated in the context "Menu" (see translations.h).
 #pragma once
 
 #include "settings.h"
@@ -56,6 +57,10 @@ enum : int {
     IDM_TIMELINE = 40042,  // "タイムラインを表示" (checked at start)
     IDM_ONION = 40043,     // "オニオンスキン"
     IDM_GIZMOS = 40044,    // "ギズモを表示" (checked as the settings keep it)
+    // "表示" → "言語": kept in the settings, taking effect at the next start
+    IDM_LANGUAGE_SYSTEM = 40045,    // "システムに合わせる" (checked when unset)
+    IDM_LANGUAGE_JAPANESE = 40046,  // "日本語"
+    IDM_LANGUAGE_ENGLISH = 40047,   // "English"
     // "再生"
     IDM_PLAY_STOP = 40110,  // "再生／停止" (Space): the range of the page in front
     IDM_NEXT_SLOT = 40111,  // "次の保存番号" (Page Up)
