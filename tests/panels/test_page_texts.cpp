@@ -12,24 +12,10 @@
 #include <QTabBar>
 #include <QTranslator>
 
+#include "english_texts.h"
 #include "panel_fixture.h"
 
 namespace {
-
-// Hiragana, katakana, CJK ideographs and full-width forms: none of these
-// belongs in an English text.
-bool HasJapanese(const QString& s) {
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        if ((u >= 0x3000 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xFF00 && u <= 0xFFEF))
-            return true;
-    }
-    return false;
-}
-
-QString Describe(const QWidget* w) {
-    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
-}
 
 class PageTexts : public PanelTest, public ::testing::WithParamInterface<bool> {
 protected:
@@ -59,11 +45,11 @@ protected:
             out.append({QStringLiteral("menu tip"), a->toolTip()});
         }
         for (QWidget* w : window_->findChildren<QWidget*>()) {
-            if (auto* l = qobject_cast<QLabel*>(w)) out.append({Describe(w), l->text()});
-            if (auto* b = qobject_cast<QAbstractButton*>(w)) out.append({Describe(w), b->text()});
+            if (auto* l = qobject_cast<QLabel*>(w)) out.append({DescribeWidget(w), l->text()});
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) out.append({DescribeWidget(w), b->text()});
             if (auto* t = qobject_cast<QTabBar*>(w))
-                for (int i = 0; i < t->count(); ++i) out.append({Describe(w), t->tabText(i)});
-            out.append({Describe(w) + QStringLiteral(" tip"), w->toolTip()});
+                for (int i = 0; i < t->count(); ++i) out.append({DescribeWidget(w), t->tabText(i)});
+            out.append({DescribeWidget(w) + QStringLiteral(" tip"), w->toolTip()});
         }
         return out;
     }
@@ -94,7 +80,7 @@ TEST_P(PageTexts, EveryTextFitsItsControl) {
                     w->fontMetrics().tightBoundingRect(QString(line).remove(QLatin1Char('&'))).right() + 1);
         if (widest > room)
             cut << QStringLiteral("%1 \"%2\": %3 px of text in %4 px")
-                       .arg(Describe(w), text)
+                       .arg(DescribeWidget(w), text)
                        .arg(widest)
                        .arg(room);
     };
