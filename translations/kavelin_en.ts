@@ -2,6 +2,138 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>AnimePanel</name>
+    <message>
+        <source>終了番号を開始番号より大きい数字で
+設定してください</source>
+        <translation>Set the last slot to a number
+larger than the first slot.</translation>
+    </message>
+    <message>
+        <source>エラー</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>再生しますか？</source>
+        <translation>Play?</translation>
+    </message>
+    <message>
+        <source>順番に再生</source>
+        <translation>Play in order</translation>
+    </message>
+    <message>
+        <source>速度セット %1～%2</source>
+        <translation>Set speed %1–%2</translation>
+    </message>
+</context>
+<context>
+    <name>CurveCommands</name>
+    <message>
+        <source>カーブ %1</source>
+        <translation>Curve %1</translation>
+    </message>
+    <message>
+        <source>カーブ %1～%2</source>
+        <translation>Curves %1–%2</translation>
+    </message>
+</context>
+<context>
+    <name>Edits</name>
+    <message>
+        <source>背景色</source>
+        <translation>Backdrop colour</translation>
+    </message>
+</context>
+<context>
+    <name>FileCommands</name>
+    <message>
+        <source>%1を読み込めないため、曲の設定（曲、テンポ、拍に合わせた範囲）とタイミングカーブなしで開きました。
+%2</source>
+        <translation>%1 cannot be read, so the file was opened without its song settings (song, tempo, ranges fitted to the beat) and timing curves.
+%2</translation>
+    </message>
+    <message>
+        <source>%1は%2と一緒に保存されたものではありません（保存が途中で止まったか、どちらかだけが別に保存されました）。曲の設定はそのまま読み込みました。</source>
+        <translation>%1 was not saved together with %2 (a save stopped halfway, or one of them was saved on its own). Its song settings were read as they are.</translation>
+    </message>
+    <message>
+        <source>%1
+曲のファイルが見つかりません。曲の設定はそのまま残します。</source>
+        <translation>%1
+The song file does not exist. The song settings are kept as they are.</translation>
+    </message>
+    <message>
+        <source>%1のタイミングカーブのうち、次のものを読み飛ばしました（その区間は等速で再生します）。</source>
+        <translation>These timing curves of %1 were skipped (their segments play at an even pace):</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため保存できません。</source>
+        <translation>Not enough memory to save.</translation>
+    </message>
+    <message>
+        <source>%1を保存できませんでした。
+%2</source>
+        <translation>%1 could not be saved.
+%2</translation>
+    </message>
+    <message>
+        <source>エラー</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>%1を保存しました</source>
+        <translation>%1 was saved.</translation>
+    </message>
+    <message>
+        <source>確認</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>読込中</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>%1 を読み込んでいます</source>
+        <translation>Loading %1</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため読み込めません。</source>
+        <translation>Not enough memory to read it.</translation>
+    </message>
+    <message>
+        <source>ファイルが違います。</source>
+        <translation>This is not a choreography file.</translation>
+    </message>
+    <message>
+        <source>%1を開けませんでした。
+%2</source>
+        <translation>%1 could not be opened.
+%2</translation>
+    </message>
+    <message>
+        <source>%1は壊れているため読み込めません。
+%2</source>
+        <translation>%1 is damaged and cannot be read.
+%2</translation>
+    </message>
+    <message>
+        <source>%1をよみこみました</source>
+        <translation>%1 was opened.</translation>
+    </message>
+    <message>
+        <source>上記のファイルが見つかりません</source>
+        <translation>The files above do not exist.</translation>
+    </message>
+    <message>
+        <source>上記のファイルは読み込めません</source>
+        <translation>The files above cannot be read.</translation>
+    </message>
+    <message>
+        <source>読込失敗</source>
+        <translation>Loading failed</translation>
+    </message>
+</context>
+<context>
     <name>Files</name>
     <message>
         <source>%1 バイト</source>
@@ -356,6 +488,29 @@
     </message>
 </context>
 <context>
+    <name>MusicDoc</name>
+    <message>
+        <source>拍に合わせる</source>
+        <translation>Fit to beats</translation>
+    </message>
+    <message>
+        <source>曲がないため、拍に合わせられません。
+先に曲を選んでください。</source>
+        <translation>There is no song to fit to.
+Choose a song first.</translation>
+    </message>
+    <message>
+        <source>曲のテンポがわからないため、拍に合わせられません。
+テンポを入力するか、タップして決めてください。</source>
+        <translation>The song&apos;s tempo is not known, so nothing can be fitted to its beats.
+Enter the tempo or tap it.</translation>
+    </message>
+    <message>
+        <source>拍に合わせる %1～%2</source>
+        <translation>Fit to beats %1–%2</translation>
+    </message>
+</context>
+<context>
     <name>Pages</name>
     <message>
         <source>現在の保存番号</source>
@@ -528,6 +683,306 @@ slot</translation>
     <message>
         <source>現在の全てのパーツ座標を初期配置に変更</source>
         <translation>Make all positions the initial placement</translation>
+    </message>
+</context>
+<context>
+    <name>PoseCommands</name>
+    <message>
+        <source>保存番号を挿入 %1</source>
+        <translation>Insert slot %1</translation>
+    </message>
+    <message>
+        <source>保存番号を削除 %1</source>
+        <translation>Delete slot %1</translation>
+    </message>
+    <message>
+        <source>・%1</source>
+        <translation>• %1</translation>
+    </message>
+    <message>
+        <source>左右反転して貼り付け</source>
+        <translation>Paste mirrored</translation>
+    </message>
+    <message>
+        <source>貼り付け</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>次のパーツには左右の相手が見つからないため、その場で反転しました。
+%1
+%2</source>
+        <translation>These parts have no partner on the other side, so they were mirrored in place.
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>数値入力 %1</source>
+        <translation>Enter values %1</translation>
+    </message>
+    <message>
+        <source>保存番号 %1 番のポーズは押し出されて失われます。
+保存番号 %2 番に空きを挿入しますか？</source>
+        <translation>The pose of slot %1 is pushed out and lost.
+Insert an empty slot at %2?</translation>
+    </message>
+    <message>
+        <source>保存番号を挿入</source>
+        <translation>Insert slot</translation>
+    </message>
+</context>
+<context>
+    <name>PosePanel</name>
+    <message>
+        <source>終了番号を開始番号より大きい数字で
+設定してください</source>
+        <translation>Set the last slot to a number
+larger than the first slot.</translation>
+    </message>
+    <message>
+        <source>エラー</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>%1～%2までを再生しますか？</source>
+        <translation>Play slots %1 to %2?</translation>
+    </message>
+    <message>
+        <source>順番に再生</source>
+        <translation>Play in order</translation>
+    </message>
+    <message>
+        <source>全てのパーツ座標を初期配置に変更しますか？</source>
+        <translation>Make the positions of all parts their initial placement?</translation>
+    </message>
+    <message>
+        <source>確認</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>初期配置</source>
+        <translation>Initial placement</translation>
+    </message>
+    <message>
+        <source>初期配置を変更しました</source>
+        <translation>The initial placement was changed.</translation>
+    </message>
+    <message>
+        <source>180°回転</source>
+        <translation>Turn 180°</translation>
+    </message>
+</context>
+<context>
+    <name>SharedCommands</name>
+    <message>
+        <source>ファイル選択</source>
+        <translation>Choose a file</translation>
+    </message>
+    <message>
+        <source>全てのファイル (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>ファイル名が長すぎます</source>
+        <translation>The file name is too long.</translation>
+    </message>
+    <message>
+        <source>エラー</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>%1 は既に存在します。
+上書きしますか？</source>
+        <translation>%1 already exists.
+Replace it?</translation>
+    </message>
+    <message>
+        <source>現在の状況をファイルに保存しますか？</source>
+        <translation>Save the choreography to a file?</translation>
+    </message>
+    <message>
+        <source>保存確認</source>
+        <translation>Confirm saving</translation>
+    </message>
+    <message>
+        <source>modファイル (*.mod)</source>
+        <translation>Choreography files (*.mod)</translation>
+    </message>
+    <message>
+        <source>ファイルを読み込みますか？</source>
+        <translation>Open a choreography file?</translation>
+    </message>
+    <message>
+        <source>読込確認</source>
+        <translation>Confirm loading</translation>
+    </message>
+    <message>
+        <source>ファイル名が長すぎます
+%1</source>
+        <translation>The file name is too long.
+%1</translation>
+    </message>
+    <message>
+        <source>読込 %1</source>
+        <translation>Recall %1</translation>
+    </message>
+    <message>
+        <source>終了番号を開始番号より大きい数字で
+設定してください</source>
+        <translation>Set the last slot to a number
+larger than the first slot.</translation>
+    </message>
+    <message>
+        <source>ファイルが開けません</source>
+        <translation>Cannot open the file.</translation>
+    </message>
+    <message>
+        <source>新しいキャラクター</source>
+        <translation>New character</translation>
+    </message>
+    <message>
+        <source>%1 への変更が保存されていません。
+保存しますか？</source>
+        <translation>The changes to %1 are not saved.
+Save them?</translation>
+    </message>
+    <message>
+        <source>確認</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>%1 が見つかりません</source>
+        <translation>%1 does not exist.</translation>
+    </message>
+    <message>
+        <source>現在の状況を保存番号 %1 番に保存しますか？</source>
+        <translation>Store the current pose in slot %1?</translation>
+    </message>
+    <message>
+        <source>保存 %1</source>
+        <translation>Store %1</translation>
+    </message>
+    <message>
+        <source>保存番号 %1 番を読み込みますか？</source>
+        <translation>Recall slot %1?</translation>
+    </message>
+    <message>
+        <source>現在のパーツ状況を初期化しますか？</source>
+        <translation>Clear the pose of the current part?</translation>
+    </message>
+    <message>
+        <source>現在のパーツをクリア</source>
+        <translation>Clear this part</translation>
+    </message>
+    <message>
+        <source>全てのパーツ状況を初期化しますか？</source>
+        <translation>Clear the poses of all parts?</translation>
+    </message>
+    <message>
+        <source>全てのパーツをクリア</source>
+        <translation>Clear all parts</translation>
+    </message>
+</context>
+<context>
+    <name>TreePanel</name>
+    <message>
+        <source>選択</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>パーツを追加</source>
+        <translation>Add Part</translation>
+    </message>
+    <message>
+        <source>Xファイルを変更</source>
+        <translation>Change X File</translation>
+    </message>
+    <message>
+        <source>名前を変更</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>パーツを削除</source>
+        <translation>Delete Part</translation>
+    </message>
+    <message>
+        <source>この名前にはファイルに保存できない文字が含まれています</source>
+        <translation>This name has characters that cannot be saved in the file.</translation>
+    </message>
+    <message>
+        <source>メモリが足りないためパーツを追加できません</source>
+        <translation>Not enough memory to add the part.</translation>
+    </message>
+    <message>
+        <source>エラー</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>モデル (*.x *.obj *.glb *.gltf)</source>
+        <translation>Models (*.x *.obj *.glb *.gltf)</translation>
+    </message>
+    <message>
+        <source>xファイル (*.x)</source>
+        <translation>X files (*.x)</translation>
+    </message>
+    <message>
+        <source>OBJファイル (*.obj)</source>
+        <translation>OBJ files (*.obj)</translation>
+    </message>
+    <message>
+        <source>glTFファイル (*.glb *.gltf)</source>
+        <translation>glTF files (*.glb *.gltf)</translation>
+    </message>
+    <message>
+        <source>全てのファイル (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>名前を入力</source>
+        <translation>Enter a name</translation>
+    </message>
+    <message>
+        <source>パーツを追加 %1</source>
+        <translation>Add part %1</translation>
+    </message>
+    <message>
+        <source>Xファイルを変更しますか？</source>
+        <translation>Change the X file?</translation>
+    </message>
+    <message>
+        <source>読込確認</source>
+        <translation>Confirm loading</translation>
+    </message>
+    <message>
+        <source>Xファイルを変更 %1</source>
+        <translation>Change X file %1</translation>
+    </message>
+    <message>
+        <source>パーツを削除しますか？</source>
+        <translation>Delete the part?</translation>
+    </message>
+    <message>
+        <source>確認</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>すでに同じ名前のものが存在します</source>
+        <translation>A part with the same name already exists.</translation>
+    </message>
+    <message>
+        <source>名前を入力してください</source>
+        <translation>Enter a name.</translation>
+    </message>
+    <message>
+        <source>名前を変更 %1</source>
+        <translation>Rename %1</translation>
+    </message>
+    <message>
+        <source>パーツを削除 %1</source>
+        <translation>Delete part %1</translation>
+    </message>
+    <message>
+        <source>ツリー作成失敗</source>
+        <translation>Could not make the tree.</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include "playback/anime.h"
 #include "shared_commands.h"
 #include "speed_slider.h"
+#include "platform/win/translations.h"
 
 int32_t HNost = 0, HNoen = 0;
 int32_t FNost = 0, FNoen = 0;
@@ -61,11 +62,11 @@ void Play(HWND page) {
     pGet = Cha.pTop;
     ShowSelection();
     if (start >= end) {
-        Notice(QStringLiteral("終了番号を開始番号より大きい数字で\n設定してください"),
-               QStringLiteral("エラー"));
+        Notice(TrText("AnimePanel", "終了番号を開始番号より大きい数字で\n設定してください"),
+               TrText("AnimePanel", "エラー"));
         return;
     }
-    if (!Confirm(QStringLiteral("再生しますか？"), QStringLiteral("順番に再生"))) return;
+    if (!Confirm(TrText("AnimePanel", "再生しますか？"), TrText("AnimePanel", "順番に再生"))) return;
     Cha.StartNo = FNost;
     Cha.EndNo = FNoen;
     Cha.StartReq = 1;
@@ -156,7 +157,8 @@ INT_PTR DialogProc3(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
                     Kflg = 1;
                     Keisan(&Cha);
                     SetDlgItemInt(page, IDC_STORED_SPEED, int32_t(AnimeFramePlus * 100.0f));
-                    RecordSpeedChange(QStringLiteral("速度セット %1～%2").arg(HNost).arg(HNoen), before);
+                    RecordSpeedChange(TrText("AnimePanel", "速度セット %1～%2").arg(HNost).arg(HNoen),
+                                      before);
                     break;
                 }
                 case IDC_SPEED_RESET:

@@ -19,14 +19,14 @@ extern int32_t flamenow;      // stored speed of slot No x 100, shown in 1022
 enum : int {
     IDC_SPEED_FROM = 1018,        // first slot of the speed range
     IDC_SPEED_TO = 1019,          // last slot of it
-    IDC_SET_SPEED_FROM = 1020,    // "番号セット" of the first
-    IDC_SET_SPEED_TO = 1021,      // "番号セット" of the last
+    IDC_SET_SPEED_FROM = 1020,    // "Set slot" of the first
+    IDC_SET_SPEED_TO = 1021,      // "Set slot" of the last
     IDC_SLOT_SPEED = 1022,        // the current slot's stored speed x 100
-    IDC_STORED_SPEED = 1023,      // the speed x 100 last stored by "速度セット"
-    IDC_SET_SPEED = 1024,         // "速度セット"
+    IDC_STORED_SPEED = 1023,      // the speed x 100 last stored by "Set speed"
+    IDC_SET_SPEED = 1024,         // "Set speed"
     IDC_SPEED_FROM_LABEL = 1032,  // shows the first slot once set
     IDC_SPEED_TO_LABEL = 1034,    // shows the last slot once set
-    IDC_PLAY_SLOT_SPEEDS = 1036,  // "再生" at the slots' own speeds
+    IDC_PLAY_SLOT_SPEEDS = 1036,  // "Play" at the slots' own speeds
 };
 
 INT_PTR DialogProc3(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

@@ -8,6 +8,7 @@
 #include "edits.h"
 #include "model/segment_curves.h"
 #include "ui/history.h"
+#include "platform/win/translations.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ void SetCurvesCommand(int from, int to, const TimingCurve& curve) {
     std::vector<TimingCurve> before(SegmentCurves + from, SegmentCurves + to + 1);
     std::fill(SegmentCurves + from, SegmentCurves + to + 1, curve);
     std::vector<TimingCurve> after(SegmentCurves + from, SegmentCurves + to + 1);
-    const QString text = from == to ? QStringLiteral("カーブ %1").arg(from)
-                                    : QStringLiteral("カーブ %1～%2").arg(from).arg(to);
+    const QString text = from == to ? TrText("CurveCommands", "カーブ %1").arg(from)
+                                    : TrText("CurveCommands", "カーブ %1～%2").arg(from).arg(to);
     RecordStep(text, std::make_unique<CurvesStep>(from, std::move(before), std::move(after)));
     ShowDocumentState();
 }

@@ -8,6 +8,7 @@
 #include "part_views.h"
 #include "render/meshes.h"
 #include "render/view_state.h"
+#include "platform/win/translations.h"
 
 void ShowDocumentState() {
     for (HWND page : g_hwnd_Dlg) SendPageMessage(page, WM_SHOWDOCUMENT, 0, 0);
@@ -292,7 +293,7 @@ void RecordSpeedChange(const QString& text, const SpeedCapture& before) {
 void RecordColourChange(int red, int green, int blue) {
     const Colour before{red, green, blue}, now{Red, Green, Blue};
     if (std::memcmp(&before, &now, sizeof now) == 0) return;
-    RecordStep(QStringLiteral("背景色"), std::make_unique<ColourStep>(before, now));
+    RecordStep(TrText("Edits", "背景色"), std::make_unique<ColourStep>(before, now));
 }
 
 void RecordPartAdded(const QString& text, MOTIONOBJ* part) {

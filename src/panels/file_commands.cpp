@@ -20,6 +20,7 @@
 #include "render/meshes.h"
 #include "render/mod_load.h"
 #include "music_doc.h"
+#include "platform/win/translations.h"
 
 namespace {
 
@@ -137,7 +138,8 @@ QString OpenCompanion(const QString& modPath, const QString& readPath) {
     }
     if (!gCompanion) {
         SetDocumentMusic(MusicSettings{});
-        return QStringLiteral(
+        return TrText(
+                   "FileCommands",
                    "%1を読み込めないため、曲の設定（曲、テンポ、拍に合わせた範囲）とタイミングカーブなしで開"
                    "きました。\n%2")
             .arg(SplitPath(LocalToQString(local.c_str())).name, Utf8(error));
@@ -147,20 +149,20 @@ QString OpenCompanion(const QString& modPath, const QString& readPath) {
     CurvesFromCompanion(c.curves, SegmentCurves);
     QString notice;
     if (c.mod && !SavedTogether(QStringToLocal(readPath), *c.mod))
-        notice = QStringLiteral(
-                     "%1は%2と一緒に保存されたものではありません（保存が途中で止まったか、"
-                     "どちらかだけが別に保存されました）。曲の設定はそのまま読み込みました。")
+        notice = TrText("FileCommands",
+                        "%1は%2と一緒に保存されたものではありません（保存が途中で止まったか、"
+                        "どちらかだけが別に保存されました）。曲の設定はそのまま読み込みました。")
                      .arg(SplitPath(LocalToQString(local.c_str())).name, SplitPath(readPath).name);
     if (music.HasSong() && !PathExists(music.path)) {
         if (!notice.isEmpty()) notice += QLatin1Char('\n');
-        notice +=
-            QStringLiteral("%1\n曲のファイルが見つかりません。曲の設定はそのまま残します。").arg(music.path);
+        notice += TrText("FileCommands", "%1\n曲のファイルが見つかりません。曲の設定はそのまま残します。")
+                      .arg(music.path);
     }
     if (!c.leftOut.empty()) {
         if (!notice.isEmpty()) notice += QLatin1Char('\n');
         notice +=
-            QStringLiteral(
-                "%1のタイミングカーブのうち、次のものを読み飛ばしました（その区間は等速で再生します）。")
+            TrText("FileCommands",
+                   "%1のタイミングカーブのうち、次のものを読み飛ばしました（その区間は等速で再生します）。")
                 .arg(SplitPath(LocalToQString(local.c_str())).name);
         for (const std::string& why : c.leftOut) notice += QLatin1Char('\n') + Utf8(why);
     }
@@ -227,12 +229,12 @@ bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, b
                 why = Utf8(reason);
             }
         } catch (const std::bad_alloc&) {
-            why = QStringLiteral("メモリが足りないため保存できません。");
+            why = TrText("FileCommands", "メモリが足りないため保存できません。");
         }
     }
     if (!saved) {
-        MessageBoxA(QStringLiteral("%1を保存できませんでした。\n%2").arg(name, why), QStringLiteral("エラー"),
-                    MB_OK);
+        MessageBoxA(TrText("FileCommands", "%1を保存できませんでした。\n%2").arg(name, why),
+                    TrText("FileCommands", "エラー"), MB_OK);
         return false;
     }
     // The document is this file now, as it stands.
@@ -240,7 +242,9 @@ bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, b
     gCompanion = std::move(written);
     NoteRecentFile(gDocumentPath);
     MarkHistorySaved();
-    if (announce) MessageBoxA(QStringLiteral("%1を保存しました").arg(name), QStringLiteral("確認"), MB_OK);
+    if (announce)
+        MessageBoxA(TrText("FileCommands", "%1を保存しました").arg(name), TrText("FileCommands", "確認"),
+                    MB_OK);
     return true;
 }
 
@@ -258,29 +262,31 @@ bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& path, b
         // Meshes that take long show a window naming the part (after half a
         // second); it cannot be cancelled, so no part is left without the
         // mesh its file names.
-        std::unique_ptr<ProgressWindow> progress = CurrentPrompter()->ShowProgress(QStringLiteral("読込中"));
+        std::unique_ptr<ProgressWindow> progress =
+            CurrentPrompter()->ShowProgress(TrText("FileCommands", "読込中"));
         r = LoadModWithMeshes(name, data, [&](int done, int total, const MOTIONOBJ* part) {
-            progress->Step(done, total, QStringLiteral("%1 を読み込んでいます").arg(PartText(part)));
+            progress->Step(done, total, TrText("FileCommands", "%1 を読み込んでいます").arg(PartText(part)));
         });
     } catch (const std::bad_alloc&) {
         r.error = ModLoadError::NoMemory;
-        r.reason = QStringLiteral("メモリが足りないため読み込めません。");
+        r.reason = TrText("FileCommands", "メモリが足りないため読み込めません。");
     }
     SetCurrentDirectoryA(CurrentPath);
     switch (r.error) {
         case ModLoadError::None:
             break;
         case ModLoadError::WrongHeader:
-            MessageBoxA(QStringLiteral("ファイルが違います。"), QStringLiteral("エラー"), MB_OK);
+            MessageBoxA(TrText("FileCommands", "ファイルが違います。"), TrText("FileCommands", "エラー"),
+                        MB_OK);
             return false;
         case ModLoadError::CannotOpen:
         case ModLoadError::NoMemory:
-            MessageBoxA(QStringLiteral("%1を開けませんでした。\n%2").arg(name, r.reason),
-                        QStringLiteral("エラー"), MB_OK);
+            MessageBoxA(TrText("FileCommands", "%1を開けませんでした。\n%2").arg(name, r.reason),
+                        TrText("FileCommands", "エラー"), MB_OK);
             return false;
         case ModLoadError::Damaged:
-            MessageBoxA(QStringLiteral("%1は壊れているため読み込めません。\n%2").arg(name, r.reason),
-                        QStringLiteral("エラー"), MB_OK);
+            MessageBoxA(TrText("FileCommands", "%1は壊れているため読み込めません。\n%2").arg(name, r.reason),
+                        TrText("FileCommands", "エラー"), MB_OK);
             return false;
     }
     // The old parts are gone; the root is the selection now. The figure stands
@@ -303,24 +309,26 @@ bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& path, b
     const QString companionNotice =
         OpenCompanion(path.isEmpty() ? SplitPath(name).absolute : path, SplitPath(name).absolute);
 
-    if (announce) MessageBoxA(QStringLiteral("%1をよみこみました").arg(name), QStringLiteral("確認"), MB_OK);
+    if (announce)
+        MessageBoxA(TrText("FileCommands", "%1をよみこみました").arg(name), TrText("FileCommands", "確認"),
+                    MB_OK);
     if (!r.missing.empty() || !r.unreadable.empty()) {
         QString text;
         if (!r.missing.empty()) {
             for (const QString& m : r.missing) text += m + QLatin1Char('\n');
-            text += QStringLiteral("上記のファイルが見つかりません");
+            text += TrText("FileCommands", "上記のファイルが見つかりません");
         }
         if (!r.unreadable.empty()) {
             if (!text.isEmpty()) text += QLatin1Char('\n');
             for (const QString& u : r.unreadable) text += u + QLatin1Char('\n');
-            text += QStringLiteral("上記のファイルは読み込めません");
+            text += TrText("FileCommands", "上記のファイルは読み込めません");
         }
-        MessageBoxA(text, QStringLiteral("読込失敗"), MB_OK);
+        MessageBoxA(text, TrText("FileCommands", "読込失敗"), MB_OK);
     }
     // The file keeps its paths as written; the user is told where they led.
     if (!r.foundByTrailingPart.empty())
-        MessageBoxA(FoundByTrailingPartNotice(r.foundByTrailingPart), QStringLiteral("確認"), MB_OK);
-    if (!companionNotice.isEmpty()) MessageBoxA(companionNotice, QStringLiteral("読込失敗"), MB_OK);
+        MessageBoxA(FoundByTrailingPartNotice(r.foundByTrailingPart), TrText("FileCommands", "確認"), MB_OK);
+    if (!companionNotice.isEmpty()) MessageBoxA(companionNotice, TrText("FileCommands", "読込失敗"), MB_OK);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "playback/beat_fit.h"
 #include "render/view_state.h"
 #include "ui/history.h"
+#include "platform/win/translations.h"
 
 namespace {
 
@@ -103,14 +104,15 @@ void SetMusicListener(std::function<void(const MusicSettings& now, const MusicSe
 }
 
 bool FitBeatsCommand(int from, int to, const std::vector<double>& beats) {
-    const QString caption = QStringLiteral("拍に合わせる");
+    const QString caption = TrText("MusicDoc", "拍に合わせる");
     if (!gMusic.HasSong()) {
-        Notice(QStringLiteral("曲がないため、拍に合わせられません。\n先に曲を選んでください。"), caption);
+        Notice(TrText("MusicDoc", "曲がないため、拍に合わせられません。\n先に曲を選んでください。"), caption);
         return false;
     }
     if (!gMusic.hasGrid) {
-        Notice(QStringLiteral("曲のテンポがわからないため、拍に合わせられません。\n"
-                              "テンポを入力するか、タップして決めてください。"),
+        Notice(TrText("MusicDoc",
+                      "曲のテンポがわからないため、拍に合わせられません。\n"
+                      "テンポを入力するか、タップして決めてください。"),
                caption);
         return false;
     }
@@ -137,6 +139,6 @@ bool FitBeatsCommand(int from, int to, const std::vector<double>& beats) {
     if (std::memcmp(&before, &after, sizeof before) == 0 && music == gMusic) return true;
     auto step = std::make_unique<FitStep>(before, after, gMusic, music);
     step->Redo();
-    RecordStep(QStringLiteral("拍に合わせる %1～%2").arg(from).arg(to), std::move(step));
+    RecordStep(TrText("MusicDoc", "拍に合わせる %1～%2").arg(from).arg(to), std::move(step));
     return true;
 }

@@ -20,22 +20,22 @@ extern int32_t g_CurrentPage;  // the page on show
 // Controls that stand on more than one page under the same id.
 enum : int {
     IDC_SPEED_SLIDER = 1,      // speed slider (pose and animation pages)
-    IDC_SLOT_STORE = 1001,     // "保存"
-    IDC_SLOT_RESTORE = 1002,   // "読込"
-    IDC_FILE_SAVE = 1003,      // "ファイル保存" (pose and animation pages)
-    IDC_FILE_LOAD = 1004,      // "ファイル読込" (pose and animation pages)
+    IDC_SLOT_STORE = 1001,     // "Store" (the slot)
+    IDC_SLOT_RESTORE = 1002,   // "Recall" (the slot)
+    IDC_FILE_SAVE = 1003,      // "Save file" (pose and animation pages)
+    IDC_FILE_LOAD = 1004,      // "Open file" (pose and animation pages)
     IDC_PART_LIST = 1005,      // the part list (pose and part tree pages)
     IDC_PLAY_FROM = 1009,      // first slot of the range the page plays
     IDC_PLAY_TO = 1010,        // last slot of it
-    IDC_SET_PLAY_FROM = 1011,  // "番号セット" of the first slot
-    IDC_SET_PLAY_TO = 1012,    // "番号セット" of the last slot
-    IDC_STOP = 1015,           // "停止"
+    IDC_SET_PLAY_FROM = 1011,  // "Set slot" of the first slot
+    IDC_SET_PLAY_TO = 1012,    // "Set slot" of the last slot
+    IDC_STOP = 1015,           // "Stop"
     IDC_SLOT = 1017,           // the slot number with its up-down
-    IDC_CLEAR_PART = 1025,     // "現在のパーツをクリア" (pose and part tree pages)
-    IDC_CLEAR_ALL = 1026,      // "全てのパーツをクリア" (pose and part tree pages)
+    IDC_CLEAR_PART = 1025,     // "Clear this part" (pose and part tree pages)
+    IDC_CLEAR_ALL = 1026,      // "Clear all parts" (pose and part tree pages)
     IDC_SPEED = 1028,          // the slider's speed x 100
-    IDC_SPEED_RESET = 1029,    // "リセット"
-    IDC_PLAY_ONCE = 1060,      // "一度だけ再生" (pose and animation pages): stop at the range's end
+    IDC_SPEED_RESET = 1029,    // "Reset"
+    IDC_PLAY_ONCE = 1060,      // "Play once" (pose and animation pages): stop at the range's end
 };
 
 // Sent to every page when the document may show differently (an undo, a

@@ -10,6 +10,7 @@
 #include "part_views.h"
 #include "ui/history.h"
 #include "platform/win/sjis.h"
+#include "platform/win/translations.h"
 
 namespace {
 
@@ -86,14 +87,16 @@ void ShiftSlots(bool insert) {
     SlotShift shift = insert ? InsertSlot(&Cha, at) : DeleteSlot(&Cha, at);
     if (shift.at < 0) return;
     ShiftMarks(at, insert);
-    const QString text = insert ? QStringLiteral("保存番号を挿入 %1") : QStringLiteral("保存番号を削除 %1");
+    const QString text =
+        insert ? TrText("PoseCommands", "保存番号を挿入 %1") : TrText("PoseCommands", "保存番号を削除 %1");
     RecordStep(text.arg(at), std::make_unique<ShiftStep>(insert, std::move(shift), marks));
     ShowDocumentState();
 }
 
 QString Names(const std::vector<std::string>& names) {
     QString text;
-    for (const std::string& n : names) text += QStringLiteral("・") + SjisToQString(n) + QLatin1Char('\n');
+    for (const std::string& n : names)
+        text += TrText("PoseCommands", "・%1").arg(SjisToQString(n)) + QLatin1Char('\n');
     return text;
 }
 
@@ -113,15 +116,17 @@ void PastePoseCommand(bool intoSlot, bool mirrored) {
     PasteResult r = PastePose(gClip, Cha.pTop, to, mirrored);
     if (r.pasted > 0) {
         if (intoSlot) SlotStored[No] = true;
-        QString text = mirrored ? QStringLiteral("左右反転して貼り付け") : QStringLiteral("貼り付け");
+        QString text =
+            mirrored ? TrText("PoseCommands", "左右反転して貼り付け") : TrText("PoseCommands", "貼り付け");
         if (intoSlot) text += QStringLiteral(" %1").arg(No);
         RecordStep(text, std::make_unique<PasteStep>(std::move(r.undo), intoSlot ? No : -1, storedBefore));
         ShowDocumentState();
     }
     if (mirrored && !r.unmatched.empty())
-        Notice(QStringLiteral("次のパーツには左右の相手が見つからないため、その場で反転しました。\n%1\n%2")
+        Notice(TrText("PoseCommands",
+                      "次のパーツには左右の相手が見つからないため、その場で反転しました。\n%1\n%2")
                    .arg(Names(r.unmatched), QString::fromUtf8(kMirrorRuleText)),
-               QStringLiteral("左右反転して貼り付け"));
+               TrText("PoseCommands", "左右反転して貼り付け"));
 }
 
 void CurrentPoseValues(float values[6]) {
@@ -135,18 +140,19 @@ void SetCurrentPoseValues(const float values[6]) {
     PoseCapture before = CapturePartPose(pGet);
     pGet->mRot = AnglesToRotation(values[0], values[1], values[2]);
     pGet->vOffset = D3DXVECTOR3(values[3], values[4], values[5]);
-    RecordPoseChange(QStringLiteral("数値入力 %1").arg(PartText(pGet)), std::move(before));
+    RecordPoseChange(TrText("PoseCommands", "数値入力 %1").arg(PartText(pGet)), std::move(before));
 }
 
 void InsertSlotCommand() {
     const int at = No;
     const bool lastStored = SlotStored[kSlotCount - 1];
     if ((lastStored || SlotHoldsPose(Cha.pTop, kSlotCount - 1)) &&
-        !Confirm(QStringLiteral("保存番号 %1 番のポーズは押し出されて失われます。\n"
-                                "保存番号 %2 番に空きを挿入しますか？")
+        !Confirm(TrText("PoseCommands",
+                        "保存番号 %1 番のポーズは押し出されて失われます。\n"
+                        "保存番号 %2 番に空きを挿入しますか？")
                      .arg(kSlotCount - 1)
                      .arg(at),
-                 QStringLiteral("保存番号を挿入")))
+                 TrText("PoseCommands", "保存番号を挿入")))
         return;
     ShiftSlots(true);
 }

@@ -12,6 +12,7 @@
 #include "render/view_state.h"
 #include "shared_commands.h"
 #include "speed_slider.h"
+#include "platform/win/translations.h"
 
 int32_t Nost = 0, Noen = 0;
 
@@ -68,12 +69,12 @@ void Play(HWND page) {
     pGet = Cha.pTop;
     ShowSelection();
     if (start >= end) {
-        Notice(QStringLiteral("終了番号を開始番号より大きい数字で\n設定してください"),
-               QStringLiteral("エラー"));
+        Notice(TrText("PosePanel", "終了番号を開始番号より大きい数字で\n設定してください"),
+               TrText("PosePanel", "エラー"));
         return;
     }
-    if (!Confirm(QStringLiteral("%1～%2までを再生しますか？").arg(Nost).arg(Noen),
-                 QStringLiteral("順番に再生")))
+    if (!Confirm(TrText("PosePanel", "%1～%2までを再生しますか？").arg(Nost).arg(Noen),
+                 TrText("PosePanel", "順番に再生")))
         return;
     Cha.StartNo = Nost;
     Cha.EndNo = Noen;
@@ -210,12 +211,12 @@ INT_PTR DialogProc1(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
                     SetAxis(page, 3);
                     break;
                 case IDC_HOME:
-                    if (Confirm(QStringLiteral("全てのパーツ座標を初期配置に変更しますか？"),
-                                QStringLiteral("確認"))) {
+                    if (Confirm(TrText("PosePanel", "全てのパーツ座標を初期配置に変更しますか？"),
+                                TrText("PosePanel", "確認"))) {
                         auto before = CaptureHomes();
                         PositionSave(Cha.pTop, Cha.pTop);
-                        RecordHomeChange(QStringLiteral("初期配置"), std::move(before));
-                        Notice(QStringLiteral("初期配置を変更しました"), QStringLiteral("確認"));
+                        RecordHomeChange(TrText("PosePanel", "初期配置"), std::move(before));
+                        Notice(TrText("PosePanel", "初期配置を変更しました"), TrText("PosePanel", "確認"));
                     }
                     break;
                 case IDC_SPEED_RESET:
@@ -224,7 +225,7 @@ INT_PTR DialogProc1(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
                 case IDC_HALF_TURN: {
                     PoseCapture before = CapturePartPose(Cha.pTop);
                     YMirror(Cha.pTop);
-                    RecordPoseChange(QStringLiteral("180°回転"), std::move(before));
+                    RecordPoseChange(TrText("PosePanel", "180°回転"), std::move(before));
                     break;
                 }
                 default:

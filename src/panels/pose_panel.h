@@ -13,16 +13,16 @@ extern int32_t Nost, Noen;  // range played from this page
 
 // Controls of this page only; the shared ones are in pages.h.
 enum : int {
-    IDC_PLAY = 1014,         // "再生" at the common speed
-    IDC_NO_CHILD = 1016,     // "回転時に子を回転させない"
-    IDC_ROTATE_MODE = 1020,  // "回転モード"
-    IDC_MOVE_MODE = 1021,    // "移動モード"
-    IDC_X_AXIS = 1022,       // "X軸モード"
-    IDC_Y_AXIS = 1023,       // "Y軸モード"
-    IDC_Z_AXIS = 1024,       // "Z軸モード"
-    IDC_HOME = 1027,         // "現在の全てのパーツ座標を初期配置に変更"
-    IDC_HALF_TURN = 1032,    // "180°回転"
-    IDC_REACH_MODE = 1033,   // "IKモード"
+    IDC_PLAY = 1014,         // "Play" at the common speed
+    IDC_NO_CHILD = 1016,     // "Turn without children"
+    IDC_ROTATE_MODE = 1020,  // "Rotate" mode
+    IDC_MOVE_MODE = 1021,    // "Move" mode
+    IDC_X_AXIS = 1022,       // "X axis"
+    IDC_Y_AXIS = 1023,       // "Y axis"
+    IDC_Z_AXIS = 1024,       // "Z axis"
+    IDC_HOME = 1027,         // "Make all positions the initial placement"
+    IDC_HALF_TURN = 1032,    // "Turn 180°"
+    IDC_REACH_MODE = 1033,   // "IK mode"
     IDC_RED = 1050,          // background colour, with up-downs
     IDC_GREEN = 1051,
     IDC_BLUE = 1052,

@@ -13,22 +13,25 @@
 #include "platform/win/paths.h"
 #include "platform/win/prompter.h"
 #include "playback/anime.h"
+#include "platform/win/translations.h"
 
 namespace {
 
-QString Title() { return QStringLiteral("ファイル選択"); }
+QString Title() { return TrText("SharedCommands", "ファイル選択"); }
 
 // The save dialog until a file is chosen whose replacing, if it exists, the
 // user agreed to: FileName is then the file to write. False when cancelled.
 bool AskSaveName() {
-    const QStringList filters = {QStringLiteral("*.mod (*.mod)"), QStringLiteral("全てのファイル (*)")};
+    const QStringList filters = {QStringLiteral("*.mod (*.mod)"),
+                                 TrText("SharedCommands", "全てのファイル (*)")};
     for (;;) {
         int filter = 0;
         if (!AskPanelFile(true, filters, &filter, true)) return false;
         CharLowerA(FileName);
         if (filter == 0 && !HasExtension(FileName, ".mod")) {
             if (std::strlen(FileName) + 4 >= sizeof FileName) {
-                Notice(QStringLiteral("ファイル名が長すぎます"), QStringLiteral("エラー"));
+                Notice(TrText("SharedCommands", "ファイル名が長すぎます"),
+                       TrText("SharedCommands", "エラー"));
                 return false;
             }
             std::strcat(FileName, ".mod");
@@ -37,14 +40,17 @@ bool AskSaveName() {
         // may not be the one the dialog saw.
         const QString target = LocalToQString(FileName);
         if (PathExists(target) &&
-            !Confirm(QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(target), Title()))
+            !Confirm(TrText("SharedCommands", "%1 は既に存在します。\n上書きしますか？").arg(target),
+                     Title()))
             continue;
         return true;
     }
 }
 
 void SaveFile() {
-    if (!Confirm(QStringLiteral("現在の状況をファイルに保存しますか？"), QStringLiteral("保存確認"))) return;
+    if (!Confirm(TrText("SharedCommands", "現在の状況をファイルに保存しますか？"),
+                 TrText("SharedCommands", "保存確認")))
+        return;
     if (AskSaveName()) FileSave(&Cha, Cha.pTop, Cha.pTop);
 }
 
@@ -69,15 +75,18 @@ void LoadChosen() {
 // The open dialog, then the chosen file.
 void AskAndLoad() {
     int filter = 0;
-    if (!AskPanelFile(false, {QStringLiteral("modファイル (*.mod)"), QStringLiteral("全てのファイル (*)")},
-                      &filter, true))
+    if (!AskPanelFile(
+            false,
+            {TrText("SharedCommands", "modファイル (*.mod)"), TrText("SharedCommands", "全てのファイル (*)")},
+            &filter, true))
         return;
     LoadChosen();
 }
 
 void LoadFile() {
     if (!MaybeSaveChanges()) return;
-    if (Confirm(QStringLiteral("ファイルを読み込みますか？"), QStringLiteral("読込確認"))) AskAndLoad();
+    if (Confirm(TrText("SharedCommands", "ファイルを読み込みますか？"), TrText("SharedCommands", "読込確認")))
+        AskAndLoad();
 }
 
 // Takes an absolute path as the file dialog leaves a choice: FullFileName,
@@ -87,7 +96,8 @@ bool TakeChosenPath(const QString& path) {
     const std::string full = QStringToLocal(chosen.absolute);
     const std::string name = QStringToLocal(chosen.name);
     if (full.size() >= sizeof FullFileName) {
-        Notice(QStringLiteral("ファイル名が長すぎます\n%1").arg(path), QStringLiteral("エラー"));
+        Notice(TrText("SharedCommands", "ファイル名が長すぎます\n%1").arg(path),
+               TrText("SharedCommands", "エラー"));
         return false;
     }
     std::memset(FullFileName, 0, sizeof FullFileName);
@@ -103,7 +113,7 @@ bool TakeChosenPath(const QString& path) {
 void RestoreSlot() {
     PoseCapture before = CaptureAllPoses();
     DataLoad(Cha.pTop, Cha.pTop);
-    RecordPoseChange(QStringLiteral("読込 %1").arg(No), std::move(before));
+    RecordPoseChange(TrText("SharedCommands", "読込 %1").arg(No), std::move(before));
     ShowDocumentState();
 }
 
@@ -123,8 +133,8 @@ void TogglePlayback() {
     pGet = Cha.pTop;
     ShowSelection();
     if (from >= to || to >= kSlotCount) {
-        Notice(QStringLiteral("終了番号を開始番号より大きい数字で\n設定してください"),
-               QStringLiteral("エラー"));
+        Notice(TrText("SharedCommands", "終了番号を開始番号より大きい数字で\n設定してください"),
+               TrText("SharedCommands", "エラー"));
         return;
     }
     Cha.StartNo = from;
@@ -151,7 +161,9 @@ bool HasExtension(const char* name, const char* ext) {
     return true;
 }
 
-void CannotOpenNotice() { Notice(QStringLiteral("ファイルが開けません"), QStringLiteral("エラー")); }
+void CannotOpenNotice() {
+    Notice(TrText("SharedCommands", "ファイルが開けません"), TrText("SharedCommands", "エラー"));
+}
 
 bool AskPanelFile(bool save, const QStringList& filters, int* filterIndex, bool choreography) {
     FileQuestion q;
@@ -177,9 +189,11 @@ bool AskPanelFile(bool save, const QStringList& filters, int* filterIndex, bool 
 
 bool MaybeSaveChanges() {
     if (HistoryIsClean()) return true;
-    const QString name = DocumentName().isEmpty() ? QStringLiteral("新しいキャラクター") : DocumentName();
-    switch (MessageBoxA(QStringLiteral("%1 への変更が保存されていません。\n保存しますか？").arg(name),
-                        QStringLiteral("確認"), MB_SAVECHANGES)) {
+    const QString name =
+        DocumentName().isEmpty() ? TrText("SharedCommands", "新しいキャラクター") : DocumentName();
+    switch (
+        MessageBoxA(TrText("SharedCommands", "%1 への変更が保存されていません。\n保存しますか？").arg(name),
+                    TrText("SharedCommands", "確認"), MB_SAVECHANGES)) {
         case IDYES:
             return SaveCommand();
         case IDNO:
@@ -203,7 +217,7 @@ void OpenCommand() {
 void OpenPathCommand(const QString& path) {
     if (!MaybeSaveChanges()) return;
     if (!PathExists(path)) {
-        Notice(QStringLiteral("%1 が見つかりません").arg(path), QStringLiteral("エラー"));
+        Notice(TrText("SharedCommands", "%1 が見つかりません").arg(path), TrText("SharedCommands", "エラー"));
         ForgetRecentFile(path);
         return;
     }
@@ -223,16 +237,16 @@ bool SharedCommand(HWND, int id) {
     MOTIONOBJ* top = Cha.pTop;
     switch (id) {
         case IDC_SLOT_STORE:
-            if (Confirm(QStringLiteral("現在の状況を保存番号 %1 番に保存しますか？").arg(No),
-                        QStringLiteral("保存確認"))) {
+            if (Confirm(TrText("SharedCommands", "現在の状況を保存番号 %1 番に保存しますか？").arg(No),
+                        TrText("SharedCommands", "保存確認"))) {
                 SlotCapture before = CaptureSlot(No);
                 DataSave(top, top);
-                RecordSlotChange(QStringLiteral("保存 %1").arg(No), std::move(before));
+                RecordSlotChange(TrText("SharedCommands", "保存 %1").arg(No), std::move(before));
             }
             return true;
         case IDC_SLOT_RESTORE:
-            if (Confirm(QStringLiteral("保存番号 %1 番を読み込みますか？").arg(No),
-                        QStringLiteral("読込確認")))
+            if (Confirm(TrText("SharedCommands", "保存番号 %1 番を読み込みますか？").arg(No),
+                        TrText("SharedCommands", "読込確認")))
                 RestoreSlot();
             return true;
         case IDC_FILE_SAVE:
@@ -242,17 +256,19 @@ bool SharedCommand(HWND, int id) {
             LoadFile();
             return true;
         case IDC_CLEAR_PART:
-            if (Confirm(QStringLiteral("現在のパーツ状況を初期化しますか？"), QStringLiteral("確認"))) {
+            if (Confirm(TrText("SharedCommands", "現在のパーツ状況を初期化しますか？"),
+                        TrText("SharedCommands", "確認"))) {
                 PoseCapture before = CapturePartPose(pGet);
                 PartsClear(pGet);
-                RecordPoseChange(QStringLiteral("現在のパーツをクリア"), std::move(before));
+                RecordPoseChange(TrText("SharedCommands", "現在のパーツをクリア"), std::move(before));
             }
             return true;
         case IDC_CLEAR_ALL:
-            if (Confirm(QStringLiteral("全てのパーツ状況を初期化しますか？"), QStringLiteral("確認"))) {
+            if (Confirm(TrText("SharedCommands", "全てのパーツ状況を初期化しますか？"),
+                        TrText("SharedCommands", "確認"))) {
                 PoseCapture before = CaptureAllPoses();
                 AllClear(&Cha, top, top);
-                RecordPoseChange(QStringLiteral("全てのパーツをクリア"), std::move(before));
+                RecordPoseChange(TrText("SharedCommands", "全てのパーツをクリア"), std::move(before));
             }
             return true;
         default:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <unordered_set>
+#include <vector>
 
 #include "edits.h"
 #include "pages.h"
@@ -15,6 +16,7 @@
 #include "platform/win/sjis.h"
 #include "render/meshes.h"
 #include "shared_commands.h"
+#include "platform/win/translations.h"
 
 char AddName[kNameSize];
 MOTIONOBJ* pSave = nullptr;
@@ -34,29 +36,43 @@ const DlgItem kItems2[] = {
     {Ctl::Button, IDC_SLOT_RESTORE, KAV_TR_NOOP("Pages", "読込"), 99, 334, 50, 14},
 };
 
-const MenuEntry kMenu[] = {
-    {IDM_SELECT, QStringLiteral("選択")},
-    {IDM_ADD_PART, QStringLiteral("パーツを追加")},
-    {IDM_CHANGE_XFILE, QStringLiteral("Xファイルを変更")},
-    {IDM_RENAME, QStringLiteral("名前を変更")},
-    {IDM_DELETE_PART, QStringLiteral("パーツを削除")},
+// The right-click menu of the tree, translated when it is shown.
+struct TreeMenuItem {
+    int id;
+    const char* text;
+};
+const TreeMenuItem kMenu[] = {
+    {IDM_SELECT, KAV_TR_NOOP("TreePanel", "選択")},
+    {IDM_ADD_PART, KAV_TR_NOOP("TreePanel", "パーツを追加")},
+    {IDM_CHANGE_XFILE, KAV_TR_NOOP("TreePanel", "Xファイルを変更")},
+    {IDM_RENAME, KAV_TR_NOOP("TreePanel", "名前を変更")},
+    {IDM_DELETE_PART, KAV_TR_NOOP("TreePanel", "パーツを削除")},
 };
 
+std::vector<MenuEntry> ContextMenu() {
+    std::vector<MenuEntry> entries;
+    for (const TreeMenuItem& item : kMenu) entries.push_back({item.id, TrText("TreePanel", item.text)});
+    return entries;
+}
+
 // Names are stored in CP932; a name it cannot hold would not survive the file.
-QString kNotEncodable() { return QStringLiteral("この名前にはファイルに保存できない文字が含まれています"); }
+QString kNotEncodable() {
+    return TrText("TreePanel", "この名前にはファイルに保存できない文字が含まれています");
+}
 
 void NoMemoryNotice() {
-    Notice(QStringLiteral("メモリが足りないためパーツを追加できません"), QStringLiteral("エラー"));
+    Notice(TrText("TreePanel", "メモリが足りないためパーツを追加できません"), TrText("TreePanel", "エラー"));
 }
 
 // Asks for a part mesh file (every kind first, then each kind); false when cancelled.
 bool AskXFile() {
     int filter = 0;
-    return AskPanelFile(false,
-                        {QStringLiteral("モデル (*.x *.obj *.glb *.gltf)"), QStringLiteral("xファイル (*.x)"),
-                         QStringLiteral("OBJファイル (*.obj)"), QStringLiteral("glTFファイル (*.glb *.gltf)"),
-                         QStringLiteral("全てのファイル (*)")},
-                        &filter);
+    return AskPanelFile(
+        false,
+        {TrText("TreePanel", "モデル (*.x *.obj *.glb *.gltf)"), TrText("TreePanel", "xファイル (*.x)"),
+         TrText("TreePanel", "OBJファイル (*.obj)"), TrText("TreePanel", "glTFファイル (*.glb *.gltf)"),
+         TrText("TreePanel", "全てのファイル (*)")},
+        &filter);
 }
 
 void FreePart(MOTIONOBJ* p, void*) { ReleasePartMeshes(p); }
@@ -65,7 +81,7 @@ void AddPart() {
     GetMySelect(hTree);
     HTREEITEM selected = TreeGetSelection(hTree);
     if (!selected) return;
-    if (CurrentPrompter()->AskName(QStringLiteral("名前を入力"), DialogProc4) != IDOK) {
+    if (CurrentPrompter()->AskName(TrText("TreePanel", "名前を入力"), DialogProc4) != IDOK) {
         pGet = pSave;  // the dialog's Cancel
         return;
     }
@@ -87,7 +103,7 @@ void AddPart() {
         CharLowerA(FileName);
         if (HasExtension(FileName, ".x")) {
             XFileLoad(part);
-            RecordPartAdded(QStringLiteral("パーツを追加 %1").arg(PartText(part)), part);
+            RecordPartAdded(TrText("TreePanel", "パーツを追加 %1").arg(PartText(part)), part);
             return;
         }
         CannotOpenNotice();
@@ -107,7 +123,8 @@ void ChangeXFile() {
         SETCURSEL(pGet);
         return;
     }
-    if (Confirm(QStringLiteral("Xファイルを変更しますか？"), QStringLiteral("読込確認")) && AskXFile()) {
+    if (Confirm(TrText("TreePanel", "Xファイルを変更しますか？"), TrText("TreePanel", "読込確認")) &&
+        AskXFile()) {
         CharLowerA(FileName);
         if (!HasExtension(FileName, ".x")) {
             CannotOpenNotice();
@@ -118,7 +135,7 @@ void ChangeXFile() {
         HeldMeshes before;
         SwapPartMeshes(pGet, &before);
         if (XFileLoad(pGet))
-            RecordMeshChange(QStringLiteral("Xファイルを変更 %1").arg(PartText(pGet)), pGet, before);
+            RecordMeshChange(TrText("TreePanel", "Xファイルを変更 %1").arg(PartText(pGet)), pGet, before);
         else
             SwapPartMeshes(pGet, &before);
     }
@@ -131,7 +148,7 @@ void DeletePart() {
         SETCURSEL(pGet);
         return;
     }
-    if (!Confirm(QStringLiteral("パーツを削除しますか？"), QStringLiteral("確認"))) return;
+    if (!Confirm(TrText("TreePanel", "パーツを削除しますか？"), TrText("TreePanel", "確認"))) return;
     HTREEITEM item = TreeGetSelection(hTree);
     TreeDelete(pGet, pGet->pParent, pGet->pParent);
     TreeDeleteItem(hTree, item);
@@ -150,7 +167,7 @@ void EndLabelEdit(const NMTVDISPINFO* info, int32_t* flg) {
     }
     HTREEITEM item = TreeGetSelection(hTree);
     auto refuse = [&](const QString& why) {
-        Notice(why, QStringLiteral("エラー"));
+        Notice(why, TrText("TreePanel", "エラー"));
         TreeSetItemText(hTree, item, PartText(pGet));
         TreeEditLabel(hTree, item);  // flg stays 1: the new edit is for the same part
     };
@@ -160,16 +177,16 @@ void EndLabelEdit(const NMTVDISPINFO* info, int32_t* flg) {
         return;
     }
     if (MOTIONOBJ* same = FindPartNamed(Cha.pTop, name.c_str()); same && same != pGet) {
-        refuse(QStringLiteral("すでに同じ名前のものが存在します"));
+        refuse(TrText("TreePanel", "すでに同じ名前のものが存在します"));
         return;
     }
     if (name.empty()) {
-        refuse(QStringLiteral("名前を入力してください"));
+        refuse(TrText("TreePanel", "名前を入力してください"));
         return;
     }
     const PartField before = RenamePart(pGet, name);
     ShowRenamed(pGet, item);
-    RecordRename(QStringLiteral("名前を変更 %1").arg(PartText(pGet)), pGet, before);
+    RecordRename(TrText("TreePanel", "名前を変更 %1").arg(PartText(pGet)), pGet, before);
     *flg = 0;
 }
 
@@ -204,7 +221,7 @@ void TreeDelete(MOTIONOBJ* part, MOTIONOBJ*, MOTIONOBJ* top) {
     } else {
         // Out of the tree, not freed: the undo history keeps it, so that an
         // undo puts it back whole.
-        const QString text = QStringLiteral("パーツを削除 %1").arg(PartText(part));
+        const QString text = TrText("TreePanel", "パーツを削除 %1").arg(PartText(part));
         for (MOTIONOBJ* p = part; p; p = NextInWalk(p, part)) gone.insert(p);
         const PartPlace place = DetachPart(part);
         RecordPartRemoved(text, part, place);
@@ -217,15 +234,15 @@ void TreeDelete(MOTIONOBJ* part, MOTIONOBJ*, MOTIONOBJ* top) {
 bool DialogProc4(const QString& text) {
     std::string name;
     if (!TypedName(text, &name)) {
-        Notice(kNotEncodable(), QStringLiteral("エラー"));
+        Notice(kNotEncodable(), TrText("TreePanel", "エラー"));
         return false;
     }
     if (name.empty()) {
-        Notice(QStringLiteral("名前を入力してください"), QStringLiteral("エラー"));
+        Notice(TrText("TreePanel", "名前を入力してください"), TrText("TreePanel", "エラー"));
         return false;
     }
     if (FindPartNamed(Cha.pTop, name.c_str())) {
-        Notice(QStringLiteral("すでに同じ名前のものが存在します"), QStringLiteral("エラー"));
+        Notice(TrText("TreePanel", "すでに同じ名前のものが存在します"), TrText("TreePanel", "エラー"));
         return false;
     }
     SjisCopyField(AddName, sizeof AddName, name);
@@ -244,7 +261,7 @@ INT_PTR DialogProc2(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
             SetDlgItemInt(page, IDC_SLOT, No);
             hTree = CreateTreeView(page, IDC_TREE, 0, 0, 254, 430);
             if (!hTree) {
-                Notice(QStringLiteral("ツリー作成失敗"), QStringLiteral("OK"));
+                Notice(TrText("TreePanel", "ツリー作成失敗"), QStringLiteral("OK"));
             } else {
                 TreeInsertItem(hTree, nullptr, QStringLiteral("全身"));
             }
@@ -270,7 +287,7 @@ INT_PTR DialogProc2(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
                 // dismissed menu or a cancelled command leaves the selection
                 // where it was, and the highlight goes back to it.
                 TreeSelectItem(hTree, item);
-                TrackPopupMenu(kMenu, at, page);
+                TrackPopupMenu(ContextMenu(), at, page);
                 ShowSelection();
             }
             return 0;
