@@ -4,9 +4,12 @@
 // editor.png, toon.png, tree-panel.png, dance.png, pose-panel.png, the
 // timeline with and without a song, the timeline's curve glyphs and the curve
 // editor, the edit menu, the rings on the selected arm (gizmo-rings.png) and
-// an IK drag of the hand (ik-drag.png).
+// an IK drag of the hand (ik-drag.png), and Kavconv's dialog (kavconv.png).
+// With --english it takes the three pages and Kavconv's dialog in English
+// instead, as tree-panel-en.png, dance-en.png, pose-panel-en.png and
+// kavconv-en.png.
 //
-//   screenshots OUTDIR        (from samples/, under a display: tools/screenshots.sh)
+//   screenshots [--english] OUTDIR   (from samples/, under a display: tools/screenshots.sh)
 //
 // The editor runs in this process exactly as kavelin starts it; the pictures
 // are the main window as drawn (menu bar, view, panel), without the window
@@ -27,9 +30,13 @@
 #include <QTabBar>
 #include <QWidget>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/curve_dialog.h"
+#include "conv.h"
+#include "conv_prompter.h"
+#include "dialog.h"
 #include "app/main_window.h"
 #include "app/music_menu.h"
 #include "input/reach_drag.h"
@@ -55,6 +62,7 @@
 #include "platform/d3d/gl_view.h"
 #include "platform/win/prompter.h"
 #include "platform/win/sjis.h"
+#include "platform/win/translations.h"
 #include "playback/anime.h"
 #include "panels/curve_commands.h"
 #include "ui/timeline.h"
@@ -136,6 +144,39 @@ bool SaveWidget(const QString& dir, const char* name, QWidget* w) {
     return true;
 }
 
+// Answers Kavconv's file questions with the demo's own files, as chosen from samples/.
+class DemoFilesPrompter : public kavconv::ConvPrompter {
+public:
+    kavconv::FileAnswer OpenFile(QWidget*, const kavconv::FileQuestion& q) override {
+        return {q.filters.first().contains(QStringLiteral("*.txt")) ? QStringLiteral("demo.txt")
+                                                                    : QStringLiteral("demo.prt"),
+                0};
+    }
+    kavconv::FileAnswer SaveFile(QWidget*, const kavconv::FileQuestion&) override { return {}; }
+    void Notice(QWidget*, const QString& text, const QString&) override {
+        std::fprintf(stderr, "screenshots: Kavconv: %s\n", text.toUtf8().constData());
+        ++shown;
+    }
+    bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
+    int shown = 0;
+};
+
+// Kavconv's dialog with the demo's motion file and part list chosen.
+bool SaveKavconv(const QString& dir, const char* name) {
+    kavconv::ConvReset();
+    kavconv::CurrentPath = QDir::currentPath();
+    DemoFilesPrompter files;
+    kavconv::SetPrompter(&files);
+    kavconv::ConvDialog dialog;
+    dialog.show();
+    dialog.DialogProc1(kavconv::IDC_TEXTOPEN);
+    dialog.DialogProc1(kavconv::IDC_PRTOPEN);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const bool ok = files.shown == 0 && SaveWidget(dir, name, &dialog);
+    kavconv::SetPrompter(nullptr);
+    return ok;
+}
+
 // A custom curve that shoots past the arriving pose and settles back.
 TimingCurve Overshoot() {
     TimingCurve c;
@@ -143,20 +184,45 @@ TimingCurve Overshoot() {
     return c;
 }
 
+// Closes the editor; the exit status of the run.
+int Finish(PrintingPrompter& prompter, bool ok) {
+    GameEnd(&Cha);
+    ShutDown();
+    SetPrompter(nullptr);
+    if (prompter.shown) {
+        std::fprintf(stderr, "screenshots: the editor showed %d message(s); the pictures may be wrong\n",
+                     prompter.shown);
+        return 1;
+    }
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: screenshots OUTDIR   (run from samples/)\n", stderr);
+    const bool english = argc == 3 && std::strcmp(argv[1], "--english") == 0;
+    if (argc != 2 && !english) {
+        std::fputs("usage: screenshots [--english] OUTDIR   (run from samples/)\n", stderr);
         return 2;
     }
+    const char* outArg = argv[argc - 1];
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Generic Game SDK Window"));
-    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    if (!QDir().mkpath(out)) {
-        std::fprintf(stderr, "screenshots: cannot create %s\n", argv[1]);
+    // English as the editor itself installs it; a missing catalogue would
+    // give Japanese pictures under English names.
+    if (english && !InstallLanguage(true)) {
+        std::fputs("screenshots: the English catalogue kavelin_en.qm is not built\n", stderr);
         return 1;
     }
+    QCoreApplication::setApplicationName(QStringLiteral("Generic Game SDK Window"));
+    const QString out = QDir(QString::fromLocal8Bit(outArg)).absolutePath();
+    if (!QDir().mkpath(out)) {
+        std::fprintf(stderr, "screenshots: cannot create %s\n", outArg);
+        return 1;
+    }
+    // "tree-panel" -> "tree-panel.png", or "tree-panel-en.png" in English.
+    const auto png = [english](const char* base) {
+        return std::string(base) + (english ? "-en.png" : ".png");
+    };
     PrintingPrompter prompter;
     SetPrompter(&prompter);
 
@@ -167,16 +233,18 @@ int main(int argc, char** argv) {
     OpenAtStart("demo.mod");
     Frames(10);
 
-    bool ok = Save(out, "editor.png");
-
-    // Toon mode from the menu ("トゥーン" > "有効"), then back.
-    OnCommand(g_hwnd, 40049);
-    Frames(5);
-    ok = Save(out, "toon.png") && ok;
-    OnCommand(g_hwnd, 40049);
+    bool ok = true;
+    if (!english) {
+        ok = Save(out, "editor.png");
+        // Toon mode from the menu ("トゥーン" > "有効"), then back.
+        OnCommand(g_hwnd, 40049);
+        Frames(5);
+        ok = Save(out, "toon.png") && ok;
+        OnCommand(g_hwnd, 40049);
+    }
 
     ShowPage(1);
-    ok = Save(out, "tree-panel.png") && ok;
+    ok = Save(out, png("tree-panel").c_str()) && ok;
 
     // The dance, slots 0 to 7, started as the animation page's "再生" does
     // once its range is set with the two "番号セット" buttons.
@@ -191,7 +259,7 @@ int main(int argc, char** argv) {
     Cha.StartReq = 1;
     Btflg = 3;
     Frames(75);
-    ok = Save(out, "dance.png") && ok;
+    ok = Save(out, png("dance").c_str()) && ok;
     Cha.Playing = 0;
     Btflg = 0;
 
@@ -207,7 +275,9 @@ int main(int argc, char** argv) {
     }
     SendPageMessage(g_hwnd_Dlg[0], WM_COMMAND, MAKEWPARAM(1024, BN_CLICKED), 0);
     Frames(5);
-    ok = Save(out, "pose-panel.png") && ok;
+    ok = Save(out, png("pose-panel").c_str()) && ok;
+    // The English run ends here, with Kavconv's dialog.
+    if (english) return Finish(prompter, SaveKavconv(out, "kavconv-en.png") && ok);
     // The same arm with its rings, the Z ring held as in a drag.
     GizmoHeld = 2;
     Frames(2);
@@ -362,13 +432,6 @@ int main(int argc, char** argv) {
         ok = Save(out, "imported-figure.png") && ok;
     }
 
-    GameEnd(&Cha);
-    ShutDown();
-    SetPrompter(nullptr);
-    if (prompter.shown) {
-        std::fprintf(stderr, "screenshots: the editor showed %d message(s); the pictures may be wrong\n",
-                     prompter.shown);
-        return 1;
-    }
-    return ok ? 0 : 1;
+    ok = SaveKavconv(out, "kavconv.png") && ok;
+    return Finish(prompter, ok);
 }

@@ -2,9 +2,18 @@
 # Takes the README's pictures again: builds the screenshots program and runs it
 # from samples/ under a virtual display, writing doc/images/*.png.
 #
-#   tools/screenshots.sh [BUILD_DIR]      (default: build-doc)
+#   tools/screenshots.sh [--english] [BUILD_DIR]      (default: build-doc)
+#
+# --english takes the three pages and Kavconv's dialog in English instead
+# (doc/images/*-en.png): under LANG=en_US.UTF-8, with a settings folder of its
+# own, so that no language chosen in the editor's settings decides.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+english=
+if [ "${1:-}" = "--english" ]; then
+  english=--english
+  shift
+fi
 build="${1:-build-doc}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
@@ -15,4 +24,12 @@ cmake --build "$build" -j "${JOBS:-2}" --target screenshots
 mkdir -p "$root/doc/images"
 cd "$root/samples"
 # Always a virtual screen of its own, so the pictures do not depend on the desktop.
-xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tools/screenshots" "$root/doc/images"
+run=(xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tools/pictures/screenshots")
+if [ -n "$english" ]; then
+  own="$(mktemp -d)"
+  trap 'rm -rf "$own"' EXIT
+  env -u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8 XDG_CONFIG_HOME="$own/config" XDG_DATA_HOME="$own/data" \
+    "${run[@]}" --english "$root/doc/images"
+else
+  "${run[@]}" "$root/doc/images"
+fi

@@ -1047,6 +1047,158 @@ Options:
         <source>%1の%2行目はUTF-8として読み、Shift-JISに変換しました: %3</source>
         <translation>line %2 of %1 was read as UTF-8 and converted to Shift-JIS: %3</translation>
     </message>
+    <message>
+        <source>%1が開けません</source>
+        <translation>Cannot open %1</translation>
+    </message>
+    <message>
+        <source>%1はメモリが足りないため読み込めません。</source>
+        <translation>Not enough memory to read %1.</translation>
+    </message>
+    <message>
+        <source>%1は大きさが足りません。
+%2バイトしかありませんが、%3バイト必要です。</source>
+        <translation>%1 is too short.
+It has only %2 bytes, but %3 are needed.</translation>
+    </message>
+    <message>
+        <source>%1を読むための文字コード変換(CP932)が使えません</source>
+        <translation>The character conversion (CP932) needed to read %1 is not available</translation>
+    </message>
+    <message>
+        <source>%1の%2行目に、Shift-JISで表せない文字があります</source>
+        <translation>Line %2 of %1 has a character that Shift-JIS cannot represent</translation>
+    </message>
+    <message>
+        <source>メモリが足りません。</source>
+        <translation>Not enough memory.</translation>
+    </message>
+    <message>
+        <source>%1に保存できません
+%2</source>
+        <translation>Cannot save %1
+%2</translation>
+    </message>
+    <message>
+        <source>%1 バイト</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
+        <source>ファイルが見つかりません。</source>
+        <translation>The file does not exist.</translation>
+    </message>
+    <message>
+        <source>ファイルを読む権限がありません。</source>
+        <translation>No permission to read the file.</translation>
+    </message>
+    <message>
+        <source>フォルダです。</source>
+        <translation>It is a folder.</translation>
+    </message>
+    <message>
+        <source>ファイルを読み込めませんでした（%1）。</source>
+        <translation>The file could not be read (%1).</translation>
+    </message>
+    <message>
+        <source>ディスクの空き容量が足りません。</source>
+        <translation>The disk is full.</translation>
+    </message>
+    <message>
+        <source>この場所に書き込む権限がありません。</source>
+        <translation>No permission to write here.</translation>
+    </message>
+    <message>
+        <source>この場所は読み取り専用です。</source>
+        <translation>This place is read-only.</translation>
+    </message>
+    <message>
+        <source>保存先のフォルダが見つかりません。</source>
+        <translation>The folder to save in does not exist.</translation>
+    </message>
+    <message>
+        <source>同じ名前のフォルダがあります。</source>
+        <translation>A folder has the same name.</translation>
+    </message>
+    <message>
+        <source>ファイル名が長すぎます。</source>
+        <translation>The file name is too long.</translation>
+    </message>
+    <message>
+        <source>シンボリックリンクが循環しています。</source>
+        <translation>The symbolic links form a loop.</translation>
+    </message>
+    <message>
+        <source>書き込み中に入出力エラーが起きました。</source>
+        <translation>An input/output error happened while writing.</translation>
+    </message>
+    <message>
+        <source>書き込みに失敗しました（%1）。</source>
+        <translation>Writing failed (%1).</translation>
+    </message>
+    <message>
+        <source>普通のファイルではありません（デバイスやパイプは読み込めません）。</source>
+        <translation>It is not a regular file (devices and pipes cannot be read).</translation>
+    </message>
+    <message>
+        <source>ファイルが大きすぎます（%1、上限は %2）。</source>
+        <translation>The file is too large (%1, the limit is %2).</translation>
+    </message>
+    <message>
+        <source>普通のファイルではありません（デバイスやパイプには保存できません）。</source>
+        <translation>It is not a regular file (nothing can be saved to devices and pipes).</translation>
+    </message>
+    <message>
+        <source>ファイル選択</source>
+        <translation>Choose a file</translation>
+    </message>
+    <message>
+        <source>エラー</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>合成</source>
+        <translation>Convert</translation>
+    </message>
+    <message>
+        <source>txtファイル読込</source>
+        <translation>Open txt file</translation>
+    </message>
+    <message>
+        <source>prtファイル読込</source>
+        <translation>Open prt file</translation>
+    </message>
+    <message>
+        <source>テキストファイル (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>PRTファイル (*.prt)</source>
+        <translation>PRT files (*.prt)</translation>
+    </message>
+    <message>
+        <source>全てのファイル (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>ファイルが開けません</source>
+        <translation>Cannot open the file.</translation>
+    </message>
+    <message>
+        <source>%1 は既に存在します。
+上書きしますか？</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>%1の次の行はUTF-8として読み、Shift-JISに変換しました。</source>
+        <translation>These lines of %1 were read as UTF-8 and converted to Shift-JIS.</translation>
+    </message>
+    <message>
+        <source>
+%1行目: %2</source>
+        <translation>
+Line %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>kavelin</name>

@@ -1,6 +1,7 @@
 // Kavconv's arrays, the two readers and the writer (see conv.h).
 #include "conv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -131,10 +132,12 @@ void IdentityFrom100() {
 
 QString ShownName(const QString& path) { return QDir::toNativeSeparators(path); }
 
-QString CannotOpen(const QString& label) { return QStringLiteral("%1が開けません").arg(label); }
+QString CannotOpen(const QString& label) {
+    return QCoreApplication::translate("kavconv", "%1が開けません").arg(label);
+}
 
 QString NoMemory(const QString& label) {
-    return QStringLiteral("%1はメモリが足りないため読み込めません。").arg(label);
+    return QCoreApplication::translate("kavconv", "%1はメモリが足りないため読み込めません。").arg(label);
 }
 
 // One line of the part list: up to kRawLineCap bytes, without its line break.
@@ -279,7 +282,8 @@ bool LegacyFromBytes(const char* bytes, size_t size, const QString& label, QStri
     ClearMotion();
     IdentityFrom100();
     if (size < kLegacySize) {
-        *why = QStringLiteral("%1は大きさが足りません。\n%2バイトしかありませんが、%3バイト必要です。")
+        *why = QCoreApplication::translate(
+                   "kavconv", "%1は大きさが足りません。\n%2バイトしかありませんが、%3バイト必要です。")
                    .arg(label)
                    .arg(size)
                    .arg(kLegacySize);
@@ -345,7 +349,9 @@ bool PartListFromBytes(const char* bytes, size_t size, const QString& label, con
         if (utf8) {
             if (!enc.Usable()) {
                 std::memset(pname, 0, sizeof pname);
-                *why = QStringLiteral("%1を読むための文字コード変換(CP932)が使えません").arg(label);
+                *why =
+                    QCoreApplication::translate("kavconv", "%1を読むための文字コード変換(CP932)が使えません")
+                        .arg(label);
                 return false;
             }
             std::string fromUtf8;
@@ -353,7 +359,9 @@ bool PartListFromBytes(const char* bytes, size_t size, const QString& label, con
             if (!cp932 && !convertible) {
                 std::memset(pname, 0, sizeof pname);
                 *why =
-                    QStringLiteral("%1の%2行目に、Shift-JISで表せない文字があります").arg(label).arg(k + 1);
+                    QCoreApplication::translate("kavconv", "%1の%2行目に、Shift-JISで表せない文字があります")
+                        .arg(label)
+                        .arg(k + 1);
                 return false;
             }
             bool takeUtf8 = !cp932;
@@ -444,9 +452,9 @@ bool FileSave(QString* why) {
         const std::string bytes = BuildChoreography();
         if (WriteFileAtomically(path, bytes.data(), bytes.size(), &reason)) return true;
     } catch (const std::bad_alloc&) {
-        reason = QStringLiteral("メモリが足りません。");
+        reason = QCoreApplication::translate("kavconv", "メモリが足りません。");
     }
-    *why = QStringLiteral("%1に保存できません\n%2").arg(label, reason);
+    *why = QCoreApplication::translate("kavconv", "%1に保存できません\n%2").arg(label, reason);
     return false;
 }
 

@@ -7,11 +7,11 @@
 // Everything is in namespace kavconv so that a test may link the editor's file
 // library beside it.
 //
-// Every reader and the writer refuse bad input with a Japanese message naming
-// the file (returned through `why`) instead of converting from stale or
-// partial data. Each read starts from cleared arrays. Only regular files are
-// read, each reader within its ceiling, and running out of memory is a
-// refusal like any other.
+// Every reader and the writer refuse bad input with a message in the user's
+// language naming the file (returned through `why`) instead of converting
+// from stale or partial data. Each read starts from cleared arrays. Only
+// regular files are read, each reader within its ceiling, and running out of
+// memory is a refusal like any other.
 #pragma once
 
 #include <QString>

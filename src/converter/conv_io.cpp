@@ -2,6 +2,7 @@
 #include "conv_io.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <cstdint>
@@ -32,21 +33,21 @@ QString SizeText(uint64_t bytes) {
     constexpr uint64_t kMB = 1024 * 1024;
     if (bytes >= kMB && bytes % kMB == 0) return QStringLiteral("%1 MB").arg(bytes / kMB);
     if (bytes >= kMB) return QStringLiteral("%1 MB").arg(double(bytes) / double(kMB), 0, 'f', 1);
-    return QStringLiteral("%1 バイト").arg(bytes);
+    return QCoreApplication::translate("kavconv", "%1 バイト").arg(bytes);
 }
 
 QString ReadErrnoText(int err) {
     switch (err) {
         case ENOENT:
         case ENOTDIR:
-            return QStringLiteral("ファイルが見つかりません。");
+            return QCoreApplication::translate("kavconv", "ファイルが見つかりません。");
         case EACCES:
         case EPERM:
-            return QStringLiteral("ファイルを読む権限がありません。");
+            return QCoreApplication::translate("kavconv", "ファイルを読む権限がありません。");
         case EISDIR:
-            return QStringLiteral("フォルダです。");
+            return QCoreApplication::translate("kavconv", "フォルダです。");
         default:
-            return QStringLiteral("ファイルを読み込めませんでした（%1）。")
+            return QCoreApplication::translate("kavconv", "ファイルを読み込めませんでした（%1）。")
                 .arg(QString::fromLocal8Bit(std::strerror(err)));
     }
 }
@@ -55,25 +56,25 @@ QString WriteErrnoText(int err) {
     switch (err) {
         case ENOSPC:
         case EDQUOT:
-            return QStringLiteral("ディスクの空き容量が足りません。");
+            return QCoreApplication::translate("kavconv", "ディスクの空き容量が足りません。");
         case EACCES:
         case EPERM:
-            return QStringLiteral("この場所に書き込む権限がありません。");
+            return QCoreApplication::translate("kavconv", "この場所に書き込む権限がありません。");
         case EROFS:
-            return QStringLiteral("この場所は読み取り専用です。");
+            return QCoreApplication::translate("kavconv", "この場所は読み取り専用です。");
         case ENOENT:
         case ENOTDIR:
-            return QStringLiteral("保存先のフォルダが見つかりません。");
+            return QCoreApplication::translate("kavconv", "保存先のフォルダが見つかりません。");
         case EISDIR:
-            return QStringLiteral("同じ名前のフォルダがあります。");
+            return QCoreApplication::translate("kavconv", "同じ名前のフォルダがあります。");
         case ENAMETOOLONG:
-            return QStringLiteral("ファイル名が長すぎます。");
+            return QCoreApplication::translate("kavconv", "ファイル名が長すぎます。");
         case ELOOP:
-            return QStringLiteral("シンボリックリンクが循環しています。");
+            return QCoreApplication::translate("kavconv", "シンボリックリンクが循環しています。");
         case EIO:
-            return QStringLiteral("書き込み中に入出力エラーが起きました。");
+            return QCoreApplication::translate("kavconv", "書き込み中に入出力エラーが起きました。");
         default:
-            return QStringLiteral("書き込みに失敗しました（%1）。")
+            return QCoreApplication::translate("kavconv", "書き込みに失敗しました（%1）。")
                 .arg(QString::fromLocal8Bit(std::strerror(err)));
     }
 }
@@ -193,12 +194,13 @@ bool ReadRegularFile(const QString& path, size_t maxBytes, bool whole, std::stri
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        *why = QStringLiteral("普通のファイルではありません（デバイスやパイプは読み込めません）。");
+        *why = QCoreApplication::translate(
+            "kavconv", "普通のファイルではありません（デバイスやパイプは読み込めません）。");
         return false;
     }
     const uint64_t size = uint64_t(st.st_size);
     if (whole && size > maxBytes) {
-        *why = QStringLiteral("ファイルが大きすぎます（%1、上限は %2）。")
+        *why = QCoreApplication::translate("kavconv", "ファイルが大きすぎます（%1、上限は %2）。")
                    .arg(SizeText(size), SizeText(maxBytes));
         return false;
     }
@@ -235,7 +237,8 @@ bool WriteFileAtomically(const QString& path, const char* data, size_t size, QSt
         return false;
     }
     if (existed && !S_ISREG(st.st_mode)) {
-        *why = QStringLiteral("普通のファイルではありません（デバイスやパイプには保存できません）。");
+        *why = QCoreApplication::translate(
+            "kavconv", "普通のファイルではありません（デバイスやパイプには保存できません）。");
         return false;
     }
     const std::string folder = FolderOf(target);

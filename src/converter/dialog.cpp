@@ -1,6 +1,7 @@
 // Kavconv's dialog (see dialog.h).
 #include "dialog.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +18,9 @@ QRect Units(int x, int y, int w, int h) {
     return QRect(qRound(x * 1.5), qRound(y * 1.625), qRound(w * 1.5), qRound(h * 1.625));
 }
 
-QString Title() { return QStringLiteral("ファイル選択"); }
+QString Title() { return QCoreApplication::translate("kavconv", "ファイル選択"); }
+
+QString ErrorCaption() { return QCoreApplication::translate("kavconv", "エラー"); }
 
 }  // namespace
 
@@ -47,9 +50,12 @@ ConvDialog::ConvDialog(QWidget* parent)
     };
     edit1001_ = pathBox(IDC_TEXTPATH, Units(7, 7, 96, 13));
     edit1002_ = pathBox(IDC_PRTPATH, Units(7, 31, 96, 13));
-    QPushButton* gousei = button(IDC_GOUSEI, QStringLiteral("合成"), Units(23, 57, 126, 14));
-    QPushButton* textOpen = button(IDC_TEXTOPEN, QStringLiteral("txtファイル読込"), Units(118, 7, 61, 14));
-    QPushButton* prtOpen = button(IDC_PRTOPEN, QStringLiteral("prtファイル読込"), Units(118, 29, 61, 14));
+    QPushButton* gousei =
+        button(IDC_GOUSEI, QCoreApplication::translate("kavconv", "合成"), Units(23, 57, 126, 14));
+    QPushButton* textOpen = button(IDC_TEXTOPEN, QCoreApplication::translate("kavconv", "txtファイル読込"),
+                                   Units(118, 7, 61, 14));
+    QPushButton* prtOpen = button(IDC_PRTOPEN, QCoreApplication::translate("kavconv", "prtファイル読込"),
+                                  Units(118, 29, 61, 14));
     gousei->setDefault(true);
     setTabOrder(edit1001_, edit1002_);
     setTabOrder(edit1002_, gousei);
@@ -85,8 +91,9 @@ void ConvDialog::ChooseInput(bool text) {
     const QString ext = text ? QStringLiteral(".txt") : QStringLiteral(".prt");
     FileQuestion q;
     q.title = Title();
-    q.filters = {text ? QStringLiteral("テキストファイル (*.txt)") : QStringLiteral("PRTファイル (*.prt)"),
-                 QStringLiteral("全てのファイル (*)")};
+    q.filters = {text ? QCoreApplication::translate("kavconv", "テキストファイル (*.txt)")
+                      : QCoreApplication::translate("kavconv", "PRTファイル (*.prt)"),
+                 QCoreApplication::translate("kavconv", "全てのファイル (*)")};
     q.directory = CurrentPath;
     q.file = full;
     FileAnswer a = GetPrompter()->OpenFile(this, q);
@@ -94,7 +101,8 @@ void ConvDialog::ChooseInput(bool text) {
     full = a.path;
     name = QFileInfo(a.path).fileName().toLower();
     if (!name.endsWith(ext)) {
-        GetPrompter()->Notice(this, QStringLiteral("ファイルが開けません"), QStringLiteral("エラー"));
+        GetPrompter()->Notice(this, QCoreApplication::translate("kavconv", "ファイルが開けません"),
+                              ErrorCaption());
         done(0);
         return;
     }
@@ -111,13 +119,14 @@ void ConvDialog::Gousei() {
     if (flg1 != 1 || flg2 != 1) return;
     QString why;
     if (!TextRead(&why) || !PrtRead(&why)) {
-        GetPrompter()->Notice(this, why, QStringLiteral("エラー"));
+        GetPrompter()->Notice(this, why, ErrorCaption());
         return;
     }
     for (;;) {
         FileQuestion q;
         q.title = Title();
-        q.filters = {QStringLiteral("*.mod (*.mod)"), QStringLiteral("全てのファイル (*)")};
+        q.filters = {QStringLiteral("*.mod (*.mod)"),
+                     QCoreApplication::translate("kavconv", "全てのファイル (*)")};
         q.directory = CurrentPath;
         q.file = FullFileName;
         FileAnswer a = GetPrompter()->SaveFile(this, q);
@@ -129,20 +138,24 @@ void ConvDialog::Gousei() {
         // from the one typed.
         if (QFileInfo::exists(OutputPath()) &&
             !GetPrompter()->AskYesNo(
-                this, QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(FileName), Title()))
+                this,
+                QCoreApplication::translate("kavconv", "%1 は既に存在します。\n上書きしますか？")
+                    .arg(FileName),
+                Title()))
             continue;
         break;
     }
     if (!FileSave(&why)) {
-        GetPrompter()->Notice(this, why, QStringLiteral("エラー"));
+        GetPrompter()->Notice(this, why, ErrorCaption());
         return;
     }
     // Saved; the user must still know which paths were re-encoded.
     if (!prtConverted.empty()) {
-        QString text = QStringLiteral("%1の次の行はUTF-8として読み、Shift-JISに変換しました。")
-                           .arg(QFileInfo(prtFullFileName).fileName());
+        QString text =
+            QCoreApplication::translate("kavconv", "%1の次の行はUTF-8として読み、Shift-JISに変換しました。")
+                .arg(QFileInfo(prtFullFileName).fileName());
         for (const ConvertedLine& c : prtConverted)
-            text += QStringLiteral("\n%1行目: %2").arg(c.line).arg(c.text);
+            text += QCoreApplication::translate("kavconv", "\n%1行目: %2").arg(c.line).arg(c.text);
         GetPrompter()->Notice(this, text, Title());
     }
 }

@@ -20,7 +20,9 @@ struct Outcome {
     QByteArray out, err;
 };
 
-Outcome Kavconv(const QString& cwd, const QStringList& args, int timeoutMs = 60000) {
+// `lang`: the locale kavconv runs in; none at all (Japanese) unless given.
+Outcome Kavconv(const QString& cwd, const QStringList& args, int timeoutMs = 60000,
+                const char* lang = nullptr) {
     static int argc = 1;
     static char arg0[] = "test";
     static char* argv[] = {arg0, nullptr};
@@ -29,8 +31,9 @@ Outcome Kavconv(const QString& cwd, const QStringList& args, int timeoutMs = 600
     QProcess p;
     // No display at all: the command line must never need one.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES", "LANG"})
         env.remove(QString::fromUtf8(var));
+    if (lang) env.insert(QStringLiteral("LANG"), QString::fromUtf8(lang));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(cwd);
     p.start(QStringLiteral(KAVCONV_PATH), args);
@@ -118,6 +121,27 @@ TEST_F(ConvCli, HelpAndVersionAnswerOnStandardOutput) {
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     }
     EXPECT_EQ(Kavconv(dir.path(), {QStringLiteral("--version")}).out, QByteArray("kavconv 1.17\n"));
+}
+
+TEST_F(ConvCli, EnglishLocaleGetsEnglishMessagesWithTheirNumbers) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* inMessage;
+    } cases[] = {
+        {{"short.txt", "p.prt", "-o", "out.mod"},
+         "short.txt is too short.\nIt has only 1588 bytes, but 158800 are needed.\n"},
+        {{"m.txt", "/dev/zero", "-o", "out.mod"},
+         "It is not a regular file (devices and pipes cannot be read)."},
+        {{"m.txt", "p.prt"}, "kavconv: name the output file with -o\nusage: kavconv"},
+    };
+    for (const Case& c : cases) {
+        QStringList args;
+        for (const char* a : c.args) args << QString::fromUtf8(a);
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        Outcome r = Kavconv(dir.path(), args, 60000, "en_US.UTF-8");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(c.inMessage)) << r.err.toStdString();
+    }
 }
 
 TEST_F(ConvCli, FifoIsRefusedAtOnceAsInputAndAsOutput) {
