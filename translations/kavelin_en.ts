@@ -1305,4 +1305,630 @@ Exit codes: 0 success, 1 a file that cannot be read, 2 a wrong command line</tra
         <translation>: the timing curves cannot be read.</translation>
     </message>
 </context>
+<context>
+    <name>D3dxMesh</name>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+    <message>
+        <source>メッシュが大きすぎます</source>
+        <translation>The mesh is too large</translation>
+    </message>
+    <message>
+        <source>メッシュを作れません</source>
+        <translation>Cannot create the mesh</translation>
+    </message>
+</context>
+<context>
+    <name>EglTarget</name>
+    <message>
+        <source>画面のない描画 (EGL surfaceless) が使えません。libegl-mesa0 を入れてください。</source>
+        <translation>Drawing without a screen (EGL surfaceless) is not available. Please install libegl-mesa0.</translation>
+    </message>
+    <message>
+        <source>EGL を初期化できません。</source>
+        <translation>Cannot initialise EGL.</translation>
+    </message>
+    <message>
+        <source>EGL で OpenGL が使えません。</source>
+        <translation>OpenGL is not available through EGL.</translation>
+    </message>
+    <message>
+        <source>OpenGL 3.3 の描画環境を作れません。</source>
+        <translation>Cannot create an OpenGL 3.3 context.</translation>
+    </message>
+    <message>
+        <source>OpenGL の関数が見つかりません。</source>
+        <translation>OpenGL functions are missing.</translation>
+    </message>
+    <message>
+        <source>描画先 (%1×%2) を作れません。</source>
+        <translation>Cannot create a %1×%2 drawing target.</translation>
+    </message>
+    <message>
+        <source>メモリが足りません。</source>
+        <translation>Not enough memory.</translation>
+    </message>
+</context>
+<context>
+    <name>Encoder</name>
+    <message>
+        <source>メモリが足りません。</source>
+        <translation>Not enough memory.</translation>
+    </message>
+    <message>
+        <source>%1: 書き込めません。%2</source>
+        <translation>%1: cannot write. %2</translation>
+    </message>
+    <message>
+        <source>ffmpeg を起動できません: %1</source>
+        <translation>Cannot start ffmpeg: %1</translation>
+    </message>
+    <message>
+        <source>%1 を起動できません: %2</source>
+        <translation>Cannot start %1: %2</translation>
+    </message>
+    <message>
+        <source>ffmpeg が止められました (シグナル %1)。</source>
+        <translation>ffmpeg was stopped (signal %1). </translation>
+    </message>
+    <message>
+        <source>動画を書き出せませんでした。</source>
+        <translation>The video could not be written. </translation>
+    </message>
+    <message>
+        <source>ffmpeg に書き込めません: %1</source>
+        <translation>Cannot write to ffmpeg: %1</translation>
+    </message>
+    <message>
+        <source>GIF と PNG には音が入りません。</source>
+        <translation>GIF and PNG cannot hold sound.</translation>
+    </message>
+    <message>
+        <source>動画の書き出しには ffmpeg が要ります。パッケージ ffmpeg を入れてください (sudo apt-get install ffmpeg)。</source>
+        <translation>Exporting video needs ffmpeg. Please install the package ffmpeg (sudo apt-get install ffmpeg).</translation>
+    </message>
+</context>
+<context>
+    <name>GltfExport</name>
+    <message>
+        <source>テクスチャ %1 が見つかりません。テクスチャなしで書き出します。</source>
+        <translation>Texture %1 not found. Exporting without the texture.</translation>
+    </message>
+    <message>
+        <source>テクスチャ %1 を読めません（%2）。</source>
+        <translation>Cannot read texture %1 (%2).</translation>
+    </message>
+    <message>
+        <source>テクスチャ %1 は画像として読めません。</source>
+        <translation>Texture %1 cannot be read as an image.</translation>
+    </message>
+    <message>
+        <source>テクスチャ %1 は画像として読めません（%2）。</source>
+        <translation>Texture %1 cannot be read as an image (%2).</translation>
+    </message>
+    <message>
+        <source>メッシュ %1 が見つかりません。パーツ「%2」はメッシュなしで書き出します。</source>
+        <translation>Mesh %1 not found. Part &quot;%2&quot; is exported without a mesh.</translation>
+    </message>
+    <message>
+        <source>メッシュ %1 を読めません（%2）。パーツ「%3」はメッシュなしで書き出します。</source>
+        <translation>Cannot read mesh %1 (%2). Part &quot;%3&quot; is exported without a mesh.</translation>
+    </message>
+    <message>
+        <source>スロット %1 の速度が %2 なので、再生はスロット %3 から先へ進みません。範囲をスロット %3 までにするか、速度を変えてください。</source>
+        <translation>Slot %1 has speed %2, so playback does not go past slot %3. End the range at slot %3 or change the speed.</translation>
+    </message>
+    <message>
+        <source>アニメーションが長すぎます（上限は %1 ステップ、約 %2 時間）。</source>
+        <translation>The animation is too long (at most %1 steps, about %2 hours).</translation>
+    </message>
+    <message>
+        <source>%1 に書き出せませんでした。%2</source>
+        <translation>Could not export to %1. %2</translation>
+    </message>
+    <message>
+        <source>スロットは 0 から %1 までです（指定: %2 から %3）。</source>
+        <translation>Slots go from 0 to %1 (given: %2 to %3).</translation>
+    </message>
+    <message>
+        <source>範囲の終わり（%1）が始め（%2）より前です。</source>
+        <translation>The end of the range (%1) is before its start (%2).</translation>
+    </message>
+    <message>
+        <source>書き出し先の名前は .glb か .gltf で終えてください。</source>
+        <translation>The output name must end in .glb or .gltf.</translation>
+    </message>
+    <message>
+        <source>パーツがありません。</source>
+        <translation>There are no parts.</translation>
+    </message>
+    <message>
+        <source>スロット %1 から %2 に保存されたポーズがないので、アニメーションなしで書き出します。</source>
+        <translation>No poses are stored in slots %1 to %2, so no animation is exported.</translation>
+    </message>
+    <message>
+        <source>焼き込むキーが多すぎます（%1 ステップ × %2 パーツ、上限は %3）。</source>
+        <translation>Too many keys to bake (%1 steps × %2 parts, at most %3).</translation>
+    </message>
+    <message>
+        <source>範囲を狭めるか、焼き込まずに書き出してください。</source>
+        <translation>Narrow the range or export without baking.</translation>
+    </message>
+    <message>
+        <source>範囲を狭めてください（等速でない区間は焼き込みます）。</source>
+        <translation>Narrow the range (segments that are not linear are baked).</translation>
+    </message>
+    <message>
+        <source>書き出しを取り消しました。</source>
+        <translation>The export was cancelled.</translation>
+    </message>
+    <message>
+        <source>メッシュかテクスチャが欠けているので書き出しません（--strict）。
+</source>
+        <translation>Not exported: a mesh or texture is missing (--strict).
+</translation>
+    </message>
+    <message>
+        <source>glTF を組み立てられませんでした。</source>
+        <translation>Could not build the glTF.</translation>
+    </message>
+    <message>
+        <source>一時フォルダを作れませんでした。%1</source>
+        <translation>Could not create a temporary folder. %1</translation>
+    </message>
+    <message>
+        <source>一時フォルダに glTF を書けませんでした。</source>
+        <translation>Could not write the glTF to a temporary folder.</translation>
+    </message>
+    <message>
+        <source>一時フォルダの glTF を読み返せませんでした。</source>
+        <translation>Could not read the glTF back from the temporary folder.</translation>
+    </message>
+    <message>
+        <source>メモリが足りないので書き出せませんでした。</source>
+        <translation>Not enough memory to export.</translation>
+    </message>
+</context>
+<context>
+    <name>GltfImport</name>
+    <message>
+        <source>書き出し先のフォルダがありません: %1</source>
+        <translation>The output folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>三角形のメッシュを持つノードがありません</source>
+        <translation>No node has a triangle mesh</translation>
+    </message>
+    <message>
+        <source>ノードが多すぎます (上限 %1)</source>
+        <translation>Too many nodes (at most %1)</translation>
+    </message>
+    <message>
+        <source>メッシュを持たないノード %1 個は読み込みませんでした</source>
+        <translation>%1 nodes without a mesh were not read</translation>
+    </message>
+    <message>
+        <source>このファイルの場所はファイルに記録できません
+%1
+(パスが長すぎるか、Shift-JIS にない文字を含みます)</source>
+        <translation>The location of this file cannot be stored in the file
+%1
+(the path is too long or has characters that Shift-JIS lacks)</translation>
+    </message>
+    <message>
+        <source>画像 %1 を読めないため、テクスチャなしにしました</source>
+        <translation>Image %1 cannot be read, so it has no texture</translation>
+    </message>
+    <message>
+        <source>「%1」 → 「%2」</source>
+        <translation>&quot;%1&quot; → &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>書き出し先にファイルがすでにあります:
+</source>
+        <translation>These files already exist:
+</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+</context>
+<context>
+    <name>GltfMesh</name>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+</context>
+<context>
+    <name>MeshFile</name>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+</context>
+<context>
+    <name>Meshes</name>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+    <message>
+        <source>読込失敗</source>
+        <translation>Cannot load</translation>
+    </message>
+    <message>
+        <source>このファイルの場所はファイルに記録できません
+%1
+(パスが長すぎるか、Shift-JIS にない文字を含みます)</source>
+        <translation>The location of this file cannot be stored in the file
+%1
+(the path is too long or has characters that Shift-JIS lacks)</translation>
+    </message>
+    <message>
+        <source>%1ファイルを読み込めません
+%2
+%3</source>
+        <translation>Cannot read the %1 file
+%2
+%3</translation>
+    </message>
+</context>
+<context>
+    <name>ModLoad</name>
+    <message>
+        <source>メモリが足りないため読み込めません。</source>
+        <translation>Not enough memory to read it.</translation>
+    </message>
+    <message>
+        <source>次のファイルは Windows の絶対パスから、末尾が一致する場所で見つけました:
+</source>
+        <translation>These files were found from their Windows absolute paths, where the end of the path matches:
+</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>PoseValues</name>
+    <message>
+        <source>回転 X</source>
+        <translation>Rotation X</translation>
+    </message>
+    <message>
+        <source>位置 X</source>
+        <translation>Position X</translation>
+    </message>
+    <message>
+        <source>親パーツの座標系での位置</source>
+        <translation>Position in the parent part&apos;s coordinates</translation>
+    </message>
+</context>
+<context>
+    <name>QtPrompter</name>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存しない</source>
+        <translation>Don&apos;t Save</translation>
+    </message>
+    <message>
+        <source>復元</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>破棄</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>あとで</source>
+        <translation>Later</translation>
+    </message>
+</context>
+<context>
+    <name>Soundtrack</name>
+    <message>
+        <source>GIF と PNG には音が入りません。音楽は MP4 か WebM に入れられます。</source>
+        <translation>GIF and PNG cannot hold sound. Music can go into MP4 or WebM.</translation>
+    </message>
+    <message>
+        <source>曲のずれは -%1 秒から %1 秒までです。</source>
+        <translation>The song offset goes from -%1 to %1 seconds.</translation>
+    </message>
+    <message>
+        <source>%1: 曲のファイルがありません。</source>
+        <translation>%1: the song file does not exist.</translation>
+    </message>
+    <message>
+        <source>%1: 曲のファイルを開けません。</source>
+        <translation>%1: cannot open the song file.</translation>
+    </message>
+    <message>
+        <source>%1: フォルダです。曲のファイルを指定してください。</source>
+        <translation>%1: this is a folder. Please choose a song file.</translation>
+    </message>
+    <message>
+        <source>%1: 普通のファイルではありません（デバイスやパイプは読み込めません）。</source>
+        <translation>%1: not a regular file (devices and pipes cannot be read).</translation>
+    </message>
+    <message>
+        <source>動画の書き出しには ffmpeg が要ります。パッケージ ffmpeg を入れてください (sudo apt-get install ffmpeg)。</source>
+        <translation>Exporting video needs ffmpeg. Please install the package ffmpeg (sudo apt-get install ffmpeg).</translation>
+    </message>
+    <message>
+        <source>%1: 書き込めません。%2</source>
+        <translation>%1: cannot write. %2</translation>
+    </message>
+    <message>
+        <source>%1 を起動できません: %2</source>
+        <translation>Cannot start %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: 曲を音として読めません。</source>
+        <translation>%1: the song cannot be read as sound.</translation>
+    </message>
+</context>
+<context>
+    <name>Status</name>
+    <message>
+        <source>共通の速度で再生中: 拍に合っていません</source>
+        <translation>Playing at common speed: off the beat</translation>
+    </message>
+    <message>
+        <source>保存番号[%1],AnimeFrame[%2]</source>
+        <translation>Slot[%1],AnimeFrame[%2]</translation>
+    </message>
+    <message>
+        <source>現在の動作箇所[%1]</source>
+        <translation>Current part[%1]</translation>
+    </message>
+    <message>
+        <source>現在再生中の番号[%1]</source>
+        <translation>Playing slot[%1]</translation>
+    </message>
+    <message>
+        <source>選択中のパーツ座標
+X[%1]
+Y[%2]
+Z[%3]
+</source>
+        <translation>Part coordinates
+X[%1]
+Y[%2]
+Z[%3]
+</translation>
+    </message>
+</context>
+<context>
+    <name>TextureDecode</name>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+    <message>
+        <source>%1 の大きさ %2 × %3 は上限（一辺 %4、%5 画素）を超えています</source>
+        <translation>The %1 size %2 × %3 is over the limit (%4 per side, %5 pixels)</translation>
+    </message>
+    <message>
+        <source>DDS ファイルの先頭に印「DDS 」がありません</source>
+        <translation>The DDS file does not start with the mark &quot;DDS &quot;</translation>
+    </message>
+    <message>
+        <source>DDS ファイルが見出しの途中で切れています</source>
+        <translation>The DDS file ends inside its header</translation>
+    </message>
+    <message>
+        <source>DDS ファイルの見出しが壊れています</source>
+        <translation>The DDS file header is damaged</translation>
+    </message>
+    <message>
+        <source>DDS ファイルの幅か高さが 0 です</source>
+        <translation>The DDS file has a width or height of 0</translation>
+    </message>
+    <message>
+        <source>この DDS ファイルの画素の形式には対応していません（DXT1、DXT3、DXT5 と非圧縮の 24/32 ビットのみ）</source>
+        <translation>The pixel format of this DDS file is not supported (only DXT1, DXT3, DXT5 and uncompressed 24/32 bit)</translation>
+    </message>
+    <message>
+        <source>DDS ファイルが画素の途中で切れています</source>
+        <translation>The DDS file ends inside its pixels</translation>
+    </message>
+    <message>
+        <source>TGA ファイルが見出しの途中で切れています</source>
+        <translation>The TGA file ends inside its header</translation>
+    </message>
+    <message>
+        <source>TGA ファイルの見出しが壊れています</source>
+        <translation>The TGA file header is damaged</translation>
+    </message>
+    <message>
+        <source>TGA ファイルの幅か高さが 0 です</source>
+        <translation>The TGA file has a width or height of 0</translation>
+    </message>
+    <message>
+        <source>TGA ファイルが画素の途中で切れています</source>
+        <translation>The TGA file ends inside its pixels</translation>
+    </message>
+    <message>
+        <source>TGA ファイルが大きすぎます</source>
+        <translation>The TGA file is too large</translation>
+    </message>
+    <message>
+        <source>TGA ファイルを解読できません（%1）</source>
+        <translation>Cannot decode the TGA file (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>Timeline</name>
+    <message>
+        <source>リニア</source>
+        <translation>Linear</translation>
+    </message>
+    <message>
+        <source>イーズイン</source>
+        <translation>Ease in</translation>
+    </message>
+    <message>
+        <source>イーズアウト</source>
+        <translation>Ease out</translation>
+    </message>
+    <message>
+        <source>イーズインアウト</source>
+        <translation>Ease in-out</translation>
+    </message>
+    <message>
+        <source>ホールド</source>
+        <translation>Hold</translation>
+    </message>
+    <message>
+        <source>カスタム</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>%1秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>一度だけ再生</source>
+        <translation>Play once</translation>
+    </message>
+    <message>
+        <source>コピー</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>貼り付け</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>カーブ編集…</source>
+        <translation>Edit Curve…</translation>
+    </message>
+    <message>
+        <source>カーブ（保存番号 %1）</source>
+        <translation>Curve (slot %1)</translation>
+    </message>
+    <message>
+        <source>範囲 %1～%2 のカーブ</source>
+        <translation>Curve of range %1–%2</translation>
+    </message>
+    <message>
+        <source>スロット %1 ・ 速度 %2 では先へ進みません</source>
+        <translation>Slot %1 · does not move on at speed %2</translation>
+    </message>
+    <message>
+        <source>スロット %1 ・ %2 ステップ以上</source>
+        <translation>Slot %1 · %2 steps or more</translation>
+    </message>
+    <message>
+        <source>スロット %1 ・ %2 秒（%3 ステップ）</source>
+        <translation>Slot %1 · %2 s (%3 steps)</translation>
+    </message>
+    <message>
+        <source> ・ %1</source>
+        <translation> · %1</translation>
+    </message>
+    <message>
+        <source> ・ ポーズあり</source>
+        <translation> · pose stored</translation>
+    </message>
+</context>
+<context>
+    <name>Video</name>
+    <message>
+        <source>%1: フォルダがありません。</source>
+        <translation>%1: the folder does not exist.</translation>
+    </message>
+    <message>
+        <source>%1: 書き出せる形式は .mp4、.webm、.gif と PNG の連番 (フォルダ/) です。</source>
+        <translation>%1: the formats are .mp4, .webm, .gif and numbered PNG files (folder/).</translation>
+    </message>
+    <message>
+        <source>保存番号は 0 から %1 までです。</source>
+        <translation>Slots go from 0 to %1.</translation>
+    </message>
+    <message>
+        <source>範囲が空です: 開始番号と終了番号が同じ %1 番です。</source>
+        <translation>The range is empty: it starts and ends at slot %1.</translation>
+    </message>
+    <message>
+        <source>終了番号を開始番号より大きい数字で設定してください。</source>
+        <translation>Please make the last slot greater than the first.</translation>
+    </message>
+    <message>
+        <source>大きさは %1×%2 から %3×%4 までです。</source>
+        <translation>The size goes from %1×%2 to %3×%4.</translation>
+    </message>
+    <message>
+        <source>MP4 の幅と高さは偶数にしてください。</source>
+        <translation>An MP4 needs an even width and height.</translation>
+    </message>
+    <message>
+        <source>速度は 1 から 25 までです。</source>
+        <translation>The speed goes from 1 to 25.</translation>
+    </message>
+    <message>
+        <source>繰り返しは 1 から 1000 回までです。</source>
+        <translation>Repeats go from 1 to 1000.</translation>
+    </message>
+    <message>
+        <source>影の濃さは 1 から %1 までです。</source>
+        <translation>The shade goes from 1 to %1.</translation>
+    </message>
+    <message>
+        <source>背景色は 0 から 255 までの 3 つの数です。</source>
+        <translation>The background colour is 3 numbers from 0 to 255.</translation>
+    </message>
+    <message>
+        <source>再生する範囲がありません。</source>
+        <translation>There is no range to play.</translation>
+    </message>
+    <message>
+        <source>%1 番から %2 番への速度 (%3) では再生が終わりません。</source>
+        <translation>At the speed from slot %1 to slot %2 (%3) playback never ends.</translation>
+    </message>
+    <message>
+        <source>%1 番へ戻る速度 (%2) では再生が終わりません。</source>
+        <translation>At the speed back to slot %1 (%2) playback never ends.</translation>
+    </message>
+    <message>
+        <source>フレームが多すぎます (%1 まで)。</source>
+        <translation>Too many frames (at most %1).</translation>
+    </message>
+    <message>
+        <source>メモリが足りません。</source>
+        <translation>Not enough memory.</translation>
+    </message>
+    <message>
+        <source>OpenGL 3.3 の描画装置を作れません。</source>
+        <translation>Cannot create an OpenGL 3.3 device.</translation>
+    </message>
+    <message>
+        <source>描画装置がありません。</source>
+        <translation>There is no drawing device.</translation>
+    </message>
+    <message>
+        <source>描画先の大きさが違います。</source>
+        <translation>The drawing target has the wrong size.</translation>
+    </message>
+    <message>
+        <source>フレーム数が合いません (%1 / %2)。</source>
+        <translation>The frame count does not match (%1 / %2).</translation>
+    </message>
+    <message>
+        <source>フレームを読み出せません。</source>
+        <translation>Cannot read the frame back.</translation>
+    </message>
+</context>
 </TS>

@@ -1,6 +1,7 @@
 // glTF 2.0 export (see gltf_export.h).
 #include "gltf_export.h"
 
+#include <QCoreApplication>
 #include <tiny_gltf.h>
 
 #include <QBuffer>
@@ -146,21 +147,26 @@ struct Exporter {
         int& slot = imageOfFile[key];
         slot = -1;
         if (!info.exists()) {
-            Warn(QStringLiteral("テクスチャ %1 が見つかりません。テクスチャなしで書き出します。").arg(shown));
+            Warn(QCoreApplication::translate("GltfExport",
+                                             "テクスチャ %1 が見つかりません。テクスチャなしで書き出します。")
+                     .arg(shown));
             return -1;
         }
         FileReadResult read;
         QString why;
         const QImage image = ReadTextureImage(path, &read, &why);
         if (!read) {
-            Warn(QStringLiteral("テクスチャ %1 を読めません（%2）。")
+            Warn(QCoreApplication::translate("GltfExport", "テクスチャ %1 を読めません（%2）。")
                      .arg(shown, QString::fromUtf8(FileReadErrorText(read))));
             return -1;
         }
         if (image.isNull()) {
             Warn(why.isEmpty()
-                     ? QStringLiteral("テクスチャ %1 は画像として読めません。").arg(shown)
-                     : QStringLiteral("テクスチャ %1 は画像として読めません（%2）。").arg(shown, why));
+                     ? QCoreApplication::translate("GltfExport", "テクスチャ %1 は画像として読めません。")
+                           .arg(shown)
+                     : QCoreApplication::translate("GltfExport",
+                                                   "テクスチャ %1 は画像として読めません（%2）。")
+                           .arg(shown, why));
             return -1;
         }
         QByteArray png;
@@ -299,7 +305,8 @@ struct Exporter {
             if (toldFound.insert(line).second) r.foundByTrailingPart.push_back(line);
         }
         if (!info.exists()) {
-            Warn(QStringLiteral("メッシュ %1 が見つかりません。パーツ「%2」はメッシュなしで書き出します。")
+            Warn(QCoreApplication::translate(
+                     "GltfExport", "メッシュ %1 が見つかりません。パーツ「%2」はメッシュなしで書き出します。")
                      .arg(shown, partName));
             return -1;
         }
@@ -313,7 +320,8 @@ struct Exporter {
             slot = Mesh(x, shown);
             return slot;
         }
-        Warn(QStringLiteral("メッシュ %1 を読めません（%2）。パーツ「%3」はメッシュなしで書き出します。")
+        Warn(QCoreApplication::translate(
+                 "GltfExport", "メッシュ %1 を読めません（%2）。パーツ「%3」はメッシュなしで書き出します。")
                  .arg(shown, QString::fromUtf8(why.data(), qsizetype(why.size())), partName));
         return -1;
     }
@@ -330,14 +338,16 @@ bool Timing(const _MOTIONDATA& doc, const GltfExportOptions& o, int from, int to
         const int64_t k = PlaybackSteps(speed, kExportMaxSteps - total);
         if (k < 0) {
             if (!(speed > 0.0f))
-                r.error = QStringLiteral(
+                r.error = QCoreApplication::translate(
+                              "GltfExport",
                               "スロット %1 の速度が %2 なので、再生はスロット %3 から先へ進みません。"
                               "範囲をスロット %3 までにするか、速度を変えてください。")
                               .arg(n)
                               .arg(double(speed))
                               .arg(n - 1);
             else
-                r.error = QStringLiteral("アニメーションが長すぎます（上限は %1 ステップ、約 %2 時間）。")
+                r.error = QCoreApplication::translate(
+                              "GltfExport", "アニメーションが長すぎます（上限は %1 ステップ、約 %2 時間）。")
                               .arg(kExportMaxSteps)
                               .arg(kExportMaxSteps * kExportStepSeconds / 3600.0, 0, 'f', 1);
             return false;
@@ -414,7 +424,8 @@ void PartKeys(const MOTIONOBJ* p, int from, int to, const std::vector<int64_t>& 
 bool WriteOut(const QString& path, const std::string& bytes, GltfExportResult& r) {
     std::string why;
     if (WriteFileAtomically(QStringToLocal(path), bytes, &why)) return true;
-    r.error = QStringLiteral("%1 に書き出せませんでした。%2").arg(path, QString::fromUtf8(why));
+    r.error = QCoreApplication::translate("GltfExport", "%1 に書き出せませんでした。%2")
+                  .arg(path, QString::fromUtf8(why));
     return false;
 }
 
@@ -442,11 +453,15 @@ int LastStoredSlot(const MOTIONOBJ* root) {
 
 QString ExportRangeRefusal(int from, int to) {
     if (from < 0 || from >= kSlotCount || to < 0 || to >= kSlotCount)
-        return QStringLiteral("スロットは 0 から %1 までです（指定: %2 から %3）。")
+        return QCoreApplication::translate("GltfExport",
+                                           "スロットは 0 から %1 までです（指定: %2 から %3）。")
             .arg(kSlotCount - 1)
             .arg(from)
             .arg(to);
-    if (to < from) return QStringLiteral("範囲の終わり（%1）が始め（%2）より前です。").arg(to).arg(from);
+    if (to < from)
+        return QCoreApplication::translate("GltfExport", "範囲の終わり（%1）が始め（%2）より前です。")
+            .arg(to)
+            .arg(from);
     return {};
 }
 
@@ -477,13 +492,14 @@ GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const 
     Exporter ex(o, r);
     const QString suffix = QFileInfo(outPath).suffix().toLower();
     if (suffix != QLatin1String("glb") && suffix != QLatin1String("gltf")) {
-        r.error = QStringLiteral("書き出し先の名前は .glb か .gltf で終えてください。");
+        r.error =
+            QCoreApplication::translate("GltfExport", "書き出し先の名前は .glb か .gltf で終えてください。");
         return r;
     }
     ex.binary = suffix == QLatin1String("glb");
     const MOTIONOBJ* top = doc.pTop;
     if (!top) {
-        r.error = QStringLiteral("パーツがありません。");
+        r.error = QCoreApplication::translate("GltfExport", "パーツがありません。");
         return r;
     }
 
@@ -501,7 +517,8 @@ GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const 
         for (int n = from; n <= to && !r.animated; ++n) r.animated = !IsRest(p, n);
     if (!r.animated)
         r.warnings
-            << QStringLiteral(
+            << QCoreApplication::translate(
+                   "GltfExport",
                    "スロット %1 から %2 に保存されたポーズがないので、アニメーションなしで書き出します。")
                    .arg(from)
                    .arg(to);
@@ -519,12 +536,16 @@ GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const 
                 stepKeys = stepKeys || StepKeys(o, n);
             }
             if (stepKeys && keys * int64_t(parts.size()) > kExportMaxBakedSamples) {
-                r.error = QStringLiteral("焼き込むキーが多すぎます（%1 ステップ × %2 パーツ、上限は %3）。")
-                              .arg(keys)
-                              .arg(parts.size())
-                              .arg(kExportMaxBakedSamples) +
-                          (o.bake ? QStringLiteral("範囲を狭めるか、焼き込まずに書き出してください。")
-                                  : QStringLiteral("範囲を狭めてください（等速でない区間は焼き込みます）。"));
+                r.error =
+                    QCoreApplication::translate(
+                        "GltfExport", "焼き込むキーが多すぎます（%1 ステップ × %2 パーツ、上限は %3）。")
+                        .arg(keys)
+                        .arg(parts.size())
+                        .arg(kExportMaxBakedSamples) +
+                    (o.bake ? QCoreApplication::translate("GltfExport",
+                                                          "範囲を狭めるか、焼き込まずに書き出してください。")
+                            : QCoreApplication::translate(
+                                  "GltfExport", "範囲を狭めてください（等速でない区間は焼き込みます）。"));
                 return r;
             }
             r.keys = keys;
@@ -535,7 +556,7 @@ GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const 
         std::map<const MOTIONOBJ*, int> index;
         for (size_t i = 0; i < parts.size(); ++i) {
             if (progress && !progress(int(i), int(parts.size()))) {
-                r.error = QStringLiteral("書き出しを取り消しました。");
+                r.error = QCoreApplication::translate("GltfExport", "書き出しを取り消しました。");
                 return r;
             }
             const MOTIONOBJ* p = parts[i];
@@ -551,8 +572,10 @@ GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const 
         }
         if (progress) progress(int(parts.size()), int(parts.size()));
         if (o.strict && !ex.trouble.isEmpty()) {
-            r.error = QStringLiteral("メッシュかテクスチャが欠けているので書き出しません（--strict）。\n") +
-                      ex.trouble.join(QLatin1Char('\n'));
+            r.error =
+                QCoreApplication::translate(
+                    "GltfExport", "メッシュかテクスチャが欠けているので書き出しません（--strict）。\n") +
+                ex.trouble.join(QLatin1Char('\n'));
             return r;
         }
         tinygltf::Scene scene;
@@ -611,7 +634,7 @@ GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const 
         if (ex.binary) {
             std::ostringstream out;
             if (!writer.WriteGltfSceneToStream(&m, out, false, true)) {
-                r.error = QStringLiteral("glTF を組み立てられませんでした。");
+                r.error = QCoreApplication::translate("GltfExport", "glTF を組み立てられませんでした。");
                 return r;
             }
             const std::string bytes = out.str();
@@ -630,18 +653,21 @@ GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const 
             }
             QTemporaryDir temp;
             if (!temp.isValid()) {
-                r.error = QStringLiteral("一時フォルダを作れませんでした。%1").arg(temp.errorString());
+                r.error = QCoreApplication::translate("GltfExport", "一時フォルダを作れませんでした。%1")
+                              .arg(temp.errorString());
                 return r;
             }
             const QString json = temp.filePath(QStringLiteral("out.gltf"));
             if (!writer.WriteGltfSceneToFile(&m, QStringToLocal(json), false, false, true, false)) {
-                r.error = QStringLiteral("一時フォルダに glTF を書けませんでした。");
+                r.error =
+                    QCoreApplication::translate("GltfExport", "一時フォルダに glTF を書けませんでした。");
                 return r;
             }
             std::string text, bin;
             if (!ReadBack(json, &text) ||
                 !ReadBack(temp.filePath(QString::fromUtf8(m.buffers[0].uri.c_str())), &bin)) {
-                r.error = QStringLiteral("一時フォルダの glTF を読み返せませんでした。");
+                r.error =
+                    QCoreApplication::translate("GltfExport", "一時フォルダの glTF を読み返せませんでした。");
                 return r;
             }
             // The .gltf last: until it is there, no file refers to the new ones.
@@ -651,7 +677,7 @@ GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const 
             if (!WriteOut(outPath, text, r)) return r;
         }
     } catch (const std::bad_alloc&) {
-        r.error = QStringLiteral("メモリが足りないので書き出せませんでした。");
+        r.error = QCoreApplication::translate("GltfExport", "メモリが足りないので書き出せませんでした。");
         return r;
     }
     r.ok = true;

@@ -1,6 +1,7 @@
 // A figure from a glTF scene (see gltf_import.h).
 #include "gltf_import.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -189,7 +190,8 @@ bool ImportGltfFigure(const QString& gltfPath, const QString& modPath, const Glt
         const QFileInfo modInfo(modPath);
         const QString folder = modInfo.absolutePath();
         if (!QFileInfo(folder).isDir()) {
-            *why = QStringLiteral("書き出し先のフォルダがありません: %1").arg(folder);
+            *why =
+                QCoreApplication::translate("GltfImport", "書き出し先のフォルダがありません: %1").arg(folder);
             return false;
         }
         GltfScene scene;
@@ -209,16 +211,18 @@ bool ImportGltfFigure(const QString& gltfPath, const QString& modPath, const Glt
         }
         const long skipped = std::count(keep.begin(), keep.end(), false);
         if (skipped == long(count)) {
-            *why = QStringLiteral("三角形のメッシュを持つノードがありません");
+            *why = QCoreApplication::translate("GltfImport", "三角形のメッシュを持つノードがありません");
             return false;
         }
         if (count - size_t(skipped) + 1 > size_t(kModMaxParts)) {
-            *why = QStringLiteral("ノードが多すぎます (上限 %1)").arg(kModMaxParts - 1);
+            *why = QCoreApplication::translate("GltfImport", "ノードが多すぎます (上限 %1)")
+                       .arg(kModMaxParts - 1);
             return false;
         }
         if (skipped)
-            report->notices
-                << QStringLiteral("メッシュを持たないノード %1 個は読み込みませんでした").arg(skipped);
+            report->notices << QCoreApplication::translate(
+                                   "GltfImport", "メッシュを持たないノード %1 個は読み込みませんでした")
+                                   .arg(skipped);
 
         const std::vector<D3DXMATRIX> world = GltfWorldMatrices(scene);
         const QString base = modInfo.completeBaseName();
@@ -227,7 +231,8 @@ bool ImportGltfFigure(const QString& gltfPath, const QString& modPath, const Glt
                 QStringToLocal(options.startDir.isEmpty() ? QDir::currentPath() : options.startDir);
             const std::string local = QStringToLocal(file);
             if (StoredRelativePath(dir.c_str(), local.c_str(), out)) return true;
-            *why = QStringLiteral(
+            *why = QCoreApplication::translate(
+                       "GltfImport",
                        "このファイルの場所はファイルに記録できません\n%1\n(パスが長すぎるか、Shift-JIS "
                        "にない文字を含みます)")
                        .arg(file);
@@ -244,7 +249,9 @@ bool ImportGltfFigure(const QString& gltfPath, const QString& modPath, const Glt
             if (!fresh) return it->second;
             std::string png = PngBytes(scene.images[size_t(i)]);
             if (png.empty()) {
-                report->notices << QStringLiteral("画像 %1 を読めないため、テクスチャなしにしました").arg(i);
+                report->notices << QCoreApplication::translate(
+                                       "GltfImport", "画像 %1 を読めないため、テクスチャなしにしました")
+                                       .arg(i);
                 return {};
             }
             const QString path = QDir(folder).filePath(QStringLiteral("%1_tex_%2.png").arg(base).arg(i));
@@ -269,8 +276,8 @@ bool ImportGltfFigure(const QString& gltfPath, const QString& modPath, const Glt
             const std::string wanted = SjisName(node.name);
             const std::string name = UniqueName(wanted, &taken);
             if (name != wanted || FromUtf8(node.name) != SjisToQString(name))
-                report->renamed
-                    << QStringLiteral("「%1」 → 「%2」").arg(FromUtf8(node.name), SjisToQString(name));
+                report->renamed << QCoreApplication::translate("GltfImport", "「%1」 → 「%2」")
+                                       .arg(FromUtf8(node.name), SjisToQString(name));
             MOTIONOBJ* part = AddPartUnder(parent, name.c_str());
             partOf[i] = part;
             ++number;
@@ -309,7 +316,7 @@ bool ImportGltfFigure(const QString& gltfPath, const QString& modPath, const Glt
         for (const Output& o : outputs)
             if (QFileInfo::exists(o.path)) report->existing << o.path;
         if (!report->existing.isEmpty() && !options.overwrite) {
-            *why = QStringLiteral("書き出し先にファイルがすでにあります:\n") +
+            *why = QCoreApplication::translate("GltfImport", "書き出し先にファイルがすでにあります:\n") +
                    report->existing.join(QLatin1Char('\n'));
             return false;
         }
@@ -331,7 +338,7 @@ bool ImportGltfFigure(const QString& gltfPath, const QString& modPath, const Glt
         }
         return true;
     } catch (const std::bad_alloc&) {
-        *why = QStringLiteral("メモリが足りないため読み込めません");
+        *why = QCoreApplication::translate("GltfImport", "メモリが足りないため読み込めません");
     } catch (const std::runtime_error&) {
         // *why was set where the path was refused.
     }

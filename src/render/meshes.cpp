@@ -12,11 +12,12 @@
 #include "platform/win/paths.h"
 #include "platform/win/prompter.h"
 #include "platform/win/sjis.h"
+#include "platform/win/translations.h"
 #include "xfile/gltf_reader.h"
 
 namespace {
 
-QString NoMemoryText() { return QStringLiteral("メモリが足りないため読み込めません"); }
+QString NoMemoryText() { return TrText("Meshes", "メモリが足りないため読み込めません"); }
 
 // Releases the textures loaded so far and the arrays of a record being filled.
 void DropArrays(DWORD filled, D3DMATERIAL9* materials, IDirect3DTexture9** textures) {
@@ -188,7 +189,7 @@ HRESULT InitBBox(IDirect3DDevice9* device, MOTIONOBJ* part) {
     return S_OK;
 }
 
-static void Notice(const QString& text) { MessageBoxA(text, QStringLiteral("読込失敗"), MB_OK); }
+static void Notice(const QString& text) { MessageBoxA(text, TrText("Meshes", "読込失敗"), MB_OK); }
 
 // Bounds, marker and outline hull of a part whose two records hold the same
 // mesh. On failure (memory ran out) both records are released.
@@ -208,8 +209,10 @@ bool XFileLoad(MOTIONOBJ* part) {
     // Know first whether the choice can be stored, so a refusal changes nothing.
     std::string rel;
     if (!StoredRelativePath(CurrentPath, FullFileName, &rel)) {
-        Notice(QStringLiteral("このファイルの場所はファイルに記録できません\n") + shown +
-               QStringLiteral("\n(パスが長すぎるか、Shift-JIS にない文字を含みます)"));
+        Notice(TrText("Meshes",
+                      "このファイルの場所はファイルに記録できません\n%1\n(パスが長すぎるか、Shift-JIS "
+                      "にない文字を含みます)")
+                   .arg(shown));
         return false;
     }
     ReleaseMesh(&part->Mesh);
@@ -230,9 +233,8 @@ bool XFileLoad(MOTIONOBJ* part) {
         ReleaseMesh(&part->Mesh);
         ReleaseMesh(&part->EdgeMesh);
         SetPartMeshFile(part, "");
-        Notice(QStringLiteral("%1ファイルを読み込めません\n")
-                   .arg(QLatin1String(MeshFileKindOf(FullFileName).name)) +
-               shown + QStringLiteral("\n") + why);
+        Notice(TrText("Meshes", "%1ファイルを読み込めません\n%2\n%3")
+                   .arg(QLatin1String(MeshFileKindOf(FullFileName).name), shown, why));
         return true;
     }
     SetPartMeshFile(part, rel);

@@ -8,6 +8,7 @@
 #include "platform/os/file_io.h"
 #include "platform/win/paths.h"
 #include "platform/win/sjis.h"
+#include "platform/win/translations.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ namespace {
 // read and the decoding, and the file is never held whole.
 constexpr size_t kPiece = 8 * kModRecordSize;
 
-QString NoMemoryText() { return QStringLiteral("メモリが足りないため読み込めません。"); }
+QString NoMemoryText() { return TrText("ModLoad", "メモリが足りないため読み込めません。"); }
 
 ModLoadError LoadError(ModError e) {
     switch (e) {
@@ -83,7 +84,7 @@ ModLoadResult ReadModFile(const QString& path, _MOTIONDATA* data) {
 
 QString FoundByTrailingPartNotice(const std::vector<QString>& found) {
     if (found.empty()) return {};
-    return QStringLiteral("次のファイルは Windows の絶対パスから、末尾が一致する場所で見つけました:\n") +
+    return TrText("ModLoad", "次のファイルは Windows の絶対パスから、末尾が一致する場所で見つけました:\n") +
            JoinedLines(found);
 }
 
@@ -118,7 +119,8 @@ ModLoadResult LoadModWithMeshes(const QString& path, _MOTIONDATA* data, const Mo
             }
             if (mesh == MeshMissing) result.missing.push_back(SjisToQString(part->XName));
             if (mesh == MeshUnreadable)
-                result.unreadable.push_back(QStringLiteral("%1（%2）").arg(SjisToQString(part->XName), why));
+                result.unreadable.push_back(
+                    TrText("ModLoad", "%1（%2）").arg(SjisToQString(part->XName), why));
         }
     } catch (const std::bad_alloc&) {
         // Too little memory even to list what is missing: the parts left

@@ -31,7 +31,7 @@ constexpr size_t kHistoryBudget = size_t(256) << 20;
 void RecordStep(const QString& text, std::unique_ptr<UndoStep> step);
 bool CanUndo();
 bool CanRedo();
-QString UndoText();  // the step an undo takes back, e.g. "保存 12"
+QString UndoText();  // the step an undo takes back, as recorded (e.g. "Store 12")
 QString RedoText();
 void UndoLastStep();
 void RedoNextStep();

@@ -1,6 +1,7 @@
 // The pose values row (see pose_values.h).
 #include "pose_values.h"
 
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,10 +16,11 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(4, 2, 4, 2);
         row->setSpacing(4);
-        static const char16_t* const kLabels[6] = {u"回転 X", u"Y", u"Z", u"位置 X", u"Y", u"Z"};
+        static const char* const kLabels[6] = {QT_TRANSLATE_NOOP("PoseValues", "回転 X"), "Y", "Z",
+                                               QT_TRANSLATE_NOOP("PoseValues", "位置 X"), "Y", "Z"};
         for (int i = 0; i < 6; ++i) {
             if (i == 3) row->addSpacing(12);
-            row->addWidget(new QLabel(QString::fromUtf16(kLabels[i]), this));
+            row->addWidget(new QLabel(QCoreApplication::translate("PoseValues", kLabels[i]), this));
             auto* box = new QDoubleSpinBox(this);
             const bool angle = i < 3;
             box->setRange(angle ? -360.0 : -100000.0, angle ? 360.0 : 100000.0);
@@ -27,7 +29,8 @@ public:
             box->setKeyboardTracking(false);
             box->setAccelerated(true);
             box->setSuffix(angle ? QStringLiteral("°") : QString());
-            box->setToolTip(angle ? angleTip : QStringLiteral("親パーツの座標系での位置"));
+            box->setToolTip(angle ? angleTip
+                                  : QCoreApplication::translate("PoseValues", "親パーツの座標系での位置"));
             box->setObjectName(QString::number(i));
             boxes_[i] = box;
             row->addWidget(box, 1);

@@ -1,6 +1,7 @@
 // The timeline (see timeline.h).
 #include "timeline.h"
 
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QHash>
 #include <QHelpEvent>
@@ -111,19 +112,19 @@ int TimelineSlotAt(const TimelineAxis& axis, int x) {
 QString TimelineCurveName(const TimingCurve& curve) {
     switch (curve.kind) {
         case CurveKind::Linear:
-            return QStringLiteral("リニア");
+            return QCoreApplication::translate("Timeline", "リニア");
         case CurveKind::EaseIn:
-            return QStringLiteral("イーズイン");
+            return QCoreApplication::translate("Timeline", "イーズイン");
         case CurveKind::EaseOut:
-            return QStringLiteral("イーズアウト");
+            return QCoreApplication::translate("Timeline", "イーズアウト");
         case CurveKind::EaseInOut:
-            return QStringLiteral("イーズインアウト");
+            return QCoreApplication::translate("Timeline", "イーズインアウト");
         case CurveKind::Hold:
-            return QStringLiteral("ホールド");
+            return QCoreApplication::translate("Timeline", "ホールド");
         case CurveKind::Bezier:
             break;
     }
-    return QStringLiteral("カスタム");
+    return QCoreApplication::translate("Timeline", "カスタム");
 }
 
 // ---- the widget ----------------------------------------------------------------
@@ -159,7 +160,7 @@ QColor Mix(const QColor& a, const QColor& b, double t) {
 
 // Seconds on the ruler, with the decimals the tick spacing needs.
 QString SecondsText(double seconds, int decimals) {
-    return QString::number(seconds, 'f', decimals) + QStringLiteral("秒");
+    return QCoreApplication::translate("Timeline", "%1秒").arg(QString::number(seconds, 'f', decimals));
 }
 
 // Rectangles of one colour, filled with one call.
@@ -369,7 +370,7 @@ protected:
 
     void contextMenuEvent(QContextMenuEvent* e) override {
         QMenu menu(this);
-        QAction* once = menu.addAction(QStringLiteral("一度だけ再生"));
+        QAction* once = menu.addAction(QCoreApplication::translate("Timeline", "一度だけ再生"));
         once->setCheckable(true);
         once->setChecked(st_.playOnce);
         once->setEnabled(bool(hooks_.playOnceToggled));
@@ -377,11 +378,11 @@ protected:
         QAction* paste = nullptr;
         if (hooks_.copy || hooks_.paste) menu.addSeparator();
         if (hooks_.copy) {
-            copy = menu.addAction(QStringLiteral("コピー"));
+            copy = menu.addAction(QCoreApplication::translate("Timeline", "コピー"));
             copy->setShortcut(QKeySequence::Copy);
         }
         if (hooks_.paste) {
-            paste = menu.addAction(QStringLiteral("貼り付け"));
+            paste = menu.addAction(QCoreApplication::translate("Timeline", "貼り付け"));
             paste->setShortcut(QKeySequence::Paste);
         }
         // The curve of the segment under the click; when the click is inside
@@ -417,15 +418,17 @@ protected:
                 entries->curves[i] = a;
             }
             into->addSeparator();
-            entries->edit = into->addAction(QStringLiteral("カーブ編集…"));
+            entries->edit = into->addAction(QCoreApplication::translate("Timeline", "カーブ編集…"));
             entries->edit->setEnabled(bool(hooks_.editCurve));
         };
         if (slot >= 0) {
             menu.addSeparator();
-            menu.addAction(QStringLiteral("カーブ（保存番号 %1）").arg(slot))->setEnabled(false);
+            menu.addAction(QCoreApplication::translate("Timeline", "カーブ（保存番号 %1）").arg(slot))
+                ->setEnabled(false);
             addCurveEntries(&menu, &one, slot, slot);
             if (lo >= 0) {
-                QMenu* sub = menu.addMenu(QStringLiteral("範囲 %1～%2 のカーブ").arg(lo).arg(hi));
+                QMenu* sub = menu.addMenu(QCoreApplication::translate("Timeline", "範囲 %1～%2 のカーブ")
+                                              .arg(QString::number(lo), QString::number(hi)));
                 addCurveEntries(sub, &range, lo, hi);
             }
         }
@@ -570,16 +573,19 @@ private:
         const float speed = st_.commonSpeed ? st_.common : st_.speed[k];
         QString t;
         if (n == 0)
-            t = QStringLiteral("スロット %1 ・ 速度 %2 では先へ進みません").arg(k).arg(double(speed));
+            t = QCoreApplication::translate("Timeline", "スロット %1 ・ 速度 %2 では先へ進みません")
+                    .arg(k)
+                    .arg(double(speed));
         else if (n >= kTimelineMaxSteps)
-            t = QStringLiteral("スロット %1 ・ %2 ステップ以上").arg(k).arg(n);
+            t = QCoreApplication::translate("Timeline", "スロット %1 ・ %2 ステップ以上").arg(k).arg(n);
         else
-            t = QStringLiteral("スロット %1 ・ %2 秒（%3 ステップ）")
+            t = QCoreApplication::translate("Timeline", "スロット %1 ・ %2 秒（%3 ステップ）")
                     .arg(k)
                     .arg(n * kStepSeconds, 0, 'f', 2)
                     .arg(n);
-        if (!st_.curve[k].IsLinear()) t += QStringLiteral(" ・ ") + TimelineCurveName(st_.curve[k]);
-        if (st_.stored[k]) t += QStringLiteral(" ・ ポーズあり");
+        if (!st_.curve[k].IsLinear())
+            t += QCoreApplication::translate("Timeline", " ・ %1").arg(TimelineCurveName(st_.curve[k]));
+        if (st_.stored[k]) t += QCoreApplication::translate("Timeline", " ・ ポーズあり");
         return t;
     }
 

@@ -1,6 +1,7 @@
 // Frame sinks: ffmpeg through a pipe and PNG files (see encoder.h).
 #include "encoder.h"
 
+#include <QCoreApplication>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -54,7 +55,7 @@ public:
             ++made_;
             return b;
         } catch (const std::bad_alloc&) {
-            Fail(QStringLiteral("メモリが足りません。"));
+            Fail(QCoreApplication::translate("Encoder", "メモリが足りません。"));
             return {};
         }
     }
@@ -159,7 +160,8 @@ public:
             QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName()) + ".XXXXXX";
         const int tfd = mkstemp(tmpl.data());
         if (tfd < 0) {
-            *why = fi.absolutePath() + QStringLiteral(": 書き込めません。") + Errno(errno);
+            *why = QCoreApplication::translate("Encoder", "%1: 書き込めません。%2")
+                       .arg(fi.absolutePath(), Errno(errno));
             return false;
         }
         ::close(tfd);
@@ -167,7 +169,7 @@ public:
         errors_ = std::tmpfile();
         int sv[2];
         if (!errors_ || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
-            *why = QStringLiteral("ffmpeg を起動できません: ") + Errno(errno);
+            *why = QCoreApplication::translate("Encoder", "ffmpeg を起動できません: %1").arg(Errno(errno));
             Discard();
             return false;
         }
@@ -248,7 +250,7 @@ public:
         ::close(sv[1]);
         if (rc != 0) {
             pid_ = -1;
-            *why = ffmpeg + QStringLiteral(" を起動できません: ") + Errno(rc);
+            *why = QCoreApplication::translate("Encoder", "%1 を起動できません: %2").arg(ffmpeg, Errno(rc));
             Discard();
             return false;
         }
@@ -271,15 +273,18 @@ public:
                 Discard();
                 return true;
             }
-            *why = output_ + QStringLiteral(": 書き込めません。") + Errno(errno);
+            *why =
+                QCoreApplication::translate("Encoder", "%1: 書き込めません。%2").arg(output_, Errno(errno));
             Discard();
             return false;
         }
         QString detail = ErrorText();
         if (WIFSIGNALED(status))
-            detail = QStringLiteral("ffmpeg が止められました (シグナル %1)。").arg(WTERMSIG(status)) + detail;
+            detail = QCoreApplication::translate("Encoder", "ffmpeg が止められました (シグナル %1)。")
+                         .arg(WTERMSIG(status)) +
+                     detail;
         if (detail.isEmpty()) detail = Error();
-        *why = QStringLiteral("動画を書き出せませんでした。") + detail;
+        *why = QCoreApplication::translate("Encoder", "動画を書き出せませんでした。") + detail;
         Discard();
         return false;
     }
@@ -300,7 +305,8 @@ protected:
             const ssize_t n = ::send(sock_, frame.data() + at, frame.size() - at, MSG_NOSIGNAL);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                *why = QStringLiteral("ffmpeg に書き込めません: ") + Errno(errno);
+                *why =
+                    QCoreApplication::translate("Encoder", "ffmpeg に書き込めません: %1").arg(Errno(errno));
                 return false;
             }
             at += size_t(n);
@@ -383,7 +389,8 @@ protected:
         // Fast compression: the sequence is an intermediate for other tools.
         writer.setCompression(1);
         if (img.isNull() || !writer.write(img)) {
-            *why = path + QStringLiteral(": 書き込めません。") + writer.errorString();
+            *why = QCoreApplication::translate("Encoder", "%1: 書き込めません。%2")
+                       .arg(path, writer.errorString());
             return false;
         }
         return true;
@@ -407,24 +414,25 @@ QString FindFfmpeg() { return QStandardPaths::findExecutable(QStringLiteral("ffm
 std::unique_ptr<FrameSink> OpenFrameSink(VideoFormat format, const QString& output, int width, int height,
                                          QString* why, const SinkSound* sound) {
     if (sound && format != VideoFormat::Mp4 && format != VideoFormat::WebM) {
-        *why = QStringLiteral("GIF と PNG には音が入りません。");
+        *why = QCoreApplication::translate("Encoder", "GIF と PNG には音が入りません。");
         return nullptr;
     }
     if (format == VideoFormat::PngSequence) {
         auto sink = std::unique_ptr<PngSink>(new (std::nothrow) PngSink(output, width, height));
-        if (!sink) *why = QStringLiteral("メモリが足りません。");
+        if (!sink) *why = QCoreApplication::translate("Encoder", "メモリが足りません。");
         return sink;
     }
     const QString ffmpeg = FindFfmpeg();
     if (ffmpeg.isEmpty()) {
-        *why = QStringLiteral(
+        *why = QCoreApplication::translate(
+            "Encoder",
             "動画の書き出しには ffmpeg が要ります。パッケージ ffmpeg を入れてください "
             "(sudo apt-get install ffmpeg)。");
         return nullptr;
     }
     auto sink = std::unique_ptr<FfmpegSink>(new (std::nothrow) FfmpegSink(width, height));
     if (!sink) {
-        *why = QStringLiteral("メモリが足りません。");
+        *why = QCoreApplication::translate("Encoder", "メモリが足りません。");
         return nullptr;
     }
     if (!sink->Open(ffmpeg, format, output, sound, why)) return nullptr;

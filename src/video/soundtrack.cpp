@@ -1,6 +1,7 @@
 // The song under a video (see soundtrack.h).
 #include "soundtrack.h"
 
+#include <QCoreApplication>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,26 +50,31 @@ SoundtrackPlan PlanSoundtrack(const VideoSong& song, int64_t stepsToFirst, int64
 bool CheckVideoSong(const VideoSong& song, VideoFormat format, QString* why) {
     if (song.path.isEmpty()) return true;
     if (!HasSound(format)) {
-        *why = QStringLiteral("GIF と PNG には音が入りません。音楽は MP4 か WebM に入れられます。");
+        *why = QCoreApplication::translate(
+            "Soundtrack", "GIF と PNG には音が入りません。音楽は MP4 か WebM に入れられます。");
         return false;
     }
     if (!std::isfinite(song.offset) || std::fabs(song.offset) > kVideoMaxSongOffset) {
-        *why = QStringLiteral("曲のずれは -%1 秒から %1 秒までです。").arg(kVideoMaxSongOffset);
+        *why = QCoreApplication::translate("Soundtrack", "曲のずれは -%1 秒から %1 秒までです。")
+                   .arg(kVideoMaxSongOffset);
         return false;
     }
     struct stat st {};
     if (::stat(QFile::encodeName(song.path).constData(), &st) != 0) {
-        *why = song.path + (errno == ENOENT ? QStringLiteral(": 曲のファイルがありません。")
-                                            : QStringLiteral(": 曲のファイルを開けません。"));
+        *why = (errno == ENOENT ? QCoreApplication::translate("Soundtrack", "%1: 曲のファイルがありません。")
+                                : QCoreApplication::translate("Soundtrack", "%1: 曲のファイルを開けません。"))
+                   .arg(song.path);
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
-        *why = song.path + QStringLiteral(": フォルダです。曲のファイルを指定してください。");
+        *why = QCoreApplication::translate("Soundtrack", "%1: フォルダです。曲のファイルを指定してください。")
+                   .arg(song.path);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        *why = song.path +
-               QStringLiteral(": 普通のファイルではありません（デバイスやパイプは読み込めません）。");
+        *why = QCoreApplication::translate(
+                   "Soundtrack", "%1: 普通のファイルではありません（デバイスやパイプは読み込めません）。")
+                   .arg(song.path);
         return false;
     }
     return true;
@@ -88,7 +94,8 @@ bool Soundtrack::Make(const QString& song, const SoundtrackPlan& plan, const QSt
     plan_ = plan;
     const QString ffmpeg = FindFfmpeg();
     if (ffmpeg.isEmpty()) {
-        *why = QStringLiteral(
+        *why = QCoreApplication::translate(
+            "Soundtrack",
             "動画の書き出しには ffmpeg が要ります。パッケージ ffmpeg を入れてください "
             "(sudo apt-get install ffmpeg)。");
         return false;
@@ -98,8 +105,8 @@ bool Soundtrack::Make(const QString& song, const SoundtrackPlan& plan, const QSt
         QFile::encodeName(out.absolutePath() + QStringLiteral("/.") + out.fileName()) + ".sound.XXXXXX";
     const int fd = mkstemp(tmpl.data());
     if (fd < 0) {
-        *why = out.absolutePath() + QStringLiteral(": 書き込めません。") +
-               QString::fromLocal8Bit(std::strerror(errno));
+        *why = QCoreApplication::translate("Soundtrack", "%1: 書き込めません。%2")
+                   .arg(out.absolutePath(), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     ::close(fd);
@@ -119,7 +126,8 @@ bool Soundtrack::Make(const QString& song, const SoundtrackPlan& plan, const QSt
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start();
     if (!p.waitForStarted(-1)) {
-        *why = ffmpeg + QStringLiteral(" を起動できません: ") + p.errorString();
+        *why =
+            QCoreApplication::translate("Soundtrack", "%1 を起動できません: %2").arg(ffmpeg, p.errorString());
         Remove();
         return false;
     }
@@ -148,7 +156,7 @@ bool Soundtrack::Make(const QString& song, const SoundtrackPlan& plan, const QSt
     QString detail = QString::fromLocal8Bit(said.trimmed());
     const qsizetype cut = detail.lastIndexOf(QLatin1Char('\n'));
     if (cut >= 0) detail = detail.mid(cut + 1);
-    *why = song + QStringLiteral(": 曲を音として読めません。");
+    *why = QCoreApplication::translate("Soundtrack", "%1: 曲を音として読めません。").arg(song);
     if (!detail.isEmpty()) *why += QStringLiteral(" (") + detail + QLatin1Char(')');
     Remove();
     return false;

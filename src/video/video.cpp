@@ -1,6 +1,7 @@
 // Rendering the dance to a video (see video.h).
 #include "video.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -29,7 +30,7 @@ bool VideoFormatFor(const QString& output, VideoFormat* format, QString* why) {
     const QFileInfo fi(output);
     if (output.endsWith(QLatin1Char('/')) || fi.isDir()) {
         if (!fi.isDir()) {
-            *why = output + QStringLiteral(": フォルダがありません。");
+            *why = QCoreApplication::translate("Video", "%1: フォルダがありません。").arg(output);
             return false;
         }
         *format = VideoFormat::PngSequence;
@@ -43,12 +44,13 @@ bool VideoFormatFor(const QString& output, VideoFormat* format, QString* why) {
     else if (ext == QLatin1String("gif"))
         *format = VideoFormat::Gif;
     else {
-        *why =
-            output + QStringLiteral(": 書き出せる形式は .mp4、.webm、.gif と PNG の連番 (フォルダ/) です。");
+        *why = QCoreApplication::translate(
+                   "Video", "%1: 書き出せる形式は .mp4、.webm、.gif と PNG の連番 (フォルダ/) です。")
+                   .arg(output);
         return false;
     }
     if (!fi.absoluteDir().exists()) {
-        *why = fi.absolutePath() + QStringLiteral(": フォルダがありません。");
+        *why = QCoreApplication::translate("Video", "%1: フォルダがありません。").arg(fi.absolutePath());
         return false;
     }
     return true;
@@ -56,20 +58,21 @@ bool VideoFormatFor(const QString& output, VideoFormat* format, QString* why) {
 
 bool CheckVideoOptions(const VideoOptions& o, VideoFormat format, QString* why) {
     if (o.from < 0 || o.from >= kSlotCount || o.to < 0 || o.to >= kSlotCount) {
-        *why = QStringLiteral("保存番号は 0 から %1 までです。").arg(kSlotCount - 1);
+        *why = QCoreApplication::translate("Video", "保存番号は 0 から %1 までです。").arg(kSlotCount - 1);
         return false;
     }
     if (o.from == o.to) {
-        *why = QStringLiteral("範囲が空です: 開始番号と終了番号が同じ %1 番です。").arg(o.from);
+        *why = QCoreApplication::translate("Video", "範囲が空です: 開始番号と終了番号が同じ %1 番です。")
+                   .arg(o.from);
         return false;
     }
     if (o.from > o.to) {
-        *why = QStringLiteral("終了番号を開始番号より大きい数字で設定してください。");
+        *why = QCoreApplication::translate("Video", "終了番号を開始番号より大きい数字で設定してください。");
         return false;
     }
     if (o.width < kVideoMinWidth || o.height < kVideoMinHeight || o.width > kVideoMaxWidth ||
         o.height > kVideoMaxHeight) {
-        *why = QStringLiteral("大きさは %1×%2 から %3×%4 までです。")
+        *why = QCoreApplication::translate("Video", "大きさは %1×%2 から %3×%4 までです。")
                    .arg(kVideoMinWidth)
                    .arg(kVideoMinHeight)
                    .arg(kVideoMaxWidth)
@@ -78,23 +81,23 @@ bool CheckVideoOptions(const VideoOptions& o, VideoFormat format, QString* why) 
     }
     // H.264 in yuv420p halves the colour planes: odd sizes do not encode.
     if (format == VideoFormat::Mp4 && (o.width % 2 || o.height % 2)) {
-        *why = QStringLiteral("MP4 の幅と高さは偶数にしてください。");
+        *why = QCoreApplication::translate("Video", "MP4 の幅と高さは偶数にしてください。");
         return false;
     }
     if (!o.perSlot && (o.speed < 1 || o.speed > 25)) {
-        *why = QStringLiteral("速度は 1 から 25 までです。");
+        *why = QCoreApplication::translate("Video", "速度は 1 から 25 までです。");
         return false;
     }
     if (o.loops < 1 || o.loops > 1000) {
-        *why = QStringLiteral("繰り返しは 1 から 1000 回までです。");
+        *why = QCoreApplication::translate("Video", "繰り返しは 1 から 1000 回までです。");
         return false;
     }
     if (o.shade < 1 || o.shade > kRampCount) {
-        *why = QStringLiteral("影の濃さは 1 から %1 までです。").arg(kRampCount);
+        *why = QCoreApplication::translate("Video", "影の濃さは 1 から %1 までです。").arg(kRampCount);
         return false;
     }
     if (o.red < 0 || o.red > 255 || o.green < 0 || o.green > 255 || o.blue < 0 || o.blue > 255) {
-        *why = QStringLiteral("背景色は 0 から 255 までの 3 つの数です。");
+        *why = QCoreApplication::translate("Video", "背景色は 0 から 255 までの 3 つの数です。");
         return false;
     }
     return CheckVideoSong(o.song, format, why);
@@ -118,17 +121,18 @@ float SpeedTo(const _MOTIONDATA& data, const VideoOptions& o, int n) {
 
 int64_t CountVideoFrames(const _MOTIONDATA& data, const VideoOptions& o, QString* why) {
     if (o.from < 0 || o.to >= kSlotCount || o.from >= o.to || o.loops < 1) {
-        *why = QStringLiteral("再生する範囲がありません。");
+        *why = QCoreApplication::translate("Video", "再生する範囲がありません。");
         return 0;
     }
     int64_t pass = 0;
     for (int n = o.from + 1; n <= o.to; ++n) {
         const int64_t s = SegmentSteps(SpeedTo(data, o, n), kVideoMaxFrames);
         if (s == 0) {
-            *why = QStringLiteral("%1 番から %2 番への速度 (%3) では再生が終わりません。")
-                       .arg(n - 1)
-                       .arg(n)
-                       .arg(double(SpeedTo(data, o, n)));
+            *why =
+                QCoreApplication::translate("Video", "%1 番から %2 番への速度 (%3) では再生が終わりません。")
+                    .arg(n - 1)
+                    .arg(n)
+                    .arg(double(SpeedTo(data, o, n)));
             return 0;
         }
         pass += s;
@@ -138,7 +142,7 @@ int64_t CountVideoFrames(const _MOTIONDATA& data, const VideoOptions& o, QString
     if (o.loops > 1) {
         back = SegmentSteps(SpeedTo(data, o, o.from), kVideoMaxFrames);
         if (back == 0) {
-            *why = QStringLiteral("%1 番へ戻る速度 (%2) では再生が終わりません。")
+            *why = QCoreApplication::translate("Video", "%1 番へ戻る速度 (%2) では再生が終わりません。")
                        .arg(o.from)
                        .arg(double(SpeedTo(data, o, o.from)));
             return 0;
@@ -146,7 +150,7 @@ int64_t CountVideoFrames(const _MOTIONDATA& data, const VideoOptions& o, QString
     }
     const int64_t total = 1 + pass * o.loops + back * (o.loops - 1);
     if (pass > kVideoMaxFrames || total > kVideoMaxFrames) {
-        *why = QStringLiteral("フレームが多すぎます (%1 まで)。").arg(kVideoMaxFrames);
+        *why = QCoreApplication::translate("Video", "フレームが多すぎます (%1 まで)。").arg(kVideoMaxFrames);
         return 0;
     }
     return total;
@@ -329,7 +333,7 @@ VideoRenderer::~VideoRenderer() {
 bool VideoRenderer::Open(int width, int height, QString* why) {
     impl_.reset(new (std::nothrow) Impl);
     if (!impl_) {
-        *why = QStringLiteral("メモリが足りません。");
+        *why = QCoreApplication::translate("Video", "メモリが足りません。");
         return false;
     }
     Impl& m = *impl_;
@@ -358,7 +362,7 @@ bool VideoRenderer::Open(int width, int height, QString* why) {
     if (!d3d) d3d = m.d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS pp = d3dpp;
     if (!d3d || FAILED(d3d->CreateDevice(m.target, &pp, &m.device))) {
-        *why = QStringLiteral("OpenGL 3.3 の描画装置を作れません。");
+        *why = QCoreApplication::translate("Video", "OpenGL 3.3 の描画装置を作れません。");
         return false;
     }
     const D3DLIGHT9 light = Light;  // the editor's, which start-up's states would reset
@@ -401,12 +405,12 @@ bool VideoRenderer::Render(_MOTIONDATA* data, const VideoOptions& o, VideoFormat
     cancelled_ = false;
     why->clear();
     if (!impl_ || !impl_->device || !data->pTop) {
-        *why = QStringLiteral("描画装置がありません。");
+        *why = QCoreApplication::translate("Video", "描画装置がありません。");
         return false;
     }
     if (!CheckVideoOptions(o, format, why)) return false;
     if (o.width != impl_->width || o.height != impl_->height) {
-        *why = QStringLiteral("描画先の大きさが違います。");
+        *why = QCoreApplication::translate("Video", "描画先の大きさが違います。");
         return false;
     }
     const int64_t total = CountVideoFrames(*data, o, why);
@@ -429,7 +433,7 @@ bool VideoRenderer::Render(_MOTIONDATA* data, const VideoOptions& o, VideoFormat
 
     SavedState saved;
     if (!saved.Save(data)) {
-        *why = QStringLiteral("メモリが足りません。");
+        *why = QCoreApplication::translate("Video", "メモリが足りません。");
         return false;
     }
     std::unique_ptr<FrameSink> sink =
@@ -509,7 +513,8 @@ bool VideoRenderer::Render(_MOTIONDATA* data, const VideoOptions& o, VideoFormat
         ok = draw(true);
     }
     if (ok && done != total) {
-        *why = QStringLiteral("フレーム数が合いません (%1 / %2)。").arg(done).arg(total);
+        *why =
+            QCoreApplication::translate("Video", "フレーム数が合いません (%1 / %2)。").arg(done).arg(total);
         ok = false;
     }
     saved.Restore();
@@ -517,7 +522,8 @@ bool VideoRenderer::Render(_MOTIONDATA* data, const VideoOptions& o, VideoFormat
         if (why->isEmpty() && !cancelled_) {
             QString sinkWhy;
             sink->Finish(&sinkWhy);
-            *why = sinkWhy.isEmpty() ? QStringLiteral("フレームを読み出せません。") : sinkWhy;
+            *why = sinkWhy.isEmpty() ? QCoreApplication::translate("Video", "フレームを読み出せません。")
+                                     : sinkWhy;
         }
         sink->Abort();
         return false;

@@ -12,6 +12,7 @@
 #include "d3d_hooks.h"
 #include "mesh_file.h"
 #include "platform/os/file_io.h"
+#include "platform/os/tr_text.h"
 #include "platform/win/paths.h"
 #include "texture_decode.h"
 #include "xfile/xfile_reader.h"
@@ -42,7 +43,7 @@ private:
     T* p_ = nullptr;
 };
 
-const char kNoMemory[] = "メモリが足りないため読み込めません";
+const char kNoMemory[] = KAV_TR_NOOP("D3dxMesh", "メモリが足りないため読み込めません");
 
 }  // namespace
 
@@ -342,7 +343,7 @@ QImage DecodeTextureImage(const unsigned char* data, size_t size, const std::str
         std::string reason;
         const bool ok = kind == texture::Kind::Dds ? texture::DecodeDds(data, size, &picture, &reason)
                                                    : texture::DecodeTga(data, size, &picture, &reason);
-        if (!ok && reason == texture::kNoMemory) throw std::bad_alloc();
+        if (!ok && texture::IsNoMemory(reason)) throw std::bad_alloc();
         if (why) *why = QString::fromStdString(reason);
         if (!ok) return {};
         // The image takes the decoder's buffer over.
@@ -451,14 +452,16 @@ HRESULT BuildMesh(const XMeshData& x, DWORD options, ID3DXBuffer** materials, DW
     const DWORD fvf = D3DFVF_XYZ | D3DFVF_NORMAL | (x.hasTexCoords ? DWORD(D3DFVF_TEX1) : 0);
     if (x.vertices.size() > 0xFFFF) options |= D3DXMESH_32BIT;
     if (x.vertices.size() >= 0xFFFFFFFFu || x.attributes.size() >= 0xFFFFFFFFu / 3) {
-        if (why) *why = "メッシュが大きすぎます";
+        if (why) *why = KavTr("D3dxMesh", "メッシュが大きすぎます");
         return D3DXERR_INVALIDDATA;
     }
     Held<ID3DXMesh> m;
     HRESULT hr =
         ID3DXMesh::Create(DWORD(x.attributes.size()), DWORD(x.vertices.size()), options, fvf, m.Out());
     if (FAILED(hr)) {
-        if (why) *why = hr == E_OUTOFMEMORY ? kNoMemory : "メッシュを作れません";
+        if (why)
+            *why = hr == E_OUTOFMEMORY ? KavTr("D3dxMesh", kNoMemory)
+                                       : KavTr("D3dxMesh", "メッシュを作れません");
         return hr;
     }
     unsigned char* vb;
@@ -479,7 +482,7 @@ HRESULT BuildMesh(const XMeshData& x, DWORD options, ID3DXBuffer** materials, DW
     std::copy(x.attributes.begin(), x.attributes.end(), ab);
     // Also rebuilds the subset table over the new indices.
     if (FAILED(hr = m->UnlockAttributeBuffer()) || FAILED(hr = m->UnlockIndexBuffer())) {
-        if (why) *why = kNoMemory;
+        if (why) *why = KavTr("D3dxMesh", kNoMemory);
         return hr;
     }
 
@@ -537,7 +540,7 @@ HRESULT ReadAndBuildMesh(Read read, DWORD options, ID3DXBuffer** materials, DWOR
         return hr;
     } catch (const std::bad_alloc&) {
         // BuildMesh hands its results out only at the end, so nothing is out yet.
-        if (why) *why = kNoMemory;
+        if (why) *why = KavTr("D3dxMesh", kNoMemory);
         return E_OUTOFMEMORY;
     }
 }

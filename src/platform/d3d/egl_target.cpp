@@ -2,6 +2,7 @@
 #define EGL_NO_X11  // no X headers: their macros clash with Qt's names
 #include "egl_target.h"
 
+#include <QCoreApplication>
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <qopengl.h>
@@ -64,19 +65,19 @@ EglTarget::EglTarget(int width, int height, int viewWidth, int viewHeight) : wid
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless") || !getPlatformDisplay) {
-        error_ =
-            QStringLiteral("画面のない描画 (EGL surfaceless) が使えません。libegl-mesa0 を入れてください。");
+        error_ = QCoreApplication::translate(
+            "EglTarget", "画面のない描画 (EGL surfaceless) が使えません。libegl-mesa0 を入れてください。");
         return;
     }
     EGLDisplay dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor)) {
-        error_ = QStringLiteral("EGL を初期化できません。");
+        error_ = QCoreApplication::translate("EglTarget", "EGL を初期化できません。");
         return;
     }
     display_ = dpy;
     if (!eglBindAPI(EGL_OPENGL_API)) {
-        error_ = QStringLiteral("EGL で OpenGL が使えません。");
+        error_ = QCoreApplication::translate("EglTarget", "EGL で OpenGL が使えません。");
         return;
     }
     const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, 0, EGL_NONE};
@@ -92,13 +93,13 @@ EglTarget::EglTarget(int width, int height, int viewWidth, int viewHeight) : wid
                                      EGL_NONE};
     EGLContext ctx = eglCreateContext(dpy, config, EGL_NO_CONTEXT, contextAttribs);
     if (ctx == EGL_NO_CONTEXT) {
-        error_ = QStringLiteral("OpenGL 3.3 の描画環境を作れません。");
+        error_ = QCoreApplication::translate("EglTarget", "OpenGL 3.3 の描画環境を作れません。");
         return;
     }
     context_ = ctx;
     gl_ = new (std::nothrow) Functions{};
     if (!gl_ || !MakeCurrent() || !gl_->Resolve()) {
-        error_ = QStringLiteral("OpenGL の関数が見つかりません。");
+        error_ = QCoreApplication::translate("EglTarget", "OpenGL の関数が見つかりません。");
         return;
     }
     gl_->GenFramebuffers(1, &fbo_);
@@ -112,12 +113,13 @@ EglTarget::EglTarget(int width, int height, int viewWidth, int viewHeight) : wid
     gl_->RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     gl_->FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
     if (gl_->CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        error_ = QStringLiteral("描画先 (%1×%2) を作れません。").arg(width).arg(height);
+        error_ =
+            QCoreApplication::translate("EglTarget", "描画先 (%1×%2) を作れません。").arg(width).arg(height);
         return;
     }
     overlay_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
     if (overlay_.isNull()) {
-        error_ = QStringLiteral("メモリが足りません。");
+        error_ = QCoreApplication::translate("EglTarget", "メモリが足りません。");
         return;
     }
     ok_ = true;

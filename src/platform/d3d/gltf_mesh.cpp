@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "mesh_file.h"
+#include "platform/os/tr_text.h"
 #include "xfile/gltf_reader.h"
 
 const QImage* MeshImages::Find(const char* textureName) const {
@@ -23,7 +25,7 @@ HRESULT LoadMeshFromGltfA(const char* filename, DWORD options, ID3DXBuffer** mat
         XMeshData x;
         if (!ReadGltfFile(filename, &scene, &reason) || !FlattenGltfScene(scene, &x, &reason)) {
             if (why) *why = reason;
-            return reason == "メモリが足りないため読み込めません" ? E_OUTOFMEMORY : D3DXERR_INVALIDDATA;
+            return IsNoMemoryReason(reason) ? E_OUTOFMEMORY : D3DXERR_INVALIDDATA;
         }
         MeshImages decoded;
         if (images) {
@@ -50,7 +52,7 @@ HRESULT LoadMeshFromGltfA(const char* filename, DWORD options, ID3DXBuffer** mat
     } catch (const std::bad_alloc&) {
         if (materials && *materials) (*materials)->Release(), *materials = nullptr;
         if (*mesh) (*mesh)->Release(), *mesh = nullptr;
-        if (why) *why = "メモリが足りないため読み込めません";
+        if (why) *why = KavTr("GltfMesh", "メモリが足りないため読み込めません");
         return E_OUTOFMEMORY;
     }
 }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/os/file_io.h"
+#include "platform/os/tr_text.h"
 #include "platform/win/paths.h"
 #include "xfile/gltf_reader.h"
 #include "xfile/obj_reader.h"
@@ -71,6 +72,16 @@ const MeshFileKind& MeshFileKindOf(const std::string& path) {
 
 bool IsKnownMeshFile(const std::string& path) { return Listed(path) != nullptr; }
 
+bool IsNoMemoryReason(const std::string& why) {
+    // The readers' own words, and their translation in each reader's context
+    // (passed through a variable: the catalogue entries are the readers').
+    static const char kReaders[] = "メモリが足りないため読み込めません";
+    if (why == kReaders) return true;
+    for (const char* context : {"XFileReader", "ObjReader", "GltfReader"})
+        if (why == KavTr(context, kReaders)) return true;
+    return false;
+}
+
 bool ReadMeshFile(const std::string& path, XMeshData* out, std::string* why, bool* noMemory) {
     if (noMemory) *noMemory = false;
     const MeshFileKind& kind = MeshFileKindOf(path);
@@ -83,7 +94,7 @@ bool ReadMeshFile(const std::string& path, XMeshData* out, std::string* why, boo
             return false;
         }
         if (!kind.read(path, bytes.data.get(), bytes.size, out, why)) {
-            if (noMemory) *noMemory = *why == "メモリが足りないため読み込めません";
+            if (noMemory) *noMemory = IsNoMemoryReason(*why);
             return false;
         }
         if (!kind.texturesBesideFile || out->textures.empty()) return true;
@@ -100,7 +111,7 @@ bool ReadMeshFile(const std::string& path, XMeshData* out, std::string* why, boo
         return true;
     } catch (const std::bad_alloc&) {
         *out = XMeshData{};
-        *why = "メモリが足りないため読み込めません";
+        *why = KavTr("MeshFile", "メモリが足りないため読み込めません");
         if (noMemory) *noMemory = true;
         return false;
     }

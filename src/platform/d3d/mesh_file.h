@@ -39,3 +39,7 @@ bool IsKnownMeshFile(const std::string& path);
 // written so is left as the file wrote it (and then will not be found).
 // False with *why; *noMemory (when given) tells a refusal for lack of memory.
 bool ReadMeshFile(const std::string& path, XMeshData* out, std::string* why, bool* noMemory = nullptr);
+
+// Whether a model reader's refusal says that memory ran out, in Japanese or
+// in the user's language.
+bool IsNoMemoryReason(const std::string& why);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/os/tr_text.h"
+
 namespace texture {
 namespace {
 
@@ -57,12 +59,20 @@ static_assert(STBI_MAX_DIMENSIONS == texture::kMaxSide);
 
 namespace texture {
 
-const char kNoMemory[] = "メモリが足りないため読み込めません";
+const char kNoMemory[] = KAV_TR_NOOP("TextureDecode", "メモリが足りないため読み込めません");
+
+bool IsNoMemory(const std::string& reason) { return reason == KavTr("TextureDecode", kNoMemory); }
 
 namespace {
 
 bool Refuse(std::string* reason, const std::string& text) {
     if (reason) *reason = text;
+    return false;
+}
+
+// A refusal in the user's language, made only when a file is refused.
+bool Refuse(std::string* reason, const char* text) {
+    if (reason) *reason = KavTr("TextureDecode", text);
     return false;
 }
 
@@ -74,9 +84,9 @@ bool SizeWithin(uint64_t width, uint64_t height) {
 }
 
 std::string TooLarge(const char* format, uint32_t width, uint32_t height) {
-    return std::string(format) + " の大きさ " + std::to_string(width) + " × " + std::to_string(height) +
-           " は上限（一辺 " + std::to_string(kMaxSide) + "、" + std::to_string(kMaxPixels) +
-           " 画素）を超えています";
+    return FillArgs(KavTr("TextureDecode", "%1 の大きさ %2 × %3 は上限（一辺 %4、%5 画素）を超えています"),
+                    {format, std::to_string(width), std::to_string(height), std::to_string(kMaxSide),
+                     std::to_string(kMaxPixels)});
 }
 
 bool AnyTranslucent(const Rgba& image) {
@@ -132,12 +142,14 @@ Kind KindOf(const unsigned char* data, size_t size, std::string_view fileName) {
 bool DecodeDds(const unsigned char* data, size_t size, Rgba* out, std::string* reason) {
     *out = Rgba();
     if (size >= 4 && std::memcmp(data, "DDS ", 4) != 0)
-        return Refuse(reason, "DDS ファイルの先頭に印「DDS 」がありません");
-    if (size < kDdsHeaderBytes) return Refuse(reason, "DDS ファイルが見出しの途中で切れています");
+        return Refuse(reason, KAV_TR_NOOP("TextureDecode", "DDS ファイルの先頭に印「DDS 」がありません"));
+    if (size < kDdsHeaderBytes)
+        return Refuse(reason, KAV_TR_NOOP("TextureDecode", "DDS ファイルが見出しの途中で切れています"));
     if (Le32(data + 4) != 124 || Le32(data + 76) != 32)
-        return Refuse(reason, "DDS ファイルの見出しが壊れています");
+        return Refuse(reason, KAV_TR_NOOP("TextureDecode", "DDS ファイルの見出しが壊れています"));
     const uint32_t height = Le32(data + 12), width = Le32(data + 16);
-    if (width == 0 || height == 0) return Refuse(reason, "DDS ファイルの幅か高さが 0 です");
+    if (width == 0 || height == 0)
+        return Refuse(reason, KAV_TR_NOOP("TextureDecode", "DDS ファイルの幅か高さが 0 です"));
     if (!SizeWithin(width, height)) return Refuse(reason, TooLarge("DDS", width, height));
     const uint32_t formatFlags = Le32(data + 80);
     const unsigned char* fourCC = data + 84;
@@ -158,9 +170,11 @@ bool DecodeDds(const unsigned char* data, size_t size, Rgba* out, std::string* r
     }
     if (!need)
         return Refuse(reason,
-                      "この DDS ファイルの画素の形式には対応していません（DXT1、DXT3、DXT5 と非圧縮の 24/32 "
-                      "ビットのみ）");
-    if (size - kDdsHeaderBytes < need) return Refuse(reason, "DDS ファイルが画素の途中で切れています");
+                      KAV_TR_NOOP("TextureDecode",
+                                  "この DDS ファイルの画素の形式には対応していません（DXT1、DXT3、DXT5 "
+                                  "と非圧縮の 24/32 ビットのみ）"));
+    if (size - kDdsHeaderBytes < need)
+        return Refuse(reason, KAV_TR_NOOP("TextureDecode", "DDS ファイルが画素の途中で切れています"));
 
     const size_t bytes = size_t(width) * height * 4;
     std::unique_ptr<unsigned char[]> rgba(new (std::nothrow) unsigned char[bytes]);
@@ -186,32 +200,37 @@ bool DecodeDds(const unsigned char* data, size_t size, Rgba* out, std::string* r
 
 bool DecodeTga(const unsigned char* data, size_t size, Rgba* out, std::string* reason) {
     *out = Rgba();
-    if (size < kTgaHeaderBytes) return Refuse(reason, "TGA ファイルが見出しの途中で切れています");
+    if (size < kTgaHeaderBytes)
+        return Refuse(reason, KAV_TR_NOOP("TextureDecode", "TGA ファイルが見出しの途中で切れています"));
     const uint32_t idBytes = data[0], mapType = data[1], type = data[2];
     const uint32_t mapLength = Le16(data + 5), mapBits = data[7];
     const uint32_t width = Le16(data + 12), height = Le16(data + 14), bits = data[16];
     const bool knownType = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
     if (mapType > 1 || !knownType || bits == 0 || bits > 32)
-        return Refuse(reason, "TGA ファイルの見出しが壊れています");
-    if (width == 0 || height == 0) return Refuse(reason, "TGA ファイルの幅か高さが 0 です");
+        return Refuse(reason, KAV_TR_NOOP("TextureDecode", "TGA ファイルの見出しが壊れています"));
+    if (width == 0 || height == 0)
+        return Refuse(reason, KAV_TR_NOOP("TextureDecode", "TGA ファイルの幅か高さが 0 です"));
     if (!SizeWithin(width, height)) return Refuse(reason, TooLarge("TGA", width, height));
     // Where the pixels start, and what they need: raw pixels take their
     // full size; a run-length packet is a byte and at least one pixel for
     // at most 128 pixels.
     const uint64_t start =
         kTgaHeaderBytes + idBytes + (mapType ? uint64_t(mapLength) * ((mapBits + 7) / 8) : 0);
-    if (start > size) return Refuse(reason, "TGA ファイルが見出しの途中で切れています");
+    if (start > size)
+        return Refuse(reason, KAV_TR_NOOP("TextureDecode", "TGA ファイルが見出しの途中で切れています"));
     const uint64_t pixels = uint64_t(width) * height, pixelBytes = (bits + 7) / 8, rest = size - start;
     const bool fits = type < 8 ? pixels * pixelBytes <= rest : pixels <= rest / (1 + pixelBytes) * 128 + 128;
-    if (!fits) return Refuse(reason, "TGA ファイルが画素の途中で切れています");
-    if (size > size_t(INT_MAX)) return Refuse(reason, "TGA ファイルが大きすぎます");
+    if (!fits) return Refuse(reason, KAV_TR_NOOP("TextureDecode", "TGA ファイルが画素の途中で切れています"));
+    if (size > size_t(INT_MAX))
+        return Refuse(reason, KAV_TR_NOOP("TextureDecode", "TGA ファイルが大きすぎます"));
 
     int w = 0, h = 0, channels = 0;
     unsigned char* rgba = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
     if (!rgba) {
         const char* why = stbi_failure_reason();
         if (why && std::strcmp(why, "outofmem") == 0) return Refuse(reason, kNoMemory);
-        return Refuse(reason, std::string("TGA ファイルを解読できません（") + (why ? why : "?") + "）");
+        return Refuse(reason, FillArgs(KavTr("TextureDecode", "TGA ファイルを解読できません（%1）"),
+                                       {why ? why : "?"}));
     }
     out->pixels.reset(rgba);  // StbAlloc's buffer: an array of unsigned char
     out->width = w, out->height = h;

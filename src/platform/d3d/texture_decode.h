@@ -42,8 +42,10 @@ enum class Kind {
 Kind KindOf(const unsigned char* data, size_t size, std::string_view fileName);
 
 // Decode one file's bytes. False when refused; *reason then says why
-// (UTF-8 text for the user), kNoMemory when memory ran out.
+// (UTF-8 text for the user, in the user's language), kNoMemory translated
+// when memory ran out (IsNoMemory).
 extern const char kNoMemory[];
+bool IsNoMemory(const std::string& reason);
 bool DecodeDds(const unsigned char* data, size_t size, Rgba* out, std::string* reason);
 bool DecodeTga(const unsigned char* data, size_t size, Rgba* out, std::string* reason);
 

@@ -1,6 +1,7 @@
 // The Qt prompter (see qt_prompter.h).
 #include "qt_prompter.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -45,7 +46,7 @@ public:
         ok->setObjectName(QStringLiteral("1"));
         ok->setGeometry(DialogUnits(129, 7, 50, 14));
         ok->setDefault(true);
-        auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+        auto* cancel = new QPushButton(QCoreApplication::translate("QtPrompter", "キャンセル"), this);
         cancel->setObjectName(QStringLiteral("2"));
         cancel->setGeometry(DialogUnits(129, 24, 50, 14));
         connect(ok, &QPushButton::clicked, this, [this] {
@@ -96,9 +97,9 @@ int QtPrompter::Message(const QString& text, const QString& caption, int buttons
     if (buttons == MB_SAVECHANGES) {
         QMessageBox box(QMessageBox::Warning, caption, text,
                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, g_hwnd);
-        box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
-        box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない"));
-        box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+        box.button(QMessageBox::Save)->setText(QCoreApplication::translate("QtPrompter", "保存"));
+        box.button(QMessageBox::Discard)->setText(QCoreApplication::translate("QtPrompter", "保存しない"));
+        box.button(QMessageBox::Cancel)->setText(QCoreApplication::translate("QtPrompter", "キャンセル"));
         box.setDefaultButton(QMessageBox::Save);
         box.setEscapeButton(QMessageBox::Cancel);
         const int r = box.exec();
@@ -106,9 +107,12 @@ int QtPrompter::Message(const QString& text, const QString& caption, int buttons
     }
     if (buttons == MB_RECOVER) {
         QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, g_hwnd);
-        QPushButton* restore = box.addButton(QStringLiteral("復元"), QMessageBox::AcceptRole);
-        QPushButton* discard = box.addButton(QStringLiteral("破棄"), QMessageBox::DestructiveRole);
-        QPushButton* later = box.addButton(QStringLiteral("あとで"), QMessageBox::RejectRole);
+        QPushButton* restore =
+            box.addButton(QCoreApplication::translate("QtPrompter", "復元"), QMessageBox::AcceptRole);
+        QPushButton* discard =
+            box.addButton(QCoreApplication::translate("QtPrompter", "破棄"), QMessageBox::DestructiveRole);
+        QPushButton* later =
+            box.addButton(QCoreApplication::translate("QtPrompter", "あとで"), QMessageBox::RejectRole);
         box.setDefaultButton(restore);
         box.setEscapeButton(later);
         box.exec();
