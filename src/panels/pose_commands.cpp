@@ -120,7 +120,7 @@ void PastePoseCommand(bool intoSlot, bool mirrored) {
     }
     if (mirrored && !r.unmatched.empty())
         Notice(QStringLiteral("次のパーツには左右の相手が見つからないため、その場で反転しました。\n%1\n%2")
-                   .arg(Names(r.unmatched), QString::fromUtf8(kMirrorRuleText)),
+                   .arg(Names(r.unmatched), QCoreApplication::translate("PoseTools", kMirrorRuleText)),
                QStringLiteral("左右反転して貼り付け"));
 }
 
