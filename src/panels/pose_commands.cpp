@@ -10,6 +10,7 @@
 #include "part_views.h"
 #include "ui/history.h"
 #include "platform/win/sjis.h"
+#include "platform/win/translations.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ void PastePoseCommand(bool intoSlot, bool mirrored) {
     }
     if (mirrored && !r.unmatched.empty())
         Notice(QStringLiteral("次のパーツには左右の相手が見つからないため、その場で反転しました。\n%1\n%2")
-                   .arg(Names(r.unmatched), QCoreApplication::translate("PoseTools", kMirrorRuleText)),
+                   .arg(Names(r.unmatched), TrText("PoseTools", kMirrorRuleText)),
                QStringLiteral("左右反転して貼り付け"));
 }
 
