@@ -94,35 +94,35 @@
     </message>
     <message>
         <source>&quot;music&quot; の &quot;%1&quot; は数です。</source>
-        <translation>"%1" of "music" must be a number.</translation>
+        <translation>&quot;%1&quot; of &quot;music&quot; must be a number.</translation>
     </message>
     <message>
         <source>&quot;music&quot; の &quot;%1&quot; が大きすぎます。</source>
-        <translation>"%1" of "music" is too large.</translation>
+        <translation>&quot;%1&quot; of &quot;music&quot; is too large.</translation>
     </message>
     <message>
         <source>&quot;music&quot; の &quot;%1&quot; は ±%2 秒までです（%3）。</source>
-        <translation>"%1" of "music" must be within ±%2 seconds (%3).</translation>
+        <translation>&quot;%1&quot; of &quot;music&quot; must be within ±%2 seconds (%3).</translation>
     </message>
     <message>
         <source>&quot;music&quot; の &quot;fitted&quot; はスロットの範囲 [開始, 終了] の並びです（0 から %1 まで、開始 &lt; 終了）。</source>
-        <translation>"fitted" of "music" must be a list of slot ranges [first, last] (0 to %1, first &lt; last).</translation>
+        <translation>&quot;fitted&quot; of &quot;music&quot; must be a list of slot ranges [first, last] (0 to %1, first &lt; last).</translation>
     </message>
     <message>
         <source>&quot;curves&quot; がカーブの並びではないため、カーブをすべて読み飛ばしました。</source>
-        <translation>"curves" is not a list of curves, so all curves were left out.</translation>
+        <translation>&quot;curves&quot; is not a list of curves, so all curves were left out.</translation>
     </message>
     <message>
         <source>&quot;curves&quot; の %1 番目は {&quot;slot&quot;: 番号, &quot;curve&quot;: カーブ} ではないため読み飛ばしました。</source>
-        <translation>Entry %1 of "curves" was left out: it is not {"slot": number, "curve": curve}.</translation>
+        <translation>Entry %1 of &quot;curves&quot; was left out: it is not {&quot;slot&quot;: number, &quot;curve&quot;: curve}.</translation>
     </message>
     <message>
         <source>&quot;curves&quot; の %1 番目の &quot;slot&quot; が整数ではないため読み飛ばしました。</source>
-        <translation>Entry %1 of "curves" was left out: its "slot" is not a whole number.</translation>
+        <translation>Entry %1 of &quot;curves&quot; was left out: its &quot;slot&quot; is not a whole number.</translation>
     </message>
     <message>
         <source>&quot;curves&quot; の %1 番目のスロット %2 は 0 から %3 までにないため読み飛ばしました。</source>
-        <translation>Entry %1 of "curves" was left out: its slot %2 is not from 0 to %3.</translation>
+        <translation>Entry %1 of &quot;curves&quot; was left out: its slot %2 is not from 0 to %3.</translation>
     </message>
     <message>
         <source>スロット %1 のカーブが文字列ではないため読み飛ばしました。</source>
@@ -154,11 +154,11 @@
     </message>
     <message>
         <source>振り付けの設定ファイルではありません（&quot;format&quot; が &quot;%1&quot; ではありません）。</source>
-        <translation>It is not the settings file of a choreography ("format" is not "%1").</translation>
+        <translation>It is not the settings file of a choreography (&quot;format&quot; is not &quot;%1&quot;).</translation>
     </message>
     <message>
         <source>&quot;version&quot; がないか、数ではありません。</source>
-        <translation>"version" is missing or not a number.</translation>
+        <translation>&quot;version&quot; is missing or not a number.</translation>
     </message>
     <message>
         <source>新しい Kavelin で保存されたファイルです（版 %1、この Kavelin が読めるのは版 %2 まで）。Kavelin を新しくしてください。</source>
@@ -166,27 +166,27 @@
     </message>
     <message>
         <source>&quot;version&quot; が正しくありません（%1）。</source>
-        <translation>"version" is wrong (%1).</translation>
+        <translation>&quot;version&quot; is wrong (%1).</translation>
     </message>
     <message>
         <source>&quot;music&quot; はオブジェクトです。</source>
-        <translation>"music" must be an object.</translation>
+        <translation>&quot;music&quot; must be an object.</translation>
     </message>
     <message>
         <source>&quot;music&quot; の &quot;path&quot; は曲のファイル名（空でない文字列）です。</source>
-        <translation>"path" of "music" must be the song's file name (a string that is not empty).</translation>
+        <translation>&quot;path&quot; of &quot;music&quot; must be the song&apos;s file name (a string that is not empty).</translation>
     </message>
     <message>
         <source>&quot;music&quot; の &quot;muted&quot; は true か false です。</source>
-        <translation>"muted" of "music" must be true or false.</translation>
+        <translation>&quot;muted&quot; of &quot;music&quot; must be true or false.</translation>
     </message>
     <message>
         <source>&quot;music&quot; の &quot;bpm&quot; は %1 から %2 までです（%3）。</source>
-        <translation>"bpm" of "music" must be from %1 to %2 (%3).</translation>
+        <translation>&quot;bpm&quot; of &quot;music&quot; must be from %1 to %2 (%3).</translation>
     </message>
     <message>
         <source>&quot;mod&quot; は {&quot;bytes&quot;: バイト数, &quot;fnv1a64&quot;: 16 桁の 16 進数} です。</source>
-        <translation>"mod" must be {"bytes": size in bytes, "fnv1a64": 16 hexadecimal digits}.</translation>
+        <translation>&quot;mod&quot; must be {&quot;bytes&quot;: size in bytes, &quot;fnv1a64&quot;: 16 hexadecimal digits}.</translation>
     </message>
     <message>
         <source>メモリが足りないため読み込めません。</source>
@@ -824,14 +824,14 @@ slot</translation>
     </message>
     <message>
         <source>Z、X、Y の順に、親の軸のまわりに回転します（単位は度）</source>
-        <translation>Turns about the parent's axes in the order Z, X, Y (in degrees)</translation>
+        <translation>Turns about the parent&apos;s axes in the order Z, X, Y (in degrees)</translation>
     </message>
 </context>
 <context>
     <name>TimingCurve</name>
     <message>
         <source>カーブ「%1」は分かりません（linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2 のいずれかです）</source>
-        <translation>Unknown curve "%1" (it is one of linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2)</translation>
+        <translation>Unknown curve &quot;%1&quot; (it is one of linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2)</translation>
     </message>
     <message>
         <source>ベジェカーブには数が4つ要ります（bezier:X1,Y1,X2,Y2）</source>
@@ -839,7 +839,7 @@ slot</translation>
     </message>
     <message>
         <source>ベジェカーブの値「%1」は数ではありません</source>
-        <translation>The Bézier value "%1" is not a number</translation>
+        <translation>The Bézier value &quot;%1&quot; is not a number</translation>
     </message>
     <message>
         <source>ベジェカーブのハンドルの x は 0 から 1 までです</source>
