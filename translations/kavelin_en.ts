@@ -1931,4 +1931,324 @@ Z[%3]
         <translation>Cannot read the frame back.</translation>
     </message>
 </context>
+<context>
+    <name>BeatFit</name>
+    <message>
+        <source>テンポは %1 から %2 BPM までです（指定: %3）。</source>
+        <translation>The tempo must be from %1 to %2 BPM (given: %3).</translation>
+    </message>
+    <message>
+        <source>最初の拍の時刻は ±%1 秒までの数です（指定: %2）。</source>
+        <translation>The time of the first beat must be a number within ±%1 seconds (given: %2).</translation>
+    </message>
+    <message>
+        <source>曲のずれは ±%1 秒までの数です（指定: %2）。</source>
+        <translation>The song offset must be a number within ±%1 seconds (given: %2).</translation>
+    </message>
+    <message>
+        <source>合わせるスロットの範囲がありません（%1 から %2）。始めは 0 以上、終わりは始めより後で %3 までです。</source>
+        <translation>No slots to fit (%1 to %2). The first slot is 0 or more, the last one comes after it and is %3 at most.</translation>
+    </message>
+    <message>
+        <source>拍数は 1 つか、区間ごとに 1 つずつ（%1 個）です（指定: %2 個）。</source>
+        <translation>Give one beat count, or one for each segment (%1) (given: %2).</translation>
+    </message>
+    <message>
+        <source>スロット %1 までの区間の拍数は 0 より大きい数です（指定: %2）。</source>
+        <translation>The beats of the segment to slot %1 must be more than 0 (given: %2).</translation>
+    </message>
+    <message>
+        <source>スロット %1 の速度（%2）では区間が終わらないか長すぎるため、スロット %3 の時刻が決まりません。</source>
+        <translation>With the speed of slot %1 (%2) its segment never ends or is too long, so the time of slot %3 cannot be found.</translation>
+    </message>
+    <message>
+        <source>スロット %1 までの区間は 1 ステップより短くなります（拍 %2 にはスロット %3 の時点で着いています）。拍数を増やすか、範囲の始めを変えてください。</source>
+        <translation>The segment to slot %1 would be shorter than 1 step (beat %2 is already reached at slot %3). Give more beats or change the first slot of the range.</translation>
+    </message>
+    <message>
+        <source>スロット %1 までの区間が長すぎます（%2 ステップ、合わせられるのは %3 ステップ（%4 秒）まで）。</source>
+        <translation>The segment to slot %1 is too long (%2 steps; at most %3 steps (%4 seconds) can be fitted).</translation>
+    </message>
+    <message>
+        <source>スロット %1 までの区間を %2 ステップにする速度がありません。</source>
+        <translation>No speed makes the segment to slot %1 last %2 steps.</translation>
+    </message>
+</context>
+<context>
+    <name>BeatGrid</name>
+    <message>
+        <source>テンポは 20 から 400 BPM までです（指定: %1）。</source>
+        <translation>The tempo must be from 20 to 400 BPM (given: %1).</translation>
+    </message>
+    <message>
+        <source>テンポを決めるには 2 回以上たたいてください。</source>
+        <translation>Tap at least twice to set the tempo.</translation>
+    </message>
+    <message>
+        <source>たたいた時刻がすべて同じで、テンポが決まりません。</source>
+        <translation>All taps came at the same time, so there is no tempo.</translation>
+    </message>
+    <message>
+        <source>たたいた間隔がそろっていないか、テンポが 20 から 400 BPM の外です。</source>
+        <translation>The taps are not evenly spaced, or the tempo is outside 20 to 400 BPM.</translation>
+    </message>
+</context>
+<context>
+    <name>Beats</name>
+    <message>
+        <source>曲に一定の拍が見つかりません。</source>
+        <translation>The song has no steady beat.</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため、拍を調べられません。</source>
+        <translation>Not enough memory to find the beats.</translation>
+    </message>
+    <message>
+        <source>拍の解析を取り消しました。</source>
+        <translation>The beat analysis was cancelled.</translation>
+    </message>
+</context>
+<context>
+    <name>Companion</name>
+    <message>
+        <source>数が大きすぎます（%1）。</source>
+        <translation>A number is too large (%1).</translation>
+    </message>
+    <message>
+        <source>JSON として読めません（%1 バイト目）。</source>
+        <translation>It cannot be read as JSON (at byte %1).</translation>
+    </message>
+    <message>
+        <source>入れ子が深すぎます（%1 段まで）。</source>
+        <translation>It is nested too deeply (%1 levels at most).</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;%1&quot; は数です。</source>
+        <translation>&quot;%1&quot; of &quot;music&quot; must be a number.</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;%1&quot; が大きすぎます。</source>
+        <translation>&quot;%1&quot; of &quot;music&quot; is too large.</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;%1&quot; は ±%2 秒までです（%3）。</source>
+        <translation>&quot;%1&quot; of &quot;music&quot; must be within ±%2 seconds (%3).</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;fitted&quot; はスロットの範囲 [開始, 終了] の並びです（0 から %1 まで、開始 &lt; 終了）。</source>
+        <translation>&quot;fitted&quot; of &quot;music&quot; must be a list of slot ranges [first, last] (0 to %1, first &lt; last).</translation>
+    </message>
+    <message>
+        <source>&quot;curves&quot; がカーブの並びではないため、カーブをすべて読み飛ばしました。</source>
+        <translation>&quot;curves&quot; is not a list of curves, so all curves were left out.</translation>
+    </message>
+    <message>
+        <source>&quot;curves&quot; の %1 番目は {&quot;slot&quot;: 番号, &quot;curve&quot;: カーブ} ではないため読み飛ばしました。</source>
+        <translation>Entry %1 of &quot;curves&quot; was left out: it is not {&quot;slot&quot;: number, &quot;curve&quot;: curve}.</translation>
+    </message>
+    <message>
+        <source>&quot;curves&quot; の %1 番目の &quot;slot&quot; が整数ではないため読み飛ばしました。</source>
+        <translation>Entry %1 of &quot;curves&quot; was left out: its &quot;slot&quot; is not a whole number.</translation>
+    </message>
+    <message>
+        <source>&quot;curves&quot; の %1 番目のスロット %2 は 0 から %3 までにないため読み飛ばしました。</source>
+        <translation>Entry %1 of &quot;curves&quot; was left out: its slot %2 is not from 0 to %3.</translation>
+    </message>
+    <message>
+        <source>スロット %1 のカーブが文字列ではないため読み飛ばしました。</source>
+        <translation>The curve of slot %1 was left out: it is not a string.</translation>
+    </message>
+    <message>
+        <source>スロット %1 のカーブが二度書かれているため、後のものを読み飛ばしました。</source>
+        <translation>The curve of slot %1 is given twice; the later one was left out.</translation>
+    </message>
+    <message>
+        <source>スロット %1 のカーブを読み飛ばしました: %2</source>
+        <translation>The curve of slot %1 was left out: %2</translation>
+    </message>
+    <message>
+        <source>ほかに %1 件のカーブを読み飛ばしました。</source>
+        <translation>%1 more curves were left out.</translation>
+    </message>
+    <message>
+        <source>ファイルが大きすぎます（%1 バイト、上限は %2 MB）。</source>
+        <translation>The file is too large (%1 bytes, the limit is %2 MB).</translation>
+    </message>
+    <message>
+        <source>JSON として読めません。</source>
+        <translation>It cannot be read as JSON.</translation>
+    </message>
+    <message>
+        <source>振り付けの設定ファイルではありません（JSON のオブジェクトではありません）。</source>
+        <translation>It is not the settings file of a choreography (it is not a JSON object).</translation>
+    </message>
+    <message>
+        <source>振り付けの設定ファイルではありません（&quot;format&quot; が &quot;%1&quot; ではありません）。</source>
+        <translation>It is not the settings file of a choreography (&quot;format&quot; is not &quot;%1&quot;).</translation>
+    </message>
+    <message>
+        <source>&quot;version&quot; がないか、数ではありません。</source>
+        <translation>&quot;version&quot; is missing or not a number.</translation>
+    </message>
+    <message>
+        <source>新しい Kavelin で保存されたファイルです（版 %1、この Kavelin が読めるのは版 %2 まで）。Kavelin を新しくしてください。</source>
+        <translation>The file was saved by a newer Kavelin (version %1; this Kavelin reads up to version %2). Please update Kavelin.</translation>
+    </message>
+    <message>
+        <source>&quot;version&quot; が正しくありません（%1）。</source>
+        <translation>&quot;version&quot; is wrong (%1).</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; はオブジェクトです。</source>
+        <translation>&quot;music&quot; must be an object.</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;path&quot; は曲のファイル名（空でない文字列）です。</source>
+        <translation>&quot;path&quot; of &quot;music&quot; must be the song&apos;s file name (a string that is not empty).</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;muted&quot; は true か false です。</source>
+        <translation>&quot;muted&quot; of &quot;music&quot; must be true or false.</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;bpm&quot; は %1 から %2 までです（%3）。</source>
+        <translation>&quot;bpm&quot; of &quot;music&quot; must be from %1 to %2 (%3).</translation>
+    </message>
+    <message>
+        <source>&quot;mod&quot; は {&quot;bytes&quot;: バイト数, &quot;fnv1a64&quot;: 16 桁の 16 進数} です。</source>
+        <translation>&quot;mod&quot; must be {&quot;bytes&quot;: size in bytes, &quot;fnv1a64&quot;: 16 hexadecimal digits}.</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため読み込めません。</source>
+        <translation>Not enough memory to read it.</translation>
+    </message>
+</context>
+<context>
+    <name>Decode</name>
+    <message>
+        <source>曲を読むには ffmpeg が要ります。パッケージ ffmpeg を入れてください (sudo apt-get install ffmpeg)。</source>
+        <translation>Reading a song needs ffmpeg. Please install the package ffmpeg (sudo apt-get install ffmpeg).</translation>
+    </message>
+    <message>
+        <source>曲のファイルとして読めません（形式が分からないか、壊れています）。</source>
+        <translation>It cannot be read as a song (unknown format, or damaged).</translation>
+    </message>
+    <message>
+        <source>音声が入っていないため、曲として読めません。</source>
+        <translation>It has no sound track, so it cannot be read as a song.</translation>
+    </message>
+    <message>
+        <source>曲が途中で壊れているか切れているため、読めません。</source>
+        <translation>The song is damaged or cut short, so it cannot be read.</translation>
+    </message>
+    <message>
+        <source>1 時間を超える曲は読めません。</source>
+        <translation>Songs longer than 1 hour cannot be read.</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため、曲を読めません。</source>
+        <translation>Not enough memory to read the song.</translation>
+    </message>
+    <message>
+        <source>曲の読み込みを取り消しました。</source>
+        <translation>Reading the song was cancelled.</translation>
+    </message>
+    <message>
+        <source>曲に音が入っていません。</source>
+        <translation>The song has no sound.</translation>
+    </message>
+    <message>
+        <source>ファイルが見つかりません。</source>
+        <translation>The file does not exist.</translation>
+    </message>
+    <message>
+        <source>ファイルを読む権限がありません。</source>
+        <translation>No permission to read the file.</translation>
+    </message>
+    <message>
+        <source>ファイルを開けません。</source>
+        <translation>The file cannot be opened.</translation>
+    </message>
+    <message>
+        <source>通常のファイルではないため、曲として読めません。</source>
+        <translation>It is not a regular file, so it cannot be read as a song.</translation>
+    </message>
+</context>
+<context>
+    <name>ModFile</name>
+    <message>
+        <source>ファイルが途中で終わっています。</source>
+        <translation>The file ends too early.</translation>
+    </message>
+    <message>
+        <source>部品の数（%1）が正しくありません。</source>
+        <translation>The number of parts (%1) is wrong.</translation>
+    </message>
+    <message>
+        <source>ファイルが途中で終わっています（部品%1個には%2バイトが必要ですが、%3バイトしかありません）。</source>
+        <translation>The file ends too early (%1 parts need %2 bytes, but it has only %3 bytes).</translation>
+    </message>
+    <message>
+        <source>部品が多すぎます（%1個、読み込めるのは%2個まで）。</source>
+        <translation>Too many parts (%1; at most %2 can be read).</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため読み込めません。</source>
+        <translation>Not enough memory to read it.</translation>
+    </message>
+    <message>
+        <source>最初の部品に親か次の兄弟が記録されています。</source>
+        <translation>The first part is recorded with a parent or a next sibling.</translation>
+    </message>
+    <message>
+        <source>%1番目の部品に親が記録されていません。</source>
+        <translation>Part %1 is recorded without a parent.</translation>
+    </message>
+    <message>
+        <source>部品のつながりが%1個の部品しか示していませんが、部品の数は%2です。</source>
+        <translation>The links between the parts reach only %1 parts, but there are %2 parts.</translation>
+    </message>
+    <message>
+        <source>部品のつながりが部品の数（%1）より多くの部品を示しています。</source>
+        <translation>The links between the parts reach more parts than there are (%1).</translation>
+    </message>
+    <message>
+        <source>部品が多すぎます（%1個、保存して開けるのは%2個まで）。</source>
+        <translation>Too many parts (%1; at most %2 can be saved and opened again).</translation>
+    </message>
+</context>
+<context>
+    <name>PoseTools</name>
+    <message>
+        <source>左右の組は名前で決まります: 「右」と「左」、r_ と l_、R と L、Right と Left（前または後ろ、大文字小文字を問わず）。R・L・Right・Left は _ . - 空白か大文字で名前の残りと区切ってください（例: R_Arm、RArm、ArmL、Arm.L）。</source>
+        <translation>Left and right parts are paired by their names: 右 and 左, r_ and l_, R and L, Right and Left (at the start or the end, in any case). Separate R, L, Right and Left from the rest of the name with _ . - a space or a capital letter (for example R_Arm, RArm, ArmL, Arm.L).</translation>
+    </message>
+    <message>
+        <source>Z、X、Y の順に、親の軸のまわりに回転します（単位は度）</source>
+        <translation>Turns about the parent&apos;s axes in the order Z, X, Y (in degrees)</translation>
+    </message>
+</context>
+<context>
+    <name>TimingCurve</name>
+    <message>
+        <source>カーブ「%1」は分かりません（linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2 のいずれかです）</source>
+        <translation>Unknown curve &quot;%1&quot; (it is one of linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2)</translation>
+    </message>
+    <message>
+        <source>ベジェカーブには数が4つ要ります（bezier:X1,Y1,X2,Y2）</source>
+        <translation>A Bézier curve needs 4 numbers (bezier:X1,Y1,X2,Y2)</translation>
+    </message>
+    <message>
+        <source>ベジェカーブの値「%1」は数ではありません</source>
+        <translation>The Bézier value &quot;%1&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>ベジェカーブのハンドルの x は 0 から 1 までです</source>
+        <translation>The x of a Bézier handle must be from 0 to 1</translation>
+    </message>
+    <message>
+        <source>ベジェカーブのハンドルの y が大きすぎます（±10 まで）</source>
+        <translation>The y of a Bézier handle is too large (±10 at most)</translation>
+    </message>
+</context>
 </TS>

@@ -111,7 +111,7 @@ MainWindow::MainWindow() {
         SetCurrentPoseValues(values);
     };
     values_ = CreatePoseValues(client, IDC_POSE_VALUES, 0, kViewHeight, kViewWidth, 1, typed,
-                               QString::fromUtf8(kAngleOrderText));
+                               QCoreApplication::translate("PoseTools", kAngleOrderText));
     // The window grows to hold the timeline and the pose values under the view.
     const int clientHeight = kClientHeight + TimelineHeight(timeline_) + PoseValuesHeight(values_);
     client->installEventFilter(this);

@@ -7,6 +7,8 @@
 #include <new>
 #include <nlohmann/json.hpp>
 
+#include "platform/os/tr_text.h"
+
 const char kCompanionFormat[] = "kavelin-dance";
 const char kCompanionExtension[] = ".dance";
 
@@ -28,7 +30,7 @@ public:
     bool number_unsigned(number_unsigned_t) override { return true; }
     bool number_float(number_float_t v, const string_t& text) override {
         if (std::isfinite(v)) return true;
-        error = "数が大きすぎます（" + text.substr(0, 40) + "）。";
+        error = FillArgs(KavTr("Companion", "数が大きすぎます（%1）。"), {text.substr(0, 40)});
         return false;
     }
     bool string(string_t&) override { return true; }
@@ -41,16 +43,18 @@ public:
     bool parse_error(std::size_t position, const std::string& token,
                      const nlohmann::detail::exception& ex) override {
         if (ex.id == 406)  // a number beyond the doubles
-            error = "数が大きすぎます（" + token.substr(0, 40) + "）。";
+            error = FillArgs(KavTr("Companion", "数が大きすぎます（%1）。"), {token.substr(0, 40)});
         else
-            error = "JSON として読めません（" + std::to_string(position) + " バイト目）。";
+            error = FillArgs(KavTr("Companion", "JSON として読めません（%1 バイト目）。"),
+                             {std::to_string(position)});
         return false;
     }
 
 private:
     bool Deeper() {
         if (++depth_ <= kCompanionMaxDepth) return true;
-        error = "入れ子が深すぎます（" + std::to_string(kCompanionMaxDepth) + " 段まで）。";
+        error = FillArgs(KavTr("Companion", "入れ子が深すぎます（%1 段まで）。"),
+                         {std::to_string(kCompanionMaxDepth)});
         return false;
     }
     int depth_ = 0;
@@ -71,18 +75,19 @@ std::string Num(double v) {
 bool MusicNumber(const Json& music, const char* key, double* out, std::string* error) {
     const auto it = music.find(key);
     if (it == music.end()) return true;
-    if (!it->is_number()) return Refuse(error, std::string("\"music\" の \"") + key + "\" は数です。");
+    if (!it->is_number())
+        return Refuse(error, FillArgs(KavTr("Companion", "\"music\" の \"%1\" は数です。"), {key}));
     *out = it->get<double>();
     if (!std::isfinite(*out))
-        return Refuse(error, std::string("\"music\" の \"") + key + "\" が大きすぎます。");
+        return Refuse(error, FillArgs(KavTr("Companion", "\"music\" の \"%1\" が大きすぎます。"), {key}));
     return true;
 }
 
 bool Seconds(const Json& music, const char* key, double* out, std::string* error) {
     if (!MusicNumber(music, key, out, error)) return false;
     if (std::fabs(*out) <= kCompanionMaxSeconds) return true;
-    return Refuse(error, std::string("\"music\" の \"") + key + "\" は ±" + Num(kCompanionMaxSeconds) +
-                             " 秒までです（" + Num(*out) + "）。");
+    return Refuse(error, FillArgs(KavTr("Companion", "\"music\" の \"%1\" は ±%2 秒までです（%3）。"),
+                                  {key, Num(kCompanionMaxSeconds), Num(*out)}));
 }
 
 // The members of `object` not named in `known`, as a JSON object's text, or
@@ -115,8 +120,10 @@ const char* const kMusicKeys[] = {"path", "offset", "volume", "muted", "bpm", "f
 bool Fitted(const Json& music, std::vector<std::pair<int, int>>* out, std::string* error) {
     const auto it = music.find("fitted");
     if (it == music.end()) return true;
-    const std::string wrong = "\"music\" の \"fitted\" はスロットの範囲 [開始, 終了] の並びです（0 から " +
-                              std::to_string(kCompanionSlots - 1) + " まで、開始 < 終了）。";
+    const std::string wrong = FillArgs(KavTr("Companion",
+                                             "\"music\" の \"fitted\" はスロットの範囲 [開始, 終了] "
+                                             "の並びです（0 から %1 まで、開始 < 終了）。"),
+                                       {std::to_string(kCompanionSlots - 1)});
     if (!it->is_array()) return Refuse(error, wrong);
     std::vector<std::pair<int, int>> ranges;
     ranges.reserve(it->size());
@@ -140,94 +147,114 @@ void Curves(const Json& curves, Companion* c) {
         if (++dropped <= kCompanionMaxLeftOut) c->leftOut.push_back(std::move(why));
     };
     if (!curves.is_array()) {
-        leave("\"curves\" がカーブの並びではないため、カーブをすべて読み飛ばしました。");
+        leave(KavTr("Companion", "\"curves\" がカーブの並びではないため、カーブをすべて読み飛ばしました。"));
         return;
     }
     bool seen[kCompanionSlots] = {};
     size_t index = 0;
     for (const Json& entry : curves) {
         ++index;
-        const std::string which = "\"curves\" の " + std::to_string(index) + " 番目";
+        const std::string which = std::to_string(index);
         if (!entry.is_object()) {
-            leave(which + "は {\"slot\": 番号, \"curve\": カーブ} ではないため読み飛ばしました。");
+            leave(FillArgs(KavTr("Companion",
+                                 "\"curves\" の %1 番目は {\"slot\": 番号, \"curve\": カーブ} "
+                                 "ではないため読み飛ばしました。"),
+                           {which}));
             continue;
         }
         const auto slot = entry.find("slot");
         if (slot == entry.end() || !slot->is_number_integer()) {
-            leave(which + "の \"slot\" が整数ではないため読み飛ばしました。");
+            leave(FillArgs(
+                KavTr("Companion", "\"curves\" の %1 番目の \"slot\" が整数ではないため読み飛ばしました。"),
+                {which}));
             continue;
         }
         // Signed and unsigned apart, so that neither end wraps round.
         const bool inside = slot->is_number_unsigned() ? slot->get<uint64_t>() < uint64_t(kCompanionSlots)
                                                        : slot->get<int64_t>() >= 0;
         if (!inside) {
-            leave(which + "のスロット " + slot->dump() + " は 0 から " + std::to_string(kCompanionSlots - 1) +
-                  " までにないため読み飛ばしました。");
+            leave(FillArgs(
+                KavTr("Companion",
+                      "\"curves\" の %1 番目のスロット %2 は 0 から %3 までにないため読み飛ばしました。"),
+                {which, slot->dump(), std::to_string(kCompanionSlots - 1)}));
             continue;
         }
         const int n = slot->get<int>();
-        const std::string at = "スロット " + std::to_string(n) + " のカーブ";
+        const std::string at = std::to_string(n);
         const auto curve = entry.find("curve");
         if (curve == entry.end() || !curve->is_string()) {
-            leave(at + "が文字列ではないため読み飛ばしました。");
+            leave(FillArgs(KavTr("Companion", "スロット %1 のカーブが文字列ではないため読み飛ばしました。"),
+                           {at}));
             continue;
         }
         if (seen[n]) {
-            leave(at + "が二度書かれているため、後のものを読み飛ばしました。");
+            leave(FillArgs(KavTr("Companion",
+                                 "スロット %1 のカーブが二度書かれているため、後のものを読み飛ばしました。"),
+                           {at}));
             continue;
         }
         TimingCurve parsed;
         std::string why;
         if (!ParseCurveText(curve->get_ref<const std::string&>(), &parsed, &why)) {
-            leave(at + "を読み飛ばしました: " + why);
+            leave(FillArgs(KavTr("Companion", "スロット %1 のカーブを読み飛ばしました: %2"), {at, why}));
             continue;
         }
         seen[n] = true;
         if (!parsed.IsLinear()) c->curves.push_back({n, parsed});
     }
     if (dropped > kCompanionMaxLeftOut)
-        c->leftOut.push_back("ほかに " + std::to_string(dropped - kCompanionMaxLeftOut) +
-                             " 件のカーブを読み飛ばしました。");
+        c->leftOut.push_back(FillArgs(KavTr("Companion", "ほかに %1 件のカーブを読み飛ばしました。"),
+                                      {std::to_string(dropped - kCompanionMaxLeftOut)}));
     std::sort(c->curves.begin(), c->curves.end(),
               [](const CompanionCurve& a, const CompanionCurve& b) { return a.slot < b.slot; });
 }
 
 bool Read(std::string_view bytes, Companion* out, std::string* error) {
     if (bytes.size() > kCompanionMaxBytes)
-        return Refuse(error, "ファイルが大きすぎます（" + std::to_string(bytes.size()) + " バイト、上限は " +
-                                 std::to_string(kCompanionMaxBytes >> 20) + " MB）。");
+        return Refuse(error,
+                      FillArgs(KavTr("Companion", "ファイルが大きすぎます（%1 バイト、上限は %2 MB）。"),
+                               {std::to_string(bytes.size()), std::to_string(kCompanionMaxBytes >> 20)}));
     Checker checker;
     if (!Json::sax_parse(bytes.begin(), bytes.end(), &checker)) {
-        return Refuse(error, checker.error.empty() ? "JSON として読めません。" : checker.error);
+        return Refuse(error,
+                      checker.error.empty() ? KavTr("Companion", "JSON として読めません。") : checker.error);
     }
     const Json doc = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (!doc.is_object())
-        return Refuse(error, "振り付けの設定ファイルではありません（JSON のオブジェクトではありません）。");
+        return Refuse(error,
+                      KavTr("Companion",
+                            "振り付けの設定ファイルではありません（JSON のオブジェクトではありません）。"));
     const auto format = doc.find("format");
     if (format == doc.end() || !format->is_string() || *format != kCompanionFormat)
-        return Refuse(error, std::string("振り付けの設定ファイルではありません（\"format\" が \"") +
-                                 kCompanionFormat + "\" ではありません）。");
+        return Refuse(
+            error,
+            FillArgs(KavTr("Companion",
+                           "振り付けの設定ファイルではありません（\"format\" が \"%1\" ではありません）。"),
+                     {kCompanionFormat}));
     const auto version = doc.find("version");
     if (version == doc.end() || !version->is_number())
-        return Refuse(error, "\"version\" がないか、数ではありません。");
+        return Refuse(error, KavTr("Companion", "\"version\" がないか、数ではありません。"));
     const double v = version->get<double>();
     if (v > kCompanionVersion)
-        return Refuse(error, "新しい Kavelin で保存されたファイルです（版 " + Num(v) +
-                                 "、この Kavelin が読めるのは版 " + std::to_string(kCompanionVersion) +
-                                 " まで）。Kavelin を新しくしてください。");
+        return Refuse(error, FillArgs(KavTr("Companion",
+                                            "新しい Kavelin で保存されたファイルです（版 %1、この Kavelin "
+                                            "が読めるのは版 %2 まで）。Kavelin を新しくしてください。"),
+                                      {Num(v), std::to_string(kCompanionVersion)}));
     if (v != std::floor(v) || v < 1)
-        return Refuse(error, "\"version\" が正しくありません（" + Num(v) + "）。");
+        return Refuse(error,
+                      FillArgs(KavTr("Companion", "\"version\" が正しくありません（%1）。"), {Num(v)}));
 
     Companion c;
     c.unknown = Unknown(doc, kTopKeys);
     const auto music = doc.find("music");
     if (music != doc.end()) {
-        if (!music->is_object()) return Refuse(error, "\"music\" はオブジェクトです。");
+        if (!music->is_object()) return Refuse(error, KavTr("Companion", "\"music\" はオブジェクトです。"));
         CompanionMusic m;
         const auto path = music->find("path");
         if (path == music->end() || !path->is_string() || path->get_ref<const std::string&>().empty() ||
             path->get_ref<const std::string&>().find('\0') != std::string::npos)
-            return Refuse(error, "\"music\" の \"path\" は曲のファイル名（空でない文字列）です。");
+            return Refuse(
+                error, KavTr("Companion", "\"music\" の \"path\" は曲のファイル名（空でない文字列）です。"));
         m.path = path->get<std::string>();
         if (!Seconds(*music, "offset", &m.offset, error) ||
             !MusicNumber(*music, "volume", &m.volume, error) ||
@@ -237,15 +264,17 @@ bool Read(std::string_view bytes, Companion* out, std::string* error) {
         if (!Fitted(*music, &m.fitted, error)) return false;
         const auto muted = music->find("muted");
         if (muted != music->end()) {
-            if (!muted->is_boolean()) return Refuse(error, "\"music\" の \"muted\" は true か false です。");
+            if (!muted->is_boolean())
+                return Refuse(error, KavTr("Companion", "\"music\" の \"muted\" は true か false です。"));
             m.muted = muted->get<bool>();
         }
         if (music->contains("bpm")) {
             double bpm = 0;
             if (!MusicNumber(*music, "bpm", &bpm, error)) return false;
             if (!(bpm >= kCompanionMinBpm && bpm <= kCompanionMaxBpm))
-                return Refuse(error, "\"music\" の \"bpm\" は " + Num(kCompanionMinBpm) + " から " +
-                                         Num(kCompanionMaxBpm) + " までです（" + Num(bpm) + "）。");
+                return Refuse(
+                    error, FillArgs(KavTr("Companion", "\"music\" の \"bpm\" は %1 から %2 までです（%3）。"),
+                                    {Num(kCompanionMinBpm), Num(kCompanionMaxBpm), Num(bpm)}));
             m.bpm = bpm;
         }
         m.unknown = Unknown(*music, kMusicKeys);
@@ -254,7 +283,8 @@ bool Read(std::string_view bytes, Companion* out, std::string* error) {
     if (const auto curves = doc.find("curves"); curves != doc.end()) Curves(*curves, &c);
     const auto mod = doc.find("mod");
     if (mod != doc.end()) {
-        const std::string wrong = "\"mod\" は {\"bytes\": バイト数, \"fnv1a64\": 16 桁の 16 進数} です。";
+        const std::string wrong =
+            KavTr("Companion", "\"mod\" は {\"bytes\": バイト数, \"fnv1a64\": 16 桁の 16 進数} です。");
         if (!mod->is_object()) return Refuse(error, wrong);
         const auto bytes = mod->find("bytes");
         const auto hash = mod->find("fnv1a64");
@@ -323,10 +353,10 @@ bool ReadCompanion(std::string_view bytes, Companion* out, std::string* error) {
     try {
         return Read(bytes, out, error);
     } catch (const std::bad_alloc&) {
-        return Refuse(error, "メモリが足りないため読み込めません。");
+        return Refuse(error, KavTr("Companion", "メモリが足りないため読み込めません。"));
     } catch (const nlohmann::json::exception&) {
-        return Refuse(error,
-                      "JSON として読めません。");  // the checks above leave nothing for the library to refuse
+        // The checks above leave nothing for the library to refuse.
+        return Refuse(error, KavTr("Companion", "JSON として読めません。"));
     }
 }
 

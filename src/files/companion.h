@@ -37,8 +37,8 @@
 // slot outside 0..199 or given twice, a value of the wrong type) does not
 // make the file unreadable: the reader leaves that entry out and says why.
 //
-// Bytes to a struct and back: no I/O, no Qt. Reasons for a refusal are
-// Japanese, in UTF-8.
+// Bytes to a struct and back: no I/O, no Qt. Reasons for a refusal are in
+// the user's language (KavTr), in UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -107,7 +107,7 @@ struct Companion {
     std::optional<CompanionModCheck> mod;  // "mod": {"bytes": N, "fnv1a64": "16 hex digits"}
     std::string unknown;  // top-level keys this version does not read: a JSON object's text, or empty
     // Filled by the reader: why each entry of "curves" it left out was left
-    // out (Japanese, UTF-8); empty when it took them all. Not written.
+    // out (the user's language, UTF-8); empty when it took them all. Not written.
     std::vector<std::string> leftOut;
 };
 

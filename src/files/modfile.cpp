@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "platform/os/sjis_bytes.h"
+#include "platform/os/tr_text.h"
 
 static_assert(std::endian::native == std::endian::little, "the file's numbers are little-endian");
 
@@ -60,8 +61,6 @@ void FillPart(MOTIONOBJ* part, const unsigned char* rec) {
     ReadField(part->XName, rec + kRecXName);
 }
 
-const char kNoMemory[] = "メモリが足りないため読み込めません。";
-
 std::string Num(uint64_t v) { return std::to_string(v); }
 std::string Num(int64_t v) { return std::to_string(v); }
 
@@ -80,17 +79,20 @@ ModError ModCheckHeader(const unsigned char* head, size_t headSize, uint64_t fil
         return ModError::WrongHeader;
     }
     if (headSize < kModRecordsStart || fileSize < kModRecordsStart)
-        return damaged("ファイルが途中で終わっています。");
+        return damaged(KavTr("ModFile", "ファイルが途中で終わっています。"));
     const int32_t n = ReadInt(head + kModHeaderSize);
-    if (n < 1) return damaged("部品の数（" + Num(int64_t(n)) + "）が正しくありません。");
+    if (n < 1)
+        return damaged(FillArgs(KavTr("ModFile", "部品の数（%1）が正しくありません。"), {Num(int64_t(n))}));
     // Bounding N by the size first keeps a forged count from allocating anything.
     const uint64_t want = kModRecordsStart + uint64_t(kModRecordSize) * uint64_t(n);
     if (fileSize < want)
-        return damaged("ファイルが途中で終わっています（部品" + Num(int64_t(n)) + "個には" + Num(want) +
-                       "バイトが必要ですが、" + Num(fileSize) + "バイトしかありません）。");
+        return damaged(FillArgs(KavTr("ModFile",
+                                      "ファイルが途中で終わっています（部品%1個には%2バイトが必要ですが、"
+                                      "%3バイトしかありません）。"),
+                                {Num(int64_t(n)), Num(want), Num(fileSize)}));
     if (n > kModMaxParts)
-        return damaged("部品が多すぎます（" + Num(int64_t(n)) + "個、読み込めるのは" +
-                       Num(int64_t(kModMaxParts)) + "個まで）。");
+        return damaged(FillArgs(KavTr("ModFile", "部品が多すぎます（%1個、読み込めるのは%2個まで）。"),
+                                {Num(int64_t(n)), Num(int64_t(kModMaxParts))}));
     *needed = size_t(want);
     return ModError::None;
 }
@@ -141,7 +143,7 @@ ModError ModDecoder::Header(const unsigned char* head, size_t headSize, uint64_t
 void ModDecoder::NoMemory() noexcept {
     error_ = ModError::NoMemory;
     try {
-        reason_ = kNoMemory;
+        reason_ = KavTr("ModFile", "メモリが足りないため読み込めません。");
     } catch (const std::bad_alloc&) {
         reason_.clear();
     }
@@ -154,9 +156,10 @@ void ModDecoder::Record(const unsigned char* rec) {
     const int32_t i = done_;
     const Flags f = ReadFlags(rec);
     if (i == 0 && (f.parent || f.next))
-        return Refuse(ModError::Damaged, "最初の部品に親か次の兄弟が記録されています。");
+        return Refuse(ModError::Damaged, KavTr("ModFile", "最初の部品に親か次の兄弟が記録されています。"));
     if (i > 0 && !f.parent)
-        return Refuse(ModError::Damaged, Num(int64_t(i) + 1) + "番目の部品に親が記録されていません。");
+        return Refuse(ModError::Damaged, FillArgs(KavTr("ModFile", "%1番目の部品に親が記録されていません。"),
+                                                  {Num(int64_t(i) + 1)}));
     MOTIONOBJ* part;
     if (i == 0) {
         static_assert(std::is_trivially_copyable_v<MOTIONOBJ>);
@@ -187,9 +190,11 @@ void ModDecoder::Record(const unsigned char* rec) {
         while (!next) {
             if (open_.empty()) {
                 if (done_ != count_)
-                    return Refuse(ModError::Damaged, "部品のつながりが" + Num(int64_t(done_)) +
-                                                         "個の部品しか示していませんが、部品の数は" +
-                                                         Num(int64_t(count_)) + "です。");
+                    return Refuse(
+                        ModError::Damaged,
+                        FillArgs(KavTr("ModFile",
+                                       "部品のつながりが%1個の部品しか示していませんが、部品の数は%2です。"),
+                                 {Num(int64_t(done_)), Num(int64_t(count_))}));
                 complete_ = true;
                 return;
             }
@@ -199,7 +204,8 @@ void ModDecoder::Record(const unsigned char* rec) {
     }
     if (done_ == count_)
         Refuse(ModError::Damaged,
-               "部品のつながりが部品の数（" + Num(int64_t(count_)) + "）より多くの部品を示しています。");
+               FillArgs(KavTr("ModFile", "部品のつながりが部品の数（%1）より多くの部品を示しています。"),
+                        {Num(int64_t(count_))}));
 }
 
 ModError ModDecoder::Feed(const unsigned char* bytes, size_t size, std::string* reason) {
@@ -288,6 +294,6 @@ std::string ModEncode(const _MOTIONDATA* data, const MOTIONOBJ* root) {
 std::string ModSaveRefusal(const MOTIONOBJ* root) {
     const int64_t n = CountParts(root);
     if (n <= kModMaxParts) return {};
-    return "部品が多すぎます（" + Num(n) + "個、保存して開けるのは" + Num(int64_t(kModMaxParts)) +
-           "個まで）。";
+    return FillArgs(KavTr("ModFile", "部品が多すぎます（%1個、保存して開けるのは%2個まで）。"),
+                    {Num(n), Num(int64_t(kModMaxParts))});
 }

@@ -17,7 +17,7 @@
 // is refused before the body is read. Depth is not limited: every walk here
 // is a loop, so a chain as deep as there are parts loads and saves.
 //
-// Reasons for a refusal are Japanese, in UTF-8.
+// Reasons for a refusal are in the user's language (KavTr), in UTF-8.
 #pragma once
 
 #include <cstddef>

@@ -9,13 +9,16 @@
 
 #include "model/segment_curves.h"
 #include "platform/os/sjis_bytes.h"
+#include "platform/os/tr_text.h"
 
 const char kMirrorRuleText[] =
-    "左右の組は名前で決まります: 「右」と「左」、r_ と l_、R と L、Right と Left"
-    "（前または後ろ、大文字小文字を問わず）。R・L・Right・Left は _ . - 空白か大文字で"
-    "名前の残りと区切ってください（例: R_Arm、RArm、ArmL、Arm.L）。";
+    KAV_TR_NOOP("PoseTools",
+                "左右の組は名前で決まります: 「右」と「左」、r_ と l_、R と L、Right と Left"
+                "（前または後ろ、大文字小文字を問わず）。R・L・Right・Left は _ . - 空白か大文字で"
+                "名前の残りと区切ってください（例: R_Arm、RArm、ArmL、Arm.L）。");
 
-const char kAngleOrderText[] = "Z、X、Y の順に、親の軸のまわりに回転します（単位は度）";
+const char kAngleOrderText[] =
+    KAV_TR_NOOP("PoseTools", "Z、X、Y の順に、親の軸のまわりに回転します（単位は度）");
 
 namespace {
 

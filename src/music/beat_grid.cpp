@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/os/tr_text.h"
+
 double BeatGrid::NearestBeatIndex(double seconds) const {
     return std::round((seconds - firstBeat) / Period());
 }
@@ -17,7 +19,7 @@ bool CheckBpm(double bpm, std::string* why) {
     if (bpm >= kMinBpm && bpm <= kMaxBpm) return true;
     char given[64];
     std::snprintf(given, sizeof given, "%g", bpm);
-    *why = "テンポは 20 から 400 BPM までです（指定: " + std::string(given) + "）。";
+    *why = FillArgs(KavTr("BeatGrid", "テンポは 20 から 400 BPM までです（指定: %1）。"), {given});
     return false;
 }
 
@@ -118,7 +120,7 @@ bool TapTempo(const std::vector<double>& taps, BeatGrid* out, std::string* why) 
         if (std::isfinite(t)) sorted.push_back(t);
     std::sort(sorted.begin(), sorted.end());
     if (sorted.size() < 2) {
-        *why = "テンポを決めるには 2 回以上たたいてください。";
+        *why = KavTr("BeatGrid", "テンポを決めるには 2 回以上たたいてください。");
         return false;
     }
     // The typical gap between taps guesses the tempo.
@@ -126,14 +128,14 @@ bool TapTempo(const std::vector<double>& taps, BeatGrid* out, std::string* why) 
     for (size_t i = 1; i < sorted.size(); ++i)
         if (sorted[i] - sorted[i - 1] > 1e-3) gaps.push_back(sorted[i] - sorted[i - 1]);
     if (gaps.empty()) {
-        *why = "たたいた時刻がすべて同じで、テンポが決まりません。";
+        *why = KavTr("BeatGrid", "たたいた時刻がすべて同じで、テンポが決まりません。");
         return false;
     }
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
     const double guess = 60.0 / gaps[gaps.size() / 2];
     BeatGrid grid;
     if (!FitBeatGrid(sorted, guess, &grid)) {
-        *why = "たたいた間隔がそろっていないか、テンポが 20 から 400 BPM の外です。";
+        *why = KavTr("BeatGrid", "たたいた間隔がそろっていないか、テンポが 20 から 400 BPM の外です。");
         return false;
     }
     *out = grid;

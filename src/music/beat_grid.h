@@ -27,7 +27,7 @@ struct BeatGrid {
 BeatGrid DoubleTempo(const BeatGrid& grid);
 BeatGrid HalfTempo(const BeatGrid& grid);
 
-// True for a tempo the editor accepts; else false with a Japanese reason.
+// True for a tempo the editor accepts; else false with a reason.
 bool CheckBpm(double bpm, std::string* why);
 
 // The grid whose beats fit the times best (least squares), at a tempo near
@@ -39,5 +39,5 @@ bool FitBeatGrid(const std::vector<double>& times, double bpmGuess, BeatGrid* ou
 
 // Tap tempo: the grid that best fits taps on the beat (seconds of song, in
 // the order tapped). At least two taps; one tap far off the others' beat is
-// left out. False with a Japanese reason otherwise.
+// left out. False with a reason otherwise.
 bool TapTempo(const std::vector<double>& taps, BeatGrid* out, std::string* why);

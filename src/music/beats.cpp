@@ -12,6 +12,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/os/tr_text.h"
+
 namespace {
 
 constexpr double kAnalysisRate = 5512.5;
@@ -26,9 +28,12 @@ constexpr double kLowHz = 150;
 // How far before 0 a beat still counts as the song's start, in seconds.
 constexpr double kStartSlack = 0.01;
 
-const char kNoBeat[] = "曲に一定の拍が見つかりません。";
-const char kNoMemory[] = "メモリが足りないため、拍を調べられません。";
-const char kCancelled[] = "拍の解析を取り消しました。";
+const char kNoBeat[] = KAV_TR_NOOP("Beats", "曲に一定の拍が見つかりません。");
+const char kNoMemory[] = KAV_TR_NOOP("Beats", "メモリが足りないため、拍を調べられません。");
+const char kCancelled[] = KAV_TR_NOOP("Beats", "拍の解析を取り消しました。");
+
+// A reason above in the user's language.
+std::string Say(const char* reason) { return KavTr("Beats", reason); }
 
 struct TempoDeleter {
     void operator()(aubio_tempo_t* t) const { del_aubio_tempo(t); }
@@ -154,7 +159,7 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
                   const std::function<bool(double fraction)>& progress) {
     const size_t frames = song.Frames();
     if (frames == 0 || song.sampleRate <= 0 || song.channels <= 0) {
-        *error = kNoBeat;
+        *error = Say(kNoBeat);
         return false;
     }
     const size_t ch = size_t(song.channels);
@@ -168,7 +173,7 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
         new_aubio_tempo("default", kWindow, kHop, unsigned(std::lround(rate))));
     std::unique_ptr<fvec_t, FvecDeleter> in(new_fvec(kHop)), beat(new_fvec(1));
     if (!tempo || !in || !beat) {
-        *error = kNoMemory;
+        *error = Say(kNoMemory);
         return false;
     }
     std::vector<double> tracked;
@@ -190,16 +195,16 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
             onsets.Add(in->data, kHop);
             lows.Add(in->data, kHop);
             if (progress && h % tell == 0 && !progress(double(h) / double(hops))) {
-                *error = kCancelled;
+                *error = Say(kCancelled);
                 return false;
             }
         }
     } catch (const std::bad_alloc&) {
-        *error = kNoMemory;
+        *error = Say(kNoMemory);
         return false;
     }
     if (tracked.size() < 2) {
-        *error = kNoBeat;
+        *error = Say(kNoBeat);
         return false;
     }
     // The typical gap between tracked beats guesses the tempo for the fit.
@@ -208,7 +213,7 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
     BeatGrid grid;
     if (!(gaps[gaps.size() / 2] > 0) || !FitBeatGrid(tracked, 60.0 / gaps[gaps.size() / 2], &grid)) {
-        *error = kNoBeat;
+        *error = Say(kNoBeat);
         return false;
     }
     // Fitted to the attacks, folded, and fitted again to the attacks of the
@@ -229,7 +234,7 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
             result.beats.push_back(t);
         }
     } catch (const std::bad_alloc&) {
-        *error = kNoMemory;
+        *error = Say(kNoMemory);
         return false;
     }
     *out = std::move(result);

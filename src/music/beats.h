@@ -17,7 +17,7 @@ struct BeatAnalysis {
     BeatGrid Grid() const { return {bpm, firstBeat}; }
 };
 
-// Analyses `song`. False with a Japanese reason in *error when the song holds
+// Analyses `song`. False with a reason in *error when the song holds
 // no steady beat, or memory runs out; `progress` (may be empty) hears the
 // share done and cancels by returning false.
 bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,

@@ -22,6 +22,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/os/tr_text.h"
+
 extern char** environ;
 
 namespace {
@@ -39,15 +41,20 @@ constexpr double kProbeSeconds = 30.0;
 constexpr double kShortShare = 0.03;
 constexpr double kShortSlack = 0.25;
 
-const char kNoFfmpeg[] =
-    "曲を読むには ffmpeg が要ります。パッケージ ffmpeg を入れてください (sudo apt-get install ffmpeg)。";
-const char kUnreadable[] = "曲のファイルとして読めません（形式が分からないか、壊れています）。";
-const char kNoAudio[] = "音声が入っていないため、曲として読めません。";
-const char kDamaged[] = "曲が途中で壊れているか切れているため、読めません。";
-const char kTooLong[] = "1 時間を超える曲は読めません。";
-const char kNoMemory[] = "メモリが足りないため、曲を読めません。";
-const char kCancelled[] = "曲の読み込みを取り消しました。";
-const char kEmpty[] = "曲に音が入っていません。";
+const char kNoFfmpeg[] = KAV_TR_NOOP(
+    "Decode",
+    "曲を読むには ffmpeg が要ります。パッケージ ffmpeg を入れてください (sudo apt-get install ffmpeg)。");
+const char kUnreadable[] =
+    KAV_TR_NOOP("Decode", "曲のファイルとして読めません（形式が分からないか、壊れています）。");
+const char kNoAudio[] = KAV_TR_NOOP("Decode", "音声が入っていないため、曲として読めません。");
+const char kDamaged[] = KAV_TR_NOOP("Decode", "曲が途中で壊れているか切れているため、読めません。");
+const char kTooLong[] = KAV_TR_NOOP("Decode", "1 時間を超える曲は読めません。");
+const char kNoMemory[] = KAV_TR_NOOP("Decode", "メモリが足りないため、曲を読めません。");
+const char kCancelled[] = KAV_TR_NOOP("Decode", "曲の読み込みを取り消しました。");
+const char kEmpty[] = KAV_TR_NOOP("Decode", "曲に音が入っていません。");
+
+// A reason above in the user's language.
+std::string Say(const char* reason) { return KavTr("Decode", reason); }
 
 double Now() {
     timespec t{};
@@ -243,7 +250,7 @@ bool RunProbe(const std::string& ffprobe, const std::string& input, Probe* probe
     if (!child.Start(ffprobe, {"-v", "error", "-select_streams", "a:0", "-show_entries",
                                "stream=codec_type,sample_rate,channels,duration:format=duration", "-of",
                                "flat", input})) {
-        *error = kNoFfmpeg;
+        *error = Say(kNoFfmpeg);
         return false;
     }
     std::string text;
@@ -254,11 +261,11 @@ bool RunProbe(const std::string& ffprobe, const std::string& input, Probe* probe
         },
         [&] { return !progress || progress(0.0); }, Now() + kProbeSeconds);
     if (r == Child::Pumped::Cancelled) {
-        *error = kCancelled;
+        *error = Say(kCancelled);
         return false;
     }
     if (r != Child::Pumped::Finished || !child.ExitedCleanly()) {
-        *error = kUnreadable;
+        *error = Say(kUnreadable);
         return false;
     }
     probe->audio = FlatValue(text, "streams.stream.0.codec_type") == "audio";
@@ -267,15 +274,15 @@ bool RunProbe(const std::string& ffprobe, const std::string& input, Probe* probe
     probe->seconds = SecondsValue(FlatValue(text, "streams.stream.0.duration"));
     if (probe->seconds < 0) probe->seconds = SecondsValue(FlatValue(text, "format.duration"));
     if (!probe->audio) {
-        *error = kNoAudio;
+        *error = Say(kNoAudio);
         return false;
     }
     if (probe->rate <= 0 || probe->channels <= 0) {
-        *error = kUnreadable;
+        *error = Say(kUnreadable);
         return false;
     }
     if (probe->seconds > kMaxSongSeconds) {
-        *error = kTooLong;
+        *error = Say(kTooLong);
         return false;
     }
     return true;
@@ -304,23 +311,23 @@ bool DecodeSong(const std::string& path, Song* out, std::string* error,
     // anything opens it.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        *error = errno == ENOENT || errno == ENOTDIR ? "ファイルが見つかりません。"
-                 : errno == EACCES                   ? "ファイルを読む権限がありません。"
-                                                     : "ファイルを開けません。";
+        *error = errno == ENOENT || errno == ENOTDIR ? KavTr("Decode", "ファイルが見つかりません。")
+                 : errno == EACCES ? KavTr("Decode", "ファイルを読む権限がありません。")
+                                   : KavTr("Decode", "ファイルを開けません。");
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        *error = "通常のファイルではないため、曲として読めません。";
+        *error = KavTr("Decode", "通常のファイルではないため、曲として読めません。");
         return false;
     }
     if (::access(path.c_str(), R_OK) != 0) {
-        *error = "ファイルを読む権限がありません。";
+        *error = KavTr("Decode", "ファイルを読む権限がありません。");
         return false;
     }
     const std::string ffmpeg = FindProgram("ffmpeg");
     const std::string ffprobe = FindProgram("ffprobe");
     if (ffmpeg.empty() || ffprobe.empty()) {
-        *error = kNoFfmpeg;
+        *error = Say(kNoFfmpeg);
         return false;
     }
     // The file protocol by name: a name that starts with '-' or looks like a
@@ -343,10 +350,10 @@ bool DecodeSong(const std::string& path, Song* out, std::string* error,
     try {
         song.samples.reserve(std::min(expected, maxFrames + 1) * ch);
     } catch (const std::bad_alloc&) {
-        *error = kNoMemory;
+        *error = Say(kNoMemory);
         return false;
     } catch (const std::length_error&) {
-        *error = kNoMemory;
+        *error = Say(kNoMemory);
         return false;
     }
 
@@ -356,7 +363,7 @@ bool DecodeSong(const std::string& path, Song* out, std::string* error,
     if (!child.Start(ffmpeg, {"-nostdin", "-hide_banner", "-loglevel", "error", "-i",    input,    "-map",
                               "0:a:0",    "-vn",          "-sn",       "-dn",   "-ac",   channels, "-ar",
                               rate,       "-c:a",         "pcm_s16le", "-f",    "s16le", "pipe:1"})) {
-        *error = kNoFfmpeg;
+        *error = Say(kNoFfmpeg);
         return false;
     }
     const double probedFrames = probe.seconds > 0 ? probe.seconds * song.sampleRate : 0;
@@ -410,17 +417,17 @@ bool DecodeSong(const std::string& path, Song* out, std::string* error,
     if (r != Child::Pumped::Finished) {
         child.Kill();
         child.Wait();
-        *error = r == Child::Pumped::Cancelled ? kCancelled : why ? why : kDamaged;
+        *error = Say(r == Child::Pumped::Cancelled ? kCancelled : why ? why : kDamaged);
         return false;
     }
     const bool clean = child.ExitedCleanly();
     if (song.Frames() == 0) {
-        *error = clean ? kEmpty : kUnreadable;
+        *error = Say(clean ? kEmpty : kUnreadable);
         return false;
     }
     const double seconds = song.Seconds();
     if (!clean || (probe.seconds > 0 && seconds < probe.seconds * (1 - kShortShare) - kShortSlack)) {
-        *error = kDamaged;
+        *error = Say(kDamaged);
         return false;
     }
     // A probe that promised more than came leaves room unused.

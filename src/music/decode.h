@@ -17,7 +17,7 @@ constexpr int kMaxSongRate = 48000;
 // rate up to kMaxSongRate, mono kept as mono and everything else mixed down
 // to stereo. `progress` (may be empty) hears the decoded share from 0 to 1,
 // several times a second even while ffmpeg is slow; returning false cancels.
-// On failure returns false with *error set to one Japanese sentence (UTF-8)
+// On failure returns false with *error set to one sentence (UTF-8)
 // and leaves *out untouched.
 bool DecodeSong(const std::string& path, Song* out, std::string* error,
                 const std::function<bool(double fraction)>& progress);

@@ -125,7 +125,7 @@ void PastePoseCommand(bool intoSlot, bool mirrored) {
     if (mirrored && !r.unmatched.empty())
         Notice(TrText("PoseCommands",
                       "次のパーツには左右の相手が見つからないため、その場で反転しました。\n%1\n%2")
-                   .arg(Names(r.unmatched), QString::fromUtf8(kMirrorRuleText)),
+                   .arg(Names(r.unmatched), TrText("PoseTools", kMirrorRuleText)),
                TrText("PoseCommands", "左右反転して貼り付け"));
 }
 

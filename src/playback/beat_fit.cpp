@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/os/tr_text.h"
 #include "segment_steps.h"
 
 namespace {
@@ -27,37 +28,41 @@ bool Refuse(std::string* why, std::string text) {
 bool FitSlotsToBeats(float speeds[kSlotCount], const BeatFitRequest& r, BeatFitResult* result,
                      std::string* why) {
     if (!(r.bpm >= kBeatFitMinBpm && r.bpm <= kBeatFitMaxBpm))
-        return Refuse(why, "テンポは " + Num(kBeatFitMinBpm) + " から " + Num(kBeatFitMaxBpm) +
-                               " BPM までです（指定: " + Num(r.bpm) + "）。");
+        return Refuse(why, FillArgs(KavTr("BeatFit", "テンポは %1 から %2 BPM までです（指定: %3）。"),
+                                    {Num(kBeatFitMinBpm), Num(kBeatFitMaxBpm), Num(r.bpm)}));
     if (!(std::fabs(r.firstBeat) <= kBeatFitMaxSeconds))
-        return Refuse(why, "最初の拍の時刻は ±" + Num(kBeatFitMaxSeconds) +
-                               " 秒までの数です（指定: " + Num(r.firstBeat) + "）。");
+        return Refuse(why, FillArgs(KavTr("BeatFit", "最初の拍の時刻は ±%1 秒までの数です（指定: %2）。"),
+                                    {Num(kBeatFitMaxSeconds), Num(r.firstBeat)}));
     if (!(std::fabs(r.offset) <= kBeatFitMaxSeconds))
-        return Refuse(why, "曲のずれは ±" + Num(kBeatFitMaxSeconds) +
-                               " 秒までの数です（指定: " + Num(r.offset) + "）。");
+        return Refuse(why, FillArgs(KavTr("BeatFit", "曲のずれは ±%1 秒までの数です（指定: %2）。"),
+                                    {Num(kBeatFitMaxSeconds), Num(r.offset)}));
     if (r.from < 0 || r.to >= kSlotCount || r.from >= r.to)
-        return Refuse(why, "合わせるスロットの範囲がありません（" + Int(r.from) + " から " + Int(r.to) +
-                               "）。始めは 0 以上、終わりは始めより後で " + Int(kSlotCount - 1) +
-                               " までです。");
+        return Refuse(why, FillArgs(KavTr("BeatFit",
+                                          "合わせるスロットの範囲がありません（%1 から %2）。"
+                                          "始めは 0 以上、終わりは始めより後で %3 までです。"),
+                                    {Int(r.from), Int(r.to), Int(kSlotCount - 1)}));
     const size_t segments = size_t(r.to - r.from);
     if (r.beats.size() != 1 && r.beats.size() != segments)
-        return Refuse(why, "拍数は 1 つか、区間ごとに 1 つずつ（" + Int(int64_t(segments)) +
-                               " 個）です（指定: " + Int(int64_t(r.beats.size())) + " 個）。");
+        return Refuse(why, FillArgs(KavTr("BeatFit",
+                                          "拍数は 1 つか、区間ごとに 1 つずつ（%1 個）です（指定: %2 個）。"),
+                                    {Int(int64_t(segments)), Int(int64_t(r.beats.size()))}));
     auto beatsOf = [&](size_t i) { return r.beats.size() == 1 ? r.beats[0] : r.beats[i]; };
     for (size_t i = 0; i < segments; ++i)
         if (!(beatsOf(i) > 0.0) || !std::isfinite(beatsOf(i)))
-            return Refuse(why, "スロット " + Int(r.from + 1 + int64_t(i)) +
-                                   " までの区間の拍数は 0 より大きい数です（指定: " + Num(beatsOf(i)) +
-                                   "）。");
+            return Refuse(
+                why,
+                FillArgs(KavTr("BeatFit", "スロット %1 までの区間の拍数は 0 より大きい数です（指定: %2）。"),
+                         {Int(r.from + 1 + int64_t(i)), Num(beatsOf(i))}));
 
     // Where slot `from` is now: the steps of every segment before it.
     int64_t fromStep = 0;
     for (int j = 1; j <= r.from; ++j) {
         const int64_t n = PlaybackSegmentSteps(speeds[j], kBeatFitMaxLeadSteps);
         if (n == 0)
-            return Refuse(why, "スロット " + Int(j) + " の速度（" + Num(speeds[j]) +
-                                   "）では区間が終わらないか長すぎるため、スロット " + Int(r.from) +
-                                   " の時刻が決まりません。");
+            return Refuse(why, FillArgs(KavTr("BeatFit",
+                                              "スロット %1 の速度（%2）では区間が終わらないか長すぎるため、"
+                                              "スロット %3 の時刻が決まりません。"),
+                                        {Int(j), Num(speeds[j]), Int(r.from)}));
         fromStep += n;
     }
 
@@ -74,18 +79,25 @@ bool FitSlotsToBeats(float speeds[kSlotCount], const BeatFitRequest& r, BeatFitR
         const double at = std::floor((r.firstBeat + beat * beatSeconds - r.offset) / step + 0.5);
         const double gap = at - double(prev);  // whole, or infinite when the beats add up past any float
         if (gap < 1.0)
-            return Refuse(why, "スロット " + Int(slot) + " までの区間は 1 ステップより短くなります（拍 " +
-                                   Num(beat) + " にはスロット " + Int(slot - 1) +
-                                   " の時点で着いています）。拍数を増やすか、範囲の始めを変えてください。");
+            return Refuse(
+                why,
+                FillArgs(
+                    KavTr("BeatFit",
+                          "スロット %1 までの区間は 1 ステップより短くなります（拍 %2 には"
+                          "スロット %3 の時点で着いています）。拍数を増やすか、範囲の始めを変えてください。"),
+                    {Int(slot), Num(beat), Int(slot - 1)}));
         if (!(gap <= double(kMaxFittedSteps)))
-            return Refuse(why, "スロット " + Int(slot) + " までの区間が長すぎます（" + Num(gap) +
-                                   " ステップ、合わせられるのは " + Int(kMaxFittedSteps) + " ステップ（" +
-                                   Num(double(kMaxFittedSteps) * step) + " 秒）まで）。");
+            return Refuse(why, FillArgs(KavTr("BeatFit",
+                                              "スロット %1 までの区間が長すぎます（%2 ステップ、"
+                                              "合わせられるのは %3 ステップ（%4 秒）まで）。"),
+                                        {Int(slot), Num(gap), Int(kMaxFittedSteps),
+                                         Num(double(kMaxFittedSteps) * step)}));
         const int64_t steps = int64_t(gap);
         const float speed = SpeedForSteps(steps);
         if (speed == 0.0f)  // never: every count up to the limit has a speed
-            return Refuse(why, "スロット " + Int(slot) + " までの区間を " + Int(steps) +
-                                   " ステップにする速度がありません。");
+            return Refuse(why, FillArgs(KavTr("BeatFit",
+                                              "スロット %1 までの区間を %2 ステップにする速度がありません。"),
+                                        {Int(slot), Int(steps)}));
         out.beat.push_back(beat);
         out.steps.push_back(steps);
         prev += steps;

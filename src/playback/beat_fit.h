@@ -52,6 +52,6 @@ struct BeatFitResult {
 // Fits the segments from + 1 .. to of `speeds` (the motion set's, 200 of
 // them) to the beats. On success the speeds of those slots change and nothing
 // else, and *result (may be null) tells what was chosen. On a refusal nothing
-// changes and *why says in Japanese what was wrong.
+// changes and *why says in the user's language what was wrong.
 bool FitSlotsToBeats(float speeds[kSlotCount], const BeatFitRequest& request, BeatFitResult* result,
                      std::string* why);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/os/tr_text.h"
+
 TimingCurve PresetCurve(CurveKind kind) {
     TimingCurve c;
     c.kind = kind;
@@ -125,8 +127,11 @@ bool ParseCurveText(std::string_view text, TimingCurve* out, std::string* error)
         }
     constexpr std::string_view kBezier = "bezier:";
     if (text.substr(0, kBezier.size()) != kBezier) {
-        *error = "カーブ「" + std::string(text) +
-                 "」は分かりません（linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2 のいずれかです）";
+        // The names in the reason are the keywords themselves, in every language.
+        *error = FillArgs(KavTr("TimingCurve",
+                                "カーブ「%1」は分かりません（linear, in, out, in-out, hold, "
+                                "bezier:X1,Y1,X2,Y2 のいずれかです）"),
+                          {text});
         return false;
     }
     std::string_view rest = text.substr(kBezier.size());
@@ -134,24 +139,24 @@ bool ParseCurveText(std::string_view text, TimingCurve* out, std::string* error)
     for (int i = 0; i < 4; ++i) {
         const size_t comma = i < 3 ? rest.find(',') : rest.size();
         if (comma == std::string_view::npos) {
-            *error = "ベジェカーブには数が4つ要ります（bezier:X1,Y1,X2,Y2）";
+            *error = KavTr("TimingCurve", "ベジェカーブには数が4つ要ります（bezier:X1,Y1,X2,Y2）");
             return false;
         }
         const std::string_view field = rest.substr(0, comma);
         const char* end = field.data() + field.size();
         auto [ptr, ec] = std::from_chars(field.data(), end, v[i]);
         if (field.empty() || ec != std::errc() || ptr != end || !std::isfinite(v[i])) {
-            *error = "ベジェカーブの値「" + std::string(field) + "」は数ではありません";
+            *error = FillArgs(KavTr("TimingCurve", "ベジェカーブの値「%1」は数ではありません"), {field});
             return false;
         }
         rest = comma < rest.size() ? rest.substr(comma + 1) : std::string_view();
     }
     if (v[0] < 0.0f || v[0] > 1.0f || v[2] < 0.0f || v[2] > 1.0f) {
-        *error = "ベジェカーブのハンドルの x は 0 から 1 までです";
+        *error = KavTr("TimingCurve", "ベジェカーブのハンドルの x は 0 から 1 までです");
         return false;
     }
     if (!MakeBezierCurve(v[0], v[1], v[2], v[3], out)) {
-        *error = "ベジェカーブのハンドルの y が大きすぎます（±10 まで）";
+        *error = KavTr("TimingCurve", "ベジェカーブのハンドルの y が大きすぎます（±10 まで）");
         return false;
     }
     return true;

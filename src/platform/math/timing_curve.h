@@ -52,6 +52,6 @@ float CurveWeight(const TimingCurve& curve, float fraction);
 // Text forms, as the command line and the companion file write them:
 // "linear", "in", "out", "in-out", "hold", "bezier:X1,Y1,X2,Y2".
 std::string CurveText(const TimingCurve& curve);
-// Parses a text form; false with a Japanese reason (UTF-8) in *error for an
+// Parses a text form; false with a reason (UTF-8) in *error for an
 // unknown name, a non-number, a handle x outside 0..1 or a y beyond kCurveMaxY.
 bool ParseCurveText(std::string_view text, TimingCurve* out, std::string* error);
