@@ -2251,4 +2251,505 @@ Z[%3]
         <translation>The y of a Bézier handle is too large (±10 at most)</translation>
     </message>
 </context>
+<context>
+    <name>GltfReader</name>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+    <message>
+        <source>埋め込みデータ (data: URI) が大きすぎます (上限 %1)</source>
+        <translation>Embedded data (data: URI) is too large (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>空のファイル名を参照しています</source>
+        <translation>It refers to an empty file name</translation>
+    </message>
+    <message>
+        <source>参照するファイル名が壊れています</source>
+        <translation>A referenced file name is damaged</translation>
+    </message>
+    <message>
+        <source>フォルダの外のファイルを参照しています 「%1」</source>
+        <translation>It refers to a file outside its folder: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>glTF の JSON の入れ子が深すぎます (上限 %1)</source>
+        <translation>The glTF JSON is nested too deeply (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>glTF の JSON が壊れています</source>
+        <translation>The glTF JSON is damaged</translation>
+    </message>
+    <message>
+        <source>ノードが多すぎます (上限 %1)</source>
+        <translation>Too many nodes (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>画像が多すぎます (上限 %1)</source>
+        <translation>Too many images (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>glTF のバッファが壊れています</source>
+        <translation>A glTF buffer is damaged</translation>
+    </message>
+    <message>
+        <source>glTF のバッファの長さがありません</source>
+        <translation>A glTF buffer has no length</translation>
+    </message>
+    <message>
+        <source>glTF の画像が壊れています</source>
+        <translation>A glTF image is damaged</translation>
+    </message>
+    <message>
+        <source>glTF のバッファビューが壊れています</source>
+        <translation>A glTF buffer view is damaged</translation>
+    </message>
+    <message>
+        <source>バッファビューがバッファの外を指しています</source>
+        <translation>A buffer view points outside its buffer</translation>
+    </message>
+    <message>
+        <source>参照するファイルが合わせて大きすぎます (上限 %1)</source>
+        <translation>The referenced files are too large together (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>存在しないアクセサを参照しています</source>
+        <translation>It refers to an accessor that does not exist</translation>
+    </message>
+    <message>
+        <source>アクセサの型が違います</source>
+        <translation>An accessor has the wrong type</translation>
+    </message>
+    <message>
+        <source>疎なアクセサには対応していません</source>
+        <translation>Sparse accessors are not supported</translation>
+    </message>
+    <message>
+        <source>データのないアクセサには対応していません</source>
+        <translation>Accessors without data are not supported</translation>
+    </message>
+    <message>
+        <source>存在しないバッファを参照しています</source>
+        <translation>It refers to a buffer that does not exist</translation>
+    </message>
+    <message>
+        <source>アクセサの成分の型が不明です</source>
+        <translation>An accessor&apos;s component type is unknown</translation>
+    </message>
+    <message>
+        <source>アクセサの間隔が要素より短いです</source>
+        <translation>An accessor&apos;s stride is shorter than its element</translation>
+    </message>
+    <message>
+        <source>アクセサの要素が多すぎます</source>
+        <translation>An accessor has too many elements</translation>
+    </message>
+    <message>
+        <source>アクセサがバッファビューの外を指しています</source>
+        <translation>An accessor points outside its buffer view</translation>
+    </message>
+    <message>
+        <source>三角形でないプリミティブ (点・線・ストリップ・ファン) は読み飛ばしました</source>
+        <translation>Primitives that are not triangles (points, lines, strips, fans) were skipped</translation>
+    </message>
+    <message>
+        <source>頂点位置のないプリミティブは読み飛ばしました</source>
+        <translation>Primitives without vertex positions were skipped</translation>
+    </message>
+    <message>
+        <source>頂点位置が浮動小数点数ではありません</source>
+        <translation>The vertex positions are not floating-point numbers</translation>
+    </message>
+    <message>
+        <source>インデックスの型が不明です</source>
+        <translation>The index type is unknown</translation>
+    </message>
+    <message>
+        <source>頂点が多すぎます (上限 %1)</source>
+        <translation>Too many vertices (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>三角形が多すぎます (上限 %1)</source>
+        <translation>Too many triangles (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>プリミティブが多すぎます (上限 %1)</source>
+        <translation>Too many primitives (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>インデックスが頂点の数を超えています</source>
+        <translation>An index is out of range of the vertices</translation>
+    </message>
+    <message>
+        <source>ノードの回転が壊れています</source>
+        <translation>A node&apos;s rotation is damaged</translation>
+    </message>
+    <message>
+        <source>ノードの変換が壊れています</source>
+        <translation>A node&apos;s transform is damaged</translation>
+    </message>
+    <message>
+        <source>ノードが多すぎます</source>
+        <translation>Too many nodes</translation>
+    </message>
+    <message>
+        <source>存在しないノードを参照しています</source>
+        <translation>It refers to a node that does not exist</translation>
+    </message>
+    <message>
+        <source>ノードの親子関係が壊れています (同じノードが二度出てきます)</source>
+        <translation>The node hierarchy is damaged (a node appears twice)</translation>
+    </message>
+    <message>
+        <source>存在しないメッシュを参照しています</source>
+        <translation>It refers to a mesh that does not exist</translation>
+    </message>
+    <message>
+        <source>メッシュが大きすぎます (頂点 %1、三角形 %2 まで)</source>
+        <translation>The meshes are too large (at most %1 vertices and %2 triangles)</translation>
+    </message>
+    <message>
+        <source>スキンのあるメッシュは骨に沿って動かず、バインドポーズのまま読み込みました</source>
+        <translation>Skinned meshes do not follow their bones; they were read in their bind pose</translation>
+    </message>
+    <message>
+        <source>glb ファイルが途中で切れています</source>
+        <translation>The glb file is cut short</translation>
+    </message>
+    <message>
+        <source>glb の版 %1 には対応していません</source>
+        <translation>glb version %1 is not supported</translation>
+    </message>
+    <message>
+        <source>glb の最初のチャンクが JSON ではありません</source>
+        <translation>The first chunk of the glb file is not JSON</translation>
+    </message>
+    <message>
+        <source>参照するファイルを読めません: %1</source>
+        <translation>Cannot read a referenced file: %1</translation>
+    </message>
+    <message>
+        <source>glTF として読めません</source>
+        <translation>Cannot read it as glTF</translation>
+    </message>
+    <message>
+        <source>glTF として読めません: %1</source>
+        <translation>Cannot read it as glTF: %1</translation>
+    </message>
+    <message>
+        <source>三角形のメッシュがありません</source>
+        <translation>There is no mesh of triangles</translation>
+    </message>
+</context>
+<context>
+    <name>ObjReader</name>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+    <message>
+        <source>材料ファイル「%1」が OBJ ファイルのフォルダの外を指しています</source>
+        <translation>The material file &quot;%1&quot; points outside the OBJ file&apos;s folder</translation>
+    </message>
+    <message>
+        <source>材料ファイル「%1」を読めません: %2</source>
+        <translation>Cannot read the material file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>材料ファイルが大きすぎます</source>
+        <translation>The material files are too large</translation>
+    </message>
+    <message>
+        <source>面の頂点の数が合いません</source>
+        <translation>A face&apos;s vertex count does not match</translation>
+    </message>
+    <message>
+        <source>面が存在しない頂点 (%1 番) を指しています</source>
+        <translation>A face refers to vertex %1, which does not exist</translation>
+    </message>
+    <message>
+        <source>面が存在しないテクスチャ座標を指しています</source>
+        <translation>A face refers to a texture coordinate that does not exist</translation>
+    </message>
+    <message>
+        <source>面が存在しない法線を指しています</source>
+        <translation>A face refers to a normal that does not exist</translation>
+    </message>
+    <message>
+        <source>材料が多すぎます (上限 %1)</source>
+        <translation>Too many materials (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>OBJ ファイルに頂点がありません</source>
+        <translation>The OBJ file has no vertices</translation>
+    </message>
+    <message>
+        <source>OBJ ファイルに面がありません</source>
+        <translation>The OBJ file has no faces</translation>
+    </message>
+    <message>
+        <source>面が多すぎます (上限 %1)</source>
+        <translation>Too many faces (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>頂点が多すぎます (上限 %1)</source>
+        <translation>Too many vertices (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>テクスチャ「%1」が OBJ ファイルのフォルダの外を指しています</source>
+        <translation>The texture &quot;%1&quot; points outside the OBJ file&apos;s folder</translation>
+    </message>
+    <message>
+        <source>テクスチャ名が長すぎます</source>
+        <translation>The texture names are too long</translation>
+    </message>
+    <message>
+        <source>ファイルが大きすぎます (上限 %1)</source>
+        <translation>The file is too large (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>%1 行目の多角形の頂点が多すぎます (上限 %2)</source>
+        <translation>The polygon on line %1 has too many vertices (the limit is %2)</translation>
+    </message>
+    <message>
+        <source>%1 行目が読めません (面や線の番号が 0 か数ではありません)</source>
+        <translation>Cannot read line %1 (a face or line index is 0 or not a number)</translation>
+    </message>
+    <message>
+        <source>OBJ ファイルとして読めません</source>
+        <translation>Cannot read it as an OBJ file</translation>
+    </message>
+</context>
+<context>
+    <name>XFileReader</name>
+    <message>
+        <source>圧縮データの長さがありません</source>
+        <translation>The compressed data has no length</translation>
+    </message>
+    <message>
+        <source>展開の準備に失敗しました</source>
+        <translation>Could not prepare to decompress</translation>
+    </message>
+    <message>
+        <source>圧縮ブロックの見出しが途中で切れています</source>
+        <translation>A compressed block&apos;s header is cut short</translation>
+    </message>
+    <message>
+        <source>圧縮ブロックが壊れています (位置 %1)</source>
+        <translation>A compressed block is damaged (at byte %1)</translation>
+    </message>
+    <message>
+        <source>展開後のデータが大きすぎます</source>
+        <translation>The data is too large once decompressed</translation>
+    </message>
+    <message>
+        <source>圧縮ブロックを展開できません (位置 %1)</source>
+        <translation>A compressed block cannot be decompressed (at byte %1)</translation>
+    </message>
+    <message>
+        <source>%1 (%2 行目)</source>
+        <translation>%1 (line %2)</translation>
+    </message>
+    <message>
+        <source>ファイルが途中で終わっています</source>
+        <translation>The file ends too early</translation>
+    </message>
+    <message>
+        <source>GUID が閉じていません</source>
+        <translation>A GUID is not closed</translation>
+    </message>
+    <message>
+        <source>整数が必要な所に「%1」があります</source>
+        <translation>Found &quot;%1&quot; where an integer is expected</translation>
+    </message>
+    <message>
+        <source>整数が大きすぎます</source>
+        <translation>An integer is too large</translation>
+    </message>
+    <message>
+        <source>整数が必要な所に小数があります</source>
+        <translation>Found a fraction where an integer is expected</translation>
+    </message>
+    <message>
+        <source>数値が必要な所に「%1」があります</source>
+        <translation>Found &quot;%1&quot; where a number is expected</translation>
+    </message>
+    <message>
+        <source>文字列が必要な所に「%1」があります</source>
+        <translation>Found &quot;%1&quot; where a string is expected</translation>
+    </message>
+    <message>
+        <source>文字列が閉じていません</source>
+        <translation>A string is not closed</translation>
+    </message>
+    <message>
+        <source>閉じ括弧がありません</source>
+        <translation>A closing brace is missing</translation>
+    </message>
+    <message>
+        <source>ファイルの終わり</source>
+        <translation>the end of the file</translation>
+    </message>
+    <message>
+        <source>%1 (位置 %2)</source>
+        <translation>%1 (at byte %2)</translation>
+    </message>
+    <message>
+        <source>文字列が必要です</source>
+        <translation>A string is expected</translation>
+    </message>
+    <message>
+        <source>文字列の長さがファイルを超えています</source>
+        <translation>A string&apos;s length goes past the end of the file</translation>
+    </message>
+    <message>
+        <source>不明なトークン %1 があります</source>
+        <translation>Unknown token %1</translation>
+    </message>
+    <message>
+        <source>データがファイルの終わりを超えています</source>
+        <translation>Data goes past the end of the file</translation>
+    </message>
+    <message>
+        <source>数値が必要な所に別のものがあります</source>
+        <translation>Found something else where a number is expected</translation>
+    </message>
+    <message>
+        <source>数の並びがファイルの終わりを超えています</source>
+        <translation>A list of numbers goes past the end of the file</translation>
+    </message>
+    <message>
+        <source>対応する「{」のない「}」があります</source>
+        <translation>Found a &quot;}&quot; without its &quot;{&quot;</translation>
+    </message>
+    <message>
+        <source>template の後に「{」がありません</source>
+        <translation>No &quot;{&quot; after template</translation>
+    </message>
+    <message>
+        <source>データオブジェクトの「{」がありません</source>
+        <translation>A data object has no &quot;{&quot;</translation>
+    </message>
+    <message>
+        <source>閉じ括弧「}」がありません</source>
+        <translation>The closing brace &quot;}&quot; is missing</translation>
+    </message>
+    <message>
+        <source>入れ子が深すぎます</source>
+        <translation>Objects are nested too deeply</translation>
+    </message>
+    <message>
+        <source>参照が閉じていません</source>
+        <translation>A reference is not closed</translation>
+    </message>
+    <message>
+        <source>%1の数 %2 がファイルの大きさに見合いません</source>
+        <translation>The number of %1, %2, is more than the file can hold</translation>
+    </message>
+    <message>
+        <source>%1が多すぎます (%2 個、上限は %3 個)</source>
+        <translation>Too many %1 (%2, the limit is %3)</translation>
+    </message>
+    <message>
+        <source>面</source>
+        <translation>faces</translation>
+    </message>
+    <message>
+        <source>三角形</source>
+        <translation>triangles</translation>
+    </message>
+    <message>
+        <source>面の角</source>
+        <translation>face corners</translation>
+    </message>
+    <message>
+        <source>頂点番号 %1 が頂点の数 %2 を超えています</source>
+        <translation>Vertex index %1 is out of range (%2 vertices)</translation>
+    </message>
+    <message>
+        <source>法線の面 (%1) が面 (%2) と合いません</source>
+        <translation>The normals&apos; faces (%1) do not match the faces (%2)</translation>
+    </message>
+    <message>
+        <source>法線の面 %1 の角 (%2) が面の角 (%3) と合いません</source>
+        <translation>Normal face %1 has %2 corners, its face has %3</translation>
+    </message>
+    <message>
+        <source>法線番号 %1 が法線の数 %2 を超えています</source>
+        <translation>Normal index %1 is out of range (%2 normals)</translation>
+    </message>
+    <message>
+        <source>頂点</source>
+        <translation>vertices</translation>
+    </message>
+    <message>
+        <source>材料</source>
+        <translation>materials</translation>
+    </message>
+    <message>
+        <source>法線</source>
+        <translation>normals</translation>
+    </message>
+    <message>
+        <source>テクスチャ座標</source>
+        <translation>texture coordinates</translation>
+    </message>
+    <message>
+        <source>テクスチャ座標 (%1) が頂点 (%2) より少なすぎます</source>
+        <translation>Fewer texture coordinates (%1) than vertices (%2)</translation>
+    </message>
+    <message>
+        <source>材料番号</source>
+        <translation>material indices</translation>
+    </message>
+    <message>
+        <source>材料番号 %1 が材料の数 %2 を超えています</source>
+        <translation>Material index %1 is out of range (%2 materials)</translation>
+    </message>
+    <message>
+        <source>材料が %1 個のはずが %2 個しかありません</source>
+        <translation>%1 materials expected, only %2 found</translation>
+    </message>
+    <message>
+        <source>テクスチャ名が長すぎます (合わせて %1 バイト、上限は %2 バイト)</source>
+        <translation>The texture names are too long (%1 bytes in all, the limit is %2 bytes)</translation>
+    </message>
+    <message>
+        <source>頂点が多すぎます (法線ごとに分けると %1 個以上、上限は %2 個)</source>
+        <translation>Too many vertices (%1 or more once split by normal, the limit is %2)</translation>
+    </message>
+    <message>
+        <source>材料「%1」が見つかりません</source>
+        <translation>Material &quot;%1&quot; not found</translation>
+    </message>
+    <message>
+        <source>メッシュがありません</source>
+        <translation>The file has no mesh</translation>
+    </message>
+    <message>
+        <source>メッシュに面がありません</source>
+        <translation>The meshes have no faces</translation>
+    </message>
+    <message>
+        <source>X ファイルではありません (先頭に &quot;xof &quot; がありません)</source>
+        <translation>Not an X file (it does not begin with &quot;xof &quot;)</translation>
+    </message>
+    <message>
+        <source>浮動小数点の大きさ &quot;%1&quot; には対応していません</source>
+        <translation>Floating-point size &quot;%1&quot; is not supported</translation>
+    </message>
+    <message>
+        <source>形式 &quot;%1&quot; には対応していません</source>
+        <translation>Format &quot;%1&quot; is not supported</translation>
+    </message>
+    <message>
+        <source>読み込めません</source>
+        <translation>Cannot read it</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+</context>
 </TS>

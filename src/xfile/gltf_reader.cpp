@@ -15,10 +15,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/os/file_io.h"
+#include "platform/os/tr_text.h"
 
 namespace {
 
-const char kNoMemory[] = "メモリが足りないため読み込めません";
+const char kNoMemory[] = KAV_TR_NOOP("GltfReader", "メモリが足りないため読み込めません");
 
 bool Fail(std::string* why, std::string text) {
     if (why) *why = std::move(text);
@@ -44,8 +45,9 @@ int HexDigit(char c) {
 bool CheckUri(const std::string& uri, std::string* why) {
     if (StartsWithNoCase(uri, "data:")) {
         if (uri.size() > kGltfMaxDataUriBytes)
-            return Fail(why, "埋め込みデータ (data: URI) が大きすぎます (上限 " +
-                                 ByteSizeText(kGltfMaxDataUriBytes) + ")");
+            return Fail(why,
+                        FillArgs(KavTr("GltfReader", "埋め込みデータ (data: URI) が大きすぎます (上限 %1)"),
+                                 {ByteSizeText(kGltfMaxDataUriBytes)}));
         return true;
     }
     std::string path;
@@ -57,17 +59,19 @@ bool CheckUri(const std::string& uri, std::string* why) {
             path += uri[i];
         }
     }
-    const std::string shown = "「" + uri.substr(0, 200) + "」";
-    if (path.empty()) return Fail(why, "空のファイル名を参照しています");
-    if (path.find('\0') != std::string::npos) return Fail(why, "参照するファイル名が壊れています");
+    if (path.empty()) return Fail(why, KavTr("GltfReader", "空のファイル名を参照しています"));
+    if (path.find('\0') != std::string::npos)
+        return Fail(why, KavTr("GltfReader", "参照するファイル名が壊れています"));
     if (path[0] == '/' || path[0] == '\\' || path.find(':') != std::string::npos)
-        return Fail(why, "フォルダの外のファイルを参照しています " + shown);
+        return Fail(why, FillArgs(KavTr("GltfReader", "フォルダの外のファイルを参照しています 「%1」"),
+                                  {uri.substr(0, 200)}));
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find_first_of("/\\", start);
         if (end == std::string::npos) end = path.size();
         if (path.compare(start, end - start, "..") == 0)
-            return Fail(why, "フォルダの外のファイルを参照しています " + shown);
+            return Fail(why, FillArgs(KavTr("GltfReader", "フォルダの外のファイルを参照しています 「%1」"),
+                                      {uri.substr(0, 200)}));
         start = end + 1;
     }
     return true;
@@ -95,52 +99,56 @@ bool LookOver(const std::string& text, std::string* why) {
             inString = true;
         } else if (c == '{' || c == '[') {
             if (++depth > kGltfMaxJsonDepth)
-                return Fail(why, "glTF の JSON の入れ子が深すぎます (上限 " +
-                                     std::to_string(kGltfMaxJsonDepth) + ")");
+                return Fail(why, FillArgs(KavTr("GltfReader", "glTF の JSON の入れ子が深すぎます (上限 %1)"),
+                                          {std::to_string(kGltfMaxJsonDepth)}));
         } else if (c == '}' || c == ']') {
             --depth;
         }
     }
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return Fail(why, "glTF の JSON が壊れています");
+    if (j.is_discarded() || !j.is_object())
+        return Fail(why, KavTr("GltfReader", "glTF の JSON が壊れています"));
     if (JsonCount(j, "nodes") > kGltfMaxNodes)
-        return Fail(why, "ノードが多すぎます (上限 " + std::to_string(kGltfMaxNodes) + ")");
+        return Fail(why, FillArgs(KavTr("GltfReader", "ノードが多すぎます (上限 %1)"),
+                                  {std::to_string(kGltfMaxNodes)}));
     if (JsonCount(j, "images") > kGltfMaxImages)
-        return Fail(why, "画像が多すぎます (上限 " + std::to_string(kGltfMaxImages) + ")");
+        return Fail(why, FillArgs(KavTr("GltfReader", "画像が多すぎます (上限 %1)"),
+                                  {std::to_string(kGltfMaxImages)}));
     std::vector<uint64_t> lengths;
     if (const auto b = j.find("buffers"); b != j.end() && b->is_array()) {
         for (const auto& buffer : *b) {
-            if (!buffer.is_object()) return Fail(why, "glTF のバッファが壊れています");
+            if (!buffer.is_object()) return Fail(why, KavTr("GltfReader", "glTF のバッファが壊れています"));
             const auto uri = buffer.find("uri");
             if (uri != buffer.end() && uri->is_string() && !CheckUri(uri->get<std::string>(), why))
                 return false;
             const auto length = buffer.find("byteLength");
             if (length == buffer.end() || !length->is_number_unsigned())
-                return Fail(why, "glTF のバッファの長さがありません");
+                return Fail(why, KavTr("GltfReader", "glTF のバッファの長さがありません"));
             lengths.push_back(length->get<uint64_t>());
         }
     }
     if (const auto im = j.find("images"); im != j.end() && im->is_array())
         for (const auto& image : *im) {
-            if (!image.is_object()) return Fail(why, "glTF の画像が壊れています");
+            if (!image.is_object()) return Fail(why, KavTr("GltfReader", "glTF の画像が壊れています"));
             const auto uri = image.find("uri");
             if (uri != image.end() && uri->is_string() && !CheckUri(uri->get<std::string>(), why))
                 return false;
         }
     if (const auto v = j.find("bufferViews"); v != j.end() && v->is_array())
         for (const auto& view : *v) {
-            if (!view.is_object()) return Fail(why, "glTF のバッファビューが壊れています");
+            if (!view.is_object())
+                return Fail(why, KavTr("GltfReader", "glTF のバッファビューが壊れています"));
             const auto buffer = view.find("buffer");
             const auto length = view.find("byteLength");
             const auto offset = view.find("byteOffset");
             if (buffer == view.end() || !buffer->is_number_unsigned() || length == view.end() ||
                 !length->is_number_unsigned() || (offset != view.end() && !offset->is_number_unsigned()))
-                return Fail(why, "glTF のバッファビューが壊れています");
+                return Fail(why, KavTr("GltfReader", "glTF のバッファビューが壊れています"));
             const uint64_t b = buffer->get<uint64_t>();
             const uint64_t o = offset != view.end() ? offset->get<uint64_t>() : 0;
             const uint64_t n = length->get<uint64_t>();
             if (b >= lengths.size() || o > lengths[b] || n > lengths[b] - o)
-                return Fail(why, "バッファビューがバッファの外を指しています");
+                return Fail(why, KavTr("GltfReader", "バッファビューがバッファの外を指しています"));
         }
     return true;
 }
@@ -170,7 +178,8 @@ bool ReadNamedFile(std::vector<unsigned char>* out, std::string* err, const std:
     if (!r)
         why = FileReadErrorText(r);
     else if (bytes.size > kGltfMaxExternalBytes - access->readSoFar)
-        why = "参照するファイルが合わせて大きすぎます (上限 " + ByteSizeText(kGltfMaxExternalBytes) + ")";
+        why = FillArgs(KavTr("GltfReader", "参照するファイルが合わせて大きすぎます (上限 %1)"),
+                       {ByteSizeText(kGltfMaxExternalBytes)});
     if (!why.empty()) {
         if (access->refusal.empty()) access->refusal = path + ": " + why;
         if (err) *err += why;
@@ -237,28 +246,29 @@ int Components(int type) {
 // view inside its buffer.
 bool Access(const tinygltf::Model& m, int index, int type, View* v, std::string* why) {
     if (index < 0 || size_t(index) >= m.accessors.size())
-        return Fail(why, "存在しないアクセサを参照しています");
+        return Fail(why, KavTr("GltfReader", "存在しないアクセサを参照しています"));
     const tinygltf::Accessor& a = m.accessors[size_t(index)];
-    if (a.type != type) return Fail(why, "アクセサの型が違います");
-    if (a.sparse.isSparse) return Fail(why, "疎なアクセサには対応していません");
+    if (a.type != type) return Fail(why, KavTr("GltfReader", "アクセサの型が違います"));
+    if (a.sparse.isSparse) return Fail(why, KavTr("GltfReader", "疎なアクセサには対応していません"));
     if (a.bufferView < 0 || size_t(a.bufferView) >= m.bufferViews.size())
-        return Fail(why, "データのないアクセサには対応していません");
+        return Fail(why, KavTr("GltfReader", "データのないアクセサには対応していません"));
     const tinygltf::BufferView& bv = m.bufferViews[size_t(a.bufferView)];
     if (bv.buffer < 0 || size_t(bv.buffer) >= m.buffers.size())
-        return Fail(why, "存在しないバッファを参照しています");
+        return Fail(why, KavTr("GltfReader", "存在しないバッファを参照しています"));
     const uint64_t bufferSize = m.buffers[size_t(bv.buffer)].data.size();
     if (bv.byteOffset > bufferSize || bv.byteLength > bufferSize - bv.byteOffset)
-        return Fail(why, "バッファビューがバッファの外を指しています");
+        return Fail(why, KavTr("GltfReader", "バッファビューがバッファの外を指しています"));
     const size_t bytes = ComponentBytes(a.componentType);
-    if (!bytes) return Fail(why, "アクセサの成分の型が不明です");
+    if (!bytes) return Fail(why, KavTr("GltfReader", "アクセサの成分の型が不明です"));
     const size_t element = bytes * size_t(Components(type));
     const uint64_t stride = bv.byteStride ? bv.byteStride : element;
-    if (stride < element) return Fail(why, "アクセサの間隔が要素より短いです");
-    if (a.count > kGltfMaxVertices * uint64_t(3)) return Fail(why, "アクセサの要素が多すぎます");
+    if (stride < element) return Fail(why, KavTr("GltfReader", "アクセサの間隔が要素より短いです"));
+    if (a.count > kGltfMaxVertices * uint64_t(3))
+        return Fail(why, KavTr("GltfReader", "アクセサの要素が多すぎます"));
     if (a.count) {
         const uint64_t end = uint64_t(a.byteOffset) + stride * (a.count - 1) + element;
         if (a.byteOffset > bv.byteLength || end > bv.byteLength)
-            return Fail(why, "アクセサがバッファビューの外を指しています");
+            return Fail(why, KavTr("GltfReader", "アクセサがバッファビューの外を指しています"));
     }
     v->base = m.buffers[size_t(bv.buffer)].data.data() + bv.byteOffset + a.byteOffset;
     v->stride = size_t(stride);
@@ -368,18 +378,19 @@ bool TakeMesh(const tinygltf::Model& m, int index, XMeshData* mesh, Totals* tota
     };
     for (const tinygltf::Primitive& p : source.primitives) {
         if (p.mode != -1 && p.mode != TINYGLTF_MODE_TRIANGLES) {
-            notice("三角形でないプリミティブ (点・線・ストリップ・ファン) は読み飛ばしました");
+            notice(KavTr("GltfReader",
+                         "三角形でないプリミティブ (点・線・ストリップ・ファン) は読み飛ばしました"));
             continue;
         }
         const auto pos = p.attributes.find("POSITION");
         if (pos == p.attributes.end()) {
-            notice("頂点位置のないプリミティブは読み飛ばしました");
+            notice(KavTr("GltfReader", "頂点位置のないプリミティブは読み飛ばしました"));
             continue;
         }
         View positions;
         if (!Access(m, pos->second, TINYGLTF_TYPE_VEC3, &positions, why)) return false;
         if (positions.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT)
-            return Fail(why, "頂点位置が浮動小数点数ではありません");
+            return Fail(why, KavTr("GltfReader", "頂点位置が浮動小数点数ではありません"));
         View normals, uvs, indices;
         bool hasNormals = false, hasUv = false;
         if (const auto n = p.attributes.find("NORMAL"); n != p.attributes.end()) {
@@ -396,17 +407,20 @@ bool TakeMesh(const tinygltf::Model& m, int index, XMeshData* mesh, Totals* tota
             if (indices.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
                 indices.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
                 indices.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
-                return Fail(why, "インデックスの型が不明です");
+                return Fail(why, KavTr("GltfReader", "インデックスの型が不明です"));
             corners = indices.count;
         }
         const size_t faces = corners / 3;
         if (faces == 0 || positions.count == 0) continue;
         if (totals->vertices + positions.count > kGltfMaxVertices)
-            return Fail(why, "頂点が多すぎます (上限 " + std::to_string(kGltfMaxVertices) + ")");
+            return Fail(why, FillArgs(KavTr("GltfReader", "頂点が多すぎます (上限 %1)"),
+                                      {std::to_string(kGltfMaxVertices)}));
         if (totals->faces + faces > kGltfMaxFaces)
-            return Fail(why, "三角形が多すぎます (上限 " + std::to_string(kGltfMaxFaces) + ")");
+            return Fail(why, FillArgs(KavTr("GltfReader", "三角形が多すぎます (上限 %1)"),
+                                      {std::to_string(kGltfMaxFaces)}));
         if (totals->subsets + 1 > kGltfMaxPrimitives)
-            return Fail(why, "プリミティブが多すぎます (上限 " + std::to_string(kGltfMaxPrimitives) + ")");
+            return Fail(why, FillArgs(KavTr("GltfReader", "プリミティブが多すぎます (上限 %1)"),
+                                      {std::to_string(kGltfMaxPrimitives)}));
         totals->vertices += positions.count;
         totals->faces += faces;
         totals->subsets += 1;
@@ -433,7 +447,8 @@ bool TakeMesh(const tinygltf::Model& m, int index, XMeshData* mesh, Totals* tota
             uint32_t c[3];
             for (int k = 0; k < 3; ++k) {
                 c[k] = p.indices >= 0 ? ReadIndex(indices, f * 3 + size_t(k)) : uint32_t(f * 3 + size_t(k));
-                if (c[k] >= positions.count) return Fail(why, "インデックスが頂点の数を超えています");
+                if (c[k] >= positions.count)
+                    return Fail(why, KavTr("GltfReader", "インデックスが頂点の数を超えています"));
             }
             // The mirror turns every triangle over: corners reversed.
             mesh->indices.insert(mesh->indices.end(), {first + c[0], first + c[2], first + c[1]});
@@ -482,7 +497,8 @@ bool LocalMatrix(const tinygltf::Node& n, D3DXMATRIX* out, std::string* why) {
         if (n.rotation.size() == 4) std::copy(n.rotation.begin(), n.rotation.end(), q);
         if (n.scale.size() == 3) std::copy(n.scale.begin(), n.scale.end(), s);
         const double len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-        if (!(len > 1e-12) || !std::isfinite(len)) return Fail(why, "ノードの回転が壊れています");
+        if (!(len > 1e-12) || !std::isfinite(len))
+            return Fail(why, KavTr("GltfReader", "ノードの回転が壊れています"));
         const double x = q[0] / len, y = q[1] / len, z = q[2] / len, w = q[3] / len;
         // Rotation matrix (column vectors), row r column c at r[r][c].
         const double r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
@@ -504,14 +520,15 @@ bool LocalMatrix(const tinygltf::Node& n, D3DXMATRIX* out, std::string* why) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             const double v = sign[i] * sign[j] * g[i * 4 + j];
-            if (!std::isfinite(v) || std::fabs(v) > 1e30) return Fail(why, "ノードの変換が壊れています");
+            if (!std::isfinite(v) || std::fabs(v) > 1e30)
+                return Fail(why, KavTr("GltfReader", "ノードの変換が壊れています"));
             out->m[i][j] = float(v);
         }
     return true;
 }
 
 bool Build(const tinygltf::Model& m, GltfScene* out, std::string* why) {
-    if (m.nodes.size() > kGltfMaxNodes) return Fail(why, "ノードが多すぎます");
+    if (m.nodes.size() > kGltfMaxNodes) return Fail(why, KavTr("GltfReader", "ノードが多すぎます"));
     std::vector<int> roots;
     const int sceneIndex = m.defaultScene >= 0 && size_t(m.defaultScene) < m.scenes.size() ? m.defaultScene
                            : m.scenes.empty()                                              ? -1
@@ -539,9 +556,10 @@ bool Build(const tinygltf::Model& m, GltfScene* out, std::string* why) {
         const auto [index, parent] = stack.back();
         stack.pop_back();
         if (index < 0 || size_t(index) >= m.nodes.size())
-            return Fail(why, "存在しないノードを参照しています");
+            return Fail(why, KavTr("GltfReader", "存在しないノードを参照しています"));
         if (seen[size_t(index)])
-            return Fail(why, "ノードの親子関係が壊れています (同じノードが二度出てきます)");
+            return Fail(why,
+                        KavTr("GltfReader", "ノードの親子関係が壊れています (同じノードが二度出てきます)"));
         seen[size_t(index)] = true;
         const tinygltf::Node& n = m.nodes[size_t(index)];
         GltfNode node;
@@ -549,15 +567,17 @@ bool Build(const tinygltf::Model& m, GltfScene* out, std::string* why) {
         node.parent = parent;
         if (!LocalMatrix(n, &node.local, why)) return false;
         if (n.mesh >= 0) {
-            if (size_t(n.mesh) >= m.meshes.size()) return Fail(why, "存在しないメッシュを参照しています");
+            if (size_t(n.mesh) >= m.meshes.size())
+                return Fail(why, KavTr("GltfReader", "存在しないメッシュを参照しています"));
             const int cached = meshCache[size_t(n.mesh)];
             if (cached >= 0) {
                 const XMeshData& from = out->nodes[size_t(cached)].mesh;
                 if (totals.vertices + from.vertices.size() > kGltfMaxVertices ||
                     totals.faces + from.attributes.size() > kGltfMaxFaces ||
                     totals.subsets + from.materials.size() > kGltfMaxPrimitives)
-                    return Fail(why, "メッシュが大きすぎます (頂点 " + std::to_string(kGltfMaxVertices) +
-                                         "、三角形 " + std::to_string(kGltfMaxFaces) + " まで)");
+                    return Fail(
+                        why, FillArgs(KavTr("GltfReader", "メッシュが大きすぎます (頂点 %1、三角形 %2 まで)"),
+                                      {std::to_string(kGltfMaxVertices), std::to_string(kGltfMaxFaces)}));
                 totals.vertices += from.vertices.size();
                 totals.faces += from.attributes.size();
                 totals.subsets += from.materials.size();
@@ -571,7 +591,8 @@ bool Build(const tinygltf::Model& m, GltfScene* out, std::string* why) {
                 node.skinned = true;
                 if (!skinNotice)
                     out->notices.push_back(
-                        "スキンのあるメッシュは骨に沿って動かず、バインドポーズのまま読み込みました");
+                        KavTr("GltfReader",
+                              "スキンのあるメッシュは骨に沿って動かず、バインドポーズのまま読み込みました"));
                 skinNotice = true;
             }
         }
@@ -632,14 +653,19 @@ bool ReadGltf(const unsigned char* data, size_t size, const std::string& folder,
                 std::memcpy(&v, data + at, 4);
                 return v;
             };
-            if (size < 20) return Fail(why, "glb ファイルが途中で切れています");
-            if (u32(4) != 2) return Fail(why, "glb の版 " + std::to_string(u32(4)) + " には対応していません");
+            if (size < 20) return Fail(why, KavTr("GltfReader", "glb ファイルが途中で切れています"));
+            if (u32(4) != 2)
+                return Fail(why, FillArgs(KavTr("GltfReader", "glb の版 %1 には対応していません"),
+                                          {std::to_string(u32(4))}));
             // The length the header states must hold the header itself and lie within the bytes.
             const uint32_t total = u32(8);
-            if (total > size || total < 20) return Fail(why, "glb ファイルが途中で切れています");
+            if (total > size || total < 20)
+                return Fail(why, KavTr("GltfReader", "glb ファイルが途中で切れています"));
             const uint32_t jsonLength = u32(12);
-            if (u32(16) != 0x4E4F534Au) return Fail(why, "glb の最初のチャンクが JSON ではありません");
-            if (jsonLength > total - 20) return Fail(why, "glb ファイルが途中で切れています");
+            if (u32(16) != 0x4E4F534Au)
+                return Fail(why, KavTr("GltfReader", "glb の最初のチャンクが JSON ではありません"));
+            if (jsonLength > total - 20)
+                return Fail(why, KavTr("GltfReader", "glb ファイルが途中で切れています"));
             json.assign(reinterpret_cast<const char*>(data + 20), jsonLength);
             size = total;
         } else {
@@ -659,9 +685,13 @@ bool ReadGltf(const unsigned char* data, size_t size, const std::string& folder,
                                : loader.LoadASCIIFromString(&model, &err, &warn, json.data(),
                                                             unsigned(json.size()), base);
         if (!ok) {
-            if (!access.refusal.empty()) return Fail(why, "参照するファイルを読めません: " + access.refusal);
+            if (!access.refusal.empty())
+                return Fail(
+                    why, FillArgs(KavTr("GltfReader", "参照するファイルを読めません: %1"), {access.refusal}));
             const std::string first = err.substr(0, err.find('\n')).substr(0, 300);
-            return Fail(why, "glTF として読めません" + (first.empty() ? std::string() : ": " + first));
+            return Fail(why, first.empty()
+                                 ? KavTr("GltfReader", "glTF として読めません")
+                                 : FillArgs(KavTr("GltfReader", "glTF として読めません: %1"), {first}));
         }
         json = std::string();
         out->binary = binary;
@@ -672,10 +702,10 @@ bool ReadGltf(const unsigned char* data, size_t size, const std::string& folder,
         return true;
     } catch (const std::bad_alloc&) {
         *out = GltfScene{};
-        return Fail(why, kNoMemory);
+        return Fail(why, KavTr("GltfReader", kNoMemory));
     } catch (const std::exception&) {
         *out = GltfScene{};
-        return Fail(why, "glTF として読めません");
+        return Fail(why, KavTr("GltfReader", "glTF として読めません"));
     }
 }
 
@@ -748,6 +778,6 @@ bool FlattenGltfScene(const GltfScene& scene, XMeshData* out, std::string* why) 
     const std::vector<D3DXMATRIX> world = GltfWorldMatrices(scene);
     for (size_t i = 0; i < scene.nodes.size(); ++i)
         if (scene.nodes[i].hasMesh) AppendMovedMesh(scene.nodes[i].mesh, world[i], out);
-    if (out->attributes.empty()) return Fail(why, "三角形のメッシュがありません");
+    if (out->attributes.empty()) return Fail(why, KavTr("GltfReader", "三角形のメッシュがありません"));
     return true;
 }

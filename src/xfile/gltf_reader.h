@@ -16,7 +16,7 @@
 // checked against its buffer before a byte of it is read. What one file may
 // produce has the ceilings below, counted over all the nodes (a mesh used by
 // many nodes counts once per node). Running out of memory is a refusal.
-// Reasons are Japanese (UTF-8).
+// Reasons and notices are in the user's language (UTF-8, see platform/os/tr_text.h).
 #pragma once
 
 #include <cstddef>
@@ -65,7 +65,7 @@ struct GltfScene {
     std::vector<GltfNode> nodes;
     std::vector<GltfImage> images;
     // What was read differently from the file (skipped primitives, skins),
-    // once per kind, in Japanese.
+    // once per kind, in the user's language.
     std::vector<std::string> notices;
 };
 

@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "platform/os/file_io.h"
+#include "platform/os/tr_text.h"
 
 namespace {
 
-const char kNoMemory[] = "メモリが足りないため読み込めません";
+const char kNoMemory[] = KAV_TR_NOOP("ObjReader", "メモリが足りないため読み込めません");
 
 bool Space(char c) { return c == ' ' || c == '\t'; }
 bool LineEnd(char c) { return c == '\n' || c == '\r'; }
@@ -130,7 +131,8 @@ public:
                     std::map<std::string, int>* names, std::string* warn, std::string* err) override {
         if (!refusal.empty() || !source_) return false;
         if (!ObjNameStaysInFolder(name)) {
-            refusal = "材料ファイル「" + name + "」が OBJ ファイルのフォルダの外を指しています";
+            refusal = FillArgs(
+                KavTr("ObjReader", "材料ファイル「%1」が OBJ ファイルのフォルダの外を指しています"), {name});
             return false;
         }
         std::string bytes, why;
@@ -138,7 +140,7 @@ public:
             case ObjLibrary::Missing:
                 return false;
             case ObjLibrary::Refused:
-                refusal = "材料ファイル「" + name + "」を読めません: " + why;
+                refusal = FillArgs(KavTr("ObjReader", "材料ファイル「%1」を読めません: %2"), {name, why});
                 return false;
             case ObjLibrary::Found:
                 break;
@@ -147,7 +149,7 @@ public:
         bytes_ += bytes.size();
         count_ += CountMaterials(bytes);
         if (bytes_ > kObjMaxMtlBytes || count_ > kObjMaxMtlMaterials) {
-            refusal = "材料ファイルが大きすぎます";
+            refusal = KavTr("ObjReader", "材料ファイルが大きすぎます");
             return false;
         }
         MemoryBuffer buffer(bytes.data(), bytes.size());
@@ -204,22 +206,22 @@ bool Build(const tinyobj::attrib_t& attrib, const std::vector<tinyobj::shape_t>&
         for (size_t f = 0; f < m.num_face_vertices.size(); ++f) {
             const size_t k = m.num_face_vertices[f];
             if (c + k > m.indices.size()) {
-                *why = "面の頂点の数が合いません";
+                *why = KavTr("ObjReader", "面の頂点の数が合いません");
                 return false;
             }
             for (size_t q = c; q < c + k; ++q) {
                 const tinyobj::index_t& ix = m.indices[q];
                 if (ix.vertex_index < 0 || size_t(ix.vertex_index) >= np) {
-                    *why = "面が存在しない頂点 (" + Num(uint64_t(int64_t(ix.vertex_index) + 1)) +
-                           " 番) を指しています";
+                    *why = FillArgs(KavTr("ObjReader", "面が存在しない頂点 (%1 番) を指しています"),
+                                    {Num(uint64_t(int64_t(ix.vertex_index) + 1))});
                     return false;
                 }
                 if (ix.texcoord_index < -1 || (ix.texcoord_index >= 0 && size_t(ix.texcoord_index) >= nt)) {
-                    *why = "面が存在しないテクスチャ座標を指しています";
+                    *why = KavTr("ObjReader", "面が存在しないテクスチャ座標を指しています");
                     return false;
                 }
                 if (ix.normal_index < -1 || (ix.normal_index >= 0 && size_t(ix.normal_index) >= nn)) {
-                    *why = "面が存在しない法線を指しています";
+                    *why = KavTr("ObjReader", "面が存在しない法線を指しています");
                     return false;
                 }
                 anyMissingNormal |= ix.normal_index < 0;
@@ -233,7 +235,7 @@ bool Build(const tinyobj::attrib_t& attrib, const std::vector<tinyobj::shape_t>&
             uint32_t& sub = subsetOf[size_t(mat + 1)];
             if (sub == UINT32_MAX) {
                 if (subsetMaterial.size() >= kXMaxMaterials) {
-                    *why = "材料が多すぎます (上限 " + Num(kXMaxMaterials) + ")";
+                    *why = FillArgs(KavTr("ObjReader", "材料が多すぎます (上限 %1)"), {Num(kXMaxMaterials)});
                     return false;
                 }
                 sub = uint32_t(subsetMaterial.size());
@@ -242,11 +244,12 @@ bool Build(const tinyobj::attrib_t& attrib, const std::vector<tinyobj::shape_t>&
         }
     }
     if (triangles == 0) {
-        *why = np == 0 ? "OBJ ファイルに頂点がありません" : "OBJ ファイルに面がありません";
+        *why = np == 0 ? KavTr("ObjReader", "OBJ ファイルに頂点がありません")
+                       : KavTr("ObjReader", "OBJ ファイルに面がありません");
         return false;
     }
     if (triangles > kXMaxFaces) {
-        *why = "面が多すぎます (上限 " + Num(kXMaxFaces) + ")";
+        *why = FillArgs(KavTr("ObjReader", "面が多すぎます (上限 %1)"), {Num(kXMaxFaces)});
         return false;
     }
 
@@ -296,7 +299,7 @@ bool Build(const tinyobj::attrib_t& attrib, const std::vector<tinyobj::shape_t>&
         for (uint32_t v = head[p]; v != UINT32_MAX; v = next[v])
             if (keyTex[v] == ix.texcoord_index && keyNormal[v] == ix.normal_index) return *id = v, true;
         if (out->vertices.size() >= kXMaxVertices) {
-            *why = "頂点が多すぎます (上限 " + Num(kXMaxVertices) + ")";
+            *why = FillArgs(KavTr("ObjReader", "頂点が多すぎます (上限 %1)"), {Num(kXMaxVertices)});
             return false;
         }
         XVertex x{};
@@ -377,14 +380,16 @@ bool Build(const tinyobj::attrib_t& attrib, const std::vector<tinyobj::shape_t>&
             const std::string& tex = m.diffuse_texname;
             if (!tex.empty()) {
                 if (!ObjNameStaysInFolder(tex)) {
-                    *why = "テクスチャ「" + tex + "」が OBJ ファイルのフォルダの外を指しています";
+                    *why = FillArgs(
+                        KavTr("ObjReader", "テクスチャ「%1」が OBJ ファイルのフォルダの外を指しています"),
+                        {tex});
                     return false;
                 }
                 auto [it, fresh] = textureIds.try_emplace(tex, uint32_t(out->textures.size()));
                 if (fresh) {
                     nameBytes += tex.size() + 1;
                     if (nameBytes > kXMaxTextureNameBytes) {
-                        *why = "テクスチャ名が長すぎます";
+                        *why = KavTr("ObjReader", "テクスチャ名が長すぎます");
                         return false;
                     }
                     out->textures.push_back(tex);
@@ -440,7 +445,8 @@ bool ReadObjFile(const unsigned char* data, size_t size, const ObjLibrarySource&
     *out = XMeshData{};
     why->clear();
     if (size > kXMaxFileBytes) {
-        *why = "ファイルが大きすぎます (上限 " + ByteSizeText(kXMaxFileBytes) + ")";
+        *why =
+            FillArgs(KavTr("ObjReader", "ファイルが大きすぎます (上限 %1)"), {ByteSizeText(kXMaxFileBytes)});
         return false;
     }
     try {
@@ -448,15 +454,16 @@ bool ReadObjFile(const unsigned char* data, size_t size, const ObjLibrarySource&
         const LineCounts n = CountAndStrip(text);
         TameExponents(text);
         if (n.line) {
-            *why = Num(n.line) + " 行目の多角形の頂点が多すぎます (上限 " + Num(kObjMaxPolygonCorners) + ")";
+            *why = FillArgs(KavTr("ObjReader", "%1 行目の多角形の頂点が多すぎます (上限 %2)"),
+                            {Num(n.line), Num(kObjMaxPolygonCorners)});
             return false;
         }
         if (n.positions > kXMaxVertices || n.texCoords > kXMaxVertices || n.normals > kXMaxVertices) {
-            *why = "頂点が多すぎます (上限 " + Num(kXMaxVertices) + ")";
+            *why = FillArgs(KavTr("ObjReader", "頂点が多すぎます (上限 %1)"), {Num(kXMaxVertices)});
             return false;
         }
         if (n.polygons > kXMaxFaces || n.triangles > kXMaxFaces) {
-            *why = "面が多すぎます (上限 " + Num(kXMaxFaces) + ")";
+            *why = FillArgs(KavTr("ObjReader", "面が多すぎます (上限 %1)"), {Num(kXMaxFaces)});
             return false;
         }
         tinyobj::attrib_t attrib;
@@ -476,8 +483,10 @@ bool ReadObjFile(const unsigned char* data, size_t size, const ObjLibrarySource&
         }
         if (!ok) {
             const uint64_t line = LineOf(err);
-            *why = line ? Num(line) + " 行目が読めません (面や線の番号が 0 か数ではありません)"
-                        : "OBJ ファイルとして読めません";
+            *why = line ? FillArgs(
+                              KavTr("ObjReader", "%1 行目が読めません (面や線の番号が 0 か数ではありません)"),
+                              {Num(line)})
+                        : KavTr("ObjReader", "OBJ ファイルとして読めません");
             return false;
         }
         text = std::string();
@@ -492,7 +501,7 @@ bool ReadObjFile(const unsigned char* data, size_t size, const ObjLibrarySource&
         return true;
     } catch (const std::bad_alloc&) {
         *out = XMeshData{};
-        *why = kNoMemory;
+        *why = KavTr("ObjReader", kNoMemory);
         return false;
     }
 }

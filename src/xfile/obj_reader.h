@@ -24,7 +24,7 @@
 // before tinyobjloader sees the text, so that it never holds more than they
 // allow. Tags, lines, points and skin weights are not read at all. Running out
 // of memory is a refusal like any other; every refusal comes with a reason
-// (Japanese, UTF-8).
+// in the user's language (UTF-8, see platform/os/tr_text.h).
 #pragma once
 
 #include <cstddef>

@@ -18,6 +18,7 @@
 
 #include "platform/math/d3dx_math.h"
 #include "platform/os/sjis_bytes.h"
+#include "platform/os/tr_text.h"
 
 namespace {
 
@@ -53,13 +54,13 @@ std::string Shown(std::string_view s) {
 bool Inflate(const unsigned char* data, size_t size, std::string* out, std::string* why) {
     size_t at = 20;
     if (size < at) {
-        *why = "圧縮データの長さがありません";
+        *why = KavTr("XFileReader", "圧縮データの長さがありません");
         return false;
     }
     out->clear();
     z_stream zs{};
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
-        *why = "展開の準備に失敗しました";
+        *why = KavTr("XFileReader", "展開の準備に失敗しました");
         return false;
     }
     // Ends the stream however this returns, out of memory included.
@@ -70,7 +71,7 @@ bool Inflate(const unsigned char* data, size_t size, std::string* out, std::stri
     bool ok = true;
     while (at < size) {
         if (size - at < 4) {
-            *why = "圧縮ブロックの見出しが途中で切れています";
+            *why = KavTr("XFileReader", "圧縮ブロックの見出しが途中で切れています");
             ok = false;
             break;
         }
@@ -78,12 +79,12 @@ bool Inflate(const unsigned char* data, size_t size, std::string* out, std::stri
         const size_t packed = size_t(data[at + 2]) | size_t(data[at + 3]) << 8;
         at += 4;
         if (packed < 2 || packed > size - at || data[at] != 'C' || data[at + 1] != 'K') {
-            *why = "圧縮ブロックが壊れています (位置 " + Num(at) + ")";
+            *why = FillArgs(KavTr("XFileReader", "圧縮ブロックが壊れています (位置 %1)"), {Num(at)});
             ok = false;
             break;
         }
         if (out->size() + plain > kXMaxInflated) {
-            *why = "展開後のデータが大きすぎます";
+            *why = KavTr("XFileReader", "展開後のデータが大きすぎます");
             ok = false;
             break;
         }
@@ -101,7 +102,7 @@ bool Inflate(const unsigned char* data, size_t size, std::string* out, std::stri
         zs.avail_out = uInt(plain);
         const int r = inflate(&zs, Z_FINISH);
         if (r != Z_STREAM_END || zs.avail_out != 0) {
-            *why = "圧縮ブロックを展開できません (位置 " + Num(at) + ")";
+            *why = FillArgs(KavTr("XFileReader", "圧縮ブロックを展開できません (位置 %1)"), {Num(at)});
             ok = false;
             break;
         }
@@ -124,7 +125,9 @@ public:
 
     size_t Remaining() const { return size_t(e_ - p_); }
     bool Fail(const std::string& what) {
-        if (why_->empty()) *why_ = what + " (" + Num(size_t(std::count(b_, p_, '\n')) + 1) + " 行目)";
+        if (why_->empty())
+            *why_ = FillArgs(KavTr("XFileReader", "%1 (%2 行目)"),
+                             {what, Num(size_t(std::count(b_, p_, '\n')) + 1)});
         return false;
     }
 
@@ -174,10 +177,10 @@ public:
     // One brace, GUID or stray character.
     bool Consume() {
         SkipSpace(true);
-        if (p_ >= e_) return Fail("ファイルが途中で終わっています");
+        if (p_ >= e_) return Fail(KavTr("XFileReader", "ファイルが途中で終わっています"));
         if (*p_ == '<') {
             const char* q = static_cast<const char*>(std::memchr(p_, '>', size_t(e_ - p_)));
-            if (!q) return Fail("GUID が閉じていません");
+            if (!q) return Fail(KavTr("XFileReader", "GUID が閉じていません"));
             p_ = q + 1;
             return true;
         }
@@ -188,18 +191,20 @@ public:
     bool U32(uint32_t* v) {
         SkipSpace(true);
         if (p_ < e_ && *p_ == '+') ++p_;
-        if (p_ >= e_ || *p_ < '0' || *p_ > '9') return Fail("整数が必要な所に「" + Here() + "」があります");
+        if (p_ >= e_ || *p_ < '0' || *p_ > '9')
+            return Fail(FillArgs(KavTr("XFileReader", "整数が必要な所に「%1」があります"), {Here()}));
         uint64_t n = 0;
         while (p_ < e_ && *p_ >= '0' && *p_ <= '9') {
             n = n * 10 + uint64_t(*p_ - '0');
-            if (n > 0xFFFFFFFFu) return Fail("整数が大きすぎます");
+            if (n > 0xFFFFFFFFu) return Fail(KavTr("XFileReader", "整数が大きすぎます"));
             ++p_;
         }
         // "3.000000" where a count is expected: accept an integral value.
         if (p_ < e_ && *p_ == '.') {
             ++p_;
             while (p_ < e_ && *p_ == '0') ++p_;
-            if (p_ < e_ && *p_ >= '1' && *p_ <= '9') return Fail("整数が必要な所に小数があります");
+            if (p_ < e_ && *p_ >= '1' && *p_ <= '9')
+                return Fail(KavTr("XFileReader", "整数が必要な所に小数があります"));
         }
         *v = uint32_t(n);
         return true;
@@ -209,7 +214,8 @@ public:
         SkipSpace(true);
         if (p_ < e_ && *p_ == '+') ++p_;
         const auto r = std::from_chars(p_, e_, *v);
-        if (r.ec == std::errc::invalid_argument) return Fail("数値が必要な所に「" + Here() + "」があります");
+        if (r.ec == std::errc::invalid_argument)
+            return Fail(FillArgs(KavTr("XFileReader", "数値が必要な所に「%1」があります"), {Here()}));
         if (r.ec == std::errc::result_out_of_range) {
             // Out of float range: infinity or the nearest float towards zero,
             // as the C library reads it.
@@ -235,7 +241,8 @@ public:
 
     bool Str(std::string* s) {
         SkipSpace(true);
-        if (p_ >= e_ || *p_ != '"') return Fail("文字列が必要な所に「" + Here() + "」があります");
+        if (p_ >= e_ || *p_ != '"')
+            return Fail(FillArgs(KavTr("XFileReader", "文字列が必要な所に「%1」があります"), {Here()}));
         ++p_;
         s->clear();
         while (p_ < e_) {
@@ -252,7 +259,7 @@ public:
             if (c == '\\' && p_ + 1 < e_ && (p_[1] == '\\' || p_[1] == '"')) ++p_;
             s->push_back(*p_++);
         }
-        return Fail("文字列が閉じていません");
+        return Fail(KavTr("XFileReader", "文字列が閉じていません"));
     }
 
     bool SkipValue() {
@@ -272,7 +279,7 @@ public:
         int depth = 1;
         while (true) {
             SkipSpace(false);
-            if (p_ >= e_) return Fail("閉じ括弧がありません");
+            if (p_ >= e_) return Fail(KavTr("XFileReader", "閉じ括弧がありません"));
             const char c = *p_;
             if (c == '"') {
                 std::string s;
@@ -339,7 +346,7 @@ private:
     }
 
     std::string Here() const {
-        if (p_ >= e_) return "ファイルの終わり";
+        if (p_ >= e_) return KavTr("XFileReader", "ファイルの終わり");
         const char* q = p_;
         while (q < e_ && q - p_ < 20 && !IsSpace(*q)) ++q;
         return Shown(std::string_view(p_, size_t(q - p_)));
@@ -374,7 +381,8 @@ public:
 
     size_t Remaining() const { return size_t(e_ - p_); }
     bool Fail(const std::string& what) {
-        if (why_->empty()) *why_ = what + " (位置 " + Num(size_t(p_ - b_) + 16) + ")";
+        if (why_->empty())
+            *why_ = FillArgs(KavTr("XFileReader", "%1 (位置 %2)"), {what, Num(size_t(p_ - b_) + 16)});
         return false;
     }
 
@@ -445,7 +453,7 @@ public:
         if (listFloat_) {
             const double d = ReadFloat();
             if (!(d >= 0 && d <= 4294967295.0) || d != std::floor(d))
-                return Fail("整数が必要な所に小数があります");
+                return Fail(KavTr("XFileReader", "整数が必要な所に小数があります"));
             *v = uint32_t(d);
         } else {
             *v = U32At(p_);
@@ -468,10 +476,12 @@ public:
     }
 
     bool Str(std::string* s) {
-        if (left_ || Peek() != Tk::Value || Tok() != kTokString) return Fail("文字列が必要です");
-        if (e_ - p_ < 6) return Fail("ファイルが途中で終わっています");
+        if (left_ || Peek() != Tk::Value || Tok() != kTokString)
+            return Fail(KavTr("XFileReader", "文字列が必要です"));
+        if (e_ - p_ < 6) return Fail(KavTr("XFileReader", "ファイルが途中で終わっています"));
         const uint32_t n = U32At(p_ + 2);
-        if (n > size_t(e_ - p_) - 6) return Fail("文字列の長さがファイルを超えています");
+        if (n > size_t(e_ - p_) - 6)
+            return Fail(KavTr("XFileReader", "文字列の長さがファイルを超えています"));
         s->assign(reinterpret_cast<const char*>(p_ + 6), n);
         p_ += 6 + n;
         // The terminator (comma or semicolon token) follows.
@@ -495,7 +505,7 @@ public:
         if (left_ && !SkipValue()) return false;
         int depth = 1;
         while (true) {
-            if (e_ - p_ < 2) return Fail("閉じ括弧がありません");
+            if (e_ - p_ < 2) return Fail(KavTr("XFileReader", "閉じ括弧がありません"));
             const uint16_t t = Tok();
             size_t n;
             if (!TokenSize(&n)) return false;
@@ -529,14 +539,14 @@ private:
 
     // Size in bytes of the token at p_, checked against the end.
     bool TokenSize(size_t* n) {
-        if (e_ - p_ < 2) return Fail("ファイルが途中で終わっています");
+        if (e_ - p_ < 2) return Fail(KavTr("XFileReader", "ファイルが途中で終わっています"));
         const size_t room = size_t(e_ - p_) - 2;
         const uint16_t t = Tok();
         size_t body = 0;
         switch (t) {
             case kTokName:
             case kTokString:
-                if (room < 4) return Fail("ファイルが途中で終わっています");
+                if (room < 4) return Fail(KavTr("XFileReader", "ファイルが途中で終わっています"));
                 body = 4 + size_t(U32At(p_ + 2));
                 break;
             case kTokInteger:
@@ -547,14 +557,14 @@ private:
                 break;
             case kTokIntList:
             case kTokFloatList:
-                if (room < 4) return Fail("ファイルが途中で終わっています");
+                if (room < 4) return Fail(KavTr("XFileReader", "ファイルが途中で終わっています"));
                 body = 4 + size_t(U32At(p_ + 2)) * (t == kTokIntList ? 4 : size_t(fb_));
                 break;
             default:
                 if (!((t >= 10 && t <= 20) || (t >= 40 && t <= 53) || t == kTokTemplate))
-                    return Fail("不明なトークン " + Num(t) + " があります");
+                    return Fail(FillArgs(KavTr("XFileReader", "不明なトークン %1 があります"), {Num(t)}));
         }
-        if (body > room) return Fail("データがファイルの終わりを超えています");
+        if (body > room) return Fail(KavTr("XFileReader", "データがファイルの終わりを超えています"));
         *n = 2 + body;
         return true;
     }
@@ -564,19 +574,21 @@ private:
         if (left_) return true;
         const Tk k = Peek();
         if (left_) return true;
-        if (k != Tk::Value || Tok() == kTokString) return Fail("数値が必要な所に別のものがあります");
+        if (k != Tk::Value || Tok() == kTokString)
+            return Fail(KavTr("XFileReader", "数値が必要な所に別のものがあります"));
         const uint16_t t = Tok();
         if (t == kTokInteger) {
-            if (e_ - p_ < 6) return Fail("ファイルが途中で終わっています");
+            if (e_ - p_ < 6) return Fail(KavTr("XFileReader", "ファイルが途中で終わっています"));
             p_ += 2;
             listFloat_ = false;
             left_ = 1;
             return true;
         }
-        if (e_ - p_ < 6) return Fail("ファイルが途中で終わっています");
+        if (e_ - p_ < 6) return Fail(KavTr("XFileReader", "ファイルが途中で終わっています"));
         const uint32_t n = U32At(p_ + 2);
         const size_t each = t == kTokIntList ? 4 : size_t(fb_);
-        if (size_t(n) > (size_t(e_ - p_) - 6) / each) return Fail("数の並びがファイルの終わりを超えています");
+        if (size_t(n) > (size_t(e_ - p_) - 6) / each)
+            return Fail(KavTr("XFileReader", "数の並びがファイルの終わりを超えています"));
         p_ += 6;
         listFloat_ = t == kTokFloatList;
         left_ = n;
@@ -642,7 +654,7 @@ public:
                     break;
                 }
                 case Tk::CBrace:
-                    return lx_.Fail("対応する「{」のない「}」があります");
+                    return lx_.Fail(KavTr("XFileReader", "対応する「{」のない「}」があります"));
                 case Tk::OBrace:
                     lx_.Consume();
                     if (!lx_.SkipBody()) return false;
@@ -668,7 +680,8 @@ private:
         lx_.Keyword();
         std::string name;
         if (lx_.Peek() == Tk::Name) lx_.Name(&name);
-        if (lx_.Peek() != Tk::OBrace) return lx_.Fail("template の後に「{」がありません");
+        if (lx_.Peek() != Tk::OBrace)
+            return lx_.Fail(KavTr("XFileReader", "template の後に「{」がありません"));
         lx_.Consume();
         return lx_.SkipBody();
     }
@@ -688,7 +701,7 @@ private:
             if (!lx_.Consume()) return false;
             k = lx_.Peek();
         }
-        if (k != Tk::OBrace) return lx_.Fail("データオブジェクトの「{」がありません");
+        if (k != Tk::OBrace) return lx_.Fail(KavTr("XFileReader", "データオブジェクトの「{」がありません"));
         return lx_.Consume();
     }
 
@@ -706,11 +719,11 @@ private:
                 case Tk::CBrace:
                     return lx_.Consume();
                 case Tk::End:
-                    return lx_.Fail("閉じ括弧「}」がありません");
+                    return lx_.Fail(KavTr("XFileReader", "閉じ括弧「}」がありません"));
                 case Tk::Name: {
                     std::string type;
                     lx_.Name(&type);
-                    if (depth + 1 > kXMaxDepth) return lx_.Fail("入れ子が深すぎます");
+                    if (depth + 1 > kXMaxDepth) return lx_.Fail(KavTr("XFileReader", "入れ子が深すぎます"));
                     if (!child(type, depth + 1)) return false;
                     break;
                 }
@@ -720,7 +733,7 @@ private:
                     while (true) {
                         const Tk k = lx_.Peek();
                         if (k == Tk::CBrace) break;
-                        if (k == Tk::End) return lx_.Fail("参照が閉じていません");
+                        if (k == Tk::End) return lx_.Fail(KavTr("XFileReader", "参照が閉じていません"));
                         // A second name is passed over whole: one character at
                         // a time would scan its rest again for every character.
                         if (k == Tk::Name)
@@ -793,15 +806,16 @@ private:
     // Checks that `count` items of `values` numbers each can still be in the file.
     bool Fits(uint64_t count, uint64_t values, const char* what) {
         if (count * values > (lx_.Remaining() + 1) / Lex::kMinValueBytes + 1)
-            return lx_.Fail(std::string(what) + "の数 " + Num(count) + " がファイルの大きさに見合いません");
+            return lx_.Fail(FillArgs(KavTr("XFileReader", "%1の数 %2 がファイルの大きさに見合いません"),
+                                     {KavTr("XFileReader", what), Num(count)}));
         return true;
     }
 
     // Refuses `count` beyond one of the ceilings of xfile_reader.h.
     bool Within(uint64_t count, uint64_t limit, const char* what) {
         if (count <= limit) return true;
-        return lx_.Fail(std::string(what) + "が多すぎます (" + Num(count) + " 個、上限は " + Num(limit) +
-                        " 個)");
+        return lx_.Fail(FillArgs(KavTr("XFileReader", "%1が多すぎます (%2 個、上限は %3 個)"),
+                                 {KavTr("XFileReader", what), Num(count), Num(limit)}));
     }
 
     // `count` items of `each` numbers; only the first `keep` items are stored.
@@ -823,7 +837,9 @@ private:
     // make count against the file's face ceiling.
     bool Faces(RawMesh* m, uint32_t limit) {
         uint32_t nf;
-        if (!lx_.U32(&nf) || !Within(uint64_t(polygons_) + nf, kXMaxFaces, "面") || !Fits(nf, 1, "面"))
+        if (!lx_.U32(&nf) ||
+            !Within(uint64_t(polygons_) + nf, kXMaxFaces, KAV_TR_NOOP("XFileReader", "面")) ||
+            !Fits(nf, 1, KAV_TR_NOOP("XFileReader", "面")))
             return false;
         polygons_ += nf;
         m->faceStart.assign(1, 0);
@@ -833,15 +849,17 @@ private:
             uint32_t k;
             if (!lx_.U32(&k)) return false;
             if (k > 2) {
-                if (!Within(triangles_ + (k - 2), kXMaxFaces, "三角形")) return false;
+                if (!Within(triangles_ + (k - 2), kXMaxFaces, KAV_TR_NOOP("XFileReader", "三角形")))
+                    return false;
                 triangles_ += k - 2;
             }
-            if (!Fits(k, 1, "面の角")) return false;
+            if (!Fits(k, 1, KAV_TR_NOOP("XFileReader", "面の角"))) return false;
             for (uint32_t c = 0; c < k; ++c) {
                 uint32_t i;
                 if (!lx_.U32(&i)) return false;
                 if (i >= limit)
-                    return lx_.Fail("頂点番号 " + Num(i) + " が頂点の数 " + Num(limit) + " を超えています");
+                    return lx_.Fail(FillArgs(KavTr("XFileReader", "頂点番号 %1 が頂点の数 %2 を超えています"),
+                                             {Num(i), Num(limit)}));
                 m->corners.push_back(i);
             }
             m->faceStart.push_back(uint32_t(m->corners.size()));
@@ -855,7 +873,9 @@ private:
         const size_t faces = m->faceStart.size() - 1;
         uint32_t nf;
         if (!lx_.U32(&nf)) return false;
-        if (nf != faces) return lx_.Fail("法線の面 (" + Num(nf) + ") が面 (" + Num(faces) + ") と合いません");
+        if (nf != faces)
+            return lx_.Fail(FillArgs(KavTr("XFileReader", "法線の面 (%1) が面 (%2) と合いません"),
+                                     {Num(nf), Num(faces)}));
         m->normalCorners.clear();
         m->normalCorners.reserve(m->corners.size());
         for (uint32_t f = 0; f < nf; ++f) {
@@ -863,13 +883,15 @@ private:
             if (!lx_.U32(&k)) return false;
             const uint32_t want = m->faceStart[f + 1] - m->faceStart[f];
             if (k != want)
-                return lx_.Fail("法線の面 " + Num(f) + " の角 (" + Num(k) + ") が面の角 (" + Num(want) +
-                                ") と合いません");
+                return lx_.Fail(
+                    FillArgs(KavTr("XFileReader", "法線の面 %1 の角 (%2) が面の角 (%3) と合いません"),
+                             {Num(f), Num(k), Num(want)}));
             for (uint32_t c = 0; c < k; ++c) {
                 uint32_t i;
                 if (!lx_.U32(&i)) return false;
                 if (i >= limit)
-                    return lx_.Fail("法線番号 " + Num(i) + " が法線の数 " + Num(limit) + " を超えています");
+                    return lx_.Fail(FillArgs(KavTr("XFileReader", "法線番号 %1 が法線の数 %2 を超えています"),
+                                             {Num(i), Num(limit)}));
                 m->normalCorners.push_back(i);
             }
         }
@@ -882,8 +904,9 @@ private:
         RawMesh m;
         m.frame = frame;
         uint32_t nv;
-        if (!lx_.U32(&nv) || !Within(uint64_t(vertices_) + nv, kXMaxVertices, "頂点") ||
-            !Floats(&m.pos, nv, 3, "頂点"))
+        if (!lx_.U32(&nv) ||
+            !Within(uint64_t(vertices_) + nv, kXMaxVertices, KAV_TR_NOOP("XFileReader", "頂点")) ||
+            !Floats(&m.pos, nv, 3, KAV_TR_NOOP("XFileReader", "頂点")))
             return false;
         vertices_ += nv;
         if (!Faces(&m, nv)) return false;
@@ -896,7 +919,8 @@ private:
         if (!ok) return false;
         // Every mesh gives the merged mesh its list's materials, or one white one.
         const uint32_t subsets = m.hasList && m.numMaterials > 0 ? m.numMaterials : 1;
-        if (!Within(uint64_t(subsets_) + subsets, kXMaxMaterials, "材料")) return false;
+        if (!Within(uint64_t(subsets_) + subsets, kXMaxMaterials, KAV_TR_NOOP("XFileReader", "材料")))
+            return false;
         subsets_ += subsets;
         meshes.push_back(std::move(m));
         return true;
@@ -906,7 +930,7 @@ private:
         std::string name;
         if (!Open(&name)) return false;
         uint32_t nn;
-        if (!lx_.U32(&nn) || !Floats(&m->normals, nn, 3, "法線")) return false;
+        if (!lx_.U32(&nn) || !Floats(&m->normals, nn, 3, KAV_TR_NOOP("XFileReader", "法線"))) return false;
         if (!NormalFaces(m, nn)) return false;
         m->hasNormals = true;
         return Rest(depth, SkipChild());
@@ -917,9 +941,12 @@ private:
         if (!Open(&name)) return false;
         uint32_t nt;
         const size_t nv = m->pos.size() / 3;
-        if (!lx_.U32(&nt) || !Floats(&m->uv, nt, 2, "テクスチャ座標", uint32_t(nv))) return false;
+        if (!lx_.U32(&nt) ||
+            !Floats(&m->uv, nt, 2, KAV_TR_NOOP("XFileReader", "テクスチャ座標"), uint32_t(nv)))
+            return false;
         if (nt < nv)
-            return lx_.Fail("テクスチャ座標 (" + Num(nt) + ") が頂点 (" + Num(nv) + ") より少なすぎます");
+            return lx_.Fail(FillArgs(KavTr("XFileReader", "テクスチャ座標 (%1) が頂点 (%2) より少なすぎます"),
+                                     {Num(nt), Num(nv)}));
         return Rest(depth, SkipChild());
     }
 
@@ -927,8 +954,10 @@ private:
         std::string name;
         if (!Open(&name)) return false;
         uint32_t nm, nfi;
-        if (!lx_.U32(&nm) || !lx_.U32(&nfi) || !Within(nm, kXMaxMaterials, "材料") ||
-            !Fits(nfi, 1, "材料番号") || !Fits(nm, 1, "材料"))
+        if (!lx_.U32(&nm) || !lx_.U32(&nfi) ||
+            !Within(nm, kXMaxMaterials, KAV_TR_NOOP("XFileReader", "材料")) ||
+            !Fits(nfi, 1, KAV_TR_NOOP("XFileReader", "材料番号")) ||
+            !Fits(nm, 1, KAV_TR_NOOP("XFileReader", "材料")))
             return false;
         // Indices beyond the faces are checked but never used.
         const size_t faces = m->faceStart.size() - 1;
@@ -936,7 +965,9 @@ private:
         for (uint32_t k = 0; k < nfi; ++k) {
             uint32_t i;
             if (!lx_.U32(&i)) return false;
-            if (i >= nm) return lx_.Fail("材料番号 " + Num(i) + " が材料の数 " + Num(nm) + " を超えています");
+            if (i >= nm)
+                return lx_.Fail(FillArgs(KavTr("XFileReader", "材料番号 %1 が材料の数 %2 を超えています"),
+                                         {Num(i), Num(nm)}));
             if (k < m->faceMaterials.size()) m->faceMaterials[k] = i;
         }
         // Inline materials and references { Name }, in the order written;
@@ -958,8 +989,8 @@ private:
             });
         if (!ok) return false;
         if (m->materials.size() < nm)
-            return lx_.Fail("材料が " + Num(nm) + " 個のはずが " + Num(m->materials.size()) +
-                            " 個しかありません");
+            return lx_.Fail(FillArgs(KavTr("XFileReader", "材料が %1 個のはずが %2 個しかありません"),
+                                     {Num(nm), Num(m->materials.size())}));
         m->numMaterials = nm;
         m->hasList = true;
         return true;
@@ -991,8 +1022,9 @@ private:
         if (!ok) return false;
         if (hasTexture && !texture.empty()) {
             if (textureBytes_ + texture.size() > kXMaxTextureNameBytes)
-                return lx_.Fail("テクスチャ名が長すぎます (合わせて " + Num(textureBytes_ + texture.size()) +
-                                " バイト、上限は " + Num(kXMaxTextureNameBytes) + " バイト)");
+                return lx_.Fail(FillArgs(
+                    KavTr("XFileReader", "テクスチャ名が長すぎます (合わせて %1 バイト、上限は %2 バイト)"),
+                    {Num(textureBytes_ + texture.size()), Num(kXMaxTextureNameBytes)}));
             textureBytes_ += texture.size();
             data.texture = uint32_t(textures.size());
             textures.push_back(std::move(texture));
@@ -1054,8 +1086,8 @@ void Normalize3(float* n) {
 }
 
 std::string TooManyVertices() {
-    return "頂点が多すぎます (法線ごとに分けると " + Num(uint64_t(kXMaxVertices) + 1) + " 個以上、上限は " +
-           Num(kXMaxVertices) + " 個)";
+    return FillArgs(KavTr("XFileReader", "頂点が多すぎます (法線ごとに分けると %1 個以上、上限は %2 個)"),
+                    {Num(uint64_t(kXMaxVertices) + 1), Num(kXMaxVertices)});
 }
 
 // Appends one file mesh to `out`: vertices split by normal, fans, subsets
@@ -1187,7 +1219,7 @@ bool ParseAndMerge(Lex* lx, XMeshData* out, std::string* why) {
                 }
                 auto it = ps.named.find(s.ref);
                 if (it == ps.named.end()) {
-                    *why = "材料「" + Shown(s.ref) + "」が見つかりません";
+                    *why = FillArgs(KavTr("XFileReader", "材料「%1」が見つかりません"), {Shown(s.ref)});
                     return false;
                 }
                 out->materials.push_back(ps.defs[it->second]);
@@ -1204,7 +1236,8 @@ bool ParseAndMerge(Lex* lx, XMeshData* out, std::string* why) {
         if (!AppendMesh(m, WorldOf(ps.frames, m.frame), first, out, &triMaterial, why)) return false;
     }
     if (out->indices.empty()) {
-        *why = ps.meshes.empty() ? "メッシュがありません" : "メッシュに面がありません";
+        *why = ps.meshes.empty() ? KavTr("XFileReader", "メッシュがありません")
+                                 : KavTr("XFileReader", "メッシュに面がありません");
         return false;
     }
     // Group the triangles by subset, keeping file order within each.
@@ -1225,7 +1258,7 @@ bool ParseAndMerge(Lex* lx, XMeshData* out, std::string* why) {
 
 bool ReadBody(const unsigned char* data, size_t size, XMeshData* out, std::string* w) {
     if (size < 16 || std::memcmp(data, "xof ", 4) != 0) {
-        *w = "X ファイルではありません (先頭に \"xof \" がありません)";
+        *w = KavTr("XFileReader", "X ファイルではありません (先頭に \"xof \" がありません)");
         return false;
     }
     const std::string_view kind(reinterpret_cast<const char*>(data) + 8, 4);
@@ -1236,13 +1269,13 @@ bool ReadBody(const unsigned char* data, size_t size, XMeshData* out, std::strin
     else if (bits == "0064")
         fb = 8;
     else {
-        *w = "浮動小数点の大きさ \"" + Shown(bits) + "\" には対応していません";
+        *w = FillArgs(KavTr("XFileReader", "浮動小数点の大きさ \"%1\" には対応していません"), {Shown(bits)});
         return false;
     }
     const bool text = kind == "txt " || kind == "tzip";
     const bool zip = kind == "tzip" || kind == "bzip";
     if (!text && kind != "bin " && kind != "bzip") {
-        *w = "形式 \"" + Shown(kind) + "\" には対応していません";
+        *w = FillArgs(KavTr("XFileReader", "形式 \"%1\" には対応していません"), {Shown(kind)});
         return false;
     }
     out->format = std::string(text ? "text" : "binary") + (zip ? " (compressed)" : "");
@@ -1265,7 +1298,7 @@ bool ReadBody(const unsigned char* data, size_t size, XMeshData* out, std::strin
         ok = ParseAndMerge(&lx, out, w);
     }
     if (!ok) {
-        if (w->empty()) *w = "読み込めません";
+        if (w->empty()) *w = KavTr("XFileReader", "読み込めません");
         *out = XMeshData{};
         out->format = format;
         return false;
@@ -1288,7 +1321,7 @@ bool ReadXFile(const unsigned char* data, size_t size, XMeshData* out, std::stri
     } catch (const std::bad_alloc&) {
         // Everything the reader held is gone by now, so the reason fits.
         *out = XMeshData{};
-        *w = "メモリが足りないため読み込めません";
+        *w = KavTr("XFileReader", "メモリが足りないため読み込めません");
         return false;
     }
 }

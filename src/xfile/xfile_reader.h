@@ -11,7 +11,8 @@
 // cannot make it allocate more than the file could hold, and what one file
 // may produce has the ceilings below; time and memory grow with the bytes
 // read and the mesh produced. A refusal always comes with a reason
-// (Japanese, UTF-8); running out of memory is one too.
+// in the user's language (UTF-8, see platform/os/tr_text.h); running out
+// of memory is one too.
 #pragma once
 
 #include <cstddef>
