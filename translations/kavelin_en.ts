@@ -1222,10 +1222,6 @@ Line %1: %2</translation>
 <context>
     <name>kavtool</name>
     <message>
-        <source>: 保存できませんでした。</source>
-        <translation>: could not be saved. </translation>
-    </message>
-    <message>
         <source>kavtool: 振り付けファイル（.mod）と X ファイルをコマンドラインで調べる道具
 
   mod dump FILE.mod [--json]         パーツの木、初期配置、速度、記憶したポーズを表示する
@@ -1293,16 +1289,198 @@ Exit codes: 0 success, 1 a file that cannot be read, 2 a wrong command line</tra
         <translation>Not enough memory to go on.</translation>
     </message>
     <message>
-        <source>: ファイルが違います。</source>
-        <translation>: not a choreography file.</translation>
+        <source>%1: ファイルが違います。</source>
+        <translation>%1: not a choreography file.</translation>
     </message>
     <message>
-        <source>: 壊れています。</source>
-        <translation>: damaged. </translation>
+        <source>%1: 壊れています。%2</source>
+        <translation>%1: damaged. %2</translation>
     </message>
     <message>
-        <source>: タイミングカーブを読めません。</source>
-        <translation>: the timing curves cannot be read.</translation>
+        <source>%1: タイミングカーブを読めません。</source>
+        <translation>%1: the timing curves cannot be read.</translation>
+    </message>
+    <message>
+        <source>--slots %1: 番号の範囲を A-B（例 3-7）で指定してください。</source>
+        <translation>--slots %1: give a range of slots as A-B (for example 3-7).</translation>
+    </message>
+    <message>
+        <source>--slots %1: スロットは 0 から %2 まで、始めが終わりより後にならないように指定してください。</source>
+        <translation>--slots %1: give slots from 0 to %2, the first not after the last.</translation>
+    </message>
+    <message>
+        <source>%1: 保存できませんでした。%2</source>
+        <translation>%1: could not be saved. %2</translation>
+    </message>
+    <message>
+        <source>--from %1: スロットは 0 から %2 までです。</source>
+        <translation>--from %1: slots go from 0 to %2.</translation>
+    </message>
+    <message>
+        <source>--step %1: 0 から %2 までのフレームを指定してください。</source>
+        <translation>--step %1: give a frame from 0 to %2.</translation>
+    </message>
+    <message>
+        <source>--speed %1: 1 から 25 までの数を指定してください。</source>
+        <translation>--speed %1: give a number from 1 to 25.</translation>
+    </message>
+    <message>
+        <source>--step %1: スロット %2 から %3 までの再生は %4 フレームで終わります。</source>
+        <translation>--step %1: playback from slot %2 to %3 ends after %4 frames.</translation>
+    </message>
+    <message>
+        <source>スロットは 0 から %1 までです（指定: %2）。</source>
+        <translation>Slots go from 0 to %1 (given: %2).</translation>
+    </message>
+    <message>
+        <source>警告: %1</source>
+        <translation>warning: %1</translation>
+    </message>
+    <message>
+        <source>ファイルが大きすぎます（%1、上限は %2）。</source>
+        <translation>The file is too large (%1, the limit is %2).</translation>
+    </message>
+    <message>
+        <source>%1: 拍に合わせられません。%2</source>
+        <translation>%1: cannot fit to the beats. %2</translation>
+    </message>
+    <message>
+        <source>
+(上書きするには --force を付けてください)</source>
+        <translation>
+(add --force to overwrite them)</translation>
+    </message>
+    <message>
+        <source>パーツ名を変えました %1</source>
+        <translation>renamed part %1</translation>
+    </message>
+    <message>
+        <source>--%1 %2: %3 から %4 までの数を指定してください。</source>
+        <translation>--%1 %2: give a number from %3 to %4.</translation>
+    </message>
+    <message>
+        <source>--speeds %1: common か per-slot を指定してください。</source>
+        <translation>--speeds %1: give common or per-slot.</translation>
+    </message>
+    <message>
+        <source>--outline %1: thin、normal、thick のどれかを指定してください。</source>
+        <translation>--outline %1: give thin, normal or thick.</translation>
+    </message>
+    <message>
+        <source>--size %1: 幅x高さ (例 780x640) で指定してください。</source>
+        <translation>--size %1: give width x height (for example 780x640).</translation>
+    </message>
+    <message>
+        <source>--background %1: 0 から 255 までの R,G,B で指定してください。</source>
+        <translation>--background %1: give R,G,B, each from 0 to 255.</translation>
+    </message>
+    <message>
+        <source>--audio: 曲のファイルを指定してください。</source>
+        <translation>--audio: give a song file.</translation>
+    </message>
+    <message>
+        <source>--audio-offset は --audio と一緒に指定してください。</source>
+        <translation>--audio-offset needs --audio.</translation>
+    </message>
+    <message>
+        <source>--audio-offset %1: 秒数 (例 -1.5) を指定してください。</source>
+        <translation>--audio-offset %1: give seconds (for example -1.5).</translation>
+    </message>
+    <message>
+        <source>%1/%2 フレーム  残り %3 秒</source>
+        <translation>%1/%2 frames  %3 s left</translation>
+    </message>
+    <message>
+        <source>振り付けを動画に書き出します。</source>
+        <translation>Renders a choreography as a video.</translation>
+    </message>
+    <message>
+        <source>振り付けファイル</source>
+        <translation>the choreography file</translation>
+    </message>
+    <message>
+        <source>OUT.mp4、OUT.webm、OUT.gif、または PNG 連番のフォルダ DIR/</source>
+        <translation>OUT.mp4, OUT.webm, OUT.gif, or a folder DIR/ of numbered PNG files</translation>
+    </message>
+    <message>
+        <source>開始番号</source>
+        <translation>first slot</translation>
+    </message>
+    <message>
+        <source>終了番号</source>
+        <translation>last slot</translation>
+    </message>
+    <message>
+        <source>common (共通の速度) か per-slot (番号ごとの速度)</source>
+        <translation>common (one speed) or per-slot (each slot its speed)</translation>
+    </message>
+    <message>
+        <source>共通の速度 1..25 (既定 5)</source>
+        <translation>common speed 1..25 (default 5)</translation>
+    </message>
+    <message>
+        <source>範囲を繰り返す回数 (既定 1)</source>
+        <translation>times the range is played (default 1)</translation>
+    </message>
+    <message>
+        <source>幅x高さ (既定 780x640)</source>
+        <translation>width x height (default 780x640)</translation>
+    </message>
+    <message>
+        <source>トゥーン表示</source>
+        <translation>toon shading</translation>
+    </message>
+    <message>
+        <source>影の濃さ 1..4 (既定 2)</source>
+        <translation>shade depth 1..4 (default 2)</translation>
+    </message>
+    <message>
+        <source>輪郭線 thin|normal|thick (既定 normal)</source>
+        <translation>outline thin|normal|thick (default normal)</translation>
+    </message>
+    <message>
+        <source>パーツの印と選択中の箱を描く</source>
+        <translation>draws the part markers and the selection box</translation>
+    </message>
+    <message>
+        <source>床の格子と軸を描かない</source>
+        <translation>draws no floor grid and axes</translation>
+    </message>
+    <message>
+        <source>状態の文字を描く</source>
+        <translation>draws the status text</translation>
+    </message>
+    <message>
+        <source>背景色 (既定 100,100,100)</source>
+        <translation>background colour (default 100,100,100)</translation>
+    </message>
+    <message>
+        <source>曲を音として入れる (MP4 と WebM のみ)</source>
+        <translation>puts a song in as sound (MP4 and WebM only)</translation>
+    </message>
+    <message>
+        <source>0 番の姿勢と一緒に鳴る曲の位置 (秒、負なら曲が後から始まる。既定 0)</source>
+        <translation>song time heard with slot 0's pose (seconds; negative starts the song later; default 0)</translation>
+    </message>
+    <message>
+        <source>%1: X ファイルが見つかりません (メッシュなしで描きます)。</source>
+        <translation>%1: X file not found (drawn without a mesh).</translation>
+    </message>
+    <message>
+        <source>%1 (メッシュなしで描きます)</source>
+        <translation>%1 (drawn without a mesh)</translation>
+    </message>
+    <message>
+        <source>中止しました。</source>
+        <translation>Stopped.</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>not enough memory to read it</translation>
+    </message>
+    <message>
+        <source>…（%1 バイトの名前）</source>
+        <translation>… (a name of %1 bytes)</translation>
     </message>
 </context>
 <context>

@@ -30,9 +30,9 @@ void TellFoundByTrailingPart(const std::vector<QString>& found) {
 QString RefusalText(const QString& name, const ModLoadResult& r) {
     switch (r.error) {
         case ModLoadError::WrongHeader:
-            return name + QCoreApplication::translate("kavtool", ": ファイルが違います。");
+            return QCoreApplication::translate("kavtool", "%1: ファイルが違います。").arg(name);
         case ModLoadError::Damaged:
-            return name + QCoreApplication::translate("kavtool", ": 壊れています。") + r.reason;
+            return QCoreApplication::translate("kavtool", "%1: 壊れています。%2").arg(name, r.reason);
         default:
             return name + QStringLiteral(": ") + r.reason;  // cannot open, no memory: the reason says which
     }
@@ -65,7 +65,8 @@ bool ReadCompanionBeside(const QString& modPath, std::optional<Companion>* out, 
         return false;
     }
     if (!c.leftOut.empty()) {
-        *status = Fail(name + QCoreApplication::translate("kavtool", ": タイミングカーブを読めません。"));
+        *status =
+            Fail(QCoreApplication::translate("kavtool", "%1: タイミングカーブを読めません。").arg(name));
         for (const std::string& line : c.leftOut) Fail(name + QStringLiteral(": ") + QString::fromUtf8(line));
         return false;
     }

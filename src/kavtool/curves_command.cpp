@@ -5,6 +5,7 @@
 //   kavtool mod ease FILE.mod --slots A-B --curve linear|in|out|in-out|hold|bezier:X1,Y1,X2,Y2
 //                    -o OUT.mod
 //   kavtool mod pose FILE.mod --from A --step K [--speeds common|per-slot] [--speed V] [--json]
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <charconv>
@@ -89,14 +90,15 @@ int KavtoolEaseCommand(int argc, char** argv) {
     int64_t from = 0, to = 0;
     if (!Int(range.substr(0, dash), &from) ||
         !Int(dash == std::string_view::npos ? range : range.substr(dash + 1), &to))
-        return Fail(QStringLiteral("--slots %1: 番号の範囲を A-B（例 3-7）で指定してください。")
+        return Fail(QCoreApplication::translate("kavtool",
+                                                "--slots %1: 番号の範囲を A-B（例 3-7）で指定してください。")
                         .arg(QString::fromLocal8Bit(slotText)));
     if (from < 0 || to >= kSlotCount || from > to)
-        return Fail(
-            QStringLiteral(
-                "--slots %1: スロットは 0 から %2 まで、始めが終わりより後にならないように指定してください。")
-                .arg(QString::fromLocal8Bit(slotText))
-                .arg(kSlotCount - 1));
+        return Fail(QCoreApplication::translate("kavtool",
+                                                "--slots %1: スロットは 0 から %2 まで、"
+                                                "始めが終わりより後にならないように指定してください。")
+                        .arg(QString::fromLocal8Bit(slotText))
+                        .arg(kSlotCount - 1));
     TimingCurve curve;
     std::string why;
     if (!ParseCurveText(curveText, &curve, &why))
@@ -127,7 +129,8 @@ int KavtoolEaseCommand(int argc, char** argv) {
     PreparedFile danceFile, modFile;
     if (!danceFile.Prepare(danceLocal, WriteCompanion(c), &why) || !modFile.Prepare(modLocal, image, &why) ||
         !danceFile.Commit(&why) || !modFile.Commit(&why))
-        return Fail(out + QStringLiteral(": 保存できませんでした。") + QString::fromUtf8(why));
+        return Fail(QCoreApplication::translate("kavtool", "%1: 保存できませんでした。%2")
+                        .arg(out, QString::fromUtf8(why)));
     std::printf("slots %d-%d: %s\n", int(from), int(to), CurveText(curve).c_str());
     return 0;
 }
@@ -162,14 +165,18 @@ int KavtoolPoseStepCommand(int argc, char** argv) {
     }
     if (!input || !fromGiven || !stepGiven) return Usage(kStepUsage);
     if (from < 0 || from >= kSlotCount)
-        return Fail(
-            QStringLiteral("--from %1: スロットは 0 から %2 までです。").arg(from).arg(kSlotCount - 1));
+        return Fail(QCoreApplication::translate("kavtool", "--from %1: スロットは 0 から %2 までです。")
+                        .arg(from)
+                        .arg(kSlotCount - 1));
     if (step < 0 || step > kMaxStep)
-        return Fail(QStringLiteral("--step %1: 0 から %2 までのフレームを指定してください。")
-                        .arg(step)
-                        .arg(kMaxStep));
+        return Fail(
+            QCoreApplication::translate("kavtool", "--step %1: 0 から %2 までのフレームを指定してください。")
+                .arg(step)
+                .arg(kMaxStep));
     if (speed < 1 || speed > 25)
-        return Fail(QStringLiteral("--speed %1: 1 から 25 までの数を指定してください。").arg(speed));
+        return Fail(
+            QCoreApplication::translate("kavtool", "--speed %1: 1 から 25 までの数を指定してください。")
+                .arg(speed));
 
     const QString in = QString::fromLocal8Bit(input);
     int status = 1;
@@ -201,7 +208,8 @@ int KavtoolPoseStepCommand(int argc, char** argv) {
         if (n >= kSlotCount) {
             FreeTree(&Cha, nullptr, nullptr);
             return Fail(
-                QStringLiteral("--step %1: スロット %2 から %3 までの再生は %4 フレームで終わります。")
+                QCoreApplication::translate(
+                    "kavtool", "--step %1: スロット %2 から %3 までの再生は %4 フレームで終わります。")
                     .arg(step)
                     .arg(from)
                     .arg(kSlotCount - 1)

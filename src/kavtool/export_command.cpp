@@ -6,6 +6,7 @@
 //   kavtool mod pose FILE.mod SLOT [--json]
 //
 // Both play every segment with its timing curve from the companion file.
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QString>
 #include <charconv>
@@ -91,8 +92,9 @@ int KavtoolPoseCommand(int argc, char** argv) {
     int slot;
     if (!Int(argv[3], &slot)) return Usage();
     if (slot < 0 || slot >= kSlotCount)
-        return Fail(
-            QStringLiteral("スロットは 0 から %1 までです（指定: %2）。").arg(kSlotCount - 1).arg(slot));
+        return Fail(QCoreApplication::translate("kavtool", "スロットは 0 から %1 までです（指定: %2）。")
+                        .arg(kSlotCount - 1)
+                        .arg(slot));
     _MOTIONDATA doc{};
     int status = 1;
     if (!LoadChoreography(QString::fromLocal8Bit(argv[2]), &doc, &status)) return status;
@@ -162,7 +164,7 @@ int KavtoolExportCommand(int argc, char** argv) {
     o.modFolder = QFileInfo(QString::fromLocal8Bit(input)).absolutePath();
     const GltfExportResult r = ExportGltf(doc, title, out, o);
     FreeTree(&doc, nullptr, nullptr);
-    for (const QString& w : r.warnings) std::fprintf(stderr, "kavtool: 警告: %s\n", Utf8(w).c_str());
+    for (const QString& w : r.warnings) Fail(QCoreApplication::translate("kavtool", "警告: %1").arg(w));
     TellFoundByTrailingPart(r.foundByTrailingPart);
     if (!r.ok) return Fail(r.error);
     return 0;

@@ -4,6 +4,7 @@
 //
 //   kavtool mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C
 //                         --beats N[,N...] [--offset S] -o OUT.mod
+#include <QCoreApplication>
 #include <bit>
 #include <charconv>
 #include <cstdio>
@@ -96,7 +97,7 @@ bool ReadModImage(const QString& path, std::string* image, _MOTIONDATA* doc, int
         result.reason = QString::fromUtf8(why.data(), qsizetype(why.size()));
     } else if (tooLarge) {
         result.error = ModLoadError::CannotOpen;
-        result.reason = QStringLiteral("ファイルが大きすぎます（%1、上限は %2）。")
+        result.reason = QCoreApplication::translate("kavtool", "ファイルが大きすぎます（%1、上限は %2）。")
                             .arg(QString::fromStdString(ByteSizeText(size)),
                                  QString::fromStdString(ByteSizeText(kMaxFileBytes)));
     } else if (!r) {
@@ -180,14 +181,16 @@ int KavtoolFitBeatsCommand(int argc, char** argv) {
     const bool fitted = FitSlotsToBeats(doc.Speed, request, &fit, &why);
     FreeTree(&doc, nullptr, nullptr);
     if (!fitted)
-        return Fail(in + QStringLiteral(": 拍に合わせられません。") + QString::fromUtf8(why.c_str()));
+        return Fail(QCoreApplication::translate("kavtool", "%1: 拍に合わせられません。%2")
+                        .arg(in, QString::fromUtf8(why.c_str())));
     for (size_t i = 0; i < fit.speed.size(); ++i)
         PutSpeed(&image, count, request.from + 1 + int(i), fit.speed[i]);
 
     const QString out = QString::fromLocal8Bit(output);
     std::string failed;
     if (!WriteFileAtomically(QStringToLocal(out), image, &failed))
-        return Fail(out + QStringLiteral(": 保存できませんでした。") + QString::fromUtf8(failed));
+        return Fail(QCoreApplication::translate("kavtool", "%1: 保存できませんでした。%2")
+                        .arg(out, QString::fromUtf8(failed)));
     std::string report;
     for (size_t i = 0; i < fit.speed.size(); ++i) {
         char beat[32];

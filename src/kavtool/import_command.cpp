@@ -4,6 +4,7 @@
 // the current directory. Exit 0 when written, 1 when refused (nothing is
 // written then; files already there are refused without --force), 2 for a
 // wrong command line.
+#include <QCoreApplication>
 #include <QDir>
 #include <QString>
 #include <cstdio>
@@ -49,11 +50,12 @@ int KavtoolImportCommand(int argc, char** argv) {
         ImportGltfFigure(QString::fromLocal8Bit(in), QString::fromLocal8Bit(out), options, &report, &why);
     for (const QString& n : report.notices) std::fprintf(stderr, "kavtool: %s\n", Utf8(n).c_str());
     if (!ok) {
-        if (!report.existing.isEmpty()) why += QStringLiteral("\n(上書きするには --force を付けてください)");
+        if (!report.existing.isEmpty())
+            why += QCoreApplication::translate("kavtool", "\n(上書きするには --force を付けてください)");
         return Fail(QString::fromLocal8Bit(in) + QStringLiteral(": ") + why);
     }
     for (const QString& r : report.renamed)
-        std::fprintf(stderr, "kavtool: パーツ名を変えました %s\n", Utf8(r).c_str());
+        Fail(QCoreApplication::translate("kavtool", "パーツ名を変えました %1").arg(r));
     std::printf("%s: %d parts, %d files written\n", out, report.parts, int(report.written.size()));
     return 0;
 }

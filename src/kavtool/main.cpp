@@ -136,8 +136,8 @@ int ModCommand(const std::vector<const char*>& args, bool json) {
         std::string why;
         const QString out = QString::fromLocal8Bit(args[2]);
         if (!WriteFileAtomically(QStringToLocal(out), ModEncode(&doc, doc.pTop), &why))
-            return Fail(out + QCoreApplication::translate("kavtool", ": 保存できませんでした。") +
-                        QString::fromUtf8(why));
+            return Fail(QCoreApplication::translate("kavtool", "%1: 保存できませんでした。%2")
+                            .arg(out, QString::fromUtf8(why)));
         return 0;
     }
     return Usage();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 
 #include "common.h"
 #include "platform/win/paths.h"
+#include "platform/win/translations.h"
 #include "render/meshes.h"
 #include "render/mod_load.h"
 #include "video/video.h"
@@ -39,10 +41,8 @@ bool ReadOptions(const QCommandLineParser& p, VideoOptions* o, QString* why) {
         const QString n = QLatin1String(name);
         if (!p.isSet(n)) return true;
         if (ParseInt(p.value(n), lo, hi, out)) return true;
-        *why = QStringLiteral("--%1 %2: %3 から %4 までの数を指定してください。")
-                   .arg(n, p.value(n))
-                   .arg(lo)
-                   .arg(hi);
+        *why = QCoreApplication::translate("kavtool", "--%1 %2: %3 から %4 までの数を指定してください。")
+                   .arg(n, p.value(n), QString::number(lo), QString::number(hi));
         return false;
     };
     // Range bounds are checked with the rest below, so that one message says it.
@@ -58,7 +58,9 @@ bool ReadOptions(const QCommandLineParser& p, VideoOptions* o, QString* why) {
         else if (v == QLatin1String("common"))
             o->perSlot = false;
         else {
-            *why = QStringLiteral("--speeds %1: common か per-slot を指定してください。").arg(v);
+            *why =
+                QCoreApplication::translate("kavtool", "--speeds %1: common か per-slot を指定してください。")
+                    .arg(v);
             return false;
         }
     }
@@ -71,7 +73,9 @@ bool ReadOptions(const QCommandLineParser& p, VideoOptions* o, QString* why) {
         else if (v == QLatin1String("thick"))
             o->outline = 0.09f;
         else {
-            *why = QStringLiteral("--outline %1: thin、normal、thick のどれかを指定してください。").arg(v);
+            *why = QCoreApplication::translate(
+                       "kavtool", "--outline %1: thin、normal、thick のどれかを指定してください。")
+                       .arg(v);
             return false;
         }
     }
@@ -80,7 +84,9 @@ bool ReadOptions(const QCommandLineParser& p, VideoOptions* o, QString* why) {
         const QStringList wh = v.split(QLatin1Char('x'));
         if (wh.size() != 2 || !ParseInt(wh[0], 0, 1 << 20, &o->width) ||
             !ParseInt(wh[1], 0, 1 << 20, &o->height)) {
-            *why = QStringLiteral("--size %1: 幅x高さ (例 780x640) で指定してください。").arg(v);
+            *why =
+                QCoreApplication::translate("kavtool", "--size %1: 幅x高さ (例 780x640) で指定してください。")
+                    .arg(v);
             return false;
         }
     }
@@ -89,27 +95,32 @@ bool ReadOptions(const QCommandLineParser& p, VideoOptions* o, QString* why) {
         const QStringList rgb = v.split(QLatin1Char(','));
         if (rgb.size() != 3 || !ParseInt(rgb[0], 0, 255, &o->red) || !ParseInt(rgb[1], 0, 255, &o->green) ||
             !ParseInt(rgb[2], 0, 255, &o->blue)) {
-            *why = QStringLiteral("--background %1: 0 から 255 までの R,G,B で指定してください。").arg(v);
+            *why = QCoreApplication::translate(
+                       "kavtool", "--background %1: 0 から 255 までの R,G,B で指定してください。")
+                       .arg(v);
             return false;
         }
     }
     if (p.isSet(QStringLiteral("audio"))) {
         o->song.path = p.value(QStringLiteral("audio"));
         if (o->song.path.isEmpty()) {
-            *why = QStringLiteral("--audio: 曲のファイルを指定してください。");
+            *why = QCoreApplication::translate("kavtool", "--audio: 曲のファイルを指定してください。");
             return false;
         }
     }
     if (p.isSet(QStringLiteral("audio-offset"))) {
         const QString v = p.value(QStringLiteral("audio-offset"));
         if (o->song.path.isEmpty()) {
-            *why = QStringLiteral("--audio-offset は --audio と一緒に指定してください。");
+            *why = QCoreApplication::translate("kavtool",
+                                               "--audio-offset は --audio と一緒に指定してください。");
             return false;
         }
         bool ok = false;
         o->song.offset = v.toDouble(&ok);
         if (!ok || !std::isfinite(o->song.offset)) {
-            *why = QStringLiteral("--audio-offset %1: 秒数 (例 -1.5) を指定してください。").arg(v);
+            *why = QCoreApplication::translate("kavtool",
+                                               "--audio-offset %1: 秒数 (例 -1.5) を指定してください。")
+                       .arg(v);
             return false;
         }
     }
@@ -124,10 +135,14 @@ bool ReadOptions(const QCommandLineParser& p, VideoOptions* o, QString* why) {
 volatile sig_atomic_t gStop = 0;
 void OnStopSignal(int) { gStop = 1; }
 
-// "12/345 フレーム  残り 3 秒" over itself, on a terminal only.
+// "12/345 フレーム  残り 3 秒" (in the user's language) over itself, on a terminal only.
 class ProgressLine {
 public:
-    ProgressLine() : on_(isatty(STDERR_FILENO) == 1) { clock_.start(); }
+    ProgressLine()
+        : on_(isatty(STDERR_FILENO) == 1),
+          pattern_(QCoreApplication::translate("kavtool", "%1/%2 フレーム  残り %3 秒")) {
+        clock_.start();
+    }
     ~ProgressLine() {
         if (on_ && shown_) std::fputs("\n", stderr);
     }
@@ -138,8 +153,7 @@ public:
         if (done != total && ms - last_ < 100) return true;
         last_ = ms;
         const qint64 left = done > 0 ? ms * (total - done) / done / 1000 : 0;
-        std::fprintf(stderr, "\r%lld/%lld フレーム  残り %lld 秒   ", static_cast<long long>(done),
-                     static_cast<long long>(total), static_cast<long long>(left));
+        std::fprintf(stderr, "\r%s   ", Utf8(pattern_.arg(done).arg(total).arg(left)).c_str());
         std::fflush(stderr);
         shown_ = true;
         return true;
@@ -147,6 +161,7 @@ public:
 
 private:
     bool on_, shown_ = false;
+    QString pattern_;  // the line's words, looked up once
     QElapsedTimer clock_;
     qint64 last_ = -1000;
 };
@@ -160,38 +175,51 @@ int KavtoolRenderCommand(int argc, char** argv) {
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The same language as every other command: the locale's, so that the
+    // reasons of the files and meshes read below are in it too.
+    InstallLanguage(SystemIsEnglish());
 
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("振り付けを動画に書き出します。"));
-    p.addPositionalArgument(QStringLiteral("FILE.mod"), QStringLiteral("振り付けファイル"),
+    p.setApplicationDescription(QCoreApplication::translate("kavtool", "振り付けを動画に書き出します。"));
+    p.addPositionalArgument(QStringLiteral("FILE.mod"),
+                            QCoreApplication::translate("kavtool", "振り付けファイル"),
                             QStringLiteral("render FILE.mod"));
     p.addOptions({
         {{QStringLiteral("o"), QStringLiteral("output")},
-         QStringLiteral("OUT.mp4、OUT.webm、OUT.gif、または PNG 連番のフォルダ DIR/"),
+         QCoreApplication::translate("kavtool", "OUT.mp4、OUT.webm、OUT.gif、または PNG 連番のフォルダ DIR/"),
          QStringLiteral("OUT")},
-        {QStringLiteral("from"), QStringLiteral("開始番号"), QStringLiteral("A")},
-        {QStringLiteral("to"), QStringLiteral("終了番号"), QStringLiteral("B")},
-        {QStringLiteral("speeds"), QStringLiteral("common (共通の速度) か per-slot (番号ごとの速度)"),
+        {QStringLiteral("from"), QCoreApplication::translate("kavtool", "開始番号"), QStringLiteral("A")},
+        {QStringLiteral("to"), QCoreApplication::translate("kavtool", "終了番号"), QStringLiteral("B")},
+        {QStringLiteral("speeds"),
+         QCoreApplication::translate("kavtool", "common (共通の速度) か per-slot (番号ごとの速度)"),
          QStringLiteral("MODE")},
-        {QStringLiteral("speed"), QStringLiteral("共通の速度 1..25 (既定 5)"), QStringLiteral("V")},
-        {QStringLiteral("loops"), QStringLiteral("範囲を繰り返す回数 (既定 1)"), QStringLiteral("N")},
-        {QStringLiteral("size"), QStringLiteral("幅x高さ (既定 780x640)"), QStringLiteral("WxH")},
-        {QStringLiteral("toon"), QStringLiteral("トゥーン表示")},
-        {QStringLiteral("shade"), QStringLiteral("影の濃さ 1..4 (既定 2)"), QStringLiteral("N")},
-        {QStringLiteral("outline"), QStringLiteral("輪郭線 thin|normal|thick (既定 normal)"),
+        {QStringLiteral("speed"), QCoreApplication::translate("kavtool", "共通の速度 1..25 (既定 5)"),
+         QStringLiteral("V")},
+        {QStringLiteral("loops"), QCoreApplication::translate("kavtool", "範囲を繰り返す回数 (既定 1)"),
+         QStringLiteral("N")},
+        {QStringLiteral("size"), QCoreApplication::translate("kavtool", "幅x高さ (既定 780x640)"),
+         QStringLiteral("WxH")},
+        {QStringLiteral("toon"), QCoreApplication::translate("kavtool", "トゥーン表示")},
+        {QStringLiteral("shade"), QCoreApplication::translate("kavtool", "影の濃さ 1..4 (既定 2)"),
+         QStringLiteral("N")},
+        {QStringLiteral("outline"),
+         QCoreApplication::translate("kavtool", "輪郭線 thin|normal|thick (既定 normal)"),
          QStringLiteral("W")},
-        {QStringLiteral("guides"), QStringLiteral("パーツの印と選択中の箱を描く")},
-        {QStringLiteral("no-grid"), QStringLiteral("床の格子と軸を描かない")},
-        {QStringLiteral("text"), QStringLiteral("状態の文字を描く")},
-        {QStringLiteral("background"), QStringLiteral("背景色 (既定 100,100,100)"), QStringLiteral("R,G,B")},
-        {QStringLiteral("audio"), QStringLiteral("曲を音として入れる (MP4 と WebM のみ)"),
+        {QStringLiteral("guides"), QCoreApplication::translate("kavtool", "パーツの印と選択中の箱を描く")},
+        {QStringLiteral("no-grid"), QCoreApplication::translate("kavtool", "床の格子と軸を描かない")},
+        {QStringLiteral("text"), QCoreApplication::translate("kavtool", "状態の文字を描く")},
+        {QStringLiteral("background"), QCoreApplication::translate("kavtool", "背景色 (既定 100,100,100)"),
+         QStringLiteral("R,G,B")},
+        {QStringLiteral("audio"),
+         QCoreApplication::translate("kavtool", "曲を音として入れる (MP4 と WebM のみ)"),
          QStringLiteral("SONG")},
         {QStringLiteral("audio-offset"),
-         QStringLiteral("0 番の姿勢と一緒に鳴る曲の位置 (秒、負なら曲が後から始まる。既定 0)"),
+         QCoreApplication::translate("kavtool",
+                                     "0 番の姿勢と一緒に鳴る曲の位置 (秒、負なら曲が後から始まる。既定 0)"),
          QStringLiteral("S")},
     });
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("この使い方を表示する。"));
+                                  QCoreApplication::translate("kavtool", "この使い方を表示する。"));
     p.addOption(help);
     if (!p.parse(app.arguments())) {
         std::fprintf(stderr, "kavtool render: %s\n", Utf8(p.errorText()).c_str());
@@ -243,8 +271,11 @@ int KavtoolRenderCommand(int argc, char** argv) {
     if (status == 0 && !LoadSegmentCurves(in.absoluteFilePath(), &status)) status = 1;
     if (status == 0) {
         for (const QString& m : r.missing)
-            Fail(m + QStringLiteral(": X ファイルが見つかりません (メッシュなしで描きます)。"));
-        for (const QString& m : r.unreadable) Fail(m + QStringLiteral(" (メッシュなしで描きます)"));
+            Fail(QCoreApplication::translate("kavtool",
+                                             "%1: X ファイルが見つかりません (メッシュなしで描きます)。")
+                     .arg(m));
+        for (const QString& m : r.unreadable)
+            Fail(QCoreApplication::translate("kavtool", "%1 (メッシュなしで描きます)").arg(m));
         TellFoundByTrailingPart(r.foundByTrailingPart);
         struct sigaction stop {};
         stop.sa_handler = &OnStopSignal;
@@ -252,7 +283,8 @@ int KavtoolRenderCommand(int argc, char** argv) {
         sigaction(SIGTERM, &stop, nullptr);
         ProgressLine line;
         if (!renderer.Render(&Cha, o, format, output, std::ref(line), &why))
-            status = renderer.Cancelled() ? Fail(QStringLiteral("中止しました。")) : Fail(why);
+            status = renderer.Cancelled() ? Fail(QCoreApplication::translate("kavtool", "中止しました。"))
+                                          : Fail(why);
     }
     FreeTree(&Cha, &ReleasePart, nullptr);
     return status;

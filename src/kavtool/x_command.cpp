@@ -3,6 +3,7 @@
 // extension; a glTF file as one mesh), to find out why a part shows no mesh
 // or no texture. Exit 0 for a file the editor reads,
 // 1 with the reason for one it refuses, 2 for a wrong command line.
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
@@ -54,7 +55,9 @@ int KavtoolXCommand(int argc, char** argv) {
     try {
         return Describe(path, json);
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "kavtool: %s: メモリが足りないため読み込めません\n", path);
+        std::fprintf(
+            stderr, "kavtool: %s: %s\n", path,
+            Utf8(QCoreApplication::translate("kavtool", "メモリが足りないため読み込めません")).c_str());
         return 1;
     }
 }
@@ -103,7 +106,7 @@ static int Describe(const char* path, bool json) {
         const size_t length = std::strlen(m[i].pTextureFilename);
         if (length >= 255) {
             subsets[i].texture = SjisToQString(m[i].pTextureFilename).left(60) +
-                                 QStringLiteral("…（%1 バイトの名前）").arg(length);
+                                 QCoreApplication::translate("kavtool", "…（%1 バイトの名前）").arg(length);
             continue;
         }
         if (const QImage* image = images.Find(m[i].pTextureFilename)) {

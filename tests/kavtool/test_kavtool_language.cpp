@@ -1,0 +1,101 @@
+// kavtool's sub-commands speak the locale's language: their help, the
+// mistakes of their command lines and their refusals are English under an
+// English locale, with the names and numbers in place, and as they have
+// always been under C. A reason from the file readers below comes in the
+// same language, render's own application included.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    QString text;  // standard output and standard error
+};
+
+Outcome Kavtool(const QStringList& args, const char* lang) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(v));
+    env.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KAVTOOL_PATH), args);
+    Outcome r;
+    if (!p.waitForFinished(60000)) return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.text = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return r;
+}
+
+bool HasJapanese(const QString& s) {
+    for (QChar c : s)
+        if ((c.unicode() >= 0x3000 && c.unicode() <= 0x30FF) ||
+            (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) ||
+            (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF))
+            return true;
+    return false;
+}
+
+TEST(KavtoolLanguage, EverySubCommandInTheLocalesLanguage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // "@video" stands for a video file in the temporary folder.
+    const struct {
+        std::vector<const char*> args;
+        int code;
+        const char* english;
+        const char* japanese;
+    } cases[] = {
+        {{"render", "--help"}, 0, "Renders a choreography as a video.", "振り付けを動画に書き出します。"},
+        {{"export", "--help"}, 0, "usage: kavtool export FILE.mod", "usage: kavtool export FILE.mod"},
+        {{"import", "--help"}, 0, "usage: kavtool import", "usage: kavtool import"},
+        {{"music", "--help"}, 0, "usage: kavtool music analyze", "usage: kavtool music analyze"},
+        {{"mod", "pose", "--help"}, 0, "usage: kavtool export", "usage: kavtool export"},
+        {{"mod", "ease", "--help"}, 0, "usage: kavtool mod ease", "usage: kavtool mod ease"},
+        {{"mod", "fit-beats", "--help"}, 0, "usage: kavtool mod fit-beats", "usage: kavtool mod fit-beats"},
+        {{"x"}, 2, "usage: kavtool x FILE.x", "usage: kavtool x FILE.x"},
+        {{"mod", "ease", "a.mod", "--slots", "9-3", "--curve", "in", "-o", "b.mod"},
+         1,
+         "kavtool: --slots 9-3: give slots from 0 to 199, the first not after the last.\n",
+         "kavtool: --slots 9-3: スロットは 0 から 199 "
+         "まで、始めが終わりより後にならないように指定してください。\n"},
+        {{"mod", "pose", "a.mod", "--from", "250", "--step", "0"},
+         1,
+         "kavtool: --from 250: slots go from 0 to 199.\n",
+         "kavtool: --from 250: スロットは 0 から 199 までです。\n"},
+        {{"mod", "pose", "/no/such.mod", "3"},
+         1,
+         "kavtool: /no/such.mod: The file does not exist.\n",
+         "kavtool: /no/such.mod: ファイルが見つかりません。\n"},
+        {{"render", "a.mod", "-o", "@video", "--from", "0", "--to", "1", "--size", "7"},
+         1,
+         "kavtool: --size 7: give width x height (for example 780x640).\n",
+         "kavtool: --size 7: 幅x高さ (例 780x640) で指定してください。\n"},
+        {{"render", "/no/such.mod", "-o", "@video", "--from", "0", "--to", "1"},
+         1,
+         "kavtool: /no/such.mod: The file does not exist.\n",
+         "kavtool: /no/such.mod: ファイルが見つかりません。\n"},
+    };
+    for (const auto& c : cases) {
+        QStringList args;
+        for (const char* a : c.args)
+            args << (std::strcmp(a, "@video") == 0 ? dir.filePath(QStringLiteral("out.mp4"))
+                                                   : QString::fromUtf8(a));
+        const std::string what = args.join(QLatin1Char(' ')).toStdString();
+        const Outcome en = Kavtool(args, "en_US.UTF-8");
+        EXPECT_EQ(en.code, c.code) << what;
+        EXPECT_TRUE(en.text.contains(QString::fromUtf8(c.english))) << what << "\n" << en.text.toStdString();
+        EXPECT_FALSE(HasJapanese(en.text)) << what << "\n" << en.text.toStdString();
+        const Outcome ja = Kavtool(args, "C");
+        EXPECT_EQ(ja.code, c.code) << what;
+        EXPECT_TRUE(ja.text.contains(QString::fromUtf8(c.japanese))) << what << "\n" << ja.text.toStdString();
+    }
+}
+
+}  // namespace
