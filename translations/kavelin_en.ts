@@ -1460,7 +1460,7 @@ Exit codes: 0 success, 1 a file that cannot be read, 2 a wrong command line</tra
     </message>
     <message>
         <source>0 番の姿勢と一緒に鳴る曲の位置 (秒、負なら曲が後から始まる。既定 0)</source>
-        <translation>song time heard with slot 0's pose (seconds; negative starts the song later; default 0)</translation>
+        <translation>song time heard with slot 0&apos;s pose (seconds; negative starts the song later; default 0)</translation>
     </message>
     <message>
         <source>%1: X ファイルが見つかりません (メッシュなしで描きます)。</source>
@@ -1481,6 +1481,22 @@ Exit codes: 0 success, 1 a file that cannot be read, 2 a wrong command line</tra
     <message>
         <source>…（%1 バイトの名前）</source>
         <translation>… (a name of %1 bytes)</translation>
+    </message>
+    <message>
+        <source>: 保存できませんでした。</source>
+        <translation>: could not be saved. </translation>
+    </message>
+    <message>
+        <source>: ファイルが違います。</source>
+        <translation>: not a choreography file.</translation>
+    </message>
+    <message>
+        <source>: 壊れています。</source>
+        <translation>: damaged. </translation>
+    </message>
+    <message>
+        <source>: タイミングカーブを読めません。</source>
+        <translation>: the timing curves cannot be read.</translation>
     </message>
 </context>
 <context>
@@ -2928,6 +2944,558 @@ Z[%3]
     <message>
         <source>メモリが足りないため読み込めません</source>
         <translation>Not enough memory to read it</translation>
+    </message>
+</context>
+<context>
+    <name>CurveDialog</name>
+    <message>
+        <source>時間 →</source>
+        <translation>time →</translation>
+    </message>
+    <message>
+        <source>カーブ編集</source>
+        <translation>Edit Curve</translation>
+    </message>
+    <message>
+        <source>保存番号 %1 に着く区間のカーブ</source>
+        <translation>Curve of the segment that arrives at slot %1</translation>
+    </message>
+    <message>
+        <source>保存番号 %1～%2 に着く区間（%3 区間）のカーブ</source>
+        <translation>Curve of the segments that arrive at slots %1–%2 (%3 segments)</translation>
+    </message>
+    <message>
+        <source>x は 0～1、y は -10～10（0 と 1 の外は行き過ぎ）</source>
+        <translation>x from 0 to 1, y from -10 to 10 (beyond 0 and 1: overshoot)</translation>
+    </message>
+    <message>
+        <source>オーバーシュート</source>
+        <translation>Overshoot</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>P1 の x</source>
+        <translation>P1 x</translation>
+    </message>
+    <message>
+        <source>P1 の y</source>
+        <translation>P1 y</translation>
+    </message>
+    <message>
+        <source>P2 の x</source>
+        <translation>P2 x</translation>
+    </message>
+    <message>
+        <source>P2 の y</source>
+        <translation>P2 y</translation>
+    </message>
+    <message>
+        <source>%1「%2」は数ではありません。</source>
+        <translation>%1 &quot;%2&quot; is not a number.</translation>
+    </message>
+    <message>
+        <source>%1 は 0 から 1 までです（%2 は使えません）。</source>
+        <translation>%1 goes from 0 to 1 (%2 cannot be used).</translation>
+    </message>
+    <message>
+        <source>%1 は -10 から 10 までです（%2 は使えません）。</source>
+        <translation>%1 goes from -10 to 10 (%2 cannot be used).</translation>
+    </message>
+    <message>
+        <source>この値ではカーブになりません。</source>
+        <translation>These values make no curve.</translation>
+    </message>
+    <message>
+        <source>カーブ: %1（最後のステップまで始めのポーズのまま）</source>
+        <translation>Curve: %1 (the start pose until the last step)</translation>
+    </message>
+    <message>
+        <source>カーブ: %1</source>
+        <translation>Curve: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ImportMenu</name>
+    <message>
+        <source>glTFから人形を作成</source>
+        <translation>Figure from glTF</translation>
+    </message>
+    <message>
+        <source>glTFファイル (*.glb *.gltf)</source>
+        <translation>glTF files (*.glb *.gltf)</translation>
+    </message>
+    <message>
+        <source>全てのファイル (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>作成する人形の保存先</source>
+        <translation>Save the new figure as</translation>
+    </message>
+    <message>
+        <source>次のファイルはすでにあります。上書きしますか？
+%1</source>
+        <translation>These files already exist. Replace them?
+%1</translation>
+    </message>
+    <message>
+        <source>人形を作成できません
+%1
+%2</source>
+        <translation>Cannot make the figure
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>パーツ名を変更しました:
+%1</source>
+        <translation>Parts renamed:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>回転 %1</source>
+        <translation>Rotate %1</translation>
+    </message>
+    <message>
+        <source>移動 %1</source>
+        <translation>Move %1</translation>
+    </message>
+    <message>
+        <source>IK %1</source>
+        <translation>IK %1</translation>
+    </message>
+    <message>
+        <source>終了しますか？</source>
+        <translation>Quit Kavelin?</translation>
+    </message>
+    <message>
+        <source>終了確認</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>glTF 2.0 で書き出し</source>
+        <translation>Export to glTF 2.0</translation>
+    </message>
+    <message>
+        <source>glTF バイナリ (*.glb)</source>
+        <translation>glTF binary (*.glb)</translation>
+    </message>
+    <message>
+        <source>書き出すスロットの範囲（始め-終わり）</source>
+        <translation>Slots to export (first-last)</translation>
+    </message>
+    <message>
+        <source>範囲は「0-99」のように、始めと終わりのスロット番号で入力してください。</source>
+        <translation>Enter the range as the first and last slot, like &quot;0-99&quot;.</translation>
+    </message>
+    <message>
+        <source>メッシュを書き出しています</source>
+        <translation>Exporting the meshes</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>書き出し失敗</source>
+        <translation>Export failed</translation>
+    </message>
+    <message>
+        <source>%1 に書き出しました。</source>
+        <translation>Exported to %1.</translation>
+    </message>
+    <message>
+        <source>バージョン情報</source>
+        <translation>About Kavelin</translation>
+    </message>
+</context>
+<context>
+    <name>MusicMenu</name>
+    <message>
+        <source>メモリが足りないため、曲を読み込めません。</source>
+        <translation>Not enough memory to load the song.</translation>
+    </message>
+    <message>
+        <source>曲を読み込めません。</source>
+        <translation>Cannot load the song.</translation>
+    </message>
+    <message>
+        <source>曲を読み込む準備ができません。</source>
+        <translation>Cannot get ready to load the song.</translation>
+    </message>
+    <message>
+        <source>音楽</source>
+        <translation>Music</translation>
+    </message>
+    <message>
+        <source>曲を読み込んでいます…
+%1</source>
+        <translation>Loading the song…
+%1</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>音楽を開く</source>
+        <translation>Open Music</translation>
+    </message>
+    <message>
+        <source>曲 %1 を読み込めません。
+%2</source>
+        <translation>Cannot load the song %1.
+%2</translation>
+    </message>
+    <message>
+        <source>音楽ファイル (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.m4a *.aac)</source>
+        <translation>Music files (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.m4a *.aac)</translation>
+    </message>
+    <message>
+        <source>すべてのファイル (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>テンポ</source>
+        <translation>Tempo</translation>
+    </message>
+    <message>
+        <source>タップテンポ</source>
+        <translation>Tap Tempo</translation>
+    </message>
+    <message>
+        <source>タップテンポは曲を聞きながら拍に合わせて T を押します。
+先に再生を始めてください。</source>
+        <translation>For tap tempo, press T on the beat while the song plays.
+Start playback first.</translation>
+    </message>
+    <message>
+        <source>拍に合わせる</source>
+        <translation>Fit to Beats</translation>
+    </message>
+    <message>
+        <source>から</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>まで</source>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>保存番号の範囲:</source>
+        <translation>Slots:</translation>
+    </message>
+    <message>
+        <source>1区間の拍数:</source>
+        <translation>Beats per segment:</translation>
+    </message>
+    <message>
+        <source>区間ごとに変えるときは「2, 1, 1」のようにカンマで区切ります。</source>
+        <translation>For different beats per segment, separate them with commas, like &quot;2, 1, 1&quot;.</translation>
+    </message>
+    <message>
+        <source>範囲は始めの保存番号を終わりより小さくしてください。</source>
+        <translation>The first slot of the range must be smaller than the last.</translation>
+    </message>
+    <message>
+        <source>音楽を外す</source>
+        <translation>Remove Music</translation>
+    </message>
+    <message>
+        <source>開始位置</source>
+        <translation>Start Offset</translation>
+    </message>
+    <message>
+        <source>保存番号 0 のポーズで聞こえる曲の位置（秒、負の値も可）</source>
+        <translation>Song time heard with slot 0&apos;s pose (seconds, may be negative)</translation>
+    </message>
+    <message>
+        <source>開始位置は「1.5」や「-0.25」のように秒数で入力してください。</source>
+        <translation>Enter the start offset in seconds, like &quot;1.5&quot; or &quot;-0.25&quot;.</translation>
+    </message>
+    <message>
+        <source>音量（0〜100 %）</source>
+        <translation>Volume (0–100 %)</translation>
+    </message>
+    <message>
+        <source>音量は 0 から 100 までの数で入力してください。</source>
+        <translation>Enter the volume as a number from 0 to 100.</translation>
+    </message>
+    <message>
+        <source>音量</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>ミュート</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>テンポ（bpm）</source>
+        <translation>Tempo (bpm)</translation>
+    </message>
+    <message>
+        <source>テンポは「120」のように 1 分間の拍数で入力してください。</source>
+        <translation>Enter the tempo in beats per minute, like &quot;120&quot;.</translation>
+    </message>
+    <message>
+        <source>最初の拍</source>
+        <translation>First Beat</translation>
+    </message>
+    <message>
+        <source>最初の拍の位置（曲の始めからの秒）</source>
+        <translation>Time of the first beat (seconds from the start of the song)</translation>
+    </message>
+    <message>
+        <source>最初の拍は「0.5」のように 0 以上の秒数で入力してください。</source>
+        <translation>Enter the first beat in seconds, 0 or more, like &quot;0.5&quot;.</translation>
+    </message>
+    <message>
+        <source>拍数は 0 より大きく %1 以下の数で入力してください。</source>
+        <translation>Enter beats greater than 0 and at most %1.</translation>
+    </message>
+    <message>
+        <source>1区間の拍数を入力してください。</source>
+        <translation>Enter the beats per segment.</translation>
+    </message>
+    <message>
+        <source>拍数は 1 つか、区間の数（%1）だけ入力してください。</source>
+        <translation>Enter one number of beats, or one for each segment (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>MusicPlayback</name>
+    <message>
+        <source>順番に再生</source>
+        <translation>Playback</translation>
+    </message>
+    <message>
+        <source>サウンドサーバーに接続できないため、音なしで再生します。</source>
+        <translation>Cannot connect to the sound server; playing without sound.</translation>
+    </message>
+</context>
+<context>
+    <name>Recovery</name>
+    <message>
+        <source>新しいキャラクター</source>
+        <translation>New character</translation>
+    </message>
+    <message>
+        <source>復元用のコピーを保存できませんでした: %1</source>
+        <translation>Could not save the recovery copy: %1</translation>
+    </message>
+    <message>
+        <source>復元用のコピーを保存できませんでした。
+%1
+%2
+異常終了したときに、保存していない変更を取り戻せません。この知らせは、コピーを保存できるようになるまで再び出しません。</source>
+        <translation>Could not save the recovery copy.
+%1
+%2
+If the editor ends abnormally, unsaved changes cannot be recovered. This notice will not appear again until a copy can be saved.</translation>
+    </message>
+    <message>
+        <source>自動保存</source>
+        <translation>Autosave</translation>
+    </message>
+    <message>
+        <source>フォルダを作れません。</source>
+        <translation>Cannot create the folder.</translation>
+    </message>
+    <message>
+        <source>フォルダにロックを置けません。</source>
+        <translation>Cannot lock the folder.</translation>
+    </message>
+    <message>
+        <source>書き込みに失敗しました。</source>
+        <translation>Writing failed.</translation>
+    </message>
+    <message>
+        <source>前回保存されていない変更があります。復元しますか？
+%1（%2）</source>
+        <translation>Changes from last time were not saved. Recover them?
+%1 (%2)</translation>
+    </message>
+    <message>
+        <source>復元</source>
+        <translation>Recover</translation>
+    </message>
+</context>
+<context>
+    <name>Shell</name>
+    <message>
+        <source>Direct3D の作成に失敗しました。</source>
+        <translation>Could not create Direct3D.</translation>
+    </message>
+    <message>
+        <source>DirectX9が初期化できません。
+未対応のパソコンと思われます。</source>
+        <translation>Cannot initialize DirectX 9.
+This computer is probably not supported.</translation>
+    </message>
+    <message>
+        <source>ファイルが開けません</source>
+        <translation>Cannot open the file</translation>
+    </message>
+    <message>
+        <source>エラー</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>VideoDialog</name>
+    <message>
+        <source>動画の書き出し</source>
+        <translation>Export Video</translation>
+    </message>
+    <message>
+        <source>PNG の連番 (フォルダ)</source>
+        <translation>PNG sequence (folder)</translation>
+    </message>
+    <message>
+        <source>形式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>参照…</source>
+        <translation>Browse…</translation>
+    </message>
+    <message>
+        <source>書き出し先</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>から</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>保存番号</source>
+        <translation>Slots</translation>
+    </message>
+    <message>
+        <source>共通の速度</source>
+        <translation>Common speed</translation>
+    </message>
+    <message>
+        <source>番号ごとの速度</source>
+        <translation>Per-slot speeds</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>繰り返し</source>
+        <translation>Repeats</translation>
+    </message>
+    <message>
+        <source>大きさ</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>表示</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>トゥーン</source>
+        <translation>Toon</translation>
+    </message>
+    <message>
+        <source>薄い</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>標準</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>濃い</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>真っ黒</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>影の濃さ</source>
+        <translation>Shade depth</translation>
+    </message>
+    <message>
+        <source>細い</source>
+        <translation>Thin</translation>
+    </message>
+    <message>
+        <source>太い</source>
+        <translation>Thick</translation>
+    </message>
+    <message>
+        <source>輪郭</source>
+        <translation>Outline</translation>
+    </message>
+    <message>
+        <source>音</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>(曲がありません)</source>
+        <translation>(no song)</translation>
+    </message>
+    <message>
+        <source>%1  (ずれ %2 秒)</source>
+        <translation>%1  (offset %2 s)</translation>
+    </message>
+    <message>
+        <source>書き出す</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>床の格子と軸</source>
+        <translation>Floor grid and axes</translation>
+    </message>
+    <message>
+        <source>パーツの印と選択中の箱</source>
+        <translation>Part markers and selection box</translation>
+    </message>
+    <message>
+        <source>文字</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>有効</source>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <source>音楽を入れる</source>
+        <translation>Include music</translation>
+    </message>
+    <message>
+        <source>GIF と PNG には音が入りません</source>
+        <translation>GIF and PNG carry no sound</translation>
+    </message>
+    <message>
+        <source>曲を読んでいます…</source>
+        <translation>Reading the song…</translation>
+    </message>
+    <message>
+        <source>フレーム %1 / %2</source>
+        <translation>Frame %1 / %2</translation>
+    </message>
+    <message>
+        <source>書き出し失敗</source>
+        <translation>Export failed</translation>
+    </message>
+    <message>
+        <source>%1 に書き出しました (%2 フレーム)。</source>
+        <translation>Exported to %1 (%2 frames).</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 // The curve editor (see curve_dialog.h).
 #include "curve_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QGridLayout>
@@ -161,7 +162,7 @@ void Plot::paintEvent(QPaintEvent*) {
                    Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
     }
     p.drawText(QRectF(r.left(), r.bottom() + 3, r.width(), fm.height()), Qt::AlignHCenter,
-               QStringLiteral("時間 →"));
+               QCoreApplication::translate("CurveDialog", "時間 →"));
 
     const bool hold = curve_.kind == CurveKind::Hold;
     const QPointF p0 = ToPixel(0, 0), p3 = ToPixel(1, 1);
@@ -271,14 +272,16 @@ using curve_dialog_detail::Preview;
 
 CurveDialog::CurveDialog(QWidget* parent, int from, int to, const TimingCurve& start)
     : QDialog(parent), curve_(Named(start)) {
-    setWindowTitle(QStringLiteral("カーブ編集"));
+    setWindowTitle(QCoreApplication::translate("CurveDialog", "カーブ編集"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(from == to ? QStringLiteral("保存番号 %1 に着く区間のカーブ").arg(from)
-                                            : QStringLiteral("保存番号 %1～%2 に着く区間（%3 区間）のカーブ")
-                                                  .arg(from)
-                                                  .arg(to)
-                                                  .arg(to - from + 1),
-                                 this));
+    layout->addWidget(new QLabel(
+        from == to
+            ? QCoreApplication::translate("CurveDialog", "保存番号 %1 に着く区間のカーブ").arg(from)
+            : QCoreApplication::translate("CurveDialog", "保存番号 %1～%2 に着く区間（%3 区間）のカーブ")
+                  .arg(from)
+                  .arg(to)
+                  .arg(to - from + 1),
+        this));
 
     auto* body = new QHBoxLayout;
     plot_ = new Plot(this);
@@ -309,7 +312,9 @@ CurveDialog::CurveDialog(QWidget* parent, int from, int to, const TimingCurve& s
     grid->addWidget(new QLabel(QStringLiteral("P1"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("P2"), this), 1, 0);
     side->addLayout(grid);
-    side->addWidget(new QLabel(QStringLiteral("x は 0～1、y は -10～10（0 と 1 の外は行き過ぎ）"), this));
+    side->addWidget(new QLabel(
+        QCoreApplication::translate("CurveDialog", "x は 0～1、y は -10～10（0 と 1 の外は行き過ぎ）"),
+        this));
     name_ = new QLabel(this);
     side->addWidget(name_);
     refusal_ = new QLabel(this);
@@ -333,7 +338,7 @@ CurveDialog::CurveDialog(QWidget* parent, int from, int to, const TimingCurve& s
         {TimelineCurveName(PresetCurve(CurveKind::EaseOut)), PresetCurve(CurveKind::EaseOut)},
         {TimelineCurveName(PresetCurve(CurveKind::EaseInOut)), PresetCurve(CurveKind::EaseInOut)},
         {TimelineCurveName(PresetCurve(CurveKind::Hold)), PresetCurve(CurveKind::Hold)},
-        {QStringLiteral("オーバーシュート"), overshoot},
+        {QCoreApplication::translate("CurveDialog", "オーバーシュート"), overshoot},
     };
     int n = 0;
     for (const auto& preset : kPresets) {
@@ -352,7 +357,8 @@ CurveDialog::CurveDialog(QWidget* parent, int from, int to, const TimingCurve& s
     layout->addWidget(preview_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    buttons->button(QDialogButtonBox::Cancel)
+        ->setText(QCoreApplication::translate("CurveDialog", "キャンセル"));
     ok_ = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -388,25 +394,31 @@ QPoint CurveDialog::PlotPoint(double x, double y) const { return plot_->ToPixel(
 // that is not a number or out of its bounds is named, OK waits, and the curve
 // stays as it was.
 bool CurveDialog::Typed(bool use) {
-    static const char* const kHandle[] = {"P1 の x", "P1 の y", "P2 の x", "P2 の y"};
+    static const char* const kHandle[] = {
+        QT_TRANSLATE_NOOP("CurveDialog", "P1 の x"), QT_TRANSLATE_NOOP("CurveDialog", "P1 の y"),
+        QT_TRANSLATE_NOOP("CurveDialog", "P2 の x"), QT_TRANSLATE_NOOP("CurveDialog", "P2 の y")};
     float v[4];
     QString why;
     for (int i = 0; i < 4 && why.isEmpty(); ++i) {
         const QString text = fields_[i]->text().trimmed();
         bool ok = false;
         const double d = QLocale::c().toDouble(text, &ok);
-        const QString handle = QString::fromUtf8(kHandle[i]);
+        const QString handle = QCoreApplication::translate("CurveDialog", kHandle[i]);
         if (!ok || !std::isfinite(d))
-            why = QStringLiteral("%1「%2」は数ではありません。").arg(handle, text);
+            why =
+                QCoreApplication::translate("CurveDialog", "%1「%2」は数ではありません。").arg(handle, text);
         else if (i % 2 == 0 && (d < 0.0 || d > 1.0))
-            why = QStringLiteral("%1 は 0 から 1 までです（%2 は使えません）。").arg(handle, text);
+            why = QCoreApplication::translate("CurveDialog", "%1 は 0 から 1 までです（%2 は使えません）。")
+                      .arg(handle, text);
         else if (i % 2 == 1 && std::fabs(d) > kCurveMaxY)
-            why = QStringLiteral("%1 は -10 から 10 までです（%2 は使えません）。").arg(handle, text);
+            why =
+                QCoreApplication::translate("CurveDialog", "%1 は -10 から 10 までです（%2 は使えません）。")
+                    .arg(handle, text);
         v[i] = float(d);
     }
     TimingCurve made;
     if (why.isEmpty() && !MakeBezierCurve(v[0], v[1], v[2], v[3], &made))
-        why = QStringLiteral("この値ではカーブになりません。");
+        why = QCoreApplication::translate("CurveDialog", "この値ではカーブになりません。");
     refusal_->setText(why);
     ok_->setEnabled(why.isEmpty());
     if (!why.isEmpty()) return false;
@@ -428,9 +440,11 @@ void CurveDialog::ShowCurve(bool fields) {
         ok_->setEnabled(true);
         edited_ = false;
     }
-    QString name = QStringLiteral("カーブ: ") + TimelineCurveName(curve_);
-    if (curve_.kind == CurveKind::Hold) name += QStringLiteral("（最後のステップまで始めのポーズのまま）");
-    name_->setText(name);
+    name_->setText((curve_.kind == CurveKind::Hold
+                        ? QCoreApplication::translate("CurveDialog",
+                                                      "カーブ: %1（最後のステップまで始めのポーズのまま）")
+                        : QCoreApplication::translate("CurveDialog", "カーブ: %1"))
+                       .arg(TimelineCurveName(curve_)));
     plot_->SetCurve(curve_);
     preview_->SetCurve(curve_);
 }

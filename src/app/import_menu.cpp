@@ -1,6 +1,7 @@
 // "glTFから人形を作成…" (see import_menu.h).
 #include "import_menu.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -10,16 +11,17 @@
 #include "platform/win/prompter.h"
 
 void ImportGltfFigureCommand() {
-    const QString caption = QStringLiteral("glTFから人形を作成");
+    const QString caption = QCoreApplication::translate("ImportMenu", "glTFから人形を作成");
     FileQuestion q;
     q.title = caption;
-    q.filters = {QStringLiteral("glTFファイル (*.glb *.gltf)"), QStringLiteral("全てのファイル (*)")};
+    q.filters = {QCoreApplication::translate("ImportMenu", "glTFファイル (*.glb *.gltf)"),
+                 QCoreApplication::translate("ImportMenu", "全てのファイル (*)")};
     q.startDir = LocalToQString(CurrentPath);
     const FileAnswer gltf = CurrentPrompter()->AskFile(q);
     if (!gltf.accepted || gltf.path.isEmpty()) return;
 
     FileQuestion out;
-    out.title = QStringLiteral("作成する人形の保存先");
+    out.title = QCoreApplication::translate("ImportMenu", "作成する人形の保存先");
     out.filters = {QStringLiteral("*.mod (*.mod)")};
     out.startDir = q.startDir;
     out.save = true;
@@ -38,21 +40,24 @@ void ImportGltfFigureCommand() {
     QString why;
     bool ok = ImportGltfFigure(gltf.path, modPath, options, &report, &why);
     if (!ok && !report.existing.isEmpty()) {
-        if (MessageBoxA(QStringLiteral("次のファイルはすでにあります。上書きしますか？\n") +
-                            report.existing.join(QLatin1Char('\n')),
+        if (MessageBoxA(QCoreApplication::translate("ImportMenu",
+                                                    "次のファイルはすでにあります。上書きしますか？\n%1")
+                            .arg(report.existing.join(QLatin1Char('\n'))),
                         caption, MB_YESNO) != IDYES)
             return;
         options.overwrite = true;
         ok = ImportGltfFigure(gltf.path, modPath, options, &report, &why);
     }
     if (!ok) {
-        MessageBoxA(QStringLiteral("人形を作成できません\n") + gltf.path + QStringLiteral("\n") + why,
-                    caption, MB_OK);
+        MessageBoxA(
+            QCoreApplication::translate("ImportMenu", "人形を作成できません\n%1\n%2").arg(gltf.path, why),
+            caption, MB_OK);
         return;
     }
     QStringList told;
     if (!report.renamed.isEmpty())
-        told << QStringLiteral("パーツ名を変更しました:\n") + report.renamed.join(QLatin1Char('\n'));
+        told << QCoreApplication::translate("ImportMenu", "パーツ名を変更しました:\n%1")
+                    .arg(report.renamed.join(QLatin1Char('\n')));
     told << report.notices;
     if (!told.isEmpty()) MessageBoxA(told.join(QStringLiteral("\n\n")), caption, MB_OK);
     OpenPathCommand(modPath);

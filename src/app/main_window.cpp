@@ -281,9 +281,9 @@ void EndDrag() {
     // The motion polled since the last frame belongs to this drag.
     ApplyDragMotion();
     if (Cha.Playing == 1 || gDragBefore.parts.empty()) return;
-    const QString what = gDragMode == 0   ? QStringLiteral("回転 %1")
-                         : gDragMode == 1 ? QStringLiteral("移動 %1")
-                                          : QStringLiteral("IK %1");
+    const QString what = gDragMode == 0   ? QCoreApplication::translate("MainWindow", "回転 %1")
+                         : gDragMode == 1 ? QCoreApplication::translate("MainWindow", "移動 %1")
+                                          : QCoreApplication::translate("MainWindow", "IK %1");
     const QString text = what.arg(PartText(gDragPart ? gDragPart : gDragBefore.parts.front().part));
     RecordPoseChange(text, std::move(gDragBefore));
     gDragBefore = {};
@@ -329,7 +329,8 @@ bool OnClose(HWND) {
     // With unsaved changes the question is whether to save them; without,
     // whether to quit at all.
     if (!HistoryIsClean()) return MaybeSaveChanges();
-    return MessageBoxA(QStringLiteral("終了しますか？"), QStringLiteral("終了確認"), MB_YESNO) == IDYES;
+    return MessageBoxA(QCoreApplication::translate("MainWindow", "終了しますか？"),
+                       QCoreApplication::translate("MainWindow", "終了確認"), MB_YESNO) == IDYES;
 }
 
 namespace {
@@ -360,7 +361,7 @@ void Outline(HWND window, float size, int id) {
 // front (the pose page plays at the common step, the animation page at the
 // slots' own speeds). The document is only read.
 void ExportGltfCommand() {
-    const QString caption = QStringLiteral("glTF 2.0 で書き出し");
+    const QString caption = QCoreApplication::translate("MainWindow", "glTF 2.0 で書き出し");
     GltfExportOptions o;
     if (FrontPageRange(&o.from, &o.to, &o.commonSpeed)) o.speed = AnimeFramePlus;
     const int from = o.from < 0 ? 0 : o.from;
@@ -368,7 +369,7 @@ void ExportGltfCommand() {
 
     FileQuestion q;
     q.title = caption;
-    q.filters = {QStringLiteral("glTF バイナリ (*.glb)")};
+    q.filters = {QCoreApplication::translate("MainWindow", "glTF バイナリ (*.glb)")};
     q.startDir = LocalToQString(CurrentPath);
     q.save = true;
     const QString stem = QFileInfo(LocalToQString(FileName)).completeBaseName();
@@ -380,12 +381,16 @@ void ExportGltfCommand() {
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".glb");
 
     QString range = QStringLiteral("%1-%2").arg(from).arg(to);
-    if (!CurrentPrompter()->AskText(QStringLiteral("書き出すスロットの範囲（始め-終わり）"), &range)) return;
+    if (!CurrentPrompter()->AskText(
+            QCoreApplication::translate("MainWindow", "書き出すスロットの範囲（始め-終わり）"), &range))
+        return;
     static const QRegularExpression kRange(QStringLiteral("^\\s*(\\d{1,3})\\s*[-~〜～]\\s*(\\d{1,3})\\s*$"));
     const QRegularExpressionMatch m = kRange.match(range);
     if (!m.hasMatch()) {
-        MessageBoxA(QStringLiteral("範囲は「0-99」のように、始めと終わりのスロット番号で入力してください。"),
-                    caption, MB_OK);
+        MessageBoxA(
+            QCoreApplication::translate(
+                "MainWindow", "範囲は「0-99」のように、始めと終わりのスロット番号で入力してください。"),
+            caption, MB_OK);
         return;
     }
     o.from = m.captured(1).toInt();
@@ -396,8 +401,8 @@ void ExportGltfCommand() {
     if (!DocumentPath().isEmpty()) o.modFolder = SplitPath(DocumentPath()).folder;
     QProgressDialog progress(g_hwnd);
     progress.setWindowTitle(caption);
-    progress.setLabelText(QStringLiteral("メッシュを書き出しています"));
-    progress.setCancelButtonText(QStringLiteral("キャンセル"));
+    progress.setLabelText(QCoreApplication::translate("MainWindow", "メッシュを書き出しています"));
+    progress.setCancelButtonText(QCoreApplication::translate("MainWindow", "キャンセル"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     const QString title = stem.isEmpty() ? QFileInfo(path).completeBaseName() : stem;
@@ -408,10 +413,11 @@ void ExportGltfCommand() {
     });
     progress.reset();
     if (!r.ok) {
-        MessageBoxA(r.error, QStringLiteral("書き出し失敗"), MB_OK);
+        MessageBoxA(r.error, QCoreApplication::translate("MainWindow", "書き出し失敗"), MB_OK);
         return;
     }
-    QString text = QStringLiteral("%1 に書き出しました。").arg(QFileInfo(path).fileName());
+    QString text =
+        QCoreApplication::translate("MainWindow", "%1 に書き出しました。").arg(QFileInfo(path).fileName());
     if (!r.warnings.isEmpty()) text += QStringLiteral("\n\n") + r.warnings.join(QLatin1Char('\n'));
     if (!r.foundByTrailingPart.empty())
         text += QStringLiteral("\n\n") + FoundByTrailingPartNotice(r.foundByTrailingPart);
@@ -509,7 +515,8 @@ void OnCommand(HWND window, int id) {
                                    : VideoSong{});
             break;
         case IDM_VERSION:
-            MessageBoxA(QStringLiteral("Version 1.17"), QStringLiteral("バージョン情報"), MB_OK);
+            MessageBoxA(QStringLiteral("Version 1.17"),
+                        QCoreApplication::translate("MainWindow", "バージョン情報"), MB_OK);
             break;
         case IDM_FIXED_CAMERA:
             cflg = 1;

@@ -2,6 +2,7 @@
 #include "music_menu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -77,7 +78,9 @@ struct Job {
                 auto built = std::make_shared<SongPeaks>();
                 if (!built->Build(*decoded)) {
                     ok = false;
-                    error = "メモリが足りないため、曲を読み込めません。";
+                    error =
+                        QCoreApplication::translate("MusicMenu", "メモリが足りないため、曲を読み込めません。")
+                            .toStdString();
                 } else {
                     song = std::move(decoded);
                     peaks = std::move(built);
@@ -98,10 +101,11 @@ struct Job {
             }
         } catch (const std::bad_alloc&) {
             ok = false;
-            error = "メモリが足りないため、曲を読み込めません。";
+            error = QCoreApplication::translate("MusicMenu", "メモリが足りないため、曲を読み込めません。")
+                        .toStdString();
         } catch (...) {
             ok = false;
-            error = "曲を読み込めません。";
+            error = QCoreApplication::translate("MusicMenu", "曲を読み込めません。").toStdString();
         }
         if (cancel.load()) ok = false;
         if (!ok) song.reset(), peaks.reset();
@@ -185,14 +189,16 @@ void Request(const QString& path, bool open, bool wantGrid) {
     try {
         job->thread = std::thread(&Job::Run, job.get(), QStringToLocal(path));
     } catch (const std::system_error&) {
-        MessageBoxA(QStringLiteral("曲を読み込む準備ができません。"), QStringLiteral("音楽"), MB_OK);
+        MessageBoxA(QCoreApplication::translate("MusicMenu", "曲を読み込む準備ができません。"),
+                    QCoreApplication::translate("MusicMenu", "音楽"), MB_OK);
         return;
     }
     gJob = std::move(job);
     gProgress = new QProgressDialog(g_hwnd);
-    gProgress->setWindowTitle(QStringLiteral("音楽"));
-    gProgress->setLabelText(QStringLiteral("曲を読み込んでいます…\n%1").arg(QFileInfo(path).fileName()));
-    gProgress->setCancelButtonText(QStringLiteral("キャンセル"));
+    gProgress->setWindowTitle(QCoreApplication::translate("MusicMenu", "音楽"));
+    gProgress->setLabelText(QCoreApplication::translate("MusicMenu", "曲を読み込んでいます…\n%1")
+                                .arg(QFileInfo(path).fileName()));
+    gProgress->setCancelButtonText(QCoreApplication::translate("MusicMenu", "キャンセル"));
     gProgress->setWindowModality(Qt::NonModal);
     gProgress->setAutoClose(false);
     gProgress->setAutoReset(false);
@@ -225,13 +231,13 @@ void Finish(std::unique_ptr<Job> job) {
         if (job->cancel.load()) return;
         const QString why = QString::fromStdString(job->error);
         if (job->open) {
-            MessageBoxA(why, QStringLiteral("音楽を開く"), MB_OK);
+            MessageBoxA(why, QCoreApplication::translate("MusicMenu", "音楽を開く"), MB_OK);
             ResumeDocumentSong();
         } else if (DocumentMusic().path == job->path) {
             // The settings stay as they are: saved again, they still name the song.
-            MessageBoxA(
-                QStringLiteral("曲 %1 を読み込めません。\n%2").arg(QFileInfo(job->path).fileName(), why),
-                QStringLiteral("音楽"), MB_OK);
+            MessageBoxA(QCoreApplication::translate("MusicMenu", "曲 %1 を読み込めません。\n%2")
+                            .arg(QFileInfo(job->path).fileName(), why),
+                        QCoreApplication::translate("MusicMenu", "音楽"), MB_OK);
         }
         return;
     }
@@ -244,7 +250,7 @@ void Finish(std::unique_ptr<Job> job) {
         s.offset = 0.0;
         s.hasGrid = job->hasGrid;
         s.grid = job->hasGrid ? job->grid : BeatGrid{};
-        ChangeDocumentMusic(QStringLiteral("音楽を開く"), s);
+        ChangeDocumentMusic(QCoreApplication::translate("MusicMenu", "音楽を開く"), s);
     }
     if (DocumentMusic().path != gLoaded.path) return;
     Activate();
@@ -333,9 +339,10 @@ BeatGrid Normalised(BeatGrid g) {
 
 void OpenMusic() {
     FileQuestion q;
-    q.title = QStringLiteral("音楽を開く");
-    q.filters = {QStringLiteral("音楽ファイル (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.m4a *.aac)"),
-                 QStringLiteral("すべてのファイル (*)")};
+    q.title = QCoreApplication::translate("MusicMenu", "音楽を開く");
+    q.filters = {QCoreApplication::translate(
+                     "MusicMenu", "音楽ファイル (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.m4a *.aac)"),
+                 QCoreApplication::translate("MusicMenu", "すべてのファイル (*)")};
     const QString now = DocumentMusic().path;
     q.startDir = now.isEmpty() ? LocalToQString(CurrentPath) : QFileInfo(now).absolutePath();
     q.startFile = now;
@@ -347,7 +354,7 @@ void OpenMusic() {
 void ChangeTempo(double bpm) {
     std::string why;
     if (!CheckBpm(bpm, &why)) {
-        MessageBoxA(QString::fromStdString(why), QStringLiteral("テンポ"), MB_OK);
+        MessageBoxA(QString::fromStdString(why), QCoreApplication::translate("MusicMenu", "テンポ"), MB_OK);
         return;
     }
     MusicSettings s = DocumentMusic();
@@ -355,7 +362,7 @@ void ChangeTempo(double bpm) {
     s.grid.bpm = bpm;
     s.grid = Normalised(s.grid);
     s.hasGrid = true;
-    ChangeDocumentMusic(QStringLiteral("テンポ"), s);
+    ChangeDocumentMusic(QCoreApplication::translate("MusicMenu", "テンポ"), s);
 }
 
 // ---------------------------------------------------------------- tap tempo
@@ -387,16 +394,17 @@ void EndTapRun() {
     before.hasGrid = gTaps.start.hasGrid;
     before.grid = gTaps.start.grid;
     SetDocumentMusic(before);
-    ChangeDocumentMusic(QStringLiteral("タップテンポ"), tapped);
+    ChangeDocumentMusic(QCoreApplication::translate("MusicMenu", "タップテンポ"), tapped);
 }
 
 void Tap() {
     double t = 0;
     if (!HeardNow(&t)) {
         MessageBoxA(
-            QStringLiteral(
+            QCoreApplication::translate(
+                "MusicMenu",
                 "タップテンポは曲を聞きながら拍に合わせて T を押します。\n先に再生を始めてください。"),
-            QStringLiteral("タップテンポ"), MB_OK);
+            QCoreApplication::translate("MusicMenu", "タップテンポ"), MB_OK);
         return;
     }
     const double now = SteadyNow();
@@ -431,7 +439,7 @@ std::function<bool(int, int, const std::vector<double>&)> gFit;
 class FitDialog final : public QDialog {
 public:
     FitDialog(QWidget* parent, int from, int to) : QDialog(parent) {
-        setWindowTitle(QStringLiteral("拍に合わせる"));
+        setWindowTitle(QCoreApplication::translate("MusicMenu", "拍に合わせる"));
         auto* form = new QFormLayout(this);
         from_ = new QSpinBox(this);
         to_ = new QSpinBox(this);
@@ -442,17 +450,20 @@ public:
         to_->setValue(to);
         auto* range = new QHBoxLayout;
         range->addWidget(from_);
-        range->addWidget(new QLabel(QStringLiteral("から"), this));
+        range->addWidget(new QLabel(QCoreApplication::translate("MusicMenu", "から"), this));
         range->addWidget(to_);
-        range->addWidget(new QLabel(QStringLiteral("まで"), this));
-        form->addRow(QStringLiteral("保存番号の範囲:"), range);
+        range->addWidget(new QLabel(QCoreApplication::translate("MusicMenu", "まで"), this));
+        form->addRow(QCoreApplication::translate("MusicMenu", "保存番号の範囲:"), range);
         beats_ = new QLineEdit(QStringLiteral("1"), this);
         beats_->setObjectName(QStringLiteral("beats"));
-        form->addRow(QStringLiteral("1区間の拍数:"), beats_);
-        form->addRow(new QLabel(
-            QStringLiteral("区間ごとに変えるときは「2, 1, 1」のようにカンマで区切ります。"), this));
+        form->addRow(QCoreApplication::translate("MusicMenu", "1区間の拍数:"), beats_);
+        form->addRow(
+            new QLabel(QCoreApplication::translate(
+                           "MusicMenu", "区間ごとに変えるときは「2, 1, 1」のようにカンマで区切ります。"),
+                       this));
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+        buttons->button(QDialogButtonBox::Cancel)
+            ->setText(QCoreApplication::translate("MusicMenu", "キャンセル"));
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         form->addRow(buttons);
@@ -464,7 +475,8 @@ public:
     void accept() override {
         QString why;
         if (from() >= to())
-            why = QStringLiteral("範囲は始めの保存番号を終わりより小さくしてください。");
+            why = QCoreApplication::translate("MusicMenu",
+                                              "範囲は始めの保存番号を終わりより小さくしてください。");
         else
             ParseBeatsPerSegment(beats_->text(), to() - from(), &beatList_, &why);
         if (!why.isEmpty()) {
@@ -561,42 +573,49 @@ void MusicCommand(HWND window, int id) {
             s.offset = 0.0;
             s.hasGrid = false;
             s.grid = {};
-            ChangeDocumentMusic(QStringLiteral("音楽を外す"), s);
+            ChangeDocumentMusic(QCoreApplication::translate("MusicMenu", "音楽を外す"), s);
             break;
         case IDM_MUSIC_OFFSET:
-            if (!AskNumber(QStringLiteral("開始位置"),
-                           QStringLiteral("保存番号 0 のポーズで聞こえる曲の位置（秒、負の値も可）"),
+            if (!AskNumber(QCoreApplication::translate("MusicMenu", "開始位置"),
+                           QCoreApplication::translate(
+                               "MusicMenu", "保存番号 0 のポーズで聞こえる曲の位置（秒、負の値も可）"),
                            s.offset, -kMaxOffset, kMaxOffset,
-                           QStringLiteral("開始位置は「1.5」や「-0.25」のように秒数で入力してください。"),
+                           QCoreApplication::translate(
+                               "MusicMenu", "開始位置は「1.5」や「-0.25」のように秒数で入力してください。"),
                            &v))
                 break;
             s.offset = v;
-            ChangeDocumentMusic(QStringLiteral("開始位置"), s);
+            ChangeDocumentMusic(QCoreApplication::translate("MusicMenu", "開始位置"), s);
             break;
         case IDM_MUSIC_VOLUME: {
             QString text = Number(std::round(s.volume * 1000.0) / 10.0);
-            if (!CurrentPrompter()->AskText(QStringLiteral("音量（0〜100 %）"), &text)) break;
+            if (!CurrentPrompter()->AskText(QCoreApplication::translate("MusicMenu", "音量（0〜100 %）"),
+                                            &text))
+                break;
             text = text.trimmed();
             if (text.endsWith(QLatin1Char('%')) || text.endsWith(QChar(0xFF05))) text.chop(1);
             if (!TypedNumber(text, &v) || v < 0 || v > 100) {
-                MessageBoxA(QStringLiteral("音量は 0 から 100 までの数で入力してください。"),
-                            QStringLiteral("音量"), MB_OK);
+                MessageBoxA(QCoreApplication::translate("MusicMenu",
+                                                        "音量は 0 から 100 までの数で入力してください。"),
+                            QCoreApplication::translate("MusicMenu", "音量"), MB_OK);
                 break;
             }
             s.volume = v / 100.0;
-            ChangeDocumentMusic(QStringLiteral("音量"), s);
+            ChangeDocumentMusic(QCoreApplication::translate("MusicMenu", "音量"), s);
             break;
         }
         case IDM_MUSIC_MUTE:
             s.muted = !s.muted;
-            ChangeDocumentMusic(QStringLiteral("ミュート"), s);
+            ChangeDocumentMusic(QCoreApplication::translate("MusicMenu", "ミュート"), s);
             break;
         case IDM_MUSIC_TEMPO: {
             QString text = s.hasGrid ? Number(s.grid.bpm) : QString();
-            if (!CurrentPrompter()->AskText(QStringLiteral("テンポ（bpm）"), &text)) break;
+            if (!CurrentPrompter()->AskText(QCoreApplication::translate("MusicMenu", "テンポ（bpm）"), &text))
+                break;
             if (!TypedNumber(text, &v)) {
-                MessageBoxA(QStringLiteral("テンポは「120」のように 1 分間の拍数で入力してください。"),
-                            QStringLiteral("テンポ"), MB_OK);
+                MessageBoxA(QCoreApplication::translate(
+                                "MusicMenu", "テンポは「120」のように 1 分間の拍数で入力してください。"),
+                            QCoreApplication::translate("MusicMenu", "テンポ"), MB_OK);
                 break;
             }
             ChangeTempo(v);
@@ -604,13 +623,16 @@ void MusicCommand(HWND window, int id) {
         }
         case IDM_MUSIC_FIRST_BEAT:
             if (!s.hasGrid ||
-                !AskNumber(QStringLiteral("最初の拍"), QStringLiteral("最初の拍の位置（曲の始めからの秒）"),
+                !AskNumber(QCoreApplication::translate("MusicMenu", "最初の拍"),
+                           QCoreApplication::translate("MusicMenu", "最初の拍の位置（曲の始めからの秒）"),
                            s.grid.firstBeat, 0.0, kMaxOffset,
-                           QStringLiteral("最初の拍は「0.5」のように 0 以上の秒数で入力してください。"), &v))
+                           QCoreApplication::translate(
+                               "MusicMenu", "最初の拍は「0.5」のように 0 以上の秒数で入力してください。"),
+                           &v))
                 break;
             s.grid.firstBeat = v;
             s.grid = Normalised(s.grid);
-            ChangeDocumentMusic(QStringLiteral("最初の拍"), s);
+            ChangeDocumentMusic(QCoreApplication::translate("MusicMenu", "最初の拍"), s);
             break;
         case IDM_MUSIC_DOUBLE_TEMPO:
         case IDM_MUSIC_HALF_TEMPO:
@@ -644,18 +666,20 @@ bool ParseBeatsPerSegment(const QString& text, int segments, std::vector<double>
     for (const QString& part : parts) {
         double v = 0;
         if (!TypedNumber(part, &v) || v <= 0 || v > kMaxBeatsPerSegment) {
-            *why = QStringLiteral("拍数は 0 より大きく %1 以下の数で入力してください。")
+            *why = QCoreApplication::translate("MusicMenu",
+                                               "拍数は 0 より大きく %1 以下の数で入力してください。")
                        .arg(Number(kMaxBeatsPerSegment));
             return false;
         }
         out.push_back(v);
     }
     if (out.empty()) {
-        *why = QStringLiteral("1区間の拍数を入力してください。");
+        *why = QCoreApplication::translate("MusicMenu", "1区間の拍数を入力してください。");
         return false;
     }
     if (out.size() != 1 && out.size() != size_t(segments)) {
-        *why = QStringLiteral("拍数は 1 つか、区間の数（%1）だけ入力してください。").arg(segments);
+        *why = QCoreApplication::translate("MusicMenu", "拍数は 1 つか、区間の数（%1）だけ入力してください。")
+                   .arg(segments);
         return false;
     }
     *beats = std::move(out);

@@ -1,6 +1,8 @@
 // The editor's song and the playback locked to it (see music_playback.h).
 #include "music_playback.h"
 
+#include <QCoreApplication>
+
 #include "panels/pages.h"
 
 // The player as the locked playback drives it.
@@ -17,12 +19,15 @@ private:
 };
 
 MusicPlayback::MusicPlayback()
-    : notice_([](const QString& text) { Notice(text, QStringLiteral("順番に再生")); }) {}
+    : notice_([](const QString& text) {
+          Notice(text, QCoreApplication::translate("MusicPlayback", "順番に再生"));
+      }) {}
 
 MusicPlayback::~MusicPlayback() = default;
 
 QString MusicPlayback::NoSoundText() {
-    return QStringLiteral("サウンドサーバーに接続できないため、音なしで再生します。");
+    return QCoreApplication::translate("MusicPlayback",
+                                       "サウンドサーバーに接続できないため、音なしで再生します。");
 }
 
 void MusicPlayback::SetSong(std::shared_ptr<const Song> song) {

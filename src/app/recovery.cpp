@@ -50,7 +50,7 @@ QString gUntold;
 bool gFailureTold = false;
 
 QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-QString NewDocumentName() { return QStringLiteral("新しいキャラクター"); }
+QString NewDocumentName() { return QCoreApplication::translate("Recovery", "新しいキャラクター"); }
 
 void CopyWritten() {
     gUntold.clear();
@@ -58,8 +58,10 @@ void CopyWritten() {
 }
 
 void CopyFailed(const QString& why) {
-    std::fprintf(stderr, "%s\n",
-                 qPrintable(QStringLiteral("復元用のコピーを保存できませんでした: %1").arg(why)));
+    std::fprintf(
+        stderr, "%s\n",
+        qPrintable(
+            QCoreApplication::translate("Recovery", "復元用のコピーを保存できませんでした: %1").arg(why)));
     if (!gFailureTold) gUntold = why;
 }
 
@@ -68,11 +70,12 @@ void TellFailure() {
     const QString why = gUntold;
     gUntold.clear();
     gFailureTold = true;
-    MessageBoxA(QStringLiteral("復元用のコピーを保存できませんでした。\n%1\n%2\n"
-                               "異常終了したときに、保存していない変更を取り戻せません。"
-                               "この知らせは、コピーを保存できるようになるまで再び出しません。")
+    MessageBoxA(QCoreApplication::translate("Recovery",
+                                            "復元用のコピーを保存できませんでした。\n%1\n%2\n"
+                                            "異常終了したときに、保存していない変更を取り戻せません。"
+                                            "この知らせは、コピーを保存できるようになるまで再び出しません。")
                     .arg(RecoveryRoot(), why),
-                QStringLiteral("自動保存"), MB_OK);
+                QCoreApplication::translate("Recovery", "自動保存"), MB_OK);
 }
 
 // The write under way, if any, has finished; whether it wrote the copy.
@@ -112,14 +115,14 @@ bool EnsureOwnFolder() {
                                                 .arg(QCoreApplication::applicationPid())
                                                 .arg(QDateTime::currentMSecsSinceEpoch());
     if (!QDir().mkpath(folder)) {
-        CopyFailed(QStringLiteral("フォルダを作れません。"));
+        CopyFailed(QCoreApplication::translate("Recovery", "フォルダを作れません。"));
         return false;
     }
     auto lock = std::make_unique<QLockFile>(folder + QLatin1Char('/') + kLockName);
     // Held for as long as this editor runs, however long that is.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
-        CopyFailed(QStringLiteral("フォルダにロックを置けません。"));
+        CopyFailed(QCoreApplication::translate("Recovery", "フォルダにロックを置けません。"));
         return false;
     }
     gOwnFolder = folder;
@@ -165,7 +168,9 @@ bool StartCopy() {
             std::string reason;
             if (WriteRecoveryFiles(folder, name, bytes.mod, bytes.dance, json, &reason, old))
                 return std::string();
-            return reason.empty() ? std::string("書き込みに失敗しました。") : reason;
+            return reason.empty()
+                       ? QCoreApplication::translate("Recovery", "書き込みに失敗しました。").toStdString()
+                       : reason;
         });
     return true;
 }
@@ -317,10 +322,11 @@ bool OfferRecovery() {
               [](const Left& a, const Left& b) { return a.info.time > b.info.time; });
     for (Left& l : left) {
         QString text =
-            QStringLiteral("前回保存されていない変更があります。復元しますか？\n%1（%2）")
+            QCoreApplication::translate("Recovery",
+                                        "前回保存されていない変更があります。復元しますか？\n%1（%2）")
                 .arg(l.info.name, l.info.time.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
         if (!l.info.original.isEmpty()) text += QLatin1Char('\n') + l.info.original;
-        const int answer = MessageBoxA(text, QStringLiteral("復元"), MB_RECOVER);
+        const int answer = MessageBoxA(text, QCoreApplication::translate("Recovery", "復元"), MB_RECOVER);
         if (answer == IDNO) {
             RemoveFolder(l.folder, l.lock.get());
             continue;

@@ -50,7 +50,7 @@ bool StartUp() {
 
     lpD3D = Direct3DCreate9(D3D_SDK_VERSION);
     if (!lpD3D) {
-        Fail(QStringLiteral("Direct3D の作成に失敗しました。"));
+        Fail(QCoreApplication::translate("Shell", "Direct3D の作成に失敗しました。"));
         return false;
     }
     D3DDISPLAYMODE mode{};
@@ -67,7 +67,8 @@ bool StartUp() {
     // The view gets its context when it is first shown; let that happen.
     if (!g_view->context()) QCoreApplication::processEvents();
     if (FAILED(lpD3D->CreateDevice(g_view, &d3dpp, &lpD3DDevice))) {
-        Fail(QStringLiteral("DirectX9が初期化できません。\n未対応のパソコンと思われます。"));
+        Fail(QCoreApplication::translate("Shell",
+                                         "DirectX9が初期化できません。\n未対応のパソコンと思われます。"));
         lpD3D->Release();
         return false;
     }
@@ -91,7 +92,8 @@ void OpenAtStart(const char* file) {
     const QFileInfo fi(LocalToQString(file));
     if (!CopyName(FullFileName, sizeof FullFileName, QStringToLocal(fi.absoluteFilePath())) ||
         !CopyName(FileName, sizeof FileName, QStringToLocal(fi.fileName()))) {
-        MessageBoxA(QStringLiteral("ファイルが開けません"), QStringLiteral("エラー"), MB_OK);
+        MessageBoxA(QCoreApplication::translate("Shell", "ファイルが開けません"),
+                    QCoreApplication::translate("Shell", "エラー"), MB_OK);
         return;
     }
     // Opened from a file manager or a shell, whose start folder is anybody's

@@ -28,18 +28,19 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("動画の書き出し");
+// The title of the dialog and of every message it leads to.
+QString Caption() { return QCoreApplication::translate("VideoDialog", "動画の書き出し"); }
 
 struct Format {
     VideoFormat format;
-    const char16_t* name;
-    const char* ext;  // empty: a folder
+    const char* name;  // UTF-8, shown translated
+    const char* ext;   // empty: a folder
 };
 const Format kFormats[] = {
-    {VideoFormat::Mp4, u"MP4 (H.264)", "mp4"},
-    {VideoFormat::WebM, u"WebM (VP9)", "webm"},
-    {VideoFormat::Gif, u"GIF", "gif"},
-    {VideoFormat::PngSequence, u"PNG の連番 (フォルダ)", ""},
+    {VideoFormat::Mp4, "MP4 (H.264)", "mp4"},
+    {VideoFormat::WebM, "WebM (VP9)", "webm"},
+    {VideoFormat::Gif, "GIF", "gif"},
+    {VideoFormat::PngSequence, QT_TRANSLATE_NOOP("VideoDialog", "PNG の連番 (フォルダ)"), ""},
 };
 
 // What the editor shows now: the range of the page in front, the menus' switches.
@@ -66,15 +67,15 @@ class OptionsDialog final : public QDialog {
 public:
     OptionsDialog(QWidget* parent, const VideoOptions& o, const QString& stem, const VideoSong& song)
         : QDialog(parent), song_(song) {
-        setWindowTitle(kCaption);
+        setWindowTitle(Caption());
         auto* form = new QFormLayout(this);
-        for (const Format& f : kFormats) format_->addItem(QString::fromUtf16(f.name));
-        form->addRow(QStringLiteral("形式"), format_);
+        for (const Format& f : kFormats) format_->addItem(QCoreApplication::translate("VideoDialog", f.name));
+        form->addRow(QCoreApplication::translate("VideoDialog", "形式"), format_);
         auto* pathRow = new QHBoxLayout;
-        auto* browse = new QPushButton(QStringLiteral("参照…"));
+        auto* browse = new QPushButton(QCoreApplication::translate("VideoDialog", "参照…"));
         pathRow->addWidget(path_, 1);
         pathRow->addWidget(browse);
-        form->addRow(QStringLiteral("書き出し先"), pathRow);
+        form->addRow(QCoreApplication::translate("VideoDialog", "書き出し先"), pathRow);
         dir_ = LocalToQString(CurrentPath);
         stem_ = stem.isEmpty() ? QStringLiteral("dance") : stem;
         path_->setText(QDir(dir_).filePath(stem_ + QStringLiteral(".mp4")));
@@ -88,20 +89,21 @@ public:
         from_ = slot(o.from), to_ = slot(o.to);
         auto* range = new QHBoxLayout;
         range->addWidget(from_);
-        range->addWidget(new QLabel(QStringLiteral("から")));
+        range->addWidget(new QLabel(QCoreApplication::translate("VideoDialog", "から")));
         range->addWidget(to_);
-        form->addRow(QStringLiteral("保存番号"), range);
-        speeds_->addItems({QStringLiteral("共通の速度"), QStringLiteral("番号ごとの速度")});
+        form->addRow(QCoreApplication::translate("VideoDialog", "保存番号"), range);
+        speeds_->addItems({QCoreApplication::translate("VideoDialog", "共通の速度"),
+                           QCoreApplication::translate("VideoDialog", "番号ごとの速度")});
         speeds_->setCurrentIndex(o.perSlot ? 1 : 0);
         speed_->setRange(1, 25);
         speed_->setValue(o.speed);
         auto* speedRow = new QHBoxLayout;
         speedRow->addWidget(speeds_);
         speedRow->addWidget(speed_);
-        form->addRow(QStringLiteral("速度"), speedRow);
+        form->addRow(QCoreApplication::translate("VideoDialog", "速度"), speedRow);
         loops_->setRange(1, 1000);
         loops_->setValue(o.loops);
-        form->addRow(QStringLiteral("繰り返し"), loops_);
+        form->addRow(QCoreApplication::translate("VideoDialog", "繰り返し"), loops_);
         width_->setRange(kVideoMinWidth, kVideoMaxWidth);
         height_->setRange(kVideoMinHeight, kVideoMaxHeight);
         width_->setValue(o.width);
@@ -110,34 +112,38 @@ public:
         size->addWidget(width_);
         size->addWidget(new QLabel(QStringLiteral("×")));
         size->addWidget(height_);
-        form->addRow(QStringLiteral("大きさ"), size);
+        form->addRow(QCoreApplication::translate("VideoDialog", "大きさ"), size);
         grid_->setChecked(o.grid);
         markers_->setChecked(o.markers);
         text_->setChecked(o.text);
         toon_->setChecked(o.toon);
-        form->addRow(QStringLiteral("表示"), grid_);
+        form->addRow(QCoreApplication::translate("VideoDialog", "表示"), grid_);
         form->addRow(QString(), markers_);
         form->addRow(QString(), text_);
-        form->addRow(QStringLiteral("トゥーン"), toon_);
-        shade_->addItems({QStringLiteral("薄い"), QStringLiteral("標準"), QStringLiteral("濃い"),
-                          QStringLiteral("真っ黒")});
+        form->addRow(QCoreApplication::translate("VideoDialog", "トゥーン"), toon_);
+        shade_->addItems({QCoreApplication::translate("VideoDialog", "薄い"),
+                          QCoreApplication::translate("VideoDialog", "標準"),
+                          QCoreApplication::translate("VideoDialog", "濃い"),
+                          QCoreApplication::translate("VideoDialog", "真っ黒")});
         shade_->setCurrentIndex(o.shade - 1);
-        form->addRow(QStringLiteral("影の濃さ"), shade_);
-        outline_->addItems({QStringLiteral("細い"), QStringLiteral("標準"), QStringLiteral("太い")});
+        form->addRow(QCoreApplication::translate("VideoDialog", "影の濃さ"), shade_);
+        outline_->addItems({QCoreApplication::translate("VideoDialog", "細い"),
+                            QCoreApplication::translate("VideoDialog", "標準"),
+                            QCoreApplication::translate("VideoDialog", "太い")});
         outline_->setCurrentIndex(o.outline < 0.03f ? 0 : o.outline < 0.07f ? 1 : 2);
-        form->addRow(QStringLiteral("輪郭"), outline_);
+        form->addRow(QCoreApplication::translate("VideoDialog", "輪郭"), outline_);
         // The song as the editor plays it: its file and offset.
         auto* soundRow = new QHBoxLayout;
         soundRow->addWidget(sound_);
         soundRow->addWidget(songName_, 1);
-        form->addRow(QStringLiteral("音"), soundRow);
+        form->addRow(QCoreApplication::translate("VideoDialog", "音"), soundRow);
         form->addRow(QString(), soundNote_);
         if (song_.path.isEmpty()) {
-            songName_->setText(QStringLiteral("(曲がありません)"));
+            songName_->setText(QCoreApplication::translate("VideoDialog", "(曲がありません)"));
         } else {
-            songName_->setText(QStringLiteral("%1  (ずれ %2 秒)")
-                                   .arg(QFileInfo(song_.path).fileName())
-                                   .arg(song_.offset, 0, 'f', 2));
+            songName_->setText(
+                QCoreApplication::translate("VideoDialog", "%1  (ずれ %2 秒)")
+                    .arg(QFileInfo(song_.path).fileName(), QString::number(song_.offset, 'f', 2)));
             songName_->setToolTip(song_.path);
             sound_->setChecked(true);
         }
@@ -145,8 +151,10 @@ public:
         ShowSound(format_->currentIndex());
 
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("書き出す"));
-        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+        buttons->button(QDialogButtonBox::Ok)
+            ->setText(QCoreApplication::translate("VideoDialog", "書き出す"));
+        buttons->button(QDialogButtonBox::Cancel)
+            ->setText(QCoreApplication::translate("VideoDialog", "キャンセル"));
         form->addRow(buttons);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -198,14 +206,14 @@ private:
     void Browse() {
         const Format& f = kFormats[format_->currentIndex()];
         if (!*f.ext) {
-            const QString d = QFileDialog::getExistingDirectory(this, kCaption, dir_);
+            const QString d = QFileDialog::getExistingDirectory(this, Caption(), dir_);
             if (!d.isEmpty()) path_->setText(d + QLatin1Char('/'));
             return;
         }
         FileQuestion q;
-        q.title = kCaption;
-        q.filters = {QString::fromUtf16(f.name) + QStringLiteral(" (*.") + QLatin1String(f.ext) +
-                     QLatin1Char(')')};
+        q.title = Caption();
+        q.filters = {QCoreApplication::translate("VideoDialog", f.name) + QStringLiteral(" (*.") +
+                     QLatin1String(f.ext) + QLatin1Char(')')};
         q.startDir = dir_;
         q.save = true;
         q.startFile = path_->text();
@@ -224,15 +232,16 @@ private:
     QSpinBox* loops_ = new QSpinBox;
     QSpinBox* width_ = new QSpinBox;
     QSpinBox* height_ = new QSpinBox;
-    QCheckBox* grid_ = new QCheckBox(QStringLiteral("床の格子と軸"));
-    QCheckBox* markers_ = new QCheckBox(QStringLiteral("パーツの印と選択中の箱"));
-    QCheckBox* text_ = new QCheckBox(QStringLiteral("文字"));
-    QCheckBox* toon_ = new QCheckBox(QStringLiteral("有効"));
+    QCheckBox* grid_ = new QCheckBox(QCoreApplication::translate("VideoDialog", "床の格子と軸"));
+    QCheckBox* markers_ = new QCheckBox(QCoreApplication::translate("VideoDialog", "パーツの印と選択中の箱"));
+    QCheckBox* text_ = new QCheckBox(QCoreApplication::translate("VideoDialog", "文字"));
+    QCheckBox* toon_ = new QCheckBox(QCoreApplication::translate("VideoDialog", "有効"));
     QComboBox* shade_ = new QComboBox;
     QComboBox* outline_ = new QComboBox;
-    QCheckBox* sound_ = new QCheckBox(QStringLiteral("音楽を入れる"));
+    QCheckBox* sound_ = new QCheckBox(QCoreApplication::translate("VideoDialog", "音楽を入れる"));
     QLabel* songName_ = new QLabel;
-    QLabel* soundNote_ = new QLabel(QStringLiteral("GIF と PNG には音が入りません"));
+    QLabel* soundNote_ =
+        new QLabel(QCoreApplication::translate("VideoDialog", "GIF と PNG には音が入りません"));
     VideoSong song_;
     QString dir_, stem_;
     VideoOptions keep_;
@@ -252,20 +261,20 @@ void ExportVideoCommand(HWND window, QWidget* view, const VideoSong& song) {
     VideoFormat format;
     QString why;
     if (!VideoFormatFor(output, &format, &why) || !CheckVideoOptions(o, format, &why)) {
-        MessageBoxA(why, kCaption, MB_OK);
+        MessageBoxA(why, Caption(), MB_OK);
         return;
     }
     const int64_t total = CountVideoFrames(Cha, o, &why);
     if (total == 0) {
-        MessageBoxA(why, kCaption, MB_OK);
+        MessageBoxA(why, Caption(), MB_OK);
         return;
     }
 
     // Meshes and ramps are found from the start directory, as when drawing.
     SetCurrentDirectoryA(CurrentPath);
     QProgressDialog progress(window);
-    progress.setWindowTitle(kCaption);
-    progress.setCancelButtonText(QStringLiteral("キャンセル"));
+    progress.setWindowTitle(Caption());
+    progress.setCancelButtonText(QCoreApplication::translate("VideoDialog", "キャンセル"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setRange(0, int(std::min<int64_t>(total, INT32_MAX)));
@@ -281,11 +290,13 @@ void ExportVideoCommand(HWND window, QWidget* view, const VideoSong& song) {
                     if (done == 0) {
                         // The song is cut before the first frame: the value
                         // stands still, so the cancel button is served here.
-                        progress.setLabelText(QStringLiteral("曲を読んでいます…"));
+                        progress.setLabelText(
+                            QCoreApplication::translate("VideoDialog", "曲を読んでいます…"));
                         QCoreApplication::processEvents();
                         return !progress.wasCanceled();
                     }
-                    progress.setLabelText(QStringLiteral("フレーム %1 / %2").arg(done).arg(total));
+                    progress.setLabelText(
+                        QCoreApplication::translate("VideoDialog", "フレーム %1 / %2").arg(done).arg(total));
                     progress.setValue(int(done));
                     return !progress.wasCanceled();
                 },
@@ -300,11 +311,11 @@ void ExportVideoCommand(HWND window, QWidget* view, const VideoSong& song) {
     progress.reset();
     if (cancelled) return;
     if (!ok) {
-        MessageBoxA(why, QStringLiteral("書き出し失敗"), MB_OK);
+        MessageBoxA(why, QCoreApplication::translate("VideoDialog", "書き出し失敗"), MB_OK);
         return;
     }
-    MessageBoxA(QStringLiteral("%1 に書き出しました (%2 フレーム)。")
-                    .arg(QFileInfo(output).fileName().isEmpty() ? output : QFileInfo(output).fileName())
-                    .arg(total),
-                kCaption, MB_OK);
+    MessageBoxA(QCoreApplication::translate("VideoDialog", "%1 に書き出しました (%2 フレーム)。")
+                    .arg(QFileInfo(output).fileName().isEmpty() ? output : QFileInfo(output).fileName(),
+                         QString::number(total)),
+                Caption(), MB_OK);
 }
