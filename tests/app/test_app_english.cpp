@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -32,7 +31,6 @@
 #include "platform/win/translations.h"
 #include "qt_app_environment.h"
 #include "ui/history.h"
-#include "ui/timeline.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -55,27 +53,6 @@ public:
         return true;
     }
 };
-
-// Japanese left on a dialog of ours. The curves' names on the curve editor
-// are the timeline's, and follow its translation.
-QStringList JapaneseOfOurs(QWidget* dialog) {
-    QStringList names;
-    for (CurveKind k :
-         {CurveKind::Linear, CurveKind::EaseIn, CurveKind::EaseOut, CurveKind::EaseInOut, CurveKind::Hold})
-        names << TimelineCurveName(PresetCurve(k));
-    TimingCurve custom;
-    MakeBezierCurve(0.34f, 1.56f, 0.64f, 1.0f, &custom);
-    names << TimelineCurveName(custom);
-    // Longest first: one name may hold another.
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    QStringList left;
-    for (QString text : JapaneseLeftIn(dialog)) {
-        for (const QString& name : names) text.remove(name);
-        if (HasJapanese(text)) left << text;
-    }
-    return left;
-}
 
 // Runs `check` on the modal dialog that `open` shows, then closes it.
 void WithDialog(const std::function<void()>& open, const std::function<void(QDialog*)>& check) {
@@ -148,7 +125,7 @@ TEST_F(EnglishEditor, TheDialogsShowNoJapanese) {
 
     WithDialog([&] { OnCommand(window, IDM_EXPORT_VIDEO); },
                [](QDialog* d) {
-                   EXPECT_EQ(JapaneseOfOurs(d), QStringList());
+                   EXPECT_EQ(JapaneseLeftIn(d), QStringList());
                    QStringList labels;
                    for (QLabel* l : d->findChildren<QLabel*>()) labels << l->text();
                    EXPECT_TRUE(labels.contains(QStringLiteral("missing.wav  (offset 1.50 s)")))
@@ -157,7 +134,7 @@ TEST_F(EnglishEditor, TheDialogsShowNoJapanese) {
 
     WithDialog([&] { OnCommand(window, IDM_MUSIC_FIT_BEATS); },
                [&](QDialog* d) {
-                   EXPECT_EQ(JapaneseOfOurs(d), QStringList());
+                   EXPECT_EQ(JapaneseLeftIn(d), QStringList());
                    d->findChild<QSpinBox*>(QStringLiteral("from"))->setValue(5);
                    d->findChild<QSpinBox*>(QStringLiteral("to"))->setValue(2);
                    d->accept();
@@ -169,7 +146,7 @@ TEST_F(EnglishEditor, TheDialogsShowNoJapanese) {
 
     WithDialog([&] { EditCurvesCommand(window, 3, 5); },
                [](QDialog* d) {
-                   EXPECT_EQ(JapaneseOfOurs(d), QStringList());
+                   EXPECT_EQ(JapaneseLeftIn(d), QStringList());
                    QStringList labels;
                    for (QLabel* l : d->findChildren<QLabel*>()) labels << l->text();
                    EXPECT_TRUE(labels.contains(
@@ -179,13 +156,13 @@ TEST_F(EnglishEditor, TheDialogsShowNoJapanese) {
 
     // A held curve says what it does; a value typed wrong is named.
     CurveDialog curve(window, 4, 4, PresetCurve(CurveKind::Hold));
-    EXPECT_EQ(JapaneseOfOurs(&curve), QStringList());
+    EXPECT_EQ(JapaneseLeftIn(&curve), QStringList());
     auto* x1 = curve.findChild<QLineEdit*>(QStringLiteral("x1"));
     ASSERT_NE(x1, nullptr);
     x1->selectAll();
     QTest::keyClicks(x1, QStringLiteral("abc"));
     EXPECT_EQ(curve.Refusal(), QStringLiteral("P1 x \"abc\" is not a number."));
-    EXPECT_EQ(JapaneseOfOurs(&curve), QStringList());
+    EXPECT_EQ(JapaneseLeftIn(&curve), QStringList());
 }
 
 TEST_F(EnglishEditor, MessagesAndQuestionsAreEnglishWithTheirNamesAndNumbers) {
