@@ -27,6 +27,198 @@ larger than the first slot.</translation>
     </message>
 </context>
 <context>
+    <name>BeatFit</name>
+    <message>
+        <source>テンポは %1 から %2 BPM までです（指定: %3）。</source>
+        <translation>The tempo must be from %1 to %2 BPM (given: %3).</translation>
+    </message>
+    <message>
+        <source>最初の拍の時刻は ±%1 秒までの数です（指定: %2）。</source>
+        <translation>The time of the first beat must be a number within ±%1 seconds (given: %2).</translation>
+    </message>
+    <message>
+        <source>曲のずれは ±%1 秒までの数です（指定: %2）。</source>
+        <translation>The song offset must be a number within ±%1 seconds (given: %2).</translation>
+    </message>
+    <message>
+        <source>合わせるスロットの範囲がありません（%1 から %2）。始めは 0 以上、終わりは始めより後で %3 までです。</source>
+        <translation>No slots to fit (%1 to %2). The first slot is 0 or more, the last one comes after it and is %3 at most.</translation>
+    </message>
+    <message>
+        <source>拍数は 1 つか、区間ごとに 1 つずつ（%1 個）です（指定: %2 個）。</source>
+        <translation>Give one beat count, or one for each segment (%1) (given: %2).</translation>
+    </message>
+    <message>
+        <source>スロット %1 までの区間の拍数は 0 より大きい数です（指定: %2）。</source>
+        <translation>The beats of the segment to slot %1 must be more than 0 (given: %2).</translation>
+    </message>
+    <message>
+        <source>スロット %1 の速度（%2）では区間が終わらないか長すぎるため、スロット %3 の時刻が決まりません。</source>
+        <translation>With the speed of slot %1 (%2) its segment never ends or is too long, so the time of slot %3 cannot be found.</translation>
+    </message>
+    <message>
+        <source>スロット %1 までの区間は 1 ステップより短くなります（拍 %2 にはスロット %3 の時点で着いています）。拍数を増やすか、範囲の始めを変えてください。</source>
+        <translation>The segment to slot %1 would be shorter than 1 step (beat %2 is already reached at slot %3). Give more beats or change the first slot of the range.</translation>
+    </message>
+    <message>
+        <source>スロット %1 までの区間が長すぎます（%2 ステップ、合わせられるのは %3 ステップ（%4 秒）まで）。</source>
+        <translation>The segment to slot %1 is too long (%2 steps; at most %3 steps (%4 seconds) can be fitted).</translation>
+    </message>
+    <message>
+        <source>スロット %1 までの区間を %2 ステップにする速度がありません。</source>
+        <translation>No speed makes the segment to slot %1 last %2 steps.</translation>
+    </message>
+</context>
+<context>
+    <name>BeatGrid</name>
+    <message>
+        <source>テンポは 20 から 400 BPM までです（指定: %1）。</source>
+        <translation>The tempo must be from 20 to 400 BPM (given: %1).</translation>
+    </message>
+    <message>
+        <source>テンポを決めるには 2 回以上たたいてください。</source>
+        <translation>Tap at least twice to set the tempo.</translation>
+    </message>
+    <message>
+        <source>たたいた時刻がすべて同じで、テンポが決まりません。</source>
+        <translation>All taps came at the same time, so there is no tempo.</translation>
+    </message>
+    <message>
+        <source>たたいた間隔がそろっていないか、テンポが 20 から 400 BPM の外です。</source>
+        <translation>The taps are not evenly spaced, or the tempo is outside 20 to 400 BPM.</translation>
+    </message>
+</context>
+<context>
+    <name>Beats</name>
+    <message>
+        <source>曲に一定の拍が見つかりません。</source>
+        <translation>The song has no steady beat.</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため、拍を調べられません。</source>
+        <translation>Not enough memory to find the beats.</translation>
+    </message>
+    <message>
+        <source>拍の解析を取り消しました。</source>
+        <translation>The beat analysis was cancelled.</translation>
+    </message>
+</context>
+<context>
+    <name>Companion</name>
+    <message>
+        <source>数が大きすぎます（%1）。</source>
+        <translation>A number is too large (%1).</translation>
+    </message>
+    <message>
+        <source>JSON として読めません（%1 バイト目）。</source>
+        <translation>It cannot be read as JSON (at byte %1).</translation>
+    </message>
+    <message>
+        <source>入れ子が深すぎます（%1 段まで）。</source>
+        <translation>It is nested too deeply (%1 levels at most).</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;%1&quot; は数です。</source>
+        <translation>&quot;%1&quot; of &quot;music&quot; must be a number.</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;%1&quot; が大きすぎます。</source>
+        <translation>&quot;%1&quot; of &quot;music&quot; is too large.</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;%1&quot; は ±%2 秒までです（%3）。</source>
+        <translation>&quot;%1&quot; of &quot;music&quot; must be within ±%2 seconds (%3).</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;fitted&quot; はスロットの範囲 [開始, 終了] の並びです（0 から %1 まで、開始 &lt; 終了）。</source>
+        <translation>&quot;fitted&quot; of &quot;music&quot; must be a list of slot ranges [first, last] (0 to %1, first &lt; last).</translation>
+    </message>
+    <message>
+        <source>&quot;curves&quot; がカーブの並びではないため、カーブをすべて読み飛ばしました。</source>
+        <translation>&quot;curves&quot; is not a list of curves, so all curves were left out.</translation>
+    </message>
+    <message>
+        <source>&quot;curves&quot; の %1 番目は {&quot;slot&quot;: 番号, &quot;curve&quot;: カーブ} ではないため読み飛ばしました。</source>
+        <translation>Entry %1 of &quot;curves&quot; was left out: it is not {&quot;slot&quot;: number, &quot;curve&quot;: curve}.</translation>
+    </message>
+    <message>
+        <source>&quot;curves&quot; の %1 番目の &quot;slot&quot; が整数ではないため読み飛ばしました。</source>
+        <translation>Entry %1 of &quot;curves&quot; was left out: its &quot;slot&quot; is not a whole number.</translation>
+    </message>
+    <message>
+        <source>&quot;curves&quot; の %1 番目のスロット %2 は 0 から %3 までにないため読み飛ばしました。</source>
+        <translation>Entry %1 of &quot;curves&quot; was left out: its slot %2 is not from 0 to %3.</translation>
+    </message>
+    <message>
+        <source>スロット %1 のカーブが文字列ではないため読み飛ばしました。</source>
+        <translation>The curve of slot %1 was left out: it is not a string.</translation>
+    </message>
+    <message>
+        <source>スロット %1 のカーブが二度書かれているため、後のものを読み飛ばしました。</source>
+        <translation>The curve of slot %1 is given twice; the later one was left out.</translation>
+    </message>
+    <message>
+        <source>スロット %1 のカーブを読み飛ばしました: %2</source>
+        <translation>The curve of slot %1 was left out: %2</translation>
+    </message>
+    <message>
+        <source>ほかに %1 件のカーブを読み飛ばしました。</source>
+        <translation>%1 more curves were left out.</translation>
+    </message>
+    <message>
+        <source>ファイルが大きすぎます（%1 バイト、上限は %2 MB）。</source>
+        <translation>The file is too large (%1 bytes, the limit is %2 MB).</translation>
+    </message>
+    <message>
+        <source>JSON として読めません。</source>
+        <translation>It cannot be read as JSON.</translation>
+    </message>
+    <message>
+        <source>振り付けの設定ファイルではありません（JSON のオブジェクトではありません）。</source>
+        <translation>It is not the settings file of a choreography (it is not a JSON object).</translation>
+    </message>
+    <message>
+        <source>振り付けの設定ファイルではありません（&quot;format&quot; が &quot;%1&quot; ではありません）。</source>
+        <translation>It is not the settings file of a choreography (&quot;format&quot; is not &quot;%1&quot;).</translation>
+    </message>
+    <message>
+        <source>&quot;version&quot; がないか、数ではありません。</source>
+        <translation>&quot;version&quot; is missing or not a number.</translation>
+    </message>
+    <message>
+        <source>新しい Kavelin で保存されたファイルです（版 %1、この Kavelin が読めるのは版 %2 まで）。Kavelin を新しくしてください。</source>
+        <translation>The file was saved by a newer Kavelin (version %1; this Kavelin reads up to version %2). Please update Kavelin.</translation>
+    </message>
+    <message>
+        <source>&quot;version&quot; が正しくありません（%1）。</source>
+        <translation>&quot;version&quot; is wrong (%1).</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; はオブジェクトです。</source>
+        <translation>&quot;music&quot; must be an object.</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;path&quot; は曲のファイル名（空でない文字列）です。</source>
+        <translation>&quot;path&quot; of &quot;music&quot; must be the song&apos;s file name (a string that is not empty).</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;muted&quot; は true か false です。</source>
+        <translation>&quot;muted&quot; of &quot;music&quot; must be true or false.</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;bpm&quot; は %1 から %2 までです（%3）。</source>
+        <translation>&quot;bpm&quot; of &quot;music&quot; must be from %1 to %2 (%3).</translation>
+    </message>
+    <message>
+        <source>&quot;mod&quot; は {&quot;bytes&quot;: バイト数, &quot;fnv1a64&quot;: 16 桁の 16 進数} です。</source>
+        <translation>&quot;mod&quot; must be {&quot;bytes&quot;: size in bytes, &quot;fnv1a64&quot;: 16 hexadecimal digits}.</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため読み込めません。</source>
+        <translation>Not enough memory to read it.</translation>
+    </message>
+</context>
+<context>
     <name>CurveCommands</name>
     <message>
         <source>カーブ %1</source>
@@ -38,10 +230,217 @@ larger than the first slot.</translation>
     </message>
 </context>
 <context>
+    <name>CurveDialog</name>
+    <message>
+        <source>時間 →</source>
+        <translation>time →</translation>
+    </message>
+    <message>
+        <source>カーブ編集</source>
+        <translation>Edit Curve</translation>
+    </message>
+    <message>
+        <source>保存番号 %1 に着く区間のカーブ</source>
+        <translation>Curve of the segment that arrives at slot %1</translation>
+    </message>
+    <message>
+        <source>保存番号 %1～%2 に着く区間（%3 区間）のカーブ</source>
+        <translation>Curve of the segments that arrive at slots %1–%2 (%3 segments)</translation>
+    </message>
+    <message>
+        <source>x は 0～1、y は -10～10（0 と 1 の外は行き過ぎ）</source>
+        <translation>x from 0 to 1, y from -10 to 10 (beyond 0 and 1: overshoot)</translation>
+    </message>
+    <message>
+        <source>オーバーシュート</source>
+        <translation>Overshoot</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>P1 の x</source>
+        <translation>P1 x</translation>
+    </message>
+    <message>
+        <source>P1 の y</source>
+        <translation>P1 y</translation>
+    </message>
+    <message>
+        <source>P2 の x</source>
+        <translation>P2 x</translation>
+    </message>
+    <message>
+        <source>P2 の y</source>
+        <translation>P2 y</translation>
+    </message>
+    <message>
+        <source>%1「%2」は数ではありません。</source>
+        <translation>%1 &quot;%2&quot; is not a number.</translation>
+    </message>
+    <message>
+        <source>%1 は 0 から 1 までです（%2 は使えません）。</source>
+        <translation>%1 goes from 0 to 1 (%2 cannot be used).</translation>
+    </message>
+    <message>
+        <source>%1 は -10 から 10 までです（%2 は使えません）。</source>
+        <translation>%1 goes from -10 to 10 (%2 cannot be used).</translation>
+    </message>
+    <message>
+        <source>この値ではカーブになりません。</source>
+        <translation>These values make no curve.</translation>
+    </message>
+    <message>
+        <source>カーブ: %1（最後のステップまで始めのポーズのまま）</source>
+        <translation>Curve: %1 (the start pose until the last step)</translation>
+    </message>
+    <message>
+        <source>カーブ: %1</source>
+        <translation>Curve: %1</translation>
+    </message>
+</context>
+<context>
+    <name>D3dxMesh</name>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+    <message>
+        <source>メッシュが大きすぎます</source>
+        <translation>The mesh is too large</translation>
+    </message>
+    <message>
+        <source>メッシュを作れません</source>
+        <translation>Cannot create the mesh</translation>
+    </message>
+</context>
+<context>
+    <name>Decode</name>
+    <message>
+        <source>曲を読むには ffmpeg が要ります。パッケージ ffmpeg を入れてください (sudo apt-get install ffmpeg)。</source>
+        <translation>Reading a song needs ffmpeg. Please install the package ffmpeg (sudo apt-get install ffmpeg).</translation>
+    </message>
+    <message>
+        <source>曲のファイルとして読めません（形式が分からないか、壊れています）。</source>
+        <translation>It cannot be read as a song (unknown format, or damaged).</translation>
+    </message>
+    <message>
+        <source>音声が入っていないため、曲として読めません。</source>
+        <translation>It has no sound track, so it cannot be read as a song.</translation>
+    </message>
+    <message>
+        <source>曲が途中で壊れているか切れているため、読めません。</source>
+        <translation>The song is damaged or cut short, so it cannot be read.</translation>
+    </message>
+    <message>
+        <source>1 時間を超える曲は読めません。</source>
+        <translation>Songs longer than 1 hour cannot be read.</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため、曲を読めません。</source>
+        <translation>Not enough memory to read the song.</translation>
+    </message>
+    <message>
+        <source>曲の読み込みを取り消しました。</source>
+        <translation>Reading the song was cancelled.</translation>
+    </message>
+    <message>
+        <source>曲に音が入っていません。</source>
+        <translation>The song has no sound.</translation>
+    </message>
+    <message>
+        <source>ファイルが見つかりません。</source>
+        <translation>The file does not exist.</translation>
+    </message>
+    <message>
+        <source>ファイルを読む権限がありません。</source>
+        <translation>No permission to read the file.</translation>
+    </message>
+    <message>
+        <source>ファイルを開けません。</source>
+        <translation>The file cannot be opened.</translation>
+    </message>
+    <message>
+        <source>通常のファイルではないため、曲として読めません。</source>
+        <translation>It is not a regular file, so it cannot be read as a song.</translation>
+    </message>
+</context>
+<context>
     <name>Edits</name>
     <message>
         <source>背景色</source>
         <translation>Backdrop colour</translation>
+    </message>
+</context>
+<context>
+    <name>EglTarget</name>
+    <message>
+        <source>画面のない描画 (EGL surfaceless) が使えません。libegl-mesa0 を入れてください。</source>
+        <translation>Drawing without a screen (EGL surfaceless) is not available. Please install libegl-mesa0.</translation>
+    </message>
+    <message>
+        <source>EGL を初期化できません。</source>
+        <translation>Cannot initialise EGL.</translation>
+    </message>
+    <message>
+        <source>EGL で OpenGL が使えません。</source>
+        <translation>OpenGL is not available through EGL.</translation>
+    </message>
+    <message>
+        <source>OpenGL 3.3 の描画環境を作れません。</source>
+        <translation>Cannot create an OpenGL 3.3 context.</translation>
+    </message>
+    <message>
+        <source>OpenGL の関数が見つかりません。</source>
+        <translation>OpenGL functions are missing.</translation>
+    </message>
+    <message>
+        <source>描画先 (%1×%2) を作れません。</source>
+        <translation>Cannot create a %1×%2 drawing target.</translation>
+    </message>
+    <message>
+        <source>メモリが足りません。</source>
+        <translation>Not enough memory.</translation>
+    </message>
+</context>
+<context>
+    <name>Encoder</name>
+    <message>
+        <source>メモリが足りません。</source>
+        <translation>Not enough memory.</translation>
+    </message>
+    <message>
+        <source>%1: 書き込めません。%2</source>
+        <translation>%1: cannot write. %2</translation>
+    </message>
+    <message>
+        <source>ffmpeg を起動できません: %1</source>
+        <translation>Cannot start ffmpeg: %1</translation>
+    </message>
+    <message>
+        <source>%1 を起動できません: %2</source>
+        <translation>Cannot start %1: %2</translation>
+    </message>
+    <message>
+        <source>ffmpeg が止められました (シグナル %1)。</source>
+        <translation>ffmpeg was stopped (signal %1). </translation>
+    </message>
+    <message>
+        <source>動画を書き出せませんでした。</source>
+        <translation>The video could not be written. </translation>
+    </message>
+    <message>
+        <source>ffmpeg に書き込めません: %1</source>
+        <translation>Cannot write to ffmpeg: %1</translation>
+    </message>
+    <message>
+        <source>GIF と PNG には音が入りません。</source>
+        <translation>GIF and PNG cannot hold sound.</translation>
+    </message>
+    <message>
+        <source>動画の書き出しには ffmpeg が要ります。パッケージ ffmpeg を入れてください (sudo apt-get install ffmpeg)。</source>
+        <translation>Exporting video needs ffmpeg. Please install the package ffmpeg (sudo apt-get install ffmpeg).</translation>
     </message>
 </context>
 <context>
@@ -214,6 +613,448 @@ The song file does not exist. The song settings are kept as they are.</translati
     <message>
         <source>保存先が普通のファイルではありません（デバイスやパイプには保存できません）。</source>
         <translation>The target is not a regular file (nothing can be saved to devices and pipes).</translation>
+    </message>
+</context>
+<context>
+    <name>GltfExport</name>
+    <message>
+        <source>テクスチャ %1 が見つかりません。テクスチャなしで書き出します。</source>
+        <translation>Texture %1 not found. Exporting without the texture.</translation>
+    </message>
+    <message>
+        <source>テクスチャ %1 を読めません（%2）。</source>
+        <translation>Cannot read texture %1 (%2).</translation>
+    </message>
+    <message>
+        <source>テクスチャ %1 は画像として読めません。</source>
+        <translation>Texture %1 cannot be read as an image.</translation>
+    </message>
+    <message>
+        <source>テクスチャ %1 は画像として読めません（%2）。</source>
+        <translation>Texture %1 cannot be read as an image (%2).</translation>
+    </message>
+    <message>
+        <source>メッシュ %1 が見つかりません。パーツ「%2」はメッシュなしで書き出します。</source>
+        <translation>Mesh %1 not found. Part &quot;%2&quot; is exported without a mesh.</translation>
+    </message>
+    <message>
+        <source>メッシュ %1 を読めません（%2）。パーツ「%3」はメッシュなしで書き出します。</source>
+        <translation>Cannot read mesh %1 (%2). Part &quot;%3&quot; is exported without a mesh.</translation>
+    </message>
+    <message>
+        <source>スロット %1 の速度が %2 なので、再生はスロット %3 から先へ進みません。範囲をスロット %3 までにするか、速度を変えてください。</source>
+        <translation>Slot %1 has speed %2, so playback does not go past slot %3. End the range at slot %3 or change the speed.</translation>
+    </message>
+    <message>
+        <source>アニメーションが長すぎます（上限は %1 ステップ、約 %2 時間）。</source>
+        <translation>The animation is too long (at most %1 steps, about %2 hours).</translation>
+    </message>
+    <message>
+        <source>%1 に書き出せませんでした。%2</source>
+        <translation>Could not export to %1. %2</translation>
+    </message>
+    <message>
+        <source>スロットは 0 から %1 までです（指定: %2 から %3）。</source>
+        <translation>Slots go from 0 to %1 (given: %2 to %3).</translation>
+    </message>
+    <message>
+        <source>範囲の終わり（%1）が始め（%2）より前です。</source>
+        <translation>The end of the range (%1) is before its start (%2).</translation>
+    </message>
+    <message>
+        <source>書き出し先の名前は .glb か .gltf で終えてください。</source>
+        <translation>The output name must end in .glb or .gltf.</translation>
+    </message>
+    <message>
+        <source>パーツがありません。</source>
+        <translation>There are no parts.</translation>
+    </message>
+    <message>
+        <source>スロット %1 から %2 に保存されたポーズがないので、アニメーションなしで書き出します。</source>
+        <translation>No poses are stored in slots %1 to %2, so no animation is exported.</translation>
+    </message>
+    <message>
+        <source>焼き込むキーが多すぎます（%1 ステップ × %2 パーツ、上限は %3）。</source>
+        <translation>Too many keys to bake (%1 steps × %2 parts, at most %3).</translation>
+    </message>
+    <message>
+        <source>範囲を狭めるか、焼き込まずに書き出してください。</source>
+        <translation>Narrow the range or export without baking.</translation>
+    </message>
+    <message>
+        <source>範囲を狭めてください（等速でない区間は焼き込みます）。</source>
+        <translation>Narrow the range (segments that are not linear are baked).</translation>
+    </message>
+    <message>
+        <source>書き出しを取り消しました。</source>
+        <translation>The export was cancelled.</translation>
+    </message>
+    <message>
+        <source>メッシュかテクスチャが欠けているので書き出しません（--strict）。
+</source>
+        <translation>Not exported: a mesh or texture is missing (--strict).
+</translation>
+    </message>
+    <message>
+        <source>glTF を組み立てられませんでした。</source>
+        <translation>Could not build the glTF.</translation>
+    </message>
+    <message>
+        <source>一時フォルダを作れませんでした。%1</source>
+        <translation>Could not create a temporary folder. %1</translation>
+    </message>
+    <message>
+        <source>一時フォルダに glTF を書けませんでした。</source>
+        <translation>Could not write the glTF to a temporary folder.</translation>
+    </message>
+    <message>
+        <source>一時フォルダの glTF を読み返せませんでした。</source>
+        <translation>Could not read the glTF back from the temporary folder.</translation>
+    </message>
+    <message>
+        <source>メモリが足りないので書き出せませんでした。</source>
+        <translation>Not enough memory to export.</translation>
+    </message>
+</context>
+<context>
+    <name>GltfImport</name>
+    <message>
+        <source>書き出し先のフォルダがありません: %1</source>
+        <translation>The output folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>三角形のメッシュを持つノードがありません</source>
+        <translation>No node has a triangle mesh</translation>
+    </message>
+    <message>
+        <source>ノードが多すぎます (上限 %1)</source>
+        <translation>Too many nodes (at most %1)</translation>
+    </message>
+    <message>
+        <source>メッシュを持たないノード %1 個は読み込みませんでした</source>
+        <translation>%1 nodes without a mesh were not read</translation>
+    </message>
+    <message>
+        <source>このファイルの場所はファイルに記録できません
+%1
+(パスが長すぎるか、Shift-JIS にない文字を含みます)</source>
+        <translation>The location of this file cannot be stored in the file
+%1
+(the path is too long or has characters that Shift-JIS lacks)</translation>
+    </message>
+    <message>
+        <source>画像 %1 を読めないため、テクスチャなしにしました</source>
+        <translation>Image %1 cannot be read, so it has no texture</translation>
+    </message>
+    <message>
+        <source>「%1」 → 「%2」</source>
+        <translation>&quot;%1&quot; → &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>書き出し先にファイルがすでにあります:
+</source>
+        <translation>These files already exist:
+</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+</context>
+<context>
+    <name>GltfMesh</name>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+</context>
+<context>
+    <name>GltfReader</name>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+    <message>
+        <source>埋め込みデータ (data: URI) が大きすぎます (上限 %1)</source>
+        <translation>Embedded data (data: URI) is too large (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>空のファイル名を参照しています</source>
+        <translation>It refers to an empty file name</translation>
+    </message>
+    <message>
+        <source>参照するファイル名が壊れています</source>
+        <translation>A referenced file name is damaged</translation>
+    </message>
+    <message>
+        <source>フォルダの外のファイルを参照しています 「%1」</source>
+        <translation>It refers to a file outside its folder: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>glTF の JSON の入れ子が深すぎます (上限 %1)</source>
+        <translation>The glTF JSON is nested too deeply (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>glTF の JSON が壊れています</source>
+        <translation>The glTF JSON is damaged</translation>
+    </message>
+    <message>
+        <source>ノードが多すぎます (上限 %1)</source>
+        <translation>Too many nodes (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>画像が多すぎます (上限 %1)</source>
+        <translation>Too many images (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>glTF のバッファが壊れています</source>
+        <translation>A glTF buffer is damaged</translation>
+    </message>
+    <message>
+        <source>glTF のバッファの長さがありません</source>
+        <translation>A glTF buffer has no length</translation>
+    </message>
+    <message>
+        <source>glTF の画像が壊れています</source>
+        <translation>A glTF image is damaged</translation>
+    </message>
+    <message>
+        <source>glTF のバッファビューが壊れています</source>
+        <translation>A glTF buffer view is damaged</translation>
+    </message>
+    <message>
+        <source>バッファビューがバッファの外を指しています</source>
+        <translation>A buffer view points outside its buffer</translation>
+    </message>
+    <message>
+        <source>参照するファイルが合わせて大きすぎます (上限 %1)</source>
+        <translation>The referenced files are too large together (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>存在しないアクセサを参照しています</source>
+        <translation>It refers to an accessor that does not exist</translation>
+    </message>
+    <message>
+        <source>アクセサの型が違います</source>
+        <translation>An accessor has the wrong type</translation>
+    </message>
+    <message>
+        <source>疎なアクセサには対応していません</source>
+        <translation>Sparse accessors are not supported</translation>
+    </message>
+    <message>
+        <source>データのないアクセサには対応していません</source>
+        <translation>Accessors without data are not supported</translation>
+    </message>
+    <message>
+        <source>存在しないバッファを参照しています</source>
+        <translation>It refers to a buffer that does not exist</translation>
+    </message>
+    <message>
+        <source>アクセサの成分の型が不明です</source>
+        <translation>An accessor&apos;s component type is unknown</translation>
+    </message>
+    <message>
+        <source>アクセサの間隔が要素より短いです</source>
+        <translation>An accessor&apos;s stride is shorter than its element</translation>
+    </message>
+    <message>
+        <source>アクセサの要素が多すぎます</source>
+        <translation>An accessor has too many elements</translation>
+    </message>
+    <message>
+        <source>アクセサがバッファビューの外を指しています</source>
+        <translation>An accessor points outside its buffer view</translation>
+    </message>
+    <message>
+        <source>三角形でないプリミティブ (点・線・ストリップ・ファン) は読み飛ばしました</source>
+        <translation>Primitives that are not triangles (points, lines, strips, fans) were skipped</translation>
+    </message>
+    <message>
+        <source>頂点位置のないプリミティブは読み飛ばしました</source>
+        <translation>Primitives without vertex positions were skipped</translation>
+    </message>
+    <message>
+        <source>頂点位置が浮動小数点数ではありません</source>
+        <translation>The vertex positions are not floating-point numbers</translation>
+    </message>
+    <message>
+        <source>インデックスの型が不明です</source>
+        <translation>The index type is unknown</translation>
+    </message>
+    <message>
+        <source>頂点が多すぎます (上限 %1)</source>
+        <translation>Too many vertices (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>三角形が多すぎます (上限 %1)</source>
+        <translation>Too many triangles (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>プリミティブが多すぎます (上限 %1)</source>
+        <translation>Too many primitives (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>インデックスが頂点の数を超えています</source>
+        <translation>An index is out of range of the vertices</translation>
+    </message>
+    <message>
+        <source>ノードの回転が壊れています</source>
+        <translation>A node&apos;s rotation is damaged</translation>
+    </message>
+    <message>
+        <source>ノードの変換が壊れています</source>
+        <translation>A node&apos;s transform is damaged</translation>
+    </message>
+    <message>
+        <source>ノードが多すぎます</source>
+        <translation>Too many nodes</translation>
+    </message>
+    <message>
+        <source>存在しないノードを参照しています</source>
+        <translation>It refers to a node that does not exist</translation>
+    </message>
+    <message>
+        <source>ノードの親子関係が壊れています (同じノードが二度出てきます)</source>
+        <translation>The node hierarchy is damaged (a node appears twice)</translation>
+    </message>
+    <message>
+        <source>存在しないメッシュを参照しています</source>
+        <translation>It refers to a mesh that does not exist</translation>
+    </message>
+    <message>
+        <source>メッシュが大きすぎます (頂点 %1、三角形 %2 まで)</source>
+        <translation>The meshes are too large (at most %1 vertices and %2 triangles)</translation>
+    </message>
+    <message>
+        <source>スキンのあるメッシュは骨に沿って動かず、バインドポーズのまま読み込みました</source>
+        <translation>Skinned meshes do not follow their bones; they were read in their bind pose</translation>
+    </message>
+    <message>
+        <source>glb ファイルが途中で切れています</source>
+        <translation>The glb file is cut short</translation>
+    </message>
+    <message>
+        <source>glb の版 %1 には対応していません</source>
+        <translation>glb version %1 is not supported</translation>
+    </message>
+    <message>
+        <source>glb の最初のチャンクが JSON ではありません</source>
+        <translation>The first chunk of the glb file is not JSON</translation>
+    </message>
+    <message>
+        <source>参照するファイルを読めません: %1</source>
+        <translation>Cannot read a referenced file: %1</translation>
+    </message>
+    <message>
+        <source>glTF として読めません</source>
+        <translation>Cannot read it as glTF</translation>
+    </message>
+    <message>
+        <source>glTF として読めません: %1</source>
+        <translation>Cannot read it as glTF: %1</translation>
+    </message>
+    <message>
+        <source>三角形のメッシュがありません</source>
+        <translation>There is no mesh of triangles</translation>
+    </message>
+</context>
+<context>
+    <name>ImportMenu</name>
+    <message>
+        <source>glTFから人形を作成</source>
+        <translation>Figure from glTF</translation>
+    </message>
+    <message>
+        <source>glTFファイル (*.glb *.gltf)</source>
+        <translation>glTF files (*.glb *.gltf)</translation>
+    </message>
+    <message>
+        <source>全てのファイル (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>作成する人形の保存先</source>
+        <translation>Save the new figure as</translation>
+    </message>
+    <message>
+        <source>次のファイルはすでにあります。上書きしますか？
+%1</source>
+        <translation>These files already exist. Replace them?
+%1</translation>
+    </message>
+    <message>
+        <source>人形を作成できません
+%1
+%2</source>
+        <translation>Cannot make the figure
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>パーツ名を変更しました:
+%1</source>
+        <translation>Parts renamed:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>回転 %1</source>
+        <translation>Rotate %1</translation>
+    </message>
+    <message>
+        <source>移動 %1</source>
+        <translation>Move %1</translation>
+    </message>
+    <message>
+        <source>IK %1</source>
+        <translation>IK %1</translation>
+    </message>
+    <message>
+        <source>終了しますか？</source>
+        <translation>Quit Kavelin?</translation>
+    </message>
+    <message>
+        <source>終了確認</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>glTF 2.0 で書き出し</source>
+        <translation>Export to glTF 2.0</translation>
+    </message>
+    <message>
+        <source>glTF バイナリ (*.glb)</source>
+        <translation>glTF binary (*.glb)</translation>
+    </message>
+    <message>
+        <source>書き出すスロットの範囲（始め-終わり）</source>
+        <translation>Slots to export (first-last)</translation>
+    </message>
+    <message>
+        <source>範囲は「0-99」のように、始めと終わりのスロット番号で入力してください。</source>
+        <translation>Enter the range as the first and last slot, like &quot;0-99&quot;.</translation>
+    </message>
+    <message>
+        <source>メッシュを書き出しています</source>
+        <translation>Exporting the meshes</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>書き出し失敗</source>
+        <translation>Export failed</translation>
+    </message>
+    <message>
+        <source>%1 に書き出しました。</source>
+        <translation>Exported to %1.</translation>
+    </message>
+    <message>
+        <source>バージョン情報</source>
+        <translation>About Kavelin</translation>
     </message>
 </context>
 <context>
@@ -488,6 +1329,100 @@ The song file does not exist. The song settings are kept as they are.</translati
     </message>
 </context>
 <context>
+    <name>MeshFile</name>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+</context>
+<context>
+    <name>Meshes</name>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+    <message>
+        <source>読込失敗</source>
+        <translation>Cannot load</translation>
+    </message>
+    <message>
+        <source>このファイルの場所はファイルに記録できません
+%1
+(パスが長すぎるか、Shift-JIS にない文字を含みます)</source>
+        <translation>The location of this file cannot be stored in the file
+%1
+(the path is too long or has characters that Shift-JIS lacks)</translation>
+    </message>
+    <message>
+        <source>%1ファイルを読み込めません
+%2
+%3</source>
+        <translation>Cannot read the %1 file
+%2
+%3</translation>
+    </message>
+</context>
+<context>
+    <name>ModFile</name>
+    <message>
+        <source>ファイルが途中で終わっています。</source>
+        <translation>The file ends too early.</translation>
+    </message>
+    <message>
+        <source>部品の数（%1）が正しくありません。</source>
+        <translation>The number of parts (%1) is wrong.</translation>
+    </message>
+    <message>
+        <source>ファイルが途中で終わっています（部品%1個には%2バイトが必要ですが、%3バイトしかありません）。</source>
+        <translation>The file ends too early (%1 parts need %2 bytes, but it has only %3 bytes).</translation>
+    </message>
+    <message>
+        <source>部品が多すぎます（%1個、読み込めるのは%2個まで）。</source>
+        <translation>Too many parts (%1; at most %2 can be read).</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため読み込めません。</source>
+        <translation>Not enough memory to read it.</translation>
+    </message>
+    <message>
+        <source>最初の部品に親か次の兄弟が記録されています。</source>
+        <translation>The first part is recorded with a parent or a next sibling.</translation>
+    </message>
+    <message>
+        <source>%1番目の部品に親が記録されていません。</source>
+        <translation>Part %1 is recorded without a parent.</translation>
+    </message>
+    <message>
+        <source>部品のつながりが%1個の部品しか示していませんが、部品の数は%2です。</source>
+        <translation>The links between the parts reach only %1 parts, but there are %2 parts.</translation>
+    </message>
+    <message>
+        <source>部品のつながりが部品の数（%1）より多くの部品を示しています。</source>
+        <translation>The links between the parts reach more parts than there are (%1).</translation>
+    </message>
+    <message>
+        <source>部品が多すぎます（%1個、保存して開けるのは%2個まで）。</source>
+        <translation>Too many parts (%1; at most %2 can be saved and opened again).</translation>
+    </message>
+</context>
+<context>
+    <name>ModLoad</name>
+    <message>
+        <source>メモリが足りないため読み込めません。</source>
+        <translation>Not enough memory to read it.</translation>
+    </message>
+    <message>
+        <source>次のファイルは Windows の絶対パスから、末尾が一致する場所で見つけました:
+</source>
+        <translation>These files were found from their Windows absolute paths, where the end of the path matches:
+</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
     <name>MusicDoc</name>
     <message>
         <source>拍に合わせる</source>
@@ -508,6 +1443,249 @@ Enter the tempo or tap it.</translation>
     <message>
         <source>拍に合わせる %1～%2</source>
         <translation>Fit to beats %1–%2</translation>
+    </message>
+</context>
+<context>
+    <name>MusicMenu</name>
+    <message>
+        <source>メモリが足りないため、曲を読み込めません。</source>
+        <translation>Not enough memory to load the song.</translation>
+    </message>
+    <message>
+        <source>曲を読み込めません。</source>
+        <translation>Cannot load the song.</translation>
+    </message>
+    <message>
+        <source>曲を読み込む準備ができません。</source>
+        <translation>Cannot get ready to load the song.</translation>
+    </message>
+    <message>
+        <source>音楽</source>
+        <translation>Music</translation>
+    </message>
+    <message>
+        <source>曲を読み込んでいます…
+%1</source>
+        <translation>Loading the song…
+%1</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>音楽を開く</source>
+        <translation>Open Music</translation>
+    </message>
+    <message>
+        <source>曲 %1 を読み込めません。
+%2</source>
+        <translation>Cannot load the song %1.
+%2</translation>
+    </message>
+    <message>
+        <source>音楽ファイル (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.m4a *.aac)</source>
+        <translation>Music files (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.m4a *.aac)</translation>
+    </message>
+    <message>
+        <source>すべてのファイル (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>テンポ</source>
+        <translation>Tempo</translation>
+    </message>
+    <message>
+        <source>タップテンポ</source>
+        <translation>Tap Tempo</translation>
+    </message>
+    <message>
+        <source>タップテンポは曲を聞きながら拍に合わせて T を押します。
+先に再生を始めてください。</source>
+        <translation>For tap tempo, press T on the beat while the song plays.
+Start playback first.</translation>
+    </message>
+    <message>
+        <source>拍に合わせる</source>
+        <translation>Fit to Beats</translation>
+    </message>
+    <message>
+        <source>から</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>まで</source>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>保存番号の範囲:</source>
+        <translation>Slots:</translation>
+    </message>
+    <message>
+        <source>1区間の拍数:</source>
+        <translation>Beats per segment:</translation>
+    </message>
+    <message>
+        <source>区間ごとに変えるときは「2, 1, 1」のようにカンマで区切ります。</source>
+        <translation>For different beats per segment, separate them with commas, like &quot;2, 1, 1&quot;.</translation>
+    </message>
+    <message>
+        <source>範囲は始めの保存番号を終わりより小さくしてください。</source>
+        <translation>The first slot of the range must be smaller than the last.</translation>
+    </message>
+    <message>
+        <source>音楽を外す</source>
+        <translation>Remove Music</translation>
+    </message>
+    <message>
+        <source>開始位置</source>
+        <translation>Start Offset</translation>
+    </message>
+    <message>
+        <source>保存番号 0 のポーズで聞こえる曲の位置（秒、負の値も可）</source>
+        <translation>Song time heard with slot 0&apos;s pose (seconds, may be negative)</translation>
+    </message>
+    <message>
+        <source>開始位置は「1.5」や「-0.25」のように秒数で入力してください。</source>
+        <translation>Enter the start offset in seconds, like &quot;1.5&quot; or &quot;-0.25&quot;.</translation>
+    </message>
+    <message>
+        <source>音量（0〜100 %）</source>
+        <translation>Volume (0–100 %)</translation>
+    </message>
+    <message>
+        <source>音量は 0 から 100 までの数で入力してください。</source>
+        <translation>Enter the volume as a number from 0 to 100.</translation>
+    </message>
+    <message>
+        <source>音量</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>ミュート</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>テンポ（bpm）</source>
+        <translation>Tempo (bpm)</translation>
+    </message>
+    <message>
+        <source>テンポは「120」のように 1 分間の拍数で入力してください。</source>
+        <translation>Enter the tempo in beats per minute, like &quot;120&quot;.</translation>
+    </message>
+    <message>
+        <source>最初の拍</source>
+        <translation>First Beat</translation>
+    </message>
+    <message>
+        <source>最初の拍の位置（曲の始めからの秒）</source>
+        <translation>Time of the first beat (seconds from the start of the song)</translation>
+    </message>
+    <message>
+        <source>最初の拍は「0.5」のように 0 以上の秒数で入力してください。</source>
+        <translation>Enter the first beat in seconds, 0 or more, like &quot;0.5&quot;.</translation>
+    </message>
+    <message>
+        <source>拍数は 0 より大きく %1 以下の数で入力してください。</source>
+        <translation>Enter beats greater than 0 and at most %1.</translation>
+    </message>
+    <message>
+        <source>1区間の拍数を入力してください。</source>
+        <translation>Enter the beats per segment.</translation>
+    </message>
+    <message>
+        <source>拍数は 1 つか、区間の数（%1）だけ入力してください。</source>
+        <translation>Enter one number of beats, or one for each segment (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>MusicPlayback</name>
+    <message>
+        <source>順番に再生</source>
+        <translation>Playback</translation>
+    </message>
+    <message>
+        <source>サウンドサーバーに接続できないため、音なしで再生します。</source>
+        <translation>Cannot connect to the sound server; playing without sound.</translation>
+    </message>
+</context>
+<context>
+    <name>ObjReader</name>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+    <message>
+        <source>材料ファイル「%1」が OBJ ファイルのフォルダの外を指しています</source>
+        <translation>The material file &quot;%1&quot; points outside the OBJ file&apos;s folder</translation>
+    </message>
+    <message>
+        <source>材料ファイル「%1」を読めません: %2</source>
+        <translation>Cannot read the material file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>材料ファイルが大きすぎます</source>
+        <translation>The material files are too large</translation>
+    </message>
+    <message>
+        <source>面の頂点の数が合いません</source>
+        <translation>A face&apos;s vertex count does not match</translation>
+    </message>
+    <message>
+        <source>面が存在しない頂点 (%1 番) を指しています</source>
+        <translation>A face refers to vertex %1, which does not exist</translation>
+    </message>
+    <message>
+        <source>面が存在しないテクスチャ座標を指しています</source>
+        <translation>A face refers to a texture coordinate that does not exist</translation>
+    </message>
+    <message>
+        <source>面が存在しない法線を指しています</source>
+        <translation>A face refers to a normal that does not exist</translation>
+    </message>
+    <message>
+        <source>材料が多すぎます (上限 %1)</source>
+        <translation>Too many materials (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>OBJ ファイルに頂点がありません</source>
+        <translation>The OBJ file has no vertices</translation>
+    </message>
+    <message>
+        <source>OBJ ファイルに面がありません</source>
+        <translation>The OBJ file has no faces</translation>
+    </message>
+    <message>
+        <source>面が多すぎます (上限 %1)</source>
+        <translation>Too many faces (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>頂点が多すぎます (上限 %1)</source>
+        <translation>Too many vertices (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>テクスチャ「%1」が OBJ ファイルのフォルダの外を指しています</source>
+        <translation>The texture &quot;%1&quot; points outside the OBJ file&apos;s folder</translation>
+    </message>
+    <message>
+        <source>テクスチャ名が長すぎます</source>
+        <translation>The texture names are too long</translation>
+    </message>
+    <message>
+        <source>ファイルが大きすぎます (上限 %1)</source>
+        <translation>The file is too large (the limit is %1)</translation>
+    </message>
+    <message>
+        <source>%1 行目の多角形の頂点が多すぎます (上限 %2)</source>
+        <translation>The polygon on line %1 has too many vertices (the limit is %2)</translation>
+    </message>
+    <message>
+        <source>%1 行目が読めません (面や線の番号が 0 か数ではありません)</source>
+        <translation>Cannot read line %1 (a face or line index is 0 or not a number)</translation>
+    </message>
+    <message>
+        <source>OBJ ファイルとして読めません</source>
+        <translation>Cannot read it as an OBJ file</translation>
     </message>
 </context>
 <context>
@@ -772,6 +1950,106 @@ larger than the first slot.</translation>
     </message>
 </context>
 <context>
+    <name>PoseTools</name>
+    <message>
+        <source>左右の組は名前で決まります: 「右」と「左」、r_ と l_、R と L、Right と Left（前または後ろ、大文字小文字を問わず）。R・L・Right・Left は _ . - 空白か大文字で名前の残りと区切ってください（例: R_Arm、RArm、ArmL、Arm.L）。</source>
+        <translation>Left and right parts are paired by their names: 右 and 左, r_ and l_, R and L, Right and Left (at the start or the end, in any case). Separate R, L, Right and Left from the rest of the name with _ . - a space or a capital letter (for example R_Arm, RArm, ArmL, Arm.L).</translation>
+    </message>
+    <message>
+        <source>Z、X、Y の順に、親の軸のまわりに回転します（単位は度）</source>
+        <translation>Turns about the parent&apos;s axes in the order Z, X, Y (in degrees)</translation>
+    </message>
+</context>
+<context>
+    <name>PoseValues</name>
+    <message>
+        <source>回転 X</source>
+        <translation>Rotation X</translation>
+    </message>
+    <message>
+        <source>位置 X</source>
+        <translation>Position X</translation>
+    </message>
+    <message>
+        <source>親パーツの座標系での位置</source>
+        <translation>Position in the parent part&apos;s coordinates</translation>
+    </message>
+</context>
+<context>
+    <name>QtPrompter</name>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存しない</source>
+        <translation>Don&apos;t Save</translation>
+    </message>
+    <message>
+        <source>復元</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>破棄</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>あとで</source>
+        <translation>Later</translation>
+    </message>
+</context>
+<context>
+    <name>Recovery</name>
+    <message>
+        <source>新しいキャラクター</source>
+        <translation>New character</translation>
+    </message>
+    <message>
+        <source>復元用のコピーを保存できませんでした: %1</source>
+        <translation>Could not save the recovery copy: %1</translation>
+    </message>
+    <message>
+        <source>復元用のコピーを保存できませんでした。
+%1
+%2
+異常終了したときに、保存していない変更を取り戻せません。この知らせは、コピーを保存できるようになるまで再び出しません。</source>
+        <translation>Could not save the recovery copy.
+%1
+%2
+If the editor ends abnormally, unsaved changes cannot be recovered. This notice will not appear again until a copy can be saved.</translation>
+    </message>
+    <message>
+        <source>自動保存</source>
+        <translation>Autosave</translation>
+    </message>
+    <message>
+        <source>フォルダを作れません。</source>
+        <translation>Cannot create the folder.</translation>
+    </message>
+    <message>
+        <source>フォルダにロックを置けません。</source>
+        <translation>Cannot lock the folder.</translation>
+    </message>
+    <message>
+        <source>書き込みに失敗しました。</source>
+        <translation>Writing failed.</translation>
+    </message>
+    <message>
+        <source>前回保存されていない変更があります。復元しますか？
+%1（%2）</source>
+        <translation>Changes from last time were not saved. Recover them?
+%1 (%2)</translation>
+    </message>
+    <message>
+        <source>復元</source>
+        <translation>Recover</translation>
+    </message>
+</context>
+<context>
     <name>SharedCommands</name>
     <message>
         <source>ファイル選択</source>
@@ -883,6 +2161,258 @@ Save them?</translation>
     </message>
 </context>
 <context>
+    <name>Shell</name>
+    <message>
+        <source>Direct3D の作成に失敗しました。</source>
+        <translation>Could not create Direct3D.</translation>
+    </message>
+    <message>
+        <source>DirectX9が初期化できません。
+未対応のパソコンと思われます。</source>
+        <translation>Cannot initialize DirectX 9.
+This computer is probably not supported.</translation>
+    </message>
+    <message>
+        <source>ファイルが開けません</source>
+        <translation>Cannot open the file</translation>
+    </message>
+    <message>
+        <source>エラー</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>Soundtrack</name>
+    <message>
+        <source>GIF と PNG には音が入りません。音楽は MP4 か WebM に入れられます。</source>
+        <translation>GIF and PNG cannot hold sound. Music can go into MP4 or WebM.</translation>
+    </message>
+    <message>
+        <source>曲のずれは -%1 秒から %1 秒までです。</source>
+        <translation>The song offset goes from -%1 to %1 seconds.</translation>
+    </message>
+    <message>
+        <source>%1: 曲のファイルがありません。</source>
+        <translation>%1: the song file does not exist.</translation>
+    </message>
+    <message>
+        <source>%1: 曲のファイルを開けません。</source>
+        <translation>%1: cannot open the song file.</translation>
+    </message>
+    <message>
+        <source>%1: フォルダです。曲のファイルを指定してください。</source>
+        <translation>%1: this is a folder. Please choose a song file.</translation>
+    </message>
+    <message>
+        <source>%1: 普通のファイルではありません（デバイスやパイプは読み込めません）。</source>
+        <translation>%1: not a regular file (devices and pipes cannot be read).</translation>
+    </message>
+    <message>
+        <source>動画の書き出しには ffmpeg が要ります。パッケージ ffmpeg を入れてください (sudo apt-get install ffmpeg)。</source>
+        <translation>Exporting video needs ffmpeg. Please install the package ffmpeg (sudo apt-get install ffmpeg).</translation>
+    </message>
+    <message>
+        <source>%1: 書き込めません。%2</source>
+        <translation>%1: cannot write. %2</translation>
+    </message>
+    <message>
+        <source>%1 を起動できません: %2</source>
+        <translation>Cannot start %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: 曲を音として読めません。</source>
+        <translation>%1: the song cannot be read as sound.</translation>
+    </message>
+</context>
+<context>
+    <name>Status</name>
+    <message>
+        <source>共通の速度で再生中: 拍に合っていません</source>
+        <translation>Playing at common speed: off the beat</translation>
+    </message>
+    <message>
+        <source>保存番号[%1],AnimeFrame[%2]</source>
+        <translation>Slot[%1],AnimeFrame[%2]</translation>
+    </message>
+    <message>
+        <source>現在の動作箇所[%1]</source>
+        <translation>Current part[%1]</translation>
+    </message>
+    <message>
+        <source>現在再生中の番号[%1]</source>
+        <translation>Playing slot[%1]</translation>
+    </message>
+    <message>
+        <source>選択中のパーツ座標
+X[%1]
+Y[%2]
+Z[%3]
+</source>
+        <translation>Part coordinates
+X[%1]
+Y[%2]
+Z[%3]
+</translation>
+    </message>
+</context>
+<context>
+    <name>TextureDecode</name>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
+    </message>
+    <message>
+        <source>%1 の大きさ %2 × %3 は上限（一辺 %4、%5 画素）を超えています</source>
+        <translation>The %1 size %2 × %3 is over the limit (%4 per side, %5 pixels)</translation>
+    </message>
+    <message>
+        <source>DDS ファイルの先頭に印「DDS 」がありません</source>
+        <translation>The DDS file does not start with the mark &quot;DDS &quot;</translation>
+    </message>
+    <message>
+        <source>DDS ファイルが見出しの途中で切れています</source>
+        <translation>The DDS file ends inside its header</translation>
+    </message>
+    <message>
+        <source>DDS ファイルの見出しが壊れています</source>
+        <translation>The DDS file header is damaged</translation>
+    </message>
+    <message>
+        <source>DDS ファイルの幅か高さが 0 です</source>
+        <translation>The DDS file has a width or height of 0</translation>
+    </message>
+    <message>
+        <source>この DDS ファイルの画素の形式には対応していません（DXT1、DXT3、DXT5 と非圧縮の 24/32 ビットのみ）</source>
+        <translation>The pixel format of this DDS file is not supported (only DXT1, DXT3, DXT5 and uncompressed 24/32 bit)</translation>
+    </message>
+    <message>
+        <source>DDS ファイルが画素の途中で切れています</source>
+        <translation>The DDS file ends inside its pixels</translation>
+    </message>
+    <message>
+        <source>TGA ファイルが見出しの途中で切れています</source>
+        <translation>The TGA file ends inside its header</translation>
+    </message>
+    <message>
+        <source>TGA ファイルの見出しが壊れています</source>
+        <translation>The TGA file header is damaged</translation>
+    </message>
+    <message>
+        <source>TGA ファイルの幅か高さが 0 です</source>
+        <translation>The TGA file has a width or height of 0</translation>
+    </message>
+    <message>
+        <source>TGA ファイルが画素の途中で切れています</source>
+        <translation>The TGA file ends inside its pixels</translation>
+    </message>
+    <message>
+        <source>TGA ファイルが大きすぎます</source>
+        <translation>The TGA file is too large</translation>
+    </message>
+    <message>
+        <source>TGA ファイルを解読できません（%1）</source>
+        <translation>Cannot decode the TGA file (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>Timeline</name>
+    <message>
+        <source>リニア</source>
+        <translation>Linear</translation>
+    </message>
+    <message>
+        <source>イーズイン</source>
+        <translation>Ease in</translation>
+    </message>
+    <message>
+        <source>イーズアウト</source>
+        <translation>Ease out</translation>
+    </message>
+    <message>
+        <source>イーズインアウト</source>
+        <translation>Ease in-out</translation>
+    </message>
+    <message>
+        <source>ホールド</source>
+        <translation>Hold</translation>
+    </message>
+    <message>
+        <source>カスタム</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>%1秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>一度だけ再生</source>
+        <translation>Play once</translation>
+    </message>
+    <message>
+        <source>コピー</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>貼り付け</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>カーブ編集…</source>
+        <translation>Edit Curve…</translation>
+    </message>
+    <message>
+        <source>カーブ（保存番号 %1）</source>
+        <translation>Curve (slot %1)</translation>
+    </message>
+    <message>
+        <source>範囲 %1～%2 のカーブ</source>
+        <translation>Curve of range %1–%2</translation>
+    </message>
+    <message>
+        <source>スロット %1 ・ 速度 %2 では先へ進みません</source>
+        <translation>Slot %1 · does not move on at speed %2</translation>
+    </message>
+    <message>
+        <source>スロット %1 ・ %2 ステップ以上</source>
+        <translation>Slot %1 · %2 steps or more</translation>
+    </message>
+    <message>
+        <source>スロット %1 ・ %2 秒（%3 ステップ）</source>
+        <translation>Slot %1 · %2 s (%3 steps)</translation>
+    </message>
+    <message>
+        <source> ・ %1</source>
+        <translation> · %1</translation>
+    </message>
+    <message>
+        <source> ・ ポーズあり</source>
+        <translation> · pose stored</translation>
+    </message>
+</context>
+<context>
+    <name>TimingCurve</name>
+    <message>
+        <source>カーブ「%1」は分かりません（linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2 のいずれかです）</source>
+        <translation>Unknown curve &quot;%1&quot; (it is one of linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2)</translation>
+    </message>
+    <message>
+        <source>ベジェカーブには数が4つ要ります（bezier:X1,Y1,X2,Y2）</source>
+        <translation>A Bézier curve needs 4 numbers (bezier:X1,Y1,X2,Y2)</translation>
+    </message>
+    <message>
+        <source>ベジェカーブの値「%1」は数ではありません</source>
+        <translation>The Bézier value &quot;%1&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>ベジェカーブのハンドルの x は 0 から 1 までです</source>
+        <translation>The x of a Bézier handle must be from 0 to 1</translation>
+    </message>
+    <message>
+        <source>ベジェカーブのハンドルの y が大きすぎます（±10 まで）</source>
+        <translation>The y of a Bézier handle is too large (±10 at most)</translation>
+    </message>
+</context>
+<context>
     <name>TreePanel</name>
     <message>
         <source>選択</source>
@@ -983,6 +2513,475 @@ Save them?</translation>
     <message>
         <source>ツリー作成失敗</source>
         <translation>Could not make the tree.</translation>
+    </message>
+</context>
+<context>
+    <name>Video</name>
+    <message>
+        <source>%1: フォルダがありません。</source>
+        <translation>%1: the folder does not exist.</translation>
+    </message>
+    <message>
+        <source>%1: 書き出せる形式は .mp4、.webm、.gif と PNG の連番 (フォルダ/) です。</source>
+        <translation>%1: the formats are .mp4, .webm, .gif and numbered PNG files (folder/).</translation>
+    </message>
+    <message>
+        <source>保存番号は 0 から %1 までです。</source>
+        <translation>Slots go from 0 to %1.</translation>
+    </message>
+    <message>
+        <source>範囲が空です: 開始番号と終了番号が同じ %1 番です。</source>
+        <translation>The range is empty: it starts and ends at slot %1.</translation>
+    </message>
+    <message>
+        <source>終了番号を開始番号より大きい数字で設定してください。</source>
+        <translation>Please make the last slot greater than the first.</translation>
+    </message>
+    <message>
+        <source>大きさは %1×%2 から %3×%4 までです。</source>
+        <translation>The size goes from %1×%2 to %3×%4.</translation>
+    </message>
+    <message>
+        <source>MP4 の幅と高さは偶数にしてください。</source>
+        <translation>An MP4 needs an even width and height.</translation>
+    </message>
+    <message>
+        <source>速度は 1 から 25 までです。</source>
+        <translation>The speed goes from 1 to 25.</translation>
+    </message>
+    <message>
+        <source>繰り返しは 1 から 1000 回までです。</source>
+        <translation>Repeats go from 1 to 1000.</translation>
+    </message>
+    <message>
+        <source>影の濃さは 1 から %1 までです。</source>
+        <translation>The shade goes from 1 to %1.</translation>
+    </message>
+    <message>
+        <source>背景色は 0 から 255 までの 3 つの数です。</source>
+        <translation>The background colour is 3 numbers from 0 to 255.</translation>
+    </message>
+    <message>
+        <source>再生する範囲がありません。</source>
+        <translation>There is no range to play.</translation>
+    </message>
+    <message>
+        <source>%1 番から %2 番への速度 (%3) では再生が終わりません。</source>
+        <translation>At the speed from slot %1 to slot %2 (%3) playback never ends.</translation>
+    </message>
+    <message>
+        <source>%1 番へ戻る速度 (%2) では再生が終わりません。</source>
+        <translation>At the speed back to slot %1 (%2) playback never ends.</translation>
+    </message>
+    <message>
+        <source>フレームが多すぎます (%1 まで)。</source>
+        <translation>Too many frames (at most %1).</translation>
+    </message>
+    <message>
+        <source>メモリが足りません。</source>
+        <translation>Not enough memory.</translation>
+    </message>
+    <message>
+        <source>OpenGL 3.3 の描画装置を作れません。</source>
+        <translation>Cannot create an OpenGL 3.3 device.</translation>
+    </message>
+    <message>
+        <source>描画装置がありません。</source>
+        <translation>There is no drawing device.</translation>
+    </message>
+    <message>
+        <source>描画先の大きさが違います。</source>
+        <translation>The drawing target has the wrong size.</translation>
+    </message>
+    <message>
+        <source>フレーム数が合いません (%1 / %2)。</source>
+        <translation>The frame count does not match (%1 / %2).</translation>
+    </message>
+    <message>
+        <source>フレームを読み出せません。</source>
+        <translation>Cannot read the frame back.</translation>
+    </message>
+</context>
+<context>
+    <name>VideoDialog</name>
+    <message>
+        <source>動画の書き出し</source>
+        <translation>Export Video</translation>
+    </message>
+    <message>
+        <source>PNG の連番 (フォルダ)</source>
+        <translation>PNG sequence (folder)</translation>
+    </message>
+    <message>
+        <source>形式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>参照…</source>
+        <translation>Browse…</translation>
+    </message>
+    <message>
+        <source>書き出し先</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>から</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>保存番号</source>
+        <translation>Slots</translation>
+    </message>
+    <message>
+        <source>共通の速度</source>
+        <translation>Common speed</translation>
+    </message>
+    <message>
+        <source>番号ごとの速度</source>
+        <translation>Per-slot speeds</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>繰り返し</source>
+        <translation>Repeats</translation>
+    </message>
+    <message>
+        <source>大きさ</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>表示</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>トゥーン</source>
+        <translation>Toon</translation>
+    </message>
+    <message>
+        <source>薄い</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>標準</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>濃い</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>真っ黒</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>影の濃さ</source>
+        <translation>Shade depth</translation>
+    </message>
+    <message>
+        <source>細い</source>
+        <translation>Thin</translation>
+    </message>
+    <message>
+        <source>太い</source>
+        <translation>Thick</translation>
+    </message>
+    <message>
+        <source>輪郭</source>
+        <translation>Outline</translation>
+    </message>
+    <message>
+        <source>音</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>(曲がありません)</source>
+        <translation>(no song)</translation>
+    </message>
+    <message>
+        <source>%1  (ずれ %2 秒)</source>
+        <translation>%1  (offset %2 s)</translation>
+    </message>
+    <message>
+        <source>書き出す</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>床の格子と軸</source>
+        <translation>Floor grid and axes</translation>
+    </message>
+    <message>
+        <source>パーツの印と選択中の箱</source>
+        <translation>Part markers and selection box</translation>
+    </message>
+    <message>
+        <source>文字</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>有効</source>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <source>音楽を入れる</source>
+        <translation>Include music</translation>
+    </message>
+    <message>
+        <source>GIF と PNG には音が入りません</source>
+        <translation>GIF and PNG carry no sound</translation>
+    </message>
+    <message>
+        <source>曲を読んでいます…</source>
+        <translation>Reading the song…</translation>
+    </message>
+    <message>
+        <source>フレーム %1 / %2</source>
+        <translation>Frame %1 / %2</translation>
+    </message>
+    <message>
+        <source>書き出し失敗</source>
+        <translation>Export failed</translation>
+    </message>
+    <message>
+        <source>%1 に書き出しました (%2 フレーム)。</source>
+        <translation>Exported to %1 (%2 frames).</translation>
+    </message>
+</context>
+<context>
+    <name>XFileReader</name>
+    <message>
+        <source>圧縮データの長さがありません</source>
+        <translation>The compressed data has no length</translation>
+    </message>
+    <message>
+        <source>展開の準備に失敗しました</source>
+        <translation>Could not prepare to decompress</translation>
+    </message>
+    <message>
+        <source>圧縮ブロックの見出しが途中で切れています</source>
+        <translation>A compressed block&apos;s header is cut short</translation>
+    </message>
+    <message>
+        <source>圧縮ブロックが壊れています (位置 %1)</source>
+        <translation>A compressed block is damaged (at byte %1)</translation>
+    </message>
+    <message>
+        <source>展開後のデータが大きすぎます</source>
+        <translation>The data is too large once decompressed</translation>
+    </message>
+    <message>
+        <source>圧縮ブロックを展開できません (位置 %1)</source>
+        <translation>A compressed block cannot be decompressed (at byte %1)</translation>
+    </message>
+    <message>
+        <source>%1 (%2 行目)</source>
+        <translation>%1 (line %2)</translation>
+    </message>
+    <message>
+        <source>ファイルが途中で終わっています</source>
+        <translation>The file ends too early</translation>
+    </message>
+    <message>
+        <source>GUID が閉じていません</source>
+        <translation>A GUID is not closed</translation>
+    </message>
+    <message>
+        <source>整数が必要な所に「%1」があります</source>
+        <translation>Found &quot;%1&quot; where an integer is expected</translation>
+    </message>
+    <message>
+        <source>整数が大きすぎます</source>
+        <translation>An integer is too large</translation>
+    </message>
+    <message>
+        <source>整数が必要な所に小数があります</source>
+        <translation>Found a fraction where an integer is expected</translation>
+    </message>
+    <message>
+        <source>数値が必要な所に「%1」があります</source>
+        <translation>Found &quot;%1&quot; where a number is expected</translation>
+    </message>
+    <message>
+        <source>文字列が必要な所に「%1」があります</source>
+        <translation>Found &quot;%1&quot; where a string is expected</translation>
+    </message>
+    <message>
+        <source>文字列が閉じていません</source>
+        <translation>A string is not closed</translation>
+    </message>
+    <message>
+        <source>閉じ括弧がありません</source>
+        <translation>A closing brace is missing</translation>
+    </message>
+    <message>
+        <source>ファイルの終わり</source>
+        <translation>the end of the file</translation>
+    </message>
+    <message>
+        <source>%1 (位置 %2)</source>
+        <translation>%1 (at byte %2)</translation>
+    </message>
+    <message>
+        <source>文字列が必要です</source>
+        <translation>A string is expected</translation>
+    </message>
+    <message>
+        <source>文字列の長さがファイルを超えています</source>
+        <translation>A string&apos;s length goes past the end of the file</translation>
+    </message>
+    <message>
+        <source>不明なトークン %1 があります</source>
+        <translation>Unknown token %1</translation>
+    </message>
+    <message>
+        <source>データがファイルの終わりを超えています</source>
+        <translation>Data goes past the end of the file</translation>
+    </message>
+    <message>
+        <source>数値が必要な所に別のものがあります</source>
+        <translation>Found something else where a number is expected</translation>
+    </message>
+    <message>
+        <source>数の並びがファイルの終わりを超えています</source>
+        <translation>A list of numbers goes past the end of the file</translation>
+    </message>
+    <message>
+        <source>対応する「{」のない「}」があります</source>
+        <translation>Found a &quot;}&quot; without its &quot;{&quot;</translation>
+    </message>
+    <message>
+        <source>template の後に「{」がありません</source>
+        <translation>No &quot;{&quot; after template</translation>
+    </message>
+    <message>
+        <source>データオブジェクトの「{」がありません</source>
+        <translation>A data object has no &quot;{&quot;</translation>
+    </message>
+    <message>
+        <source>閉じ括弧「}」がありません</source>
+        <translation>The closing brace &quot;}&quot; is missing</translation>
+    </message>
+    <message>
+        <source>入れ子が深すぎます</source>
+        <translation>Objects are nested too deeply</translation>
+    </message>
+    <message>
+        <source>参照が閉じていません</source>
+        <translation>A reference is not closed</translation>
+    </message>
+    <message>
+        <source>%1の数 %2 がファイルの大きさに見合いません</source>
+        <translation>The number of %1, %2, is more than the file can hold</translation>
+    </message>
+    <message>
+        <source>%1が多すぎます (%2 個、上限は %3 個)</source>
+        <translation>Too many %1 (%2, the limit is %3)</translation>
+    </message>
+    <message>
+        <source>面</source>
+        <translation>faces</translation>
+    </message>
+    <message>
+        <source>三角形</source>
+        <translation>triangles</translation>
+    </message>
+    <message>
+        <source>面の角</source>
+        <translation>face corners</translation>
+    </message>
+    <message>
+        <source>頂点番号 %1 が頂点の数 %2 を超えています</source>
+        <translation>Vertex index %1 is out of range (%2 vertices)</translation>
+    </message>
+    <message>
+        <source>法線の面 (%1) が面 (%2) と合いません</source>
+        <translation>The normals&apos; faces (%1) do not match the faces (%2)</translation>
+    </message>
+    <message>
+        <source>法線の面 %1 の角 (%2) が面の角 (%3) と合いません</source>
+        <translation>Normal face %1 has %2 corners, its face has %3</translation>
+    </message>
+    <message>
+        <source>法線番号 %1 が法線の数 %2 を超えています</source>
+        <translation>Normal index %1 is out of range (%2 normals)</translation>
+    </message>
+    <message>
+        <source>頂点</source>
+        <translation>vertices</translation>
+    </message>
+    <message>
+        <source>材料</source>
+        <translation>materials</translation>
+    </message>
+    <message>
+        <source>法線</source>
+        <translation>normals</translation>
+    </message>
+    <message>
+        <source>テクスチャ座標</source>
+        <translation>texture coordinates</translation>
+    </message>
+    <message>
+        <source>テクスチャ座標 (%1) が頂点 (%2) より少なすぎます</source>
+        <translation>Fewer texture coordinates (%1) than vertices (%2)</translation>
+    </message>
+    <message>
+        <source>材料番号</source>
+        <translation>material indices</translation>
+    </message>
+    <message>
+        <source>材料番号 %1 が材料の数 %2 を超えています</source>
+        <translation>Material index %1 is out of range (%2 materials)</translation>
+    </message>
+    <message>
+        <source>材料が %1 個のはずが %2 個しかありません</source>
+        <translation>%1 materials expected, only %2 found</translation>
+    </message>
+    <message>
+        <source>テクスチャ名が長すぎます (合わせて %1 バイト、上限は %2 バイト)</source>
+        <translation>The texture names are too long (%1 bytes in all, the limit is %2 bytes)</translation>
+    </message>
+    <message>
+        <source>頂点が多すぎます (法線ごとに分けると %1 個以上、上限は %2 個)</source>
+        <translation>Too many vertices (%1 or more once split by normal, the limit is %2)</translation>
+    </message>
+    <message>
+        <source>材料「%1」が見つかりません</source>
+        <translation>Material &quot;%1&quot; not found</translation>
+    </message>
+    <message>
+        <source>メッシュがありません</source>
+        <translation>The file has no mesh</translation>
+    </message>
+    <message>
+        <source>メッシュに面がありません</source>
+        <translation>The meshes have no faces</translation>
+    </message>
+    <message>
+        <source>X ファイルではありません (先頭に &quot;xof &quot; がありません)</source>
+        <translation>Not an X file (it does not begin with &quot;xof &quot;)</translation>
+    </message>
+    <message>
+        <source>浮動小数点の大きさ &quot;%1&quot; には対応していません</source>
+        <translation>Floating-point size &quot;%1&quot; is not supported</translation>
+    </message>
+    <message>
+        <source>形式 &quot;%1&quot; には対応していません</source>
+        <translation>Format &quot;%1&quot; is not supported</translation>
+    </message>
+    <message>
+        <source>読み込めません</source>
+        <translation>Cannot read it</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため読み込めません</source>
+        <translation>Not enough memory to read it</translation>
     </message>
 </context>
 <context>
@@ -1481,2021 +3480,6 @@ Exit codes: 0 success, 1 a file that cannot be read, 2 a wrong command line</tra
     <message>
         <source>…（%1 バイトの名前）</source>
         <translation>… (a name of %1 bytes)</translation>
-    </message>
-    <message>
-        <source>: 保存できませんでした。</source>
-        <translation>: could not be saved. </translation>
-    </message>
-    <message>
-        <source>: ファイルが違います。</source>
-        <translation>: not a choreography file.</translation>
-    </message>
-    <message>
-        <source>: 壊れています。</source>
-        <translation>: damaged. </translation>
-    </message>
-    <message>
-        <source>: タイミングカーブを読めません。</source>
-        <translation>: the timing curves cannot be read.</translation>
-    </message>
-</context>
-<context>
-    <name>D3dxMesh</name>
-    <message>
-        <source>メモリが足りないため読み込めません</source>
-        <translation>Not enough memory to read it</translation>
-    </message>
-    <message>
-        <source>メッシュが大きすぎます</source>
-        <translation>The mesh is too large</translation>
-    </message>
-    <message>
-        <source>メッシュを作れません</source>
-        <translation>Cannot create the mesh</translation>
-    </message>
-</context>
-<context>
-    <name>EglTarget</name>
-    <message>
-        <source>画面のない描画 (EGL surfaceless) が使えません。libegl-mesa0 を入れてください。</source>
-        <translation>Drawing without a screen (EGL surfaceless) is not available. Please install libegl-mesa0.</translation>
-    </message>
-    <message>
-        <source>EGL を初期化できません。</source>
-        <translation>Cannot initialise EGL.</translation>
-    </message>
-    <message>
-        <source>EGL で OpenGL が使えません。</source>
-        <translation>OpenGL is not available through EGL.</translation>
-    </message>
-    <message>
-        <source>OpenGL 3.3 の描画環境を作れません。</source>
-        <translation>Cannot create an OpenGL 3.3 context.</translation>
-    </message>
-    <message>
-        <source>OpenGL の関数が見つかりません。</source>
-        <translation>OpenGL functions are missing.</translation>
-    </message>
-    <message>
-        <source>描画先 (%1×%2) を作れません。</source>
-        <translation>Cannot create a %1×%2 drawing target.</translation>
-    </message>
-    <message>
-        <source>メモリが足りません。</source>
-        <translation>Not enough memory.</translation>
-    </message>
-</context>
-<context>
-    <name>Encoder</name>
-    <message>
-        <source>メモリが足りません。</source>
-        <translation>Not enough memory.</translation>
-    </message>
-    <message>
-        <source>%1: 書き込めません。%2</source>
-        <translation>%1: cannot write. %2</translation>
-    </message>
-    <message>
-        <source>ffmpeg を起動できません: %1</source>
-        <translation>Cannot start ffmpeg: %1</translation>
-    </message>
-    <message>
-        <source>%1 を起動できません: %2</source>
-        <translation>Cannot start %1: %2</translation>
-    </message>
-    <message>
-        <source>ffmpeg が止められました (シグナル %1)。</source>
-        <translation>ffmpeg was stopped (signal %1). </translation>
-    </message>
-    <message>
-        <source>動画を書き出せませんでした。</source>
-        <translation>The video could not be written. </translation>
-    </message>
-    <message>
-        <source>ffmpeg に書き込めません: %1</source>
-        <translation>Cannot write to ffmpeg: %1</translation>
-    </message>
-    <message>
-        <source>GIF と PNG には音が入りません。</source>
-        <translation>GIF and PNG cannot hold sound.</translation>
-    </message>
-    <message>
-        <source>動画の書き出しには ffmpeg が要ります。パッケージ ffmpeg を入れてください (sudo apt-get install ffmpeg)。</source>
-        <translation>Exporting video needs ffmpeg. Please install the package ffmpeg (sudo apt-get install ffmpeg).</translation>
-    </message>
-</context>
-<context>
-    <name>GltfExport</name>
-    <message>
-        <source>テクスチャ %1 が見つかりません。テクスチャなしで書き出します。</source>
-        <translation>Texture %1 not found. Exporting without the texture.</translation>
-    </message>
-    <message>
-        <source>テクスチャ %1 を読めません（%2）。</source>
-        <translation>Cannot read texture %1 (%2).</translation>
-    </message>
-    <message>
-        <source>テクスチャ %1 は画像として読めません。</source>
-        <translation>Texture %1 cannot be read as an image.</translation>
-    </message>
-    <message>
-        <source>テクスチャ %1 は画像として読めません（%2）。</source>
-        <translation>Texture %1 cannot be read as an image (%2).</translation>
-    </message>
-    <message>
-        <source>メッシュ %1 が見つかりません。パーツ「%2」はメッシュなしで書き出します。</source>
-        <translation>Mesh %1 not found. Part &quot;%2&quot; is exported without a mesh.</translation>
-    </message>
-    <message>
-        <source>メッシュ %1 を読めません（%2）。パーツ「%3」はメッシュなしで書き出します。</source>
-        <translation>Cannot read mesh %1 (%2). Part &quot;%3&quot; is exported without a mesh.</translation>
-    </message>
-    <message>
-        <source>スロット %1 の速度が %2 なので、再生はスロット %3 から先へ進みません。範囲をスロット %3 までにするか、速度を変えてください。</source>
-        <translation>Slot %1 has speed %2, so playback does not go past slot %3. End the range at slot %3 or change the speed.</translation>
-    </message>
-    <message>
-        <source>アニメーションが長すぎます（上限は %1 ステップ、約 %2 時間）。</source>
-        <translation>The animation is too long (at most %1 steps, about %2 hours).</translation>
-    </message>
-    <message>
-        <source>%1 に書き出せませんでした。%2</source>
-        <translation>Could not export to %1. %2</translation>
-    </message>
-    <message>
-        <source>スロットは 0 から %1 までです（指定: %2 から %3）。</source>
-        <translation>Slots go from 0 to %1 (given: %2 to %3).</translation>
-    </message>
-    <message>
-        <source>範囲の終わり（%1）が始め（%2）より前です。</source>
-        <translation>The end of the range (%1) is before its start (%2).</translation>
-    </message>
-    <message>
-        <source>書き出し先の名前は .glb か .gltf で終えてください。</source>
-        <translation>The output name must end in .glb or .gltf.</translation>
-    </message>
-    <message>
-        <source>パーツがありません。</source>
-        <translation>There are no parts.</translation>
-    </message>
-    <message>
-        <source>スロット %1 から %2 に保存されたポーズがないので、アニメーションなしで書き出します。</source>
-        <translation>No poses are stored in slots %1 to %2, so no animation is exported.</translation>
-    </message>
-    <message>
-        <source>焼き込むキーが多すぎます（%1 ステップ × %2 パーツ、上限は %3）。</source>
-        <translation>Too many keys to bake (%1 steps × %2 parts, at most %3).</translation>
-    </message>
-    <message>
-        <source>範囲を狭めるか、焼き込まずに書き出してください。</source>
-        <translation>Narrow the range or export without baking.</translation>
-    </message>
-    <message>
-        <source>範囲を狭めてください（等速でない区間は焼き込みます）。</source>
-        <translation>Narrow the range (segments that are not linear are baked).</translation>
-    </message>
-    <message>
-        <source>書き出しを取り消しました。</source>
-        <translation>The export was cancelled.</translation>
-    </message>
-    <message>
-        <source>メッシュかテクスチャが欠けているので書き出しません（--strict）。
-</source>
-        <translation>Not exported: a mesh or texture is missing (--strict).
-</translation>
-    </message>
-    <message>
-        <source>glTF を組み立てられませんでした。</source>
-        <translation>Could not build the glTF.</translation>
-    </message>
-    <message>
-        <source>一時フォルダを作れませんでした。%1</source>
-        <translation>Could not create a temporary folder. %1</translation>
-    </message>
-    <message>
-        <source>一時フォルダに glTF を書けませんでした。</source>
-        <translation>Could not write the glTF to a temporary folder.</translation>
-    </message>
-    <message>
-        <source>一時フォルダの glTF を読み返せませんでした。</source>
-        <translation>Could not read the glTF back from the temporary folder.</translation>
-    </message>
-    <message>
-        <source>メモリが足りないので書き出せませんでした。</source>
-        <translation>Not enough memory to export.</translation>
-    </message>
-</context>
-<context>
-    <name>GltfImport</name>
-    <message>
-        <source>書き出し先のフォルダがありません: %1</source>
-        <translation>The output folder does not exist: %1</translation>
-    </message>
-    <message>
-        <source>三角形のメッシュを持つノードがありません</source>
-        <translation>No node has a triangle mesh</translation>
-    </message>
-    <message>
-        <source>ノードが多すぎます (上限 %1)</source>
-        <translation>Too many nodes (at most %1)</translation>
-    </message>
-    <message>
-        <source>メッシュを持たないノード %1 個は読み込みませんでした</source>
-        <translation>%1 nodes without a mesh were not read</translation>
-    </message>
-    <message>
-        <source>このファイルの場所はファイルに記録できません
-%1
-(パスが長すぎるか、Shift-JIS にない文字を含みます)</source>
-        <translation>The location of this file cannot be stored in the file
-%1
-(the path is too long or has characters that Shift-JIS lacks)</translation>
-    </message>
-    <message>
-        <source>画像 %1 を読めないため、テクスチャなしにしました</source>
-        <translation>Image %1 cannot be read, so it has no texture</translation>
-    </message>
-    <message>
-        <source>「%1」 → 「%2」</source>
-        <translation>&quot;%1&quot; → &quot;%2&quot;</translation>
-    </message>
-    <message>
-        <source>書き出し先にファイルがすでにあります:
-</source>
-        <translation>These files already exist:
-</translation>
-    </message>
-    <message>
-        <source>メモリが足りないため読み込めません</source>
-        <translation>Not enough memory to read it</translation>
-    </message>
-</context>
-<context>
-    <name>GltfMesh</name>
-    <message>
-        <source>メモリが足りないため読み込めません</source>
-        <translation>Not enough memory to read it</translation>
-    </message>
-</context>
-<context>
-    <name>MeshFile</name>
-    <message>
-        <source>メモリが足りないため読み込めません</source>
-        <translation>Not enough memory to read it</translation>
-    </message>
-</context>
-<context>
-    <name>Meshes</name>
-    <message>
-        <source>メモリが足りないため読み込めません</source>
-        <translation>Not enough memory to read it</translation>
-    </message>
-    <message>
-        <source>読込失敗</source>
-        <translation>Cannot load</translation>
-    </message>
-    <message>
-        <source>このファイルの場所はファイルに記録できません
-%1
-(パスが長すぎるか、Shift-JIS にない文字を含みます)</source>
-        <translation>The location of this file cannot be stored in the file
-%1
-(the path is too long or has characters that Shift-JIS lacks)</translation>
-    </message>
-    <message>
-        <source>%1ファイルを読み込めません
-%2
-%3</source>
-        <translation>Cannot read the %1 file
-%2
-%3</translation>
-    </message>
-</context>
-<context>
-    <name>ModLoad</name>
-    <message>
-        <source>メモリが足りないため読み込めません。</source>
-        <translation>Not enough memory to read it.</translation>
-    </message>
-    <message>
-        <source>次のファイルは Windows の絶対パスから、末尾が一致する場所で見つけました:
-</source>
-        <translation>These files were found from their Windows absolute paths, where the end of the path matches:
-</translation>
-    </message>
-    <message>
-        <source>%1（%2）</source>
-        <translation>%1 (%2)</translation>
-    </message>
-</context>
-<context>
-    <name>PoseValues</name>
-    <message>
-        <source>回転 X</source>
-        <translation>Rotation X</translation>
-    </message>
-    <message>
-        <source>位置 X</source>
-        <translation>Position X</translation>
-    </message>
-    <message>
-        <source>親パーツの座標系での位置</source>
-        <translation>Position in the parent part&apos;s coordinates</translation>
-    </message>
-</context>
-<context>
-    <name>QtPrompter</name>
-    <message>
-        <source>キャンセル</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>保存</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>保存しない</source>
-        <translation>Don&apos;t Save</translation>
-    </message>
-    <message>
-        <source>復元</source>
-        <translation>Restore</translation>
-    </message>
-    <message>
-        <source>破棄</source>
-        <translation>Discard</translation>
-    </message>
-    <message>
-        <source>あとで</source>
-        <translation>Later</translation>
-    </message>
-</context>
-<context>
-    <name>Soundtrack</name>
-    <message>
-        <source>GIF と PNG には音が入りません。音楽は MP4 か WebM に入れられます。</source>
-        <translation>GIF and PNG cannot hold sound. Music can go into MP4 or WebM.</translation>
-    </message>
-    <message>
-        <source>曲のずれは -%1 秒から %1 秒までです。</source>
-        <translation>The song offset goes from -%1 to %1 seconds.</translation>
-    </message>
-    <message>
-        <source>%1: 曲のファイルがありません。</source>
-        <translation>%1: the song file does not exist.</translation>
-    </message>
-    <message>
-        <source>%1: 曲のファイルを開けません。</source>
-        <translation>%1: cannot open the song file.</translation>
-    </message>
-    <message>
-        <source>%1: フォルダです。曲のファイルを指定してください。</source>
-        <translation>%1: this is a folder. Please choose a song file.</translation>
-    </message>
-    <message>
-        <source>%1: 普通のファイルではありません（デバイスやパイプは読み込めません）。</source>
-        <translation>%1: not a regular file (devices and pipes cannot be read).</translation>
-    </message>
-    <message>
-        <source>動画の書き出しには ffmpeg が要ります。パッケージ ffmpeg を入れてください (sudo apt-get install ffmpeg)。</source>
-        <translation>Exporting video needs ffmpeg. Please install the package ffmpeg (sudo apt-get install ffmpeg).</translation>
-    </message>
-    <message>
-        <source>%1: 書き込めません。%2</source>
-        <translation>%1: cannot write. %2</translation>
-    </message>
-    <message>
-        <source>%1 を起動できません: %2</source>
-        <translation>Cannot start %1: %2</translation>
-    </message>
-    <message>
-        <source>%1: 曲を音として読めません。</source>
-        <translation>%1: the song cannot be read as sound.</translation>
-    </message>
-</context>
-<context>
-    <name>Status</name>
-    <message>
-        <source>共通の速度で再生中: 拍に合っていません</source>
-        <translation>Playing at common speed: off the beat</translation>
-    </message>
-    <message>
-        <source>保存番号[%1],AnimeFrame[%2]</source>
-        <translation>Slot[%1],AnimeFrame[%2]</translation>
-    </message>
-    <message>
-        <source>現在の動作箇所[%1]</source>
-        <translation>Current part[%1]</translation>
-    </message>
-    <message>
-        <source>現在再生中の番号[%1]</source>
-        <translation>Playing slot[%1]</translation>
-    </message>
-    <message>
-        <source>選択中のパーツ座標
-X[%1]
-Y[%2]
-Z[%3]
-</source>
-        <translation>Part coordinates
-X[%1]
-Y[%2]
-Z[%3]
-</translation>
-    </message>
-</context>
-<context>
-    <name>TextureDecode</name>
-    <message>
-        <source>メモリが足りないため読み込めません</source>
-        <translation>Not enough memory to read it</translation>
-    </message>
-    <message>
-        <source>%1 の大きさ %2 × %3 は上限（一辺 %4、%5 画素）を超えています</source>
-        <translation>The %1 size %2 × %3 is over the limit (%4 per side, %5 pixels)</translation>
-    </message>
-    <message>
-        <source>DDS ファイルの先頭に印「DDS 」がありません</source>
-        <translation>The DDS file does not start with the mark &quot;DDS &quot;</translation>
-    </message>
-    <message>
-        <source>DDS ファイルが見出しの途中で切れています</source>
-        <translation>The DDS file ends inside its header</translation>
-    </message>
-    <message>
-        <source>DDS ファイルの見出しが壊れています</source>
-        <translation>The DDS file header is damaged</translation>
-    </message>
-    <message>
-        <source>DDS ファイルの幅か高さが 0 です</source>
-        <translation>The DDS file has a width or height of 0</translation>
-    </message>
-    <message>
-        <source>この DDS ファイルの画素の形式には対応していません（DXT1、DXT3、DXT5 と非圧縮の 24/32 ビットのみ）</source>
-        <translation>The pixel format of this DDS file is not supported (only DXT1, DXT3, DXT5 and uncompressed 24/32 bit)</translation>
-    </message>
-    <message>
-        <source>DDS ファイルが画素の途中で切れています</source>
-        <translation>The DDS file ends inside its pixels</translation>
-    </message>
-    <message>
-        <source>TGA ファイルが見出しの途中で切れています</source>
-        <translation>The TGA file ends inside its header</translation>
-    </message>
-    <message>
-        <source>TGA ファイルの見出しが壊れています</source>
-        <translation>The TGA file header is damaged</translation>
-    </message>
-    <message>
-        <source>TGA ファイルの幅か高さが 0 です</source>
-        <translation>The TGA file has a width or height of 0</translation>
-    </message>
-    <message>
-        <source>TGA ファイルが画素の途中で切れています</source>
-        <translation>The TGA file ends inside its pixels</translation>
-    </message>
-    <message>
-        <source>TGA ファイルが大きすぎます</source>
-        <translation>The TGA file is too large</translation>
-    </message>
-    <message>
-        <source>TGA ファイルを解読できません（%1）</source>
-        <translation>Cannot decode the TGA file (%1)</translation>
-    </message>
-</context>
-<context>
-    <name>Timeline</name>
-    <message>
-        <source>リニア</source>
-        <translation>Linear</translation>
-    </message>
-    <message>
-        <source>イーズイン</source>
-        <translation>Ease in</translation>
-    </message>
-    <message>
-        <source>イーズアウト</source>
-        <translation>Ease out</translation>
-    </message>
-    <message>
-        <source>イーズインアウト</source>
-        <translation>Ease in-out</translation>
-    </message>
-    <message>
-        <source>ホールド</source>
-        <translation>Hold</translation>
-    </message>
-    <message>
-        <source>カスタム</source>
-        <translation>Custom</translation>
-    </message>
-    <message>
-        <source>%1秒</source>
-        <translation>%1 s</translation>
-    </message>
-    <message>
-        <source>一度だけ再生</source>
-        <translation>Play once</translation>
-    </message>
-    <message>
-        <source>コピー</source>
-        <translation>Copy</translation>
-    </message>
-    <message>
-        <source>貼り付け</source>
-        <translation>Paste</translation>
-    </message>
-    <message>
-        <source>カーブ編集…</source>
-        <translation>Edit Curve…</translation>
-    </message>
-    <message>
-        <source>カーブ（保存番号 %1）</source>
-        <translation>Curve (slot %1)</translation>
-    </message>
-    <message>
-        <source>範囲 %1～%2 のカーブ</source>
-        <translation>Curve of range %1–%2</translation>
-    </message>
-    <message>
-        <source>スロット %1 ・ 速度 %2 では先へ進みません</source>
-        <translation>Slot %1 · does not move on at speed %2</translation>
-    </message>
-    <message>
-        <source>スロット %1 ・ %2 ステップ以上</source>
-        <translation>Slot %1 · %2 steps or more</translation>
-    </message>
-    <message>
-        <source>スロット %1 ・ %2 秒（%3 ステップ）</source>
-        <translation>Slot %1 · %2 s (%3 steps)</translation>
-    </message>
-    <message>
-        <source> ・ %1</source>
-        <translation> · %1</translation>
-    </message>
-    <message>
-        <source> ・ ポーズあり</source>
-        <translation> · pose stored</translation>
-    </message>
-</context>
-<context>
-    <name>Video</name>
-    <message>
-        <source>%1: フォルダがありません。</source>
-        <translation>%1: the folder does not exist.</translation>
-    </message>
-    <message>
-        <source>%1: 書き出せる形式は .mp4、.webm、.gif と PNG の連番 (フォルダ/) です。</source>
-        <translation>%1: the formats are .mp4, .webm, .gif and numbered PNG files (folder/).</translation>
-    </message>
-    <message>
-        <source>保存番号は 0 から %1 までです。</source>
-        <translation>Slots go from 0 to %1.</translation>
-    </message>
-    <message>
-        <source>範囲が空です: 開始番号と終了番号が同じ %1 番です。</source>
-        <translation>The range is empty: it starts and ends at slot %1.</translation>
-    </message>
-    <message>
-        <source>終了番号を開始番号より大きい数字で設定してください。</source>
-        <translation>Please make the last slot greater than the first.</translation>
-    </message>
-    <message>
-        <source>大きさは %1×%2 から %3×%4 までです。</source>
-        <translation>The size goes from %1×%2 to %3×%4.</translation>
-    </message>
-    <message>
-        <source>MP4 の幅と高さは偶数にしてください。</source>
-        <translation>An MP4 needs an even width and height.</translation>
-    </message>
-    <message>
-        <source>速度は 1 から 25 までです。</source>
-        <translation>The speed goes from 1 to 25.</translation>
-    </message>
-    <message>
-        <source>繰り返しは 1 から 1000 回までです。</source>
-        <translation>Repeats go from 1 to 1000.</translation>
-    </message>
-    <message>
-        <source>影の濃さは 1 から %1 までです。</source>
-        <translation>The shade goes from 1 to %1.</translation>
-    </message>
-    <message>
-        <source>背景色は 0 から 255 までの 3 つの数です。</source>
-        <translation>The background colour is 3 numbers from 0 to 255.</translation>
-    </message>
-    <message>
-        <source>再生する範囲がありません。</source>
-        <translation>There is no range to play.</translation>
-    </message>
-    <message>
-        <source>%1 番から %2 番への速度 (%3) では再生が終わりません。</source>
-        <translation>At the speed from slot %1 to slot %2 (%3) playback never ends.</translation>
-    </message>
-    <message>
-        <source>%1 番へ戻る速度 (%2) では再生が終わりません。</source>
-        <translation>At the speed back to slot %1 (%2) playback never ends.</translation>
-    </message>
-    <message>
-        <source>フレームが多すぎます (%1 まで)。</source>
-        <translation>Too many frames (at most %1).</translation>
-    </message>
-    <message>
-        <source>メモリが足りません。</source>
-        <translation>Not enough memory.</translation>
-    </message>
-    <message>
-        <source>OpenGL 3.3 の描画装置を作れません。</source>
-        <translation>Cannot create an OpenGL 3.3 device.</translation>
-    </message>
-    <message>
-        <source>描画装置がありません。</source>
-        <translation>There is no drawing device.</translation>
-    </message>
-    <message>
-        <source>描画先の大きさが違います。</source>
-        <translation>The drawing target has the wrong size.</translation>
-    </message>
-    <message>
-        <source>フレーム数が合いません (%1 / %2)。</source>
-        <translation>The frame count does not match (%1 / %2).</translation>
-    </message>
-    <message>
-        <source>フレームを読み出せません。</source>
-        <translation>Cannot read the frame back.</translation>
-    </message>
-</context>
-<context>
-    <name>BeatFit</name>
-    <message>
-        <source>テンポは %1 から %2 BPM までです（指定: %3）。</source>
-        <translation>The tempo must be from %1 to %2 BPM (given: %3).</translation>
-    </message>
-    <message>
-        <source>最初の拍の時刻は ±%1 秒までの数です（指定: %2）。</source>
-        <translation>The time of the first beat must be a number within ±%1 seconds (given: %2).</translation>
-    </message>
-    <message>
-        <source>曲のずれは ±%1 秒までの数です（指定: %2）。</source>
-        <translation>The song offset must be a number within ±%1 seconds (given: %2).</translation>
-    </message>
-    <message>
-        <source>合わせるスロットの範囲がありません（%1 から %2）。始めは 0 以上、終わりは始めより後で %3 までです。</source>
-        <translation>No slots to fit (%1 to %2). The first slot is 0 or more, the last one comes after it and is %3 at most.</translation>
-    </message>
-    <message>
-        <source>拍数は 1 つか、区間ごとに 1 つずつ（%1 個）です（指定: %2 個）。</source>
-        <translation>Give one beat count, or one for each segment (%1) (given: %2).</translation>
-    </message>
-    <message>
-        <source>スロット %1 までの区間の拍数は 0 より大きい数です（指定: %2）。</source>
-        <translation>The beats of the segment to slot %1 must be more than 0 (given: %2).</translation>
-    </message>
-    <message>
-        <source>スロット %1 の速度（%2）では区間が終わらないか長すぎるため、スロット %3 の時刻が決まりません。</source>
-        <translation>With the speed of slot %1 (%2) its segment never ends or is too long, so the time of slot %3 cannot be found.</translation>
-    </message>
-    <message>
-        <source>スロット %1 までの区間は 1 ステップより短くなります（拍 %2 にはスロット %3 の時点で着いています）。拍数を増やすか、範囲の始めを変えてください。</source>
-        <translation>The segment to slot %1 would be shorter than 1 step (beat %2 is already reached at slot %3). Give more beats or change the first slot of the range.</translation>
-    </message>
-    <message>
-        <source>スロット %1 までの区間が長すぎます（%2 ステップ、合わせられるのは %3 ステップ（%4 秒）まで）。</source>
-        <translation>The segment to slot %1 is too long (%2 steps; at most %3 steps (%4 seconds) can be fitted).</translation>
-    </message>
-    <message>
-        <source>スロット %1 までの区間を %2 ステップにする速度がありません。</source>
-        <translation>No speed makes the segment to slot %1 last %2 steps.</translation>
-    </message>
-</context>
-<context>
-    <name>BeatGrid</name>
-    <message>
-        <source>テンポは 20 から 400 BPM までです（指定: %1）。</source>
-        <translation>The tempo must be from 20 to 400 BPM (given: %1).</translation>
-    </message>
-    <message>
-        <source>テンポを決めるには 2 回以上たたいてください。</source>
-        <translation>Tap at least twice to set the tempo.</translation>
-    </message>
-    <message>
-        <source>たたいた時刻がすべて同じで、テンポが決まりません。</source>
-        <translation>All taps came at the same time, so there is no tempo.</translation>
-    </message>
-    <message>
-        <source>たたいた間隔がそろっていないか、テンポが 20 から 400 BPM の外です。</source>
-        <translation>The taps are not evenly spaced, or the tempo is outside 20 to 400 BPM.</translation>
-    </message>
-</context>
-<context>
-    <name>Beats</name>
-    <message>
-        <source>曲に一定の拍が見つかりません。</source>
-        <translation>The song has no steady beat.</translation>
-    </message>
-    <message>
-        <source>メモリが足りないため、拍を調べられません。</source>
-        <translation>Not enough memory to find the beats.</translation>
-    </message>
-    <message>
-        <source>拍の解析を取り消しました。</source>
-        <translation>The beat analysis was cancelled.</translation>
-    </message>
-</context>
-<context>
-    <name>Companion</name>
-    <message>
-        <source>数が大きすぎます（%1）。</source>
-        <translation>A number is too large (%1).</translation>
-    </message>
-    <message>
-        <source>JSON として読めません（%1 バイト目）。</source>
-        <translation>It cannot be read as JSON (at byte %1).</translation>
-    </message>
-    <message>
-        <source>入れ子が深すぎます（%1 段まで）。</source>
-        <translation>It is nested too deeply (%1 levels at most).</translation>
-    </message>
-    <message>
-        <source>&quot;music&quot; の &quot;%1&quot; は数です。</source>
-        <translation>&quot;%1&quot; of &quot;music&quot; must be a number.</translation>
-    </message>
-    <message>
-        <source>&quot;music&quot; の &quot;%1&quot; が大きすぎます。</source>
-        <translation>&quot;%1&quot; of &quot;music&quot; is too large.</translation>
-    </message>
-    <message>
-        <source>&quot;music&quot; の &quot;%1&quot; は ±%2 秒までです（%3）。</source>
-        <translation>&quot;%1&quot; of &quot;music&quot; must be within ±%2 seconds (%3).</translation>
-    </message>
-    <message>
-        <source>&quot;music&quot; の &quot;fitted&quot; はスロットの範囲 [開始, 終了] の並びです（0 から %1 まで、開始 &lt; 終了）。</source>
-        <translation>&quot;fitted&quot; of &quot;music&quot; must be a list of slot ranges [first, last] (0 to %1, first &lt; last).</translation>
-    </message>
-    <message>
-        <source>&quot;curves&quot; がカーブの並びではないため、カーブをすべて読み飛ばしました。</source>
-        <translation>&quot;curves&quot; is not a list of curves, so all curves were left out.</translation>
-    </message>
-    <message>
-        <source>&quot;curves&quot; の %1 番目は {&quot;slot&quot;: 番号, &quot;curve&quot;: カーブ} ではないため読み飛ばしました。</source>
-        <translation>Entry %1 of &quot;curves&quot; was left out: it is not {&quot;slot&quot;: number, &quot;curve&quot;: curve}.</translation>
-    </message>
-    <message>
-        <source>&quot;curves&quot; の %1 番目の &quot;slot&quot; が整数ではないため読み飛ばしました。</source>
-        <translation>Entry %1 of &quot;curves&quot; was left out: its &quot;slot&quot; is not a whole number.</translation>
-    </message>
-    <message>
-        <source>&quot;curves&quot; の %1 番目のスロット %2 は 0 から %3 までにないため読み飛ばしました。</source>
-        <translation>Entry %1 of &quot;curves&quot; was left out: its slot %2 is not from 0 to %3.</translation>
-    </message>
-    <message>
-        <source>スロット %1 のカーブが文字列ではないため読み飛ばしました。</source>
-        <translation>The curve of slot %1 was left out: it is not a string.</translation>
-    </message>
-    <message>
-        <source>スロット %1 のカーブが二度書かれているため、後のものを読み飛ばしました。</source>
-        <translation>The curve of slot %1 is given twice; the later one was left out.</translation>
-    </message>
-    <message>
-        <source>スロット %1 のカーブを読み飛ばしました: %2</source>
-        <translation>The curve of slot %1 was left out: %2</translation>
-    </message>
-    <message>
-        <source>ほかに %1 件のカーブを読み飛ばしました。</source>
-        <translation>%1 more curves were left out.</translation>
-    </message>
-    <message>
-        <source>ファイルが大きすぎます（%1 バイト、上限は %2 MB）。</source>
-        <translation>The file is too large (%1 bytes, the limit is %2 MB).</translation>
-    </message>
-    <message>
-        <source>JSON として読めません。</source>
-        <translation>It cannot be read as JSON.</translation>
-    </message>
-    <message>
-        <source>振り付けの設定ファイルではありません（JSON のオブジェクトではありません）。</source>
-        <translation>It is not the settings file of a choreography (it is not a JSON object).</translation>
-    </message>
-    <message>
-        <source>振り付けの設定ファイルではありません（&quot;format&quot; が &quot;%1&quot; ではありません）。</source>
-        <translation>It is not the settings file of a choreography (&quot;format&quot; is not &quot;%1&quot;).</translation>
-    </message>
-    <message>
-        <source>&quot;version&quot; がないか、数ではありません。</source>
-        <translation>&quot;version&quot; is missing or not a number.</translation>
-    </message>
-    <message>
-        <source>新しい Kavelin で保存されたファイルです（版 %1、この Kavelin が読めるのは版 %2 まで）。Kavelin を新しくしてください。</source>
-        <translation>The file was saved by a newer Kavelin (version %1; this Kavelin reads up to version %2). Please update Kavelin.</translation>
-    </message>
-    <message>
-        <source>&quot;version&quot; が正しくありません（%1）。</source>
-        <translation>&quot;version&quot; is wrong (%1).</translation>
-    </message>
-    <message>
-        <source>&quot;music&quot; はオブジェクトです。</source>
-        <translation>&quot;music&quot; must be an object.</translation>
-    </message>
-    <message>
-        <source>&quot;music&quot; の &quot;path&quot; は曲のファイル名（空でない文字列）です。</source>
-        <translation>&quot;path&quot; of &quot;music&quot; must be the song&apos;s file name (a string that is not empty).</translation>
-    </message>
-    <message>
-        <source>&quot;music&quot; の &quot;muted&quot; は true か false です。</source>
-        <translation>&quot;muted&quot; of &quot;music&quot; must be true or false.</translation>
-    </message>
-    <message>
-        <source>&quot;music&quot; の &quot;bpm&quot; は %1 から %2 までです（%3）。</source>
-        <translation>&quot;bpm&quot; of &quot;music&quot; must be from %1 to %2 (%3).</translation>
-    </message>
-    <message>
-        <source>&quot;mod&quot; は {&quot;bytes&quot;: バイト数, &quot;fnv1a64&quot;: 16 桁の 16 進数} です。</source>
-        <translation>&quot;mod&quot; must be {&quot;bytes&quot;: size in bytes, &quot;fnv1a64&quot;: 16 hexadecimal digits}.</translation>
-    </message>
-    <message>
-        <source>メモリが足りないため読み込めません。</source>
-        <translation>Not enough memory to read it.</translation>
-    </message>
-</context>
-<context>
-    <name>Decode</name>
-    <message>
-        <source>曲を読むには ffmpeg が要ります。パッケージ ffmpeg を入れてください (sudo apt-get install ffmpeg)。</source>
-        <translation>Reading a song needs ffmpeg. Please install the package ffmpeg (sudo apt-get install ffmpeg).</translation>
-    </message>
-    <message>
-        <source>曲のファイルとして読めません（形式が分からないか、壊れています）。</source>
-        <translation>It cannot be read as a song (unknown format, or damaged).</translation>
-    </message>
-    <message>
-        <source>音声が入っていないため、曲として読めません。</source>
-        <translation>It has no sound track, so it cannot be read as a song.</translation>
-    </message>
-    <message>
-        <source>曲が途中で壊れているか切れているため、読めません。</source>
-        <translation>The song is damaged or cut short, so it cannot be read.</translation>
-    </message>
-    <message>
-        <source>1 時間を超える曲は読めません。</source>
-        <translation>Songs longer than 1 hour cannot be read.</translation>
-    </message>
-    <message>
-        <source>メモリが足りないため、曲を読めません。</source>
-        <translation>Not enough memory to read the song.</translation>
-    </message>
-    <message>
-        <source>曲の読み込みを取り消しました。</source>
-        <translation>Reading the song was cancelled.</translation>
-    </message>
-    <message>
-        <source>曲に音が入っていません。</source>
-        <translation>The song has no sound.</translation>
-    </message>
-    <message>
-        <source>ファイルが見つかりません。</source>
-        <translation>The file does not exist.</translation>
-    </message>
-    <message>
-        <source>ファイルを読む権限がありません。</source>
-        <translation>No permission to read the file.</translation>
-    </message>
-    <message>
-        <source>ファイルを開けません。</source>
-        <translation>The file cannot be opened.</translation>
-    </message>
-    <message>
-        <source>通常のファイルではないため、曲として読めません。</source>
-        <translation>It is not a regular file, so it cannot be read as a song.</translation>
-    </message>
-</context>
-<context>
-    <name>ModFile</name>
-    <message>
-        <source>ファイルが途中で終わっています。</source>
-        <translation>The file ends too early.</translation>
-    </message>
-    <message>
-        <source>部品の数（%1）が正しくありません。</source>
-        <translation>The number of parts (%1) is wrong.</translation>
-    </message>
-    <message>
-        <source>ファイルが途中で終わっています（部品%1個には%2バイトが必要ですが、%3バイトしかありません）。</source>
-        <translation>The file ends too early (%1 parts need %2 bytes, but it has only %3 bytes).</translation>
-    </message>
-    <message>
-        <source>部品が多すぎます（%1個、読み込めるのは%2個まで）。</source>
-        <translation>Too many parts (%1; at most %2 can be read).</translation>
-    </message>
-    <message>
-        <source>メモリが足りないため読み込めません。</source>
-        <translation>Not enough memory to read it.</translation>
-    </message>
-    <message>
-        <source>最初の部品に親か次の兄弟が記録されています。</source>
-        <translation>The first part is recorded with a parent or a next sibling.</translation>
-    </message>
-    <message>
-        <source>%1番目の部品に親が記録されていません。</source>
-        <translation>Part %1 is recorded without a parent.</translation>
-    </message>
-    <message>
-        <source>部品のつながりが%1個の部品しか示していませんが、部品の数は%2です。</source>
-        <translation>The links between the parts reach only %1 parts, but there are %2 parts.</translation>
-    </message>
-    <message>
-        <source>部品のつながりが部品の数（%1）より多くの部品を示しています。</source>
-        <translation>The links between the parts reach more parts than there are (%1).</translation>
-    </message>
-    <message>
-        <source>部品が多すぎます（%1個、保存して開けるのは%2個まで）。</source>
-        <translation>Too many parts (%1; at most %2 can be saved and opened again).</translation>
-    </message>
-</context>
-<context>
-    <name>PoseTools</name>
-    <message>
-        <source>左右の組は名前で決まります: 「右」と「左」、r_ と l_、R と L、Right と Left（前または後ろ、大文字小文字を問わず）。R・L・Right・Left は _ . - 空白か大文字で名前の残りと区切ってください（例: R_Arm、RArm、ArmL、Arm.L）。</source>
-        <translation>Left and right parts are paired by their names: 右 and 左, r_ and l_, R and L, Right and Left (at the start or the end, in any case). Separate R, L, Right and Left from the rest of the name with _ . - a space or a capital letter (for example R_Arm, RArm, ArmL, Arm.L).</translation>
-    </message>
-    <message>
-        <source>Z、X、Y の順に、親の軸のまわりに回転します（単位は度）</source>
-        <translation>Turns about the parent&apos;s axes in the order Z, X, Y (in degrees)</translation>
-    </message>
-</context>
-<context>
-    <name>TimingCurve</name>
-    <message>
-        <source>カーブ「%1」は分かりません（linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2 のいずれかです）</source>
-        <translation>Unknown curve &quot;%1&quot; (it is one of linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2)</translation>
-    </message>
-    <message>
-        <source>ベジェカーブには数が4つ要ります（bezier:X1,Y1,X2,Y2）</source>
-        <translation>A Bézier curve needs 4 numbers (bezier:X1,Y1,X2,Y2)</translation>
-    </message>
-    <message>
-        <source>ベジェカーブの値「%1」は数ではありません</source>
-        <translation>The Bézier value &quot;%1&quot; is not a number</translation>
-    </message>
-    <message>
-        <source>ベジェカーブのハンドルの x は 0 から 1 までです</source>
-        <translation>The x of a Bézier handle must be from 0 to 1</translation>
-    </message>
-    <message>
-        <source>ベジェカーブのハンドルの y が大きすぎます（±10 まで）</source>
-        <translation>The y of a Bézier handle is too large (±10 at most)</translation>
-    </message>
-</context>
-<context>
-    <name>GltfReader</name>
-    <message>
-        <source>メモリが足りないため読み込めません</source>
-        <translation>Not enough memory to read it</translation>
-    </message>
-    <message>
-        <source>埋め込みデータ (data: URI) が大きすぎます (上限 %1)</source>
-        <translation>Embedded data (data: URI) is too large (the limit is %1)</translation>
-    </message>
-    <message>
-        <source>空のファイル名を参照しています</source>
-        <translation>It refers to an empty file name</translation>
-    </message>
-    <message>
-        <source>参照するファイル名が壊れています</source>
-        <translation>A referenced file name is damaged</translation>
-    </message>
-    <message>
-        <source>フォルダの外のファイルを参照しています 「%1」</source>
-        <translation>It refers to a file outside its folder: &quot;%1&quot;</translation>
-    </message>
-    <message>
-        <source>glTF の JSON の入れ子が深すぎます (上限 %1)</source>
-        <translation>The glTF JSON is nested too deeply (the limit is %1)</translation>
-    </message>
-    <message>
-        <source>glTF の JSON が壊れています</source>
-        <translation>The glTF JSON is damaged</translation>
-    </message>
-    <message>
-        <source>ノードが多すぎます (上限 %1)</source>
-        <translation>Too many nodes (the limit is %1)</translation>
-    </message>
-    <message>
-        <source>画像が多すぎます (上限 %1)</source>
-        <translation>Too many images (the limit is %1)</translation>
-    </message>
-    <message>
-        <source>glTF のバッファが壊れています</source>
-        <translation>A glTF buffer is damaged</translation>
-    </message>
-    <message>
-        <source>glTF のバッファの長さがありません</source>
-        <translation>A glTF buffer has no length</translation>
-    </message>
-    <message>
-        <source>glTF の画像が壊れています</source>
-        <translation>A glTF image is damaged</translation>
-    </message>
-    <message>
-        <source>glTF のバッファビューが壊れています</source>
-        <translation>A glTF buffer view is damaged</translation>
-    </message>
-    <message>
-        <source>バッファビューがバッファの外を指しています</source>
-        <translation>A buffer view points outside its buffer</translation>
-    </message>
-    <message>
-        <source>参照するファイルが合わせて大きすぎます (上限 %1)</source>
-        <translation>The referenced files are too large together (the limit is %1)</translation>
-    </message>
-    <message>
-        <source>存在しないアクセサを参照しています</source>
-        <translation>It refers to an accessor that does not exist</translation>
-    </message>
-    <message>
-        <source>アクセサの型が違います</source>
-        <translation>An accessor has the wrong type</translation>
-    </message>
-    <message>
-        <source>疎なアクセサには対応していません</source>
-        <translation>Sparse accessors are not supported</translation>
-    </message>
-    <message>
-        <source>データのないアクセサには対応していません</source>
-        <translation>Accessors without data are not supported</translation>
-    </message>
-    <message>
-        <source>存在しないバッファを参照しています</source>
-        <translation>It refers to a buffer that does not exist</translation>
-    </message>
-    <message>
-        <source>アクセサの成分の型が不明です</source>
-        <translation>An accessor&apos;s component type is unknown</translation>
-    </message>
-    <message>
-        <source>アクセサの間隔が要素より短いです</source>
-        <translation>An accessor&apos;s stride is shorter than its element</translation>
-    </message>
-    <message>
-        <source>アクセサの要素が多すぎます</source>
-        <translation>An accessor has too many elements</translation>
-    </message>
-    <message>
-        <source>アクセサがバッファビューの外を指しています</source>
-        <translation>An accessor points outside its buffer view</translation>
-    </message>
-    <message>
-        <source>三角形でないプリミティブ (点・線・ストリップ・ファン) は読み飛ばしました</source>
-        <translation>Primitives that are not triangles (points, lines, strips, fans) were skipped</translation>
-    </message>
-    <message>
-        <source>頂点位置のないプリミティブは読み飛ばしました</source>
-        <translation>Primitives without vertex positions were skipped</translation>
-    </message>
-    <message>
-        <source>頂点位置が浮動小数点数ではありません</source>
-        <translation>The vertex positions are not floating-point numbers</translation>
-    </message>
-    <message>
-        <source>インデックスの型が不明です</source>
-        <translation>The index type is unknown</translation>
-    </message>
-    <message>
-        <source>頂点が多すぎます (上限 %1)</source>
-        <translation>Too many vertices (the limit is %1)</translation>
-    </message>
-    <message>
-        <source>三角形が多すぎます (上限 %1)</source>
-        <translation>Too many triangles (the limit is %1)</translation>
-    </message>
-    <message>
-        <source>プリミティブが多すぎます (上限 %1)</source>
-        <translation>Too many primitives (the limit is %1)</translation>
-    </message>
-    <message>
-        <source>インデックスが頂点の数を超えています</source>
-        <translation>An index is out of range of the vertices</translation>
-    </message>
-    <message>
-        <source>ノードの回転が壊れています</source>
-        <translation>A node&apos;s rotation is damaged</translation>
-    </message>
-    <message>
-        <source>ノードの変換が壊れています</source>
-        <translation>A node&apos;s transform is damaged</translation>
-    </message>
-    <message>
-        <source>ノードが多すぎます</source>
-        <translation>Too many nodes</translation>
-    </message>
-    <message>
-        <source>存在しないノードを参照しています</source>
-        <translation>It refers to a node that does not exist</translation>
-    </message>
-    <message>
-        <source>ノードの親子関係が壊れています (同じノードが二度出てきます)</source>
-        <translation>The node hierarchy is damaged (a node appears twice)</translation>
-    </message>
-    <message>
-        <source>存在しないメッシュを参照しています</source>
-        <translation>It refers to a mesh that does not exist</translation>
-    </message>
-    <message>
-        <source>メッシュが大きすぎます (頂点 %1、三角形 %2 まで)</source>
-        <translation>The meshes are too large (at most %1 vertices and %2 triangles)</translation>
-    </message>
-    <message>
-        <source>スキンのあるメッシュは骨に沿って動かず、バインドポーズのまま読み込みました</source>
-        <translation>Skinned meshes do not follow their bones; they were read in their bind pose</translation>
-    </message>
-    <message>
-        <source>glb ファイルが途中で切れています</source>
-        <translation>The glb file is cut short</translation>
-    </message>
-    <message>
-        <source>glb の版 %1 には対応していません</source>
-        <translation>glb version %1 is not supported</translation>
-    </message>
-    <message>
-        <source>glb の最初のチャンクが JSON ではありません</source>
-        <translation>The first chunk of the glb file is not JSON</translation>
-    </message>
-    <message>
-        <source>参照するファイルを読めません: %1</source>
-        <translation>Cannot read a referenced file: %1</translation>
-    </message>
-    <message>
-        <source>glTF として読めません</source>
-        <translation>Cannot read it as glTF</translation>
-    </message>
-    <message>
-        <source>glTF として読めません: %1</source>
-        <translation>Cannot read it as glTF: %1</translation>
-    </message>
-    <message>
-        <source>三角形のメッシュがありません</source>
-        <translation>There is no mesh of triangles</translation>
-    </message>
-</context>
-<context>
-    <name>ObjReader</name>
-    <message>
-        <source>メモリが足りないため読み込めません</source>
-        <translation>Not enough memory to read it</translation>
-    </message>
-    <message>
-        <source>材料ファイル「%1」が OBJ ファイルのフォルダの外を指しています</source>
-        <translation>The material file &quot;%1&quot; points outside the OBJ file&apos;s folder</translation>
-    </message>
-    <message>
-        <source>材料ファイル「%1」を読めません: %2</source>
-        <translation>Cannot read the material file &quot;%1&quot;: %2</translation>
-    </message>
-    <message>
-        <source>材料ファイルが大きすぎます</source>
-        <translation>The material files are too large</translation>
-    </message>
-    <message>
-        <source>面の頂点の数が合いません</source>
-        <translation>A face&apos;s vertex count does not match</translation>
-    </message>
-    <message>
-        <source>面が存在しない頂点 (%1 番) を指しています</source>
-        <translation>A face refers to vertex %1, which does not exist</translation>
-    </message>
-    <message>
-        <source>面が存在しないテクスチャ座標を指しています</source>
-        <translation>A face refers to a texture coordinate that does not exist</translation>
-    </message>
-    <message>
-        <source>面が存在しない法線を指しています</source>
-        <translation>A face refers to a normal that does not exist</translation>
-    </message>
-    <message>
-        <source>材料が多すぎます (上限 %1)</source>
-        <translation>Too many materials (the limit is %1)</translation>
-    </message>
-    <message>
-        <source>OBJ ファイルに頂点がありません</source>
-        <translation>The OBJ file has no vertices</translation>
-    </message>
-    <message>
-        <source>OBJ ファイルに面がありません</source>
-        <translation>The OBJ file has no faces</translation>
-    </message>
-    <message>
-        <source>面が多すぎます (上限 %1)</source>
-        <translation>Too many faces (the limit is %1)</translation>
-    </message>
-    <message>
-        <source>頂点が多すぎます (上限 %1)</source>
-        <translation>Too many vertices (the limit is %1)</translation>
-    </message>
-    <message>
-        <source>テクスチャ「%1」が OBJ ファイルのフォルダの外を指しています</source>
-        <translation>The texture &quot;%1&quot; points outside the OBJ file&apos;s folder</translation>
-    </message>
-    <message>
-        <source>テクスチャ名が長すぎます</source>
-        <translation>The texture names are too long</translation>
-    </message>
-    <message>
-        <source>ファイルが大きすぎます (上限 %1)</source>
-        <translation>The file is too large (the limit is %1)</translation>
-    </message>
-    <message>
-        <source>%1 行目の多角形の頂点が多すぎます (上限 %2)</source>
-        <translation>The polygon on line %1 has too many vertices (the limit is %2)</translation>
-    </message>
-    <message>
-        <source>%1 行目が読めません (面や線の番号が 0 か数ではありません)</source>
-        <translation>Cannot read line %1 (a face or line index is 0 or not a number)</translation>
-    </message>
-    <message>
-        <source>OBJ ファイルとして読めません</source>
-        <translation>Cannot read it as an OBJ file</translation>
-    </message>
-</context>
-<context>
-    <name>XFileReader</name>
-    <message>
-        <source>圧縮データの長さがありません</source>
-        <translation>The compressed data has no length</translation>
-    </message>
-    <message>
-        <source>展開の準備に失敗しました</source>
-        <translation>Could not prepare to decompress</translation>
-    </message>
-    <message>
-        <source>圧縮ブロックの見出しが途中で切れています</source>
-        <translation>A compressed block&apos;s header is cut short</translation>
-    </message>
-    <message>
-        <source>圧縮ブロックが壊れています (位置 %1)</source>
-        <translation>A compressed block is damaged (at byte %1)</translation>
-    </message>
-    <message>
-        <source>展開後のデータが大きすぎます</source>
-        <translation>The data is too large once decompressed</translation>
-    </message>
-    <message>
-        <source>圧縮ブロックを展開できません (位置 %1)</source>
-        <translation>A compressed block cannot be decompressed (at byte %1)</translation>
-    </message>
-    <message>
-        <source>%1 (%2 行目)</source>
-        <translation>%1 (line %2)</translation>
-    </message>
-    <message>
-        <source>ファイルが途中で終わっています</source>
-        <translation>The file ends too early</translation>
-    </message>
-    <message>
-        <source>GUID が閉じていません</source>
-        <translation>A GUID is not closed</translation>
-    </message>
-    <message>
-        <source>整数が必要な所に「%1」があります</source>
-        <translation>Found &quot;%1&quot; where an integer is expected</translation>
-    </message>
-    <message>
-        <source>整数が大きすぎます</source>
-        <translation>An integer is too large</translation>
-    </message>
-    <message>
-        <source>整数が必要な所に小数があります</source>
-        <translation>Found a fraction where an integer is expected</translation>
-    </message>
-    <message>
-        <source>数値が必要な所に「%1」があります</source>
-        <translation>Found &quot;%1&quot; where a number is expected</translation>
-    </message>
-    <message>
-        <source>文字列が必要な所に「%1」があります</source>
-        <translation>Found &quot;%1&quot; where a string is expected</translation>
-    </message>
-    <message>
-        <source>文字列が閉じていません</source>
-        <translation>A string is not closed</translation>
-    </message>
-    <message>
-        <source>閉じ括弧がありません</source>
-        <translation>A closing brace is missing</translation>
-    </message>
-    <message>
-        <source>ファイルの終わり</source>
-        <translation>the end of the file</translation>
-    </message>
-    <message>
-        <source>%1 (位置 %2)</source>
-        <translation>%1 (at byte %2)</translation>
-    </message>
-    <message>
-        <source>文字列が必要です</source>
-        <translation>A string is expected</translation>
-    </message>
-    <message>
-        <source>文字列の長さがファイルを超えています</source>
-        <translation>A string&apos;s length goes past the end of the file</translation>
-    </message>
-    <message>
-        <source>不明なトークン %1 があります</source>
-        <translation>Unknown token %1</translation>
-    </message>
-    <message>
-        <source>データがファイルの終わりを超えています</source>
-        <translation>Data goes past the end of the file</translation>
-    </message>
-    <message>
-        <source>数値が必要な所に別のものがあります</source>
-        <translation>Found something else where a number is expected</translation>
-    </message>
-    <message>
-        <source>数の並びがファイルの終わりを超えています</source>
-        <translation>A list of numbers goes past the end of the file</translation>
-    </message>
-    <message>
-        <source>対応する「{」のない「}」があります</source>
-        <translation>Found a &quot;}&quot; without its &quot;{&quot;</translation>
-    </message>
-    <message>
-        <source>template の後に「{」がありません</source>
-        <translation>No &quot;{&quot; after template</translation>
-    </message>
-    <message>
-        <source>データオブジェクトの「{」がありません</source>
-        <translation>A data object has no &quot;{&quot;</translation>
-    </message>
-    <message>
-        <source>閉じ括弧「}」がありません</source>
-        <translation>The closing brace &quot;}&quot; is missing</translation>
-    </message>
-    <message>
-        <source>入れ子が深すぎます</source>
-        <translation>Objects are nested too deeply</translation>
-    </message>
-    <message>
-        <source>参照が閉じていません</source>
-        <translation>A reference is not closed</translation>
-    </message>
-    <message>
-        <source>%1の数 %2 がファイルの大きさに見合いません</source>
-        <translation>The number of %1, %2, is more than the file can hold</translation>
-    </message>
-    <message>
-        <source>%1が多すぎます (%2 個、上限は %3 個)</source>
-        <translation>Too many %1 (%2, the limit is %3)</translation>
-    </message>
-    <message>
-        <source>面</source>
-        <translation>faces</translation>
-    </message>
-    <message>
-        <source>三角形</source>
-        <translation>triangles</translation>
-    </message>
-    <message>
-        <source>面の角</source>
-        <translation>face corners</translation>
-    </message>
-    <message>
-        <source>頂点番号 %1 が頂点の数 %2 を超えています</source>
-        <translation>Vertex index %1 is out of range (%2 vertices)</translation>
-    </message>
-    <message>
-        <source>法線の面 (%1) が面 (%2) と合いません</source>
-        <translation>The normals&apos; faces (%1) do not match the faces (%2)</translation>
-    </message>
-    <message>
-        <source>法線の面 %1 の角 (%2) が面の角 (%3) と合いません</source>
-        <translation>Normal face %1 has %2 corners, its face has %3</translation>
-    </message>
-    <message>
-        <source>法線番号 %1 が法線の数 %2 を超えています</source>
-        <translation>Normal index %1 is out of range (%2 normals)</translation>
-    </message>
-    <message>
-        <source>頂点</source>
-        <translation>vertices</translation>
-    </message>
-    <message>
-        <source>材料</source>
-        <translation>materials</translation>
-    </message>
-    <message>
-        <source>法線</source>
-        <translation>normals</translation>
-    </message>
-    <message>
-        <source>テクスチャ座標</source>
-        <translation>texture coordinates</translation>
-    </message>
-    <message>
-        <source>テクスチャ座標 (%1) が頂点 (%2) より少なすぎます</source>
-        <translation>Fewer texture coordinates (%1) than vertices (%2)</translation>
-    </message>
-    <message>
-        <source>材料番号</source>
-        <translation>material indices</translation>
-    </message>
-    <message>
-        <source>材料番号 %1 が材料の数 %2 を超えています</source>
-        <translation>Material index %1 is out of range (%2 materials)</translation>
-    </message>
-    <message>
-        <source>材料が %1 個のはずが %2 個しかありません</source>
-        <translation>%1 materials expected, only %2 found</translation>
-    </message>
-    <message>
-        <source>テクスチャ名が長すぎます (合わせて %1 バイト、上限は %2 バイト)</source>
-        <translation>The texture names are too long (%1 bytes in all, the limit is %2 bytes)</translation>
-    </message>
-    <message>
-        <source>頂点が多すぎます (法線ごとに分けると %1 個以上、上限は %2 個)</source>
-        <translation>Too many vertices (%1 or more once split by normal, the limit is %2)</translation>
-    </message>
-    <message>
-        <source>材料「%1」が見つかりません</source>
-        <translation>Material &quot;%1&quot; not found</translation>
-    </message>
-    <message>
-        <source>メッシュがありません</source>
-        <translation>The file has no mesh</translation>
-    </message>
-    <message>
-        <source>メッシュに面がありません</source>
-        <translation>The meshes have no faces</translation>
-    </message>
-    <message>
-        <source>X ファイルではありません (先頭に &quot;xof &quot; がありません)</source>
-        <translation>Not an X file (it does not begin with &quot;xof &quot;)</translation>
-    </message>
-    <message>
-        <source>浮動小数点の大きさ &quot;%1&quot; には対応していません</source>
-        <translation>Floating-point size &quot;%1&quot; is not supported</translation>
-    </message>
-    <message>
-        <source>形式 &quot;%1&quot; には対応していません</source>
-        <translation>Format &quot;%1&quot; is not supported</translation>
-    </message>
-    <message>
-        <source>読み込めません</source>
-        <translation>Cannot read it</translation>
-    </message>
-    <message>
-        <source>メモリが足りないため読み込めません</source>
-        <translation>Not enough memory to read it</translation>
-    </message>
-</context>
-<context>
-    <name>CurveDialog</name>
-    <message>
-        <source>時間 →</source>
-        <translation>time →</translation>
-    </message>
-    <message>
-        <source>カーブ編集</source>
-        <translation>Edit Curve</translation>
-    </message>
-    <message>
-        <source>保存番号 %1 に着く区間のカーブ</source>
-        <translation>Curve of the segment that arrives at slot %1</translation>
-    </message>
-    <message>
-        <source>保存番号 %1～%2 に着く区間（%3 区間）のカーブ</source>
-        <translation>Curve of the segments that arrive at slots %1–%2 (%3 segments)</translation>
-    </message>
-    <message>
-        <source>x は 0～1、y は -10～10（0 と 1 の外は行き過ぎ）</source>
-        <translation>x from 0 to 1, y from -10 to 10 (beyond 0 and 1: overshoot)</translation>
-    </message>
-    <message>
-        <source>オーバーシュート</source>
-        <translation>Overshoot</translation>
-    </message>
-    <message>
-        <source>キャンセル</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>P1 の x</source>
-        <translation>P1 x</translation>
-    </message>
-    <message>
-        <source>P1 の y</source>
-        <translation>P1 y</translation>
-    </message>
-    <message>
-        <source>P2 の x</source>
-        <translation>P2 x</translation>
-    </message>
-    <message>
-        <source>P2 の y</source>
-        <translation>P2 y</translation>
-    </message>
-    <message>
-        <source>%1「%2」は数ではありません。</source>
-        <translation>%1 &quot;%2&quot; is not a number.</translation>
-    </message>
-    <message>
-        <source>%1 は 0 から 1 までです（%2 は使えません）。</source>
-        <translation>%1 goes from 0 to 1 (%2 cannot be used).</translation>
-    </message>
-    <message>
-        <source>%1 は -10 から 10 までです（%2 は使えません）。</source>
-        <translation>%1 goes from -10 to 10 (%2 cannot be used).</translation>
-    </message>
-    <message>
-        <source>この値ではカーブになりません。</source>
-        <translation>These values make no curve.</translation>
-    </message>
-    <message>
-        <source>カーブ: %1（最後のステップまで始めのポーズのまま）</source>
-        <translation>Curve: %1 (the start pose until the last step)</translation>
-    </message>
-    <message>
-        <source>カーブ: %1</source>
-        <translation>Curve: %1</translation>
-    </message>
-</context>
-<context>
-    <name>ImportMenu</name>
-    <message>
-        <source>glTFから人形を作成</source>
-        <translation>Figure from glTF</translation>
-    </message>
-    <message>
-        <source>glTFファイル (*.glb *.gltf)</source>
-        <translation>glTF files (*.glb *.gltf)</translation>
-    </message>
-    <message>
-        <source>全てのファイル (*)</source>
-        <translation>All files (*)</translation>
-    </message>
-    <message>
-        <source>作成する人形の保存先</source>
-        <translation>Save the new figure as</translation>
-    </message>
-    <message>
-        <source>次のファイルはすでにあります。上書きしますか？
-%1</source>
-        <translation>These files already exist. Replace them?
-%1</translation>
-    </message>
-    <message>
-        <source>人形を作成できません
-%1
-%2</source>
-        <translation>Cannot make the figure
-%1
-%2</translation>
-    </message>
-    <message>
-        <source>パーツ名を変更しました:
-%1</source>
-        <translation>Parts renamed:
-%1</translation>
-    </message>
-</context>
-<context>
-    <name>MainWindow</name>
-    <message>
-        <source>回転 %1</source>
-        <translation>Rotate %1</translation>
-    </message>
-    <message>
-        <source>移動 %1</source>
-        <translation>Move %1</translation>
-    </message>
-    <message>
-        <source>IK %1</source>
-        <translation>IK %1</translation>
-    </message>
-    <message>
-        <source>終了しますか？</source>
-        <translation>Quit Kavelin?</translation>
-    </message>
-    <message>
-        <source>終了確認</source>
-        <translation>Quit</translation>
-    </message>
-    <message>
-        <source>glTF 2.0 で書き出し</source>
-        <translation>Export to glTF 2.0</translation>
-    </message>
-    <message>
-        <source>glTF バイナリ (*.glb)</source>
-        <translation>glTF binary (*.glb)</translation>
-    </message>
-    <message>
-        <source>書き出すスロットの範囲（始め-終わり）</source>
-        <translation>Slots to export (first-last)</translation>
-    </message>
-    <message>
-        <source>範囲は「0-99」のように、始めと終わりのスロット番号で入力してください。</source>
-        <translation>Enter the range as the first and last slot, like &quot;0-99&quot;.</translation>
-    </message>
-    <message>
-        <source>メッシュを書き出しています</source>
-        <translation>Exporting the meshes</translation>
-    </message>
-    <message>
-        <source>キャンセル</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>書き出し失敗</source>
-        <translation>Export failed</translation>
-    </message>
-    <message>
-        <source>%1 に書き出しました。</source>
-        <translation>Exported to %1.</translation>
-    </message>
-    <message>
-        <source>バージョン情報</source>
-        <translation>About Kavelin</translation>
-    </message>
-</context>
-<context>
-    <name>MusicMenu</name>
-    <message>
-        <source>メモリが足りないため、曲を読み込めません。</source>
-        <translation>Not enough memory to load the song.</translation>
-    </message>
-    <message>
-        <source>曲を読み込めません。</source>
-        <translation>Cannot load the song.</translation>
-    </message>
-    <message>
-        <source>曲を読み込む準備ができません。</source>
-        <translation>Cannot get ready to load the song.</translation>
-    </message>
-    <message>
-        <source>音楽</source>
-        <translation>Music</translation>
-    </message>
-    <message>
-        <source>曲を読み込んでいます…
-%1</source>
-        <translation>Loading the song…
-%1</translation>
-    </message>
-    <message>
-        <source>キャンセル</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>音楽を開く</source>
-        <translation>Open Music</translation>
-    </message>
-    <message>
-        <source>曲 %1 を読み込めません。
-%2</source>
-        <translation>Cannot load the song %1.
-%2</translation>
-    </message>
-    <message>
-        <source>音楽ファイル (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.m4a *.aac)</source>
-        <translation>Music files (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.m4a *.aac)</translation>
-    </message>
-    <message>
-        <source>すべてのファイル (*)</source>
-        <translation>All files (*)</translation>
-    </message>
-    <message>
-        <source>テンポ</source>
-        <translation>Tempo</translation>
-    </message>
-    <message>
-        <source>タップテンポ</source>
-        <translation>Tap Tempo</translation>
-    </message>
-    <message>
-        <source>タップテンポは曲を聞きながら拍に合わせて T を押します。
-先に再生を始めてください。</source>
-        <translation>For tap tempo, press T on the beat while the song plays.
-Start playback first.</translation>
-    </message>
-    <message>
-        <source>拍に合わせる</source>
-        <translation>Fit to Beats</translation>
-    </message>
-    <message>
-        <source>から</source>
-        <translation>to</translation>
-    </message>
-    <message>
-        <source>まで</source>
-        <translation> </translation>
-    </message>
-    <message>
-        <source>保存番号の範囲:</source>
-        <translation>Slots:</translation>
-    </message>
-    <message>
-        <source>1区間の拍数:</source>
-        <translation>Beats per segment:</translation>
-    </message>
-    <message>
-        <source>区間ごとに変えるときは「2, 1, 1」のようにカンマで区切ります。</source>
-        <translation>For different beats per segment, separate them with commas, like &quot;2, 1, 1&quot;.</translation>
-    </message>
-    <message>
-        <source>範囲は始めの保存番号を終わりより小さくしてください。</source>
-        <translation>The first slot of the range must be smaller than the last.</translation>
-    </message>
-    <message>
-        <source>音楽を外す</source>
-        <translation>Remove Music</translation>
-    </message>
-    <message>
-        <source>開始位置</source>
-        <translation>Start Offset</translation>
-    </message>
-    <message>
-        <source>保存番号 0 のポーズで聞こえる曲の位置（秒、負の値も可）</source>
-        <translation>Song time heard with slot 0&apos;s pose (seconds, may be negative)</translation>
-    </message>
-    <message>
-        <source>開始位置は「1.5」や「-0.25」のように秒数で入力してください。</source>
-        <translation>Enter the start offset in seconds, like &quot;1.5&quot; or &quot;-0.25&quot;.</translation>
-    </message>
-    <message>
-        <source>音量（0〜100 %）</source>
-        <translation>Volume (0–100 %)</translation>
-    </message>
-    <message>
-        <source>音量は 0 から 100 までの数で入力してください。</source>
-        <translation>Enter the volume as a number from 0 to 100.</translation>
-    </message>
-    <message>
-        <source>音量</source>
-        <translation>Volume</translation>
-    </message>
-    <message>
-        <source>ミュート</source>
-        <translation>Mute</translation>
-    </message>
-    <message>
-        <source>テンポ（bpm）</source>
-        <translation>Tempo (bpm)</translation>
-    </message>
-    <message>
-        <source>テンポは「120」のように 1 分間の拍数で入力してください。</source>
-        <translation>Enter the tempo in beats per minute, like &quot;120&quot;.</translation>
-    </message>
-    <message>
-        <source>最初の拍</source>
-        <translation>First Beat</translation>
-    </message>
-    <message>
-        <source>最初の拍の位置（曲の始めからの秒）</source>
-        <translation>Time of the first beat (seconds from the start of the song)</translation>
-    </message>
-    <message>
-        <source>最初の拍は「0.5」のように 0 以上の秒数で入力してください。</source>
-        <translation>Enter the first beat in seconds, 0 or more, like &quot;0.5&quot;.</translation>
-    </message>
-    <message>
-        <source>拍数は 0 より大きく %1 以下の数で入力してください。</source>
-        <translation>Enter beats greater than 0 and at most %1.</translation>
-    </message>
-    <message>
-        <source>1区間の拍数を入力してください。</source>
-        <translation>Enter the beats per segment.</translation>
-    </message>
-    <message>
-        <source>拍数は 1 つか、区間の数（%1）だけ入力してください。</source>
-        <translation>Enter one number of beats, or one for each segment (%1).</translation>
-    </message>
-</context>
-<context>
-    <name>MusicPlayback</name>
-    <message>
-        <source>順番に再生</source>
-        <translation>Playback</translation>
-    </message>
-    <message>
-        <source>サウンドサーバーに接続できないため、音なしで再生します。</source>
-        <translation>Cannot connect to the sound server; playing without sound.</translation>
-    </message>
-</context>
-<context>
-    <name>Recovery</name>
-    <message>
-        <source>新しいキャラクター</source>
-        <translation>New character</translation>
-    </message>
-    <message>
-        <source>復元用のコピーを保存できませんでした: %1</source>
-        <translation>Could not save the recovery copy: %1</translation>
-    </message>
-    <message>
-        <source>復元用のコピーを保存できませんでした。
-%1
-%2
-異常終了したときに、保存していない変更を取り戻せません。この知らせは、コピーを保存できるようになるまで再び出しません。</source>
-        <translation>Could not save the recovery copy.
-%1
-%2
-If the editor ends abnormally, unsaved changes cannot be recovered. This notice will not appear again until a copy can be saved.</translation>
-    </message>
-    <message>
-        <source>自動保存</source>
-        <translation>Autosave</translation>
-    </message>
-    <message>
-        <source>フォルダを作れません。</source>
-        <translation>Cannot create the folder.</translation>
-    </message>
-    <message>
-        <source>フォルダにロックを置けません。</source>
-        <translation>Cannot lock the folder.</translation>
-    </message>
-    <message>
-        <source>書き込みに失敗しました。</source>
-        <translation>Writing failed.</translation>
-    </message>
-    <message>
-        <source>前回保存されていない変更があります。復元しますか？
-%1（%2）</source>
-        <translation>Changes from last time were not saved. Recover them?
-%1 (%2)</translation>
-    </message>
-    <message>
-        <source>復元</source>
-        <translation>Recover</translation>
-    </message>
-</context>
-<context>
-    <name>Shell</name>
-    <message>
-        <source>Direct3D の作成に失敗しました。</source>
-        <translation>Could not create Direct3D.</translation>
-    </message>
-    <message>
-        <source>DirectX9が初期化できません。
-未対応のパソコンと思われます。</source>
-        <translation>Cannot initialize DirectX 9.
-This computer is probably not supported.</translation>
-    </message>
-    <message>
-        <source>ファイルが開けません</source>
-        <translation>Cannot open the file</translation>
-    </message>
-    <message>
-        <source>エラー</source>
-        <translation>Error</translation>
-    </message>
-</context>
-<context>
-    <name>VideoDialog</name>
-    <message>
-        <source>動画の書き出し</source>
-        <translation>Export Video</translation>
-    </message>
-    <message>
-        <source>PNG の連番 (フォルダ)</source>
-        <translation>PNG sequence (folder)</translation>
-    </message>
-    <message>
-        <source>形式</source>
-        <translation>Format</translation>
-    </message>
-    <message>
-        <source>参照…</source>
-        <translation>Browse…</translation>
-    </message>
-    <message>
-        <source>書き出し先</source>
-        <translation>Output</translation>
-    </message>
-    <message>
-        <source>から</source>
-        <translation>to</translation>
-    </message>
-    <message>
-        <source>保存番号</source>
-        <translation>Slots</translation>
-    </message>
-    <message>
-        <source>共通の速度</source>
-        <translation>Common speed</translation>
-    </message>
-    <message>
-        <source>番号ごとの速度</source>
-        <translation>Per-slot speeds</translation>
-    </message>
-    <message>
-        <source>速度</source>
-        <translation>Speed</translation>
-    </message>
-    <message>
-        <source>繰り返し</source>
-        <translation>Repeats</translation>
-    </message>
-    <message>
-        <source>大きさ</source>
-        <translation>Size</translation>
-    </message>
-    <message>
-        <source>表示</source>
-        <translation>Show</translation>
-    </message>
-    <message>
-        <source>トゥーン</source>
-        <translation>Toon</translation>
-    </message>
-    <message>
-        <source>薄い</source>
-        <translation>Light</translation>
-    </message>
-    <message>
-        <source>標準</source>
-        <translation>Normal</translation>
-    </message>
-    <message>
-        <source>濃い</source>
-        <translation>Dark</translation>
-    </message>
-    <message>
-        <source>真っ黒</source>
-        <translation>Black</translation>
-    </message>
-    <message>
-        <source>影の濃さ</source>
-        <translation>Shade depth</translation>
-    </message>
-    <message>
-        <source>細い</source>
-        <translation>Thin</translation>
-    </message>
-    <message>
-        <source>太い</source>
-        <translation>Thick</translation>
-    </message>
-    <message>
-        <source>輪郭</source>
-        <translation>Outline</translation>
-    </message>
-    <message>
-        <source>音</source>
-        <translation>Sound</translation>
-    </message>
-    <message>
-        <source>(曲がありません)</source>
-        <translation>(no song)</translation>
-    </message>
-    <message>
-        <source>%1  (ずれ %2 秒)</source>
-        <translation>%1  (offset %2 s)</translation>
-    </message>
-    <message>
-        <source>書き出す</source>
-        <translation>Export</translation>
-    </message>
-    <message>
-        <source>キャンセル</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>床の格子と軸</source>
-        <translation>Floor grid and axes</translation>
-    </message>
-    <message>
-        <source>パーツの印と選択中の箱</source>
-        <translation>Part markers and selection box</translation>
-    </message>
-    <message>
-        <source>文字</source>
-        <translation>Text</translation>
-    </message>
-    <message>
-        <source>有効</source>
-        <translation>Enabled</translation>
-    </message>
-    <message>
-        <source>音楽を入れる</source>
-        <translation>Include music</translation>
-    </message>
-    <message>
-        <source>GIF と PNG には音が入りません</source>
-        <translation>GIF and PNG carry no sound</translation>
-    </message>
-    <message>
-        <source>曲を読んでいます…</source>
-        <translation>Reading the song…</translation>
-    </message>
-    <message>
-        <source>フレーム %1 / %2</source>
-        <translation>Frame %1 / %2</translation>
-    </message>
-    <message>
-        <source>書き出し失敗</source>
-        <translation>Export failed</translation>
-    </message>
-    <message>
-        <source>%1 に書き出しました (%2 フレーム)。</source>
-        <translation>Exported to %1 (%2 frames).</translation>
     </message>
 </context>
 </TS>
