@@ -1991,7 +1991,7 @@ larger than the first slot.</translation>
     </message>
     <message>
         <source>復元</source>
-        <translation>Restore</translation>
+        <translation>Recover</translation>
     </message>
     <message>
         <source>破棄</source>
