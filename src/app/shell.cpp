@@ -42,6 +42,11 @@ bool CopyName(char* field, size_t size, const std::string& name) {
 
 bool StartUp() {
     RememberStartDirectory();
+    if (!GLView::CanDraw()) {
+        Fail(QCoreApplication::translate("Shell",
+                                         "DirectX9が初期化できません。\n未対応のパソコンと思われます。"));
+        return false;
+    }
     // Building the window builds the panel, before the device and the motion set exist.
     gMain = new MainWindow;
     g_view = gMain->View();

@@ -14,6 +14,7 @@
 #include "input/input.h"
 #include "platform/d3d/gl_view.h"
 #include "platform/win/menu_resource.h"
+#include "platform/win/prompter.h"
 #include "platform/os/mmtime.h"
 #include "ui/pose_values.h"
 #include "ui/timeline.h"
@@ -27,6 +28,9 @@
 namespace {
 
 KAV_QT_TEST_APPLICATION(false);
+// The offscreen platform gives no OpenGL even beside a display (where it would
+// borrow the display's GLX), as on a machine without a driver.
+const bool kNoGlx = qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
 
 void ResetFlags() {
     Lineflg = 1, STRflg = 1, TOONflg = 0, cflg = 0;
@@ -313,6 +317,28 @@ TEST(FrameLoop, DragStepAppliesTheGatheredMotionOnceWhetherTheCursorMovedOrNot) 
     Downflg = 0;
     g_hwnd = nullptr;
     FreeTree(&Cha, nullptr, nullptr);
+}
+
+// Where the display gives no OpenGL (no driver, an X server without GLX; the
+// offscreen platform without a display here), the start-up says so and stops
+// before the window shows: a window shown without a context fails inside Qt on
+// its first paint.
+TEST(StartUpWithoutOpenGL, SaysSoAndShowsNoWindow) {
+    ASSERT_FALSE(GLView::CanDraw());
+    struct Notices final : Prompter {
+        QStringList texts;
+        int Message(const QString& text, const QString&, int) override {
+            texts << text;
+            return IDOK;
+        }
+    } notices;
+    Prompter* before = SetPrompter(&notices);
+    EXPECT_FALSE(StartUp());
+    EXPECT_EQ(notices.texts,
+              QStringList{QStringLiteral("DirectX9が初期化できません。\n未対応のパソコンと思われます。")});
+    EXPECT_EQ(g_hwnd, nullptr);
+    ShutDown();
+    SetPrompter(before);
 }
 
 }  // namespace

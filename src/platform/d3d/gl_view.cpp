@@ -1,16 +1,29 @@
 // The 3-D view widget (see gl_view.h).
 #include "gl_view.h"
 
+#include <QOpenGLContext>
 #include <QSurfaceFormat>
 
-GLView::GLView(QWidget* parent, int width, int height) : QOpenGLWidget(parent) {
+namespace {
+QSurfaceFormat ViewFormat() {
     QSurfaceFormat f;
     f.setVersion(3, 3);
     f.setProfile(QSurfaceFormat::CoreProfile);
     f.setRenderableType(QSurfaceFormat::OpenGL);
     f.setDepthBufferSize(16);
     f.setSamples(0);
-    setFormat(f);
+    return f;
+}
+}  // namespace
+
+bool GLView::CanDraw() {
+    QOpenGLContext probe;
+    probe.setFormat(ViewFormat());
+    return probe.create();
+}
+
+GLView::GLView(QWidget* parent, int width, int height) : QOpenGLWidget(parent) {
+    setFormat(ViewFormat());
     // The start size only: the window lays the view out as it is resized
     // (a fixed size would keep the view at this size in a larger window).
     resize(width, height);

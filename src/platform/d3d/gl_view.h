@@ -12,6 +12,10 @@
 class GLView final : public QOpenGLWidget, public DeviceTarget {
 public:
     GLView(QWidget* parent, int width, int height);
+    // Whether this display gives an OpenGL context for the view at all. A
+    // window shown without one would fail inside Qt on its first paint (no
+    // OpenGL driver, a display without GLX), so the start-up asks first.
+    static bool CanDraw();
     // Called from every paint, with the context current and the framebuffer bound.
     std::function<void()> onPaint;
 
