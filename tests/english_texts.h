@@ -16,16 +16,7 @@
 #include <QTabBar>
 #include <QWidget>
 
-// Hiragana, katakana, CJK ideographs and full-width forms: none of these
-// belongs in an English text.
-inline bool HasJapanese(const QString& s) {
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        if ((u >= 0x3000 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xFF00 && u <= 0xFFEF))
-            return true;
-    }
-    return false;
-}
+#include "japanese_text.h"
 
 inline QString DescribeWidget(const QWidget* w) {
     return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();

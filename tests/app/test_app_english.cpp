@@ -40,20 +40,6 @@ KAV_QT_TEST_APPLICATION(true);
 
 const char kDemo[] = KAV_SOURCE_DIR "/samples/demo.mod";
 
-// The panel tests' prompter, answering the one-line entries too.
-class EnglishPrompter final : public PanelPrompter {
-public:
-    std::deque<QString> texts;  // typed into each entry; none left = cancel
-    QStringList questions;
-    bool AskText(const QString& title, QString* text) override {
-        questions << title;
-        if (texts.empty()) return false;
-        *text = texts.front();
-        texts.pop_front();
-        return true;
-    }
-};
-
 // Runs `check` on the modal dialog that `open` shows, then closes it.
 void WithDialog(const std::function<void()>& open, const std::function<void(QDialog*)>& check) {
     bool seen = false;
@@ -111,7 +97,7 @@ protected:
     }
     const Shown* Last() const { return prompter.shown.empty() ? nullptr : &prompter.shown.back(); }
 
-    EnglishPrompter prompter;
+    PanelPrompter prompter;
     MainWindow* window = nullptr;
     QTemporaryDir tmp_;
 };

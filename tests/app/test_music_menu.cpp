@@ -49,20 +49,6 @@ KAV_QT_TEST_APPLICATION(true);
 
 const char kDemo[] = KAV_SOURCE_DIR "/samples/demo.mod";
 
-// The panel tests' prompter, answering the one-line entries too.
-class MusicPrompter final : public PanelPrompter {
-public:
-    std::deque<QString> texts;  // typed into each entry; none left = cancel
-    QStringList questions;
-    bool AskText(const QString& title, QString* text) override {
-        questions << title;
-        if (texts.empty()) return false;
-        *text = texts.front();
-        texts.pop_front();
-        return true;
-    }
-};
-
 // A mono 16-bit WAV of `seconds`: a 10 ms burst of 1 kHz on every beat of `bpm`.
 bool WriteClicks(const QString& path, double seconds, double bpm) {
     Song song;
@@ -161,7 +147,7 @@ protected:
         ClearHistory();
     }
 
-    MusicPrompter prompter;
+    PanelPrompter prompter;
     MainWindow* window = nullptr;
     QTemporaryDir tmp_;
     QString song;

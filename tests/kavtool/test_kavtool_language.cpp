@@ -5,10 +5,12 @@
 // same language, render's own application included.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstring>
 #include <vector>
+
+#include "japanese_text.h"
+#include "locale_run.h"
 
 namespace {
 
@@ -18,28 +20,9 @@ struct Outcome {
 };
 
 Outcome Kavtool(const QStringList& args, const char* lang) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(v));
-    env.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KAVTOOL_PATH), args);
-    Outcome r;
-    if (!p.waitForFinished(60000)) return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.text = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    return r;
-}
-
-bool HasJapanese(const QString& s) {
-    for (QChar c : s)
-        if ((c.unicode() >= 0x3000 && c.unicode() <= 0x30FF) ||
-            (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) ||
-            (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF))
-            return true;
-    return false;
+    const LocaleRun r = RunInLocale(QStringLiteral(KAVTOOL_PATH), args,
+                                    {QStringLiteral("LANG=") + QString::fromLatin1(lang)});
+    return {r.code, r.out + r.err};
 }
 
 TEST(KavtoolLanguage, EverySubCommandInTheLocalesLanguage) {

@@ -9,7 +9,8 @@
 
 #include "files/recorders.h"
 
-// ScriptedPrompter, with file dialogs, the name dialog and context menus.
+// ScriptedPrompter, with file dialogs, one-line entries, the name dialog and
+// context menus.
 class PanelPrompter : public ScriptedPrompter {
 public:
     std::vector<FileQuestion> files;  // every file dialog shown
@@ -19,6 +20,8 @@ public:
     int nameDialogs = 0;
     std::vector<std::vector<MenuEntry>> menus;  // every context menu shown
     std::deque<int> menuAnswers;                // chosen ids; none left = dismissed
+    std::deque<QString> texts;                  // typed into each one-line entry; none left = cancel
+    QStringList questions;                      // every one-line entry's title
 
     FileAnswer AskFile(const FileQuestion& q) override {
         files.push_back(q);
@@ -43,6 +46,13 @@ public:
             if (check(n)) return IDOK;
         }
         return IDCANCEL;
+    }
+    bool AskText(const QString& title, QString* text) override {
+        questions << title;
+        if (texts.empty()) return false;
+        *text = texts.front();
+        texts.pop_front();
+        return true;
     }
     int PopupMenu(const std::vector<MenuEntry>& entries, QPoint) override {
         menus.push_back(entries);

@@ -2,45 +2,15 @@
 // under an English locale, Japanese as always under Japanese, C and POSIX.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QTemporaryDir>
+#include "japanese_text.h"
+#include "locale_run.h"
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    QString out, err;
-};
+using Outcome = LocaleRun;
 
-// `program` with `args` under the locale variables given (every other one
-// removed), settings and display out of the way.
 Outcome Start(const char* program, const QStringList& args, const QStringList& locale) {
-    static QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(v));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const QString& kv : locale)
-        env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QString::fromUtf8(program), args);
-    Outcome r;
-    if (!p.waitForFinished(60000)) return r;
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-bool HasJapanese(const QString& s) {
-    for (QChar c : s)
-        if ((c.unicode() >= 0x3000 && c.unicode() <= 0x30FF) ||
-            (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) ||
-            (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF))
-            return true;
-    return false;
+    return RunInLocale(QString::fromUtf8(program), args, locale);
 }
 
 const struct {

@@ -15,18 +15,11 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include "japanese_text.h"
+
 namespace {
 
 const QString kRoot = QStringLiteral(KAV_SOURCE_DIR);
-
-bool HasJapanese(const QString& s) {
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        if ((u >= 0x3000 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xFF00 && u <= 0xFFEF))
-            return true;
-    }
-    return false;
-}
 
 struct Literal {
     int line;
