@@ -1,10 +1,12 @@
 // The companion file (*.dance): round trips, keys of newer versions kept
-// through a save, values brought into range or refused, and bytes that are not
-// such a file refused with a reason, the struct left as it was.
+// through a save, values brought into range or refused, bytes that are not
+// such a file refused with a reason, the struct left as it was, and the same
+// text whatever the locale's numbers look like.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "comma_locale.h"
 #include "files/companion.h"
 
 namespace {
@@ -278,7 +280,7 @@ TEST(Companion, CurvesRoundTripInSlotOrderAndLinearOnesAreNotWritten) {
     EXPECT_NE(text.find("  \"curves\": [\n"
                         "    {\n"
                         "      \"slot\": 9,\n"
-                        "      \"curve\": \"bezier:0.200000003,1.60000002,0.400000006,1\"\n"
+                        "      \"curve\": \"bezier:0.2,1.6,0.4,1\"\n"
                         "    },\n"
                         "    {\n"
                         "      \"slot\": 3,\n"
@@ -374,4 +376,32 @@ TEST(Companion, BadCurveEntriesAreLeftOutWithTheirReasons) {
     ASSERT_TRUE(ReadCompanion(many, &lots, &error)) << error;
     ASSERT_EQ(lots.leftOut.size(), kCompanionMaxLeftOut + 1);
     EXPECT_EQ(lots.leftOut.back(), "ほかに 4980 件のカーブを読み飛ばしました。");
+}
+
+// A program whose C library follows a desktop that writes "0,5" (as Qt's
+// start-up makes it) writes the same file, and reads it back the same.
+TEST(Companion, NumbersAreTheSameInACommaLocale) {
+    Companion c = Full();
+    c.music->offset = 0.1 + 0.2;
+    c.music->fitted = {{0, 8}};
+    TimingCurve bounce;
+    ASSERT_TRUE(MakeBezierCurve(0.34f, 1.56f, 0.64f, 1.0f, &bounce));
+    c.curves = {{3, bounce}, {9, PresetCurve(CurveKind::EaseIn)}};
+    c.mod = ModCheckOf("zamoriko");
+    const std::string text = WriteCompanion(c);
+    ASSERT_NE(text.find("\"bezier:0.34,1.56,0.64,1\""), std::string::npos) << text;
+
+    SKIP_WITHOUT_COMMA_LOCALE();
+    CommaLocaleScope comma;
+    EXPECT_EQ(WriteCompanion(c), text);
+    Companion back;
+    std::string error;
+    ASSERT_TRUE(ReadCompanion(text, &back, &error)) << error;
+    EXPECT_TRUE(back.leftOut.empty());
+    EXPECT_EQ(back.curves, c.curves);
+    ASSERT_TRUE(back.music);
+    EXPECT_EQ(back.music->offset, 0.1 + 0.2);
+    EXPECT_EQ(back.music->bpm, 128.5);
+    EXPECT_EQ(back.music->firstBeat, 0.12);
+    EXPECT_EQ(WriteCompanion(back), text);
 }

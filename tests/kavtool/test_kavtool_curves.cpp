@@ -1,6 +1,7 @@
 // kavtool mod ease and mod pose --from --step: the curves written beside a
 // copy of the .mod with the rest of its companion kept, refusals that write
-// nothing, and the playback's frames with their curves.
+// nothing, the playback's frames with their curves, and curves written with a
+// '.' under a locale whose numbers have a comma.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,8 +13,10 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "comma_locale.h"
 #include "files/companion.h"
 #include "files/modfile.h"
+#include "locale_run.h"
 #include "tree_fixture.h"
 
 namespace {
@@ -23,7 +26,12 @@ struct ToolRun {
     QByteArray out, err;
 };
 
-ToolRun Kavtool(const QStringList& args) {
+// In the test's own locale, or in the one given ("LC_NUMERIC=de_DE.UTF-8").
+ToolRun Kavtool(const QStringList& args, const QStringList& locale = {}) {
+    if (!locale.isEmpty()) {
+        const LocaleRun r = RunInLocale(QStringLiteral(KAVTOOL_PATH), args, locale);
+        return {r.code, r.out.toUtf8(), r.err.toUtf8()};
+    }
     QProcess p;
     p.start(QStringLiteral(KAVTOOL_PATH), args);
     p.waitForFinished(60000);
@@ -56,10 +64,12 @@ protected:
         const std::string img = ModEncode(&Cha, doc.root());
         return QByteArray(img.data(), qsizetype(img.size()));
     }
-    ToolRun Ease(const char* in, const char* range, const char* curve, const char* out) {
+    ToolRun Ease(const char* in, const char* range, const char* curve, const char* out,
+                 const QStringList& locale = {}) {
         return Kavtool({QStringLiteral("mod"), QStringLiteral("ease"), Path(in), QStringLiteral("--slots"),
                         QString::fromUtf8(range), QStringLiteral("--curve"), QString::fromUtf8(curve),
-                        QStringLiteral("-o"), Path(out)});
+                        QStringLiteral("-o"), Path(out)},
+                       locale);
     }
     // The part's turn about Y (degrees) at frame `step` of playing from slot 2.
     double Degrees(const char* mod, int step, QJsonObject* json = nullptr) {
@@ -194,4 +204,26 @@ TEST_F(KavtoolCurves, PoseAtAStepFollowsTheCurves) {
                       .code,
                   1)
             << from;
+}
+
+// A desktop whose "Formats" write "0,5": the curve is still stored with
+// points, and the next open, in the same locale, reads it and keeps it.
+TEST_F(KavtoolCurves, CurvesWrittenInACommaLocaleReadBack) {
+    SKIP_WITHOUT_COMMA_LOCALE();
+    const QStringList comma = {QStringLiteral("LANG=C.UTF-8"),
+                               QStringLiteral("LC_NUMERIC=") + QString::fromLatin1(kCommaLocale)};
+    Write("in.mod", Turn());
+    ToolRun r = Ease("in.mod", "2", "bezier:0.25,0.1,0.25,1", "out.mod", comma);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(Read("out.dance").contains("\"bezier:0.25,0.1,0.25,1\"")) << Read("out.dance").toStdString();
+    r = Ease("out.mod", "3", "in", "out.mod", comma);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QByteArray dance = Read("out.dance");
+    Companion c;
+    std::string error;
+    ASSERT_TRUE(ReadCompanion(std::string_view(dance.data(), size_t(dance.size())), &c, &error)) << error;
+    EXPECT_TRUE(c.leftOut.empty()) << c.leftOut.front();
+    TimingCurve bezier;
+    ASSERT_TRUE(MakeBezierCurve(0.25f, 0.1f, 0.25f, 1.0f, &bezier));
+    EXPECT_EQ(c.curves, (std::vector<CompanionCurve>{{2, bezier}, {3, PresetCurve(CurveKind::EaseIn)}}));
 }

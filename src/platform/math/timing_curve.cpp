@@ -1,10 +1,9 @@
 // Timing curves (see timing_curve.h).
 #include "timing_curve.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 
+#include "platform/os/number_text.h"
 #include "platform/os/tr_text.h"
 
 TimingCurve PresetCurve(CurveKind kind) {
@@ -106,9 +105,9 @@ std::string CurveText(const TimingCurve& curve) {
         case CurveKind::Bezier:
             break;
     }
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "bezier:%.9g,%.9g,%.9g,%.9g", curve.x1, curve.y1, curve.x2, curve.y2);
-    return buf;
+    // The shortest text of each float: 0.34 stays "0.34" and reads back the same.
+    return "bezier:" + NumberText(curve.x1) + "," + NumberText(curve.y1) + "," + NumberText(curve.x2) + "," +
+           NumberText(curve.y2);
 }
 
 bool ParseCurveText(std::string_view text, TimingCurve* out, std::string* error) {
@@ -143,9 +142,7 @@ bool ParseCurveText(std::string_view text, TimingCurve* out, std::string* error)
             return false;
         }
         const std::string_view field = rest.substr(0, comma);
-        const char* end = field.data() + field.size();
-        auto [ptr, ec] = std::from_chars(field.data(), end, v[i]);
-        if (field.empty() || ec != std::errc() || ptr != end || !std::isfinite(v[i])) {
+        if (!ParseNumber(field, &v[i]) || !std::isfinite(v[i])) {
             *error = FillArgs(KavTr("TimingCurve", "ベジェカーブの値「%1」は数ではありません"), {field});
             return false;
         }

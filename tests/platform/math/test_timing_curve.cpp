@@ -1,9 +1,11 @@
 // Timing curves: the presets against the values browsers give for the same
-// cubic Béziers, hold and linear at the edges, and the text forms.
+// cubic Béziers, hold and linear at the edges, and the text forms: the
+// shortest that read back the same, with a '.' in every locale.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "comma_locale.h"
 #include "platform/math/timing_curve.h"
 
 TEST(TimingCurve, WeightsAtKnownFractions) {
@@ -63,4 +65,32 @@ TEST(TimingCurve, TextRoundTripsAndRefusals) {
         EXPECT_FALSE(error.empty()) << text;
         EXPECT_EQ(c.kind, CurveKind::Hold) << text;
     }
+}
+
+// A handle set to 0.34 is written "0.34", not the float's nine digits, and
+// with a '.' under a locale whose numbers have a comma.
+TEST(TimingCurve, TextIsTheShortestThatReadsBack) {
+    struct Case {
+        float x1, y1, x2, y2;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.34f, 1.56f, 0.64f, 1.0f, "bezier:0.34,1.56,0.64,1"},
+        {0.25f, 0.1f, 0.25f, 1.0f, "bezier:0.25,0.1,0.25,1"},
+        {0.1f + 0.2f, -1.0f / 3, 1e-7f, 9.99f, "bezier:0.3,-0.33333334,1e-07,9.99"},
+    };
+    auto check = [&](const char* where) {
+        for (const Case& c : cases) {
+            TimingCurve curve, back;
+            ASSERT_TRUE(MakeBezierCurve(c.x1, c.y1, c.x2, c.y2, &curve));
+            EXPECT_EQ(CurveText(curve), c.text) << where;
+            std::string error;
+            ASSERT_TRUE(ParseCurveText(c.text, &back, &error)) << where << ": " << error;
+            EXPECT_EQ(back, curve) << where << ": " << c.text;
+        }
+    };
+    check("C locale");
+    SKIP_WITHOUT_COMMA_LOCALE();
+    CommaLocaleScope comma;
+    check(kCommaLocale);
 }
