@@ -1,7 +1,8 @@
 // A program run by a test in a locale of its choosing: every locale variable
 // of the test's own environment removed, then those given ("LANG=en_US.UTF-8")
 // set; no display, and a settings folder of its own, so that neither the
-// desktop nor a language chosen in the editor decides.
+// desktop nor a language chosen in the editor decides. It starts in `folder`
+// when one is given.
 #pragma once
 
 #include <QProcess>
@@ -13,7 +14,8 @@ struct LocaleRun {
     QString out, err;
 };
 
-inline LocaleRun RunInLocale(const QString& program, const QStringList& args, const QStringList& locale) {
+inline LocaleRun RunInLocale(const QString& program, const QStringList& args, const QStringList& locale,
+                             const QString& folder = QString()) {
     static QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* v : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY"})
@@ -24,6 +26,7 @@ inline LocaleRun RunInLocale(const QString& program, const QStringList& args, co
         env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
     QProcess p;
     p.setProcessEnvironment(env);
+    if (!folder.isEmpty()) p.setWorkingDirectory(folder);
     p.start(program, args);
     LocaleRun r;
     if (!p.waitForFinished(60000)) return r;

@@ -8,8 +8,8 @@
 #include <QImage>
 #include <QImageWriter>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <new>
@@ -21,6 +21,7 @@
 #include "model/motion.h"
 #include "platform/d3d/d3dx_mesh.h"
 #include "platform/os/file_io.h"
+#include "platform/os/number_text.h"
 #include "platform/os/sjis_bytes.h"
 #include "platform/win/paths.h"
 #include "platform/win/sjis.h"
@@ -76,10 +77,14 @@ std::string AsciiPart(const std::string& utf8) {
 
 // ---- the text X file
 
-void Put(std::string* out, const char* format, double a, double b, double c, const char* end) {
-    char line[160];
-    std::snprintf(line, sizeof line, format, a, b, c, end);
-    *out += line;
+// One line of numbers: `indent`, each number followed by ';', then `end`. The
+// shortest text of each float, with a '.' whatever the user's locale: the
+// reader takes nothing else.
+void Put(std::string* out, const char* indent, std::initializer_list<float> values, const char* end) {
+    *out += indent;
+    for (float v : values) *out += NumberText(v) + ";";
+    *out += end;
+    *out += "\n";
 }
 
 std::string Quoted(const std::string& s) {
@@ -96,7 +101,7 @@ std::string XText(const XMeshData& m, const std::vector<std::string>& textures) 
     const size_t nv = m.vertices.size(), nf = m.attributes.size();
     out += "Mesh {\n " + std::to_string(nv) + ";\n";
     for (size_t i = 0; i < nv; ++i)
-        Put(&out, " %.9g;%.9g;%.9g;%s\n", m.vertices[i].pos[0], m.vertices[i].pos[1], m.vertices[i].pos[2],
+        Put(&out, " ", {m.vertices[i].pos[0], m.vertices[i].pos[1], m.vertices[i].pos[2]},
             i + 1 < nv ? "," : ";");
     auto faces = [&] {
         out += " " + std::to_string(nf) + ";\n";
@@ -107,14 +112,14 @@ std::string XText(const XMeshData& m, const std::vector<std::string>& textures) 
     faces();
     out += " MeshNormals {\n " + std::to_string(nv) + ";\n";
     for (size_t i = 0; i < nv; ++i)
-        Put(&out, " %.9g;%.9g;%.9g;%s\n", m.vertices[i].normal[0], m.vertices[i].normal[1],
-            m.vertices[i].normal[2], i + 1 < nv ? "," : ";");
+        Put(&out, " ", {m.vertices[i].normal[0], m.vertices[i].normal[1], m.vertices[i].normal[2]},
+            i + 1 < nv ? "," : ";");
     faces();
     out += " }\n";
     if (m.hasTexCoords) {
         out += " MeshTextureCoords {\n " + std::to_string(nv) + ";\n";
         for (size_t i = 0; i < nv; ++i)
-            Put(&out, " %.9g;%.9g;%s\n", m.vertices[i].uv[0], m.vertices[i].uv[1], 0, i + 1 < nv ? "," : ";");
+            Put(&out, " ", {m.vertices[i].uv[0], m.vertices[i].uv[1]}, i + 1 < nv ? "," : ";");
         out += " }\n";
     }
     out +=
@@ -124,12 +129,10 @@ std::string XText(const XMeshData& m, const std::vector<std::string>& textures) 
     for (size_t i = 0; i < m.materials.size(); ++i) {
         const D3DMATERIAL9& d = m.materials[i].material;
         out += "  Material {\n";
-        char line[200];
-        std::snprintf(line, sizeof line, "  %.6g;%.6g;%.6g;%.6g;;\n  %.6g;\n", d.Diffuse.r, d.Diffuse.g,
-                      d.Diffuse.b, d.Diffuse.a, d.Power);
-        out += line;
-        Put(&out, "  %.6g;%.6g;%.6g;;%s\n", d.Specular.r, d.Specular.g, d.Specular.b, "");
-        Put(&out, "  %.6g;%.6g;%.6g;;%s\n", d.Emissive.r, d.Emissive.g, d.Emissive.b, "");
+        Put(&out, "  ", {d.Diffuse.r, d.Diffuse.g, d.Diffuse.b, d.Diffuse.a}, ";");
+        Put(&out, "  ", {d.Power}, "");
+        Put(&out, "  ", {d.Specular.r, d.Specular.g, d.Specular.b}, ";");
+        Put(&out, "  ", {d.Emissive.r, d.Emissive.g, d.Emissive.b}, ";");
         const uint32_t t = m.materials[i].texture;
         if (t != kXNoTexture && !textures[t].empty())
             out += "   TextureFilename {\n    " + Quoted(textures[t]) + ";\n   }\n";

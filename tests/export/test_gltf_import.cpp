@@ -1,7 +1,8 @@
 // A figure from a glTF scene, made by kavtool import as a user runs it: the
 // tree and names of the scene's nodes, the same world-space vertices after a
-// round trip through kavtool export (both files read by tinygltf alone), and
-// the refusals that leave nothing written.
+// round trip through kavtool export (both files read by tinygltf alone), also
+// when the import runs under a locale whose numbers have a comma, and the
+// refusals that leave nothing written.
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "comma_locale.h"
 #include "files/modfile.h"
 #include "fixture_files.h"
+#include "locale_run.h"
 #include "model/motion.h"
 #include "platform/win/sjis.h"
 
@@ -26,7 +29,12 @@ struct ToolRun {
     QByteArray out, err;
 };
 
-ToolRun Kavtool(const QStringList& args, const QString& dir) {
+// In the test's own locale, or in the one given ("LC_NUMERIC=de_DE.UTF-8").
+ToolRun Kavtool(const QStringList& args, const QString& dir, const QStringList& locale = {}) {
+    if (!locale.isEmpty()) {
+        const LocaleRun r = RunInLocale(QStringLiteral(KAVTOOL_PATH), args, locale, dir);
+        return {r.code, r.out.toUtf8(), r.err.toUtf8()};
+    }
     QProcess p;
     p.setWorkingDirectory(dir);
     p.start(QStringLiteral(KAVTOOL_PATH), args);
@@ -161,14 +169,14 @@ std::vector<std::string> TreeLines(const QString& modPath) {
     return lines;
 }
 
-}  // namespace
-
-TEST(GltfImport, NestedSceneGivesTreeNamesAndTheSameWorldVertices) {
+// Imports the nested scene in `locale` (the test's own when empty), checks the
+// tree and exports it back: the same corners in world space.
+void ImportNestedAndExportBack(const QStringList& locale) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const ToolRun r = Kavtool({QStringLiteral("import"), Fixture("gltf/nested.gltf"), QStringLiteral("-o"),
                                QStringLiteral("fig.mod")},
-                              dir.path());
+                              dir.path(), locale);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     // Renamings are told, and the node without a mesh below it is left out.
     EXPECT_TRUE(r.err.contains("「Hat☃」 → 「Hat_」")) << r.err.toStdString();
@@ -191,7 +199,7 @@ TEST(GltfImport, NestedSceneGivesTreeNamesAndTheSameWorldVertices) {
 
     const ToolRun e = Kavtool({QStringLiteral("export"), QStringLiteral("fig.mod"), QStringLiteral("-o"),
                                QStringLiteral("back.gltf")},
-                              dir.path());
+                              dir.path(), locale);
     ASSERT_EQ(e.code, 0) << e.err.toStdString();
     const std::vector<Point> original = WorldCorners(FixturePath("gltf/nested.gltf"));
     const std::vector<Point> back = WorldCorners(dir.filePath(QStringLiteral("back.gltf")).toStdString());
@@ -204,6 +212,18 @@ TEST(GltfImport, NestedSceneGivesTreeNamesAndTheSameWorldVertices) {
     const double tolerance = 1e-4 * (hi - lo);
     ExpectCovered(original, back, tolerance, "original corner missing after the round trip");
     ExpectCovered(back, original, tolerance, "corner that the original does not have");
+}
+
+}  // namespace
+
+TEST(GltfImport, NestedSceneGivesTreeNamesAndTheSameWorldVertices) { ImportNestedAndExportBack({}); }
+
+// The X files are written with a '.' under a desktop whose numbers have a
+// comma: the X reader takes nothing else.
+TEST(GltfImport, FilesWrittenInACommaLocaleReadBack) {
+    SKIP_WITHOUT_COMMA_LOCALE();
+    ImportNestedAndExportBack(
+        {QStringLiteral("LANG=C.UTF-8"), QStringLiteral("LC_NUMERIC=") + QString::fromLatin1(kCommaLocale)});
 }
 
 // Refusals write nothing: files already there (until --force), a folder that
