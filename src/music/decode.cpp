@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/os/number_text.h"
 #include "platform/os/tr_text.h"
 
 extern char** environ;
@@ -237,10 +238,10 @@ int IntValue(const std::string& v) {
     return end != v.c_str() && *end == '\0' && n > 0 && n < 10'000'000 ? int(n) : 0;
 }
 
+// ffprobe writes "12.345000" in every locale; strtod would read it in the user's.
 double SecondsValue(const std::string& v) {
-    char* end = nullptr;
-    const double s = std::strtod(v.c_str(), &end);
-    return end != v.c_str() && *end == '\0' && std::isfinite(s) && s >= 0 ? s : -1;
+    double s = -1;
+    return ParseNumber(v, &s) && std::isfinite(s) && s >= 0 ? s : -1;
 }
 
 // Asks ffprobe about the first audio stream of `input`.

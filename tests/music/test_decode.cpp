@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "alloc_limit.h"
+#include "comma_locale.h"
 #include "drum_track.h"
 #include "music/decode.h"
 
@@ -102,6 +103,22 @@ TEST_F(Decode, FormatsComeOutAtTheirRateChannelsAndLength) {
         EXPECT_LE(told.back(), 1.0);
         ExpectNoZombie();
     }
+}
+
+// ffprobe writes "6.000000" whatever the locale; a program whose numbers
+// have a comma still reads six seconds, and tells the share decoded from it.
+TEST_F(Decode, ProbedLengthIsReadInACommaLocale) {
+    SKIP_WITHOUT_COMMA_LOCALE();
+    CommaLocaleScope comma;
+    Song out;
+    std::string error;
+    double told = 0;
+    ASSERT_TRUE(DecodeSong(Path("drums.wav"), &out, &error, [&](double f) {
+        told = f;
+        return true;
+    })) << error;
+    EXPECT_NEAR(out.Seconds(), 6.0, 0.01);
+    EXPECT_GE(told, 0.9);
 }
 
 TEST_F(Decode, LosslessSamplesArriveUnchanged) {
