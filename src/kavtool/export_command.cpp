@@ -18,6 +18,7 @@
 #include "common.h"
 #include "export/gltf_export.h"
 #include "json.h"
+#include "platform/os/number_text.h"
 
 namespace {
 
@@ -51,11 +52,7 @@ bool Int(const char* s, int* out) {
     return r.ec == std::errc() && r.ptr == end && end != s;
 }
 
-bool Float(const char* s, float* out) {
-    const char* end = s + std::strlen(s);
-    const auto r = std::from_chars(s, end, *out);
-    return r.ec == std::errc() && r.ptr == end && end != s;
-}
+bool Float(const char* s, float* out) { return ParseNumber(s, out); }
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "files/modfile.h"
 #include "json.h"
 #include "platform/os/file_io.h"
+#include "platform/os/number_text.h"
 #include "platform/win/paths.h"
 #include "playback/beat_fit.h"
 
@@ -35,10 +36,7 @@ int Usage() {
 constexpr uint64_t kMaxFileBytes = kModRecordsStart + uint64_t(kModMaxParts) * kModRecordSize;
 constexpr size_t kPiece = 8 * kModRecordSize;
 
-bool Number(std::string_view s, double* out) {
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), *out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
-}
+bool Number(std::string_view s, double* out) { return ParseNumber(s, out); }
 
 bool Int(std::string_view s, int* out) {
     const auto r = std::from_chars(s.data(), s.data() + s.size(), *out);
@@ -193,8 +191,7 @@ int KavtoolFitBeatsCommand(int argc, char** argv) {
                         .arg(out, QString::fromUtf8(failed)));
     std::string report;
     for (size_t i = 0; i < fit.speed.size(); ++i) {
-        char beat[32];
-        std::snprintf(beat, sizeof beat, "%.6g", fit.beat[i]);
+        const std::string beat = NumberText(fit.beat[i], 6);
         report += "slot " + std::to_string(request.from + 1 + int(i)) + ": speed " +
                   FloatText(fit.speed[i], false) + ", " + std::to_string(fit.steps[i]) + " steps, beat " +
                   beat + "\n";

@@ -1,10 +1,10 @@
 // kavtool's text and JSON output (see json.h).
 #include "json.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "platform/os/number_text.h"
 #include "platform/os/sjis_bytes.h"
 
 namespace {
@@ -58,9 +58,7 @@ void AppendEscaped(std::string* out, std::string_view utf8, bool json) {
 
 std::string FloatText(float v, bool json) {
     if (!std::isfinite(v)) return json ? "null" : (std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf"));
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    return NumberText(v);
 }
 
 std::string FloatsText(const float* v, int n, bool json) {

@@ -11,16 +11,16 @@
 #include "json.h"
 #include "music/beats.h"
 #include "music/decode.h"
+#include "platform/os/number_text.h"
 
 namespace {
 
 const char kMusicUsage[] = "usage: kavtool music analyze SONG [--json]\n";
 
-// `v` with `decimals` decimals, trailing zeros dropped ("0.37", "12").
+// `v` with `decimals` decimals, trailing zeros dropped ("0.37", "12"), with a
+// '.' in every locale: scripts read it.
 std::string Number(double v, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    std::string s = text;
+    std::string s = FixedNumberText(v, decimals);
     if (s.find('.') != std::string::npos) {
         s.erase(s.find_last_not_of('0') + 1);
         if (s.back() == '.') s.pop_back();

@@ -24,6 +24,13 @@ namespace {
 
 std::string Json(const D3DXVECTOR3& v) { return FloatsText(&v.x, 3, true); }
 
+// "(a b c)" for a terminal, each number as FloatText writes it.
+std::string Tuple(const float* v, int n) {
+    std::string s = "(";
+    for (int i = 0; i < n; ++i) s += (i ? " " : "") + FloatText(v[i], false);
+    return s + ")";
+}
+
 const char* Json(bool b) { return b ? "true" : "false"; }
 
 struct Subset {
@@ -168,14 +175,15 @@ static int Describe(const char* path, bool json) {
     std::printf("vertices: %u\nfaces: %u (triangles)\n", vertices, faces);
     std::printf("normals: %s\n", facts.normalsComputed ? "computed from the faces" : "from the file");
     std::printf("texture coordinates: %s\n", facts.hasTexCoords ? "yes" : "no");
-    std::printf("bbox: max (%g %g %g) min (%g %g %g)\n", hi.x, hi.y, hi.z, lo.x, lo.y, lo.z);
-    std::printf("sphere: center (%g %g %g) radius %g\n", center.x, center.y, center.z, radius);
+    std::printf("bbox: max %s min %s\n", Tuple(&hi.x, 3).c_str(), Tuple(&lo.x, 3).c_str());
+    std::printf("sphere: center %s radius %s\n", Tuple(&center.x, 3).c_str(),
+                FloatText(radius, false).c_str());
     std::printf("subsets: %u\n", count);
     for (DWORD i = 0; i < count; ++i) {
         const Subset& s = subsets[i];
         const D3DCOLORVALUE& d = s.material.Diffuse;
-        std::printf("  %u: %u faces, diffuse (%g %g %g %g), power %g", i, s.faces, d.r, d.g, d.b, d.a,
-                    s.material.Power);
+        std::printf("  %u: %u faces, diffuse %s, power %s", i, s.faces, Tuple(&d.r, 4).c_str(),
+                    FloatText(s.material.Power, false).c_str());
         if (s.texture.isEmpty())
             std::printf(", no texture\n");
         else

@@ -1,5 +1,6 @@
 // kavtool music analyze from the outside: the text and JSON a script reads,
-// and a refused file's reason on standard error with exit code 1.
+// the same under a locale whose numbers have a comma, and a refused file's
+// reason on standard error with exit code 1.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "comma_locale.h"
 #include "drum_track.h"
 
 namespace {
@@ -19,9 +21,11 @@ struct Result {
     std::string out, err;
 };
 
-Result Kavtool(const std::string& args, const std::string& dir) {
+// `locale`: variables set for kavtool alone ("LC_NUMERIC=de_DE.UTF-8").
+Result Kavtool(const std::string& args, const std::string& dir, const std::string& locale = "") {
     const std::string errFile = dir + "/stderr.txt";
-    const std::string cmd = std::string(KAVTOOL_PATH) + " " + args + " 2>'" + errFile + "'";
+    const std::string cmd = (locale.empty() ? "" : "env -u LC_ALL " + locale + " ") + KAVTOOL_PATH + " " +
+                            args + " 2>'" + errFile + "'";
     Result r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -58,6 +62,22 @@ TEST_F(MusicCommand, AnalyzeJsonHasTheSongAndItsBeats) {
     const auto beats = j.at("beats").get<std::vector<double>>();
     ASSERT_EQ(beats.size(), 20u);  // 0.37, 0.97, ... 11.77
     for (size_t i = 0; i < beats.size(); ++i) EXPECT_NEAR(beats[i], 0.37 + 0.6 * double(i), 0.03) << i;
+}
+
+// A desktop whose numbers have a comma gives scripts the same JSON.
+TEST_F(MusicCommand, AnalyzeJsonIsTheSameInACommaLocale) {
+    SKIP_WITHOUT_COMMA_LOCALE();
+    const DrumPattern p{100, 0.37, 4, 22050, 1, 4};
+    ASSERT_TRUE(WriteWav(dir_ + "/drums.wav", MakeDrumTrack(p)));
+    const std::string args = "music analyze '" + dir_ + "/drums.wav' --json";
+    const Result plain = Kavtool(args, dir_);
+    const Result comma = Kavtool(args, dir_, std::string("LC_NUMERIC=") + kCommaLocale);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(comma.status, 0) << comma.err;
+    EXPECT_EQ(comma.out, plain.out);
+    const nlohmann::json j = nlohmann::json::parse(comma.out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << comma.out;
+    EXPECT_DOUBLE_EQ(j.at("duration").get<double>(), 4.0);
 }
 
 TEST_F(MusicCommand, AnalyzeTextAndRefusals) {
