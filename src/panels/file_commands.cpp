@@ -259,7 +259,10 @@ bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& shown, 
                   bool announce) {
     data->pTop->NextIsSibling = 0;
     // The X-file paths in the records are relative to the start directory,
-    // where the meshes are loaded from and the editor stays.
+    // where the meshes are loaded from and the editor stays; what is not
+    // there is looked for beside the document. A document never saved has
+    // no folder of its own: the start directory stands for it.
+    const QString documentFolder = path.isEmpty() ? LocalToQString(CurrentPath) : SplitPath(path).folder;
     ModLoadResult r;
     try {
         // Meshes that take long show a window naming the part (after half a
@@ -267,9 +270,13 @@ bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& shown, 
         // mesh its file names.
         std::unique_ptr<ProgressWindow> progress =
             CurrentPrompter()->ShowProgress(TrText("FileCommands", "読込中"));
-        r = LoadModWithMeshes(name, data, [&](int done, int total, const MOTIONOBJ* part) {
-            progress->Step(done, total, TrText("FileCommands", "%1 を読み込んでいます").arg(PartText(part)));
-        });
+        r = LoadModWithMeshes(
+            name, data,
+            [&](int done, int total, const MOTIONOBJ* part) {
+                progress->Step(done, total,
+                               TrText("FileCommands", "%1 を読み込んでいます").arg(PartText(part)));
+            },
+            documentFolder);
     } catch (const std::bad_alloc&) {
         r.error = ModLoadError::NoMemory;
         r.reason = TrText("FileCommands", "メモリが足りないため読み込めません。");
@@ -328,8 +335,11 @@ bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& shown, 
         MessageBoxA(text, TrText("FileCommands", "読込失敗"), MB_OK);
     }
     // The file keeps its paths as written; the user is told where they led.
-    if (!r.foundByTrailingPart.empty())
-        MessageBoxA(FoundByTrailingPartNotice(r.foundByTrailingPart), TrText("FileCommands", "確認"), MB_OK);
+    QString found = FoundByTrailingPartNotice(r.foundByTrailingPart);
+    if (!r.foundBesideFile.empty())
+        found +=
+            (found.isEmpty() ? QString() : QStringLiteral("\n\n")) + FoundBesideFileNotice(r.foundBesideFile);
+    if (!found.isEmpty()) MessageBoxA(found, TrText("FileCommands", "確認"), MB_OK);
     if (!companionNotice.isEmpty()) MessageBoxA(companionNotice, TrText("FileCommands", "読込失敗"), MB_OK);
     return true;
 }

@@ -285,6 +285,43 @@ TEST_F(FileCommands, AFileOpenedFromAnotherFolderKeepsItsCompanionHoweverItIsOpe
     NewDocument(&Cha);
 }
 
+TEST_F(FileCommands, MeshesNotUnderTheStartFolderAreFoundBesideTheFileWithANotice) {
+    const std::string triangle =
+        "xof 0303txt 0032\nMesh {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;1.0;0.0;;\n 1;\n 3;0,1,2;;\n}\n";
+    FourParts doc;
+    std::strcpy(doc.a->XName, "shared.x");          // in both folders: the start folder's
+    std::strcpy(doc.a1->XName, ".\\Parts\\LEG.x");  // beside the file only
+    std::strcpy(doc.b->XName, "gone.x");            // nowhere
+    const std::string bytes = ModEncode(&Cha, doc.root());
+    ASSERT_TRUE(QDir().mkpath(Abs("elsewhere/parts")));
+    const QString mod = Abs("elsewhere/fig.mod");
+    Write(mod, QByteArray(bytes.data(), qsizetype(bytes.size())));
+    Write(Abs("shared.x"), QByteArray::fromStdString(triangle));
+    Write(Abs("elsewhere/shared.x"), "xof 0303txt 0032\nMesh { broken");
+    Write(Abs("elsewhere/parts/leg.x"), QByteArray::fromStdString(triangle));
+    StartAgain();
+
+    OpenPathCommand(mod);
+    const MOTIONOBJ* a = Cha.pTop->pChild;
+    ASSERT_TRUE(a && a->pChild && a->pNext);
+    EXPECT_NE(a->Mesh.lpMesh, nullptr);
+    EXPECT_NE(a->pChild->Mesh.lpMesh, nullptr);
+    EXPECT_EQ(a->pNext->Mesh.lpMesh, nullptr);
+    EXPECT_EQ(
+        prompter.Texts(),
+        (QStringList{QStringLiteral("fig.modをよみこみました"),
+                     QStringLiteral("gone.x\n上記のファイルが見つかりません"),
+                     QStringLiteral(
+                         "次のファイルは起動したフォルダになく、.mod ファイルと同じフォルダで見つけました:\n"
+                         ".\\Parts\\LEG.x → ") +
+                         Abs("elsewhere/parts/leg.x")}));
+    // The stored paths stay as the file has them.
+    ASSERT_TRUE(SaveCommand());
+    EXPECT_EQ(Read(mod), QByteArray(bytes.data(), qsizetype(bytes.size())));
+    // The loaded meshes go with the tree.
+    NewDocument(&Cha);
+}
+
 TEST_F(FileCommands, RefusedLoadsSayWhyAndKeepTheDocument) {
     FourParts doc;
     const std::string before = ModEncode(&Cha, doc.root());
