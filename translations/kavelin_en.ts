@@ -1421,6 +1421,12 @@ The song file does not exist. The song settings are kept as they are.</translati
         <source>%1（%2）</source>
         <translation>%1 (%2)</translation>
     </message>
+    <message>
+        <source>次のファイルは起動したフォルダになく、.mod ファイルと同じフォルダで見つけました:
+</source>
+        <translation>These files were not in the folder the program was started in; they were found in the .mod file&apos;s folder:
+</translation>
+    </message>
 </context>
 <context>
     <name>MusicDoc</name>

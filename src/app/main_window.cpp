@@ -421,6 +421,7 @@ void ExportGltfCommand() {
     if (!r.warnings.isEmpty()) text += QStringLiteral("\n\n") + r.warnings.join(QLatin1Char('\n'));
     if (!r.foundByTrailingPart.empty())
         text += QStringLiteral("\n\n") + FoundByTrailingPartNotice(r.foundByTrailingPart);
+    if (!r.foundBesideFile.empty()) text += QStringLiteral("\n\n") + FoundBesideFileNotice(r.foundBesideFile);
     MessageBoxA(text, caption, MB_OK);
 }
 

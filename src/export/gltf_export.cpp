@@ -125,7 +125,7 @@ struct Exporter {
     QStringList trouble;                 // what --strict refuses
     std::map<QString, int> meshOfFile;   // canonical path -> mesh (-1: none)
     std::map<QString, int> imageOfFile;  // canonical path -> image (-1: unreadable)
-    std::set<QString> toldFound;         // lines of r.foundByTrailingPart
+    std::set<QString> toldFound;         // lines of r.foundByTrailingPart and r.foundBesideFile
     std::vector<QByteArray> pngs;        // image i's bytes, for the .gltf files
     int sampler = -1;
 
@@ -300,9 +300,10 @@ struct Exporter {
         const StoredPathLookup lookup = LookUpStoredPath(part->XName, o.modFolder);
         const QString& path = lookup.path;
         const QFileInfo info(path);
-        if (lookup.byTrailingPart) {
+        if (lookup.byTrailingPart || lookup.besideFile) {
             const QString line = FoundByTrailingPartLine(part->XName, path);
-            if (toldFound.insert(line).second) r.foundByTrailingPart.push_back(line);
+            if (toldFound.insert(line).second)
+                (lookup.besideFile ? r.foundBesideFile : r.foundByTrailingPart).push_back(line);
         }
         if (!info.exists()) {
             Warn(QCoreApplication::translate(

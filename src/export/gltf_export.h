@@ -47,8 +47,9 @@ struct GltfExportOptions {
     // segment linear.
     const TimingCurve* curves = SegmentCurves;
     bool strict = false;  // a missing or unreadable mesh or texture fails the export
-    // The choreography file's folder (empty: not known): a mesh named by a
-    // Windows absolute path is also looked for by its trailing part under it.
+    // The choreography file's folder (empty: not known): a mesh not found
+    // from the current directory is also looked for under it (a Windows
+    // absolute path by its trailing part).
     QString modFolder;
 };
 
@@ -57,6 +58,7 @@ struct GltfExportResult {
     QString error;         // Japanese, when !ok
     QStringList warnings;  // Japanese: missing meshes and textures, an export without animation
     std::vector<QString> foundByTrailingPart;  // "stored → found" for meshes found by their trailing part
+    std::vector<QString> foundBesideFile;      // "stored → found" for meshes found under modFolder
     int from = 0, to = 0;                      // the slots exported
     bool animated = false;                     // false when the range holds no stored pose
     int64_t keys = 0;                          // keys of every channel

@@ -20,11 +20,13 @@ int Fail(const QString& message) {
     return 1;
 }
 
-void TellFoundByTrailingPart(const std::vector<QString>& found) {
-    const QString notice = FoundByTrailingPartNotice(found);
-    if (notice.isEmpty()) return;
-    for (const QString& line : notice.split(QLatin1Char('\n')))
-        std::fprintf(stderr, "kavtool: %s\n", Utf8(line).c_str());
+void TellFoundElsewhere(const std::vector<QString>& byTrailingPart, const std::vector<QString>& besideFile) {
+    for (const QString& notice :
+         {FoundByTrailingPartNotice(byTrailingPart), FoundBesideFileNotice(besideFile)}) {
+        if (notice.isEmpty()) continue;
+        for (const QString& line : notice.split(QLatin1Char('\n')))
+            std::fprintf(stderr, "kavtool: %s\n", Utf8(line).c_str());
+    }
 }
 
 QString RefusalText(const QString& name, const ModLoadResult& r) {

@@ -30,9 +30,10 @@ std::string Utf8(const QString& s);
 // refused file.
 int Fail(const QString& message);
 
-// Prints the notice of meshes found by the trailing part of a Windows
-// absolute path on standard error, a "kavtool: " line each; nothing when none.
-void TellFoundByTrailingPart(const std::vector<QString>& found);
+// Prints the notices of meshes found by the trailing part of a Windows
+// absolute path and of those found beside the file on standard error, a
+// "kavtool: " line each; nothing when none.
+void TellFoundElsewhere(const std::vector<QString>& byTrailingPart, const std::vector<QString>& besideFile);
 
 // Why `name` was refused (r.error is not None), as one line.
 QString RefusalText(const QString& name, const ModLoadResult& r);

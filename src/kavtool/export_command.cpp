@@ -162,7 +162,7 @@ int KavtoolExportCommand(int argc, char** argv) {
     const GltfExportResult r = ExportGltf(doc, title, out, o);
     FreeTree(&doc, nullptr, nullptr);
     for (const QString& w : r.warnings) Fail(QCoreApplication::translate("kavtool", "警告: %1").arg(w));
-    TellFoundByTrailingPart(r.foundByTrailingPart);
+    TellFoundElsewhere(r.foundByTrailingPart, r.foundBesideFile);
     if (!r.ok) return Fail(r.error);
     return 0;
 }

@@ -276,7 +276,7 @@ int KavtoolRenderCommand(int argc, char** argv) {
                      .arg(m));
         for (const QString& m : r.unreadable)
             Fail(QCoreApplication::translate("kavtool", "%1 (メッシュなしで描きます)").arg(m));
-        TellFoundByTrailingPart(r.foundByTrailingPart);
+        TellFoundElsewhere(r.foundByTrailingPart, r.foundBesideFile);
         struct sigaction stop {};
         stop.sa_handler = &OnStopSignal;
         sigaction(SIGINT, &stop, nullptr);

@@ -202,6 +202,9 @@ void FileSave(_MOTIONDATA* data, MOTIONOBJ* part, MOTIONOBJ*) {
 }
 
 bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, bool announce) {
+    // One absolute path for the .mod, its companion and the document, taken
+    // before anything can move the current directory.
+    const QString absolute = SplitPath(name).absolute;
     QString why = Utf8(ModSaveRefusal(part));
     bool saved = false;
     std::optional<Companion> written;
@@ -209,8 +212,7 @@ bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, b
         try {
             // The .mod and its companion are one save: both are written and
             // flushed before either replaces its old file, the companion first.
-            const QString absolute = SplitPath(name).absolute;
-            const std::string modLocal = QStringToLocal(name);
+            const std::string modLocal = QStringToLocal(absolute);
             const std::string danceLocal = CompanionPathFor(modLocal);
             std::optional<Companion> companion;
             const ChoreographyBytes bytes = Encode(data, part, absolute, &companion);
@@ -238,7 +240,7 @@ bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, b
         return false;
     }
     // The document is this file now, as it stands.
-    gDocumentPath = SplitPath(name).absolute;
+    gDocumentPath = absolute;
     gCompanion = std::move(written);
     NoteRecentFile(gDocumentPath);
     MarkHistorySaved();
@@ -250,13 +252,17 @@ bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, b
 
 namespace {
 
-// Reads the .mod `name` (and its companion) into the tree as the document
-// `path` (empty: a file never saved; its songs are then found from `name`).
-bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& path, bool announce) {
+// Reads the .mod `name` (absolute, `shown` in the messages) and its companion
+// beside it into the tree as the document `path` (absolute; empty: a file
+// never saved, whose songs are then found from `name`).
+bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& shown, const QString& path,
+                  bool announce) {
     data->pTop->NextIsSibling = 0;
-    // The file is read from the current directory, which is where it was
-    // chosen; the X-file paths in its records are relative to the start
-    // directory, where the meshes are loaded from and the editor stays.
+    // The X-file paths in the records are relative to the start directory,
+    // where the meshes are loaded from and the editor stays; what is not
+    // there is looked for beside the document. A document never saved has
+    // no folder of its own: the start directory stands for it.
+    const QString documentFolder = path.isEmpty() ? LocalToQString(CurrentPath) : SplitPath(path).folder;
     ModLoadResult r;
     try {
         // Meshes that take long show a window naming the part (after half a
@@ -264,9 +270,13 @@ bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& path, b
         // mesh its file names.
         std::unique_ptr<ProgressWindow> progress =
             CurrentPrompter()->ShowProgress(TrText("FileCommands", "読込中"));
-        r = LoadModWithMeshes(name, data, [&](int done, int total, const MOTIONOBJ* part) {
-            progress->Step(done, total, TrText("FileCommands", "%1 を読み込んでいます").arg(PartText(part)));
-        });
+        r = LoadModWithMeshes(
+            name, data,
+            [&](int done, int total, const MOTIONOBJ* part) {
+                progress->Step(done, total,
+                               TrText("FileCommands", "%1 を読み込んでいます").arg(PartText(part)));
+            },
+            documentFolder);
     } catch (const std::bad_alloc&) {
         r.error = ModLoadError::NoMemory;
         r.reason = TrText("FileCommands", "メモリが足りないため読み込めません。");
@@ -281,11 +291,11 @@ bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& path, b
             return false;
         case ModLoadError::CannotOpen:
         case ModLoadError::NoMemory:
-            MessageBoxA(TrText("FileCommands", "%1を開けませんでした。\n%2").arg(name, r.reason),
+            MessageBoxA(TrText("FileCommands", "%1を開けませんでした。\n%2").arg(shown, r.reason),
                         TrText("FileCommands", "エラー"), MB_OK);
             return false;
         case ModLoadError::Damaged:
-            MessageBoxA(TrText("FileCommands", "%1は壊れているため読み込めません。\n%2").arg(name, r.reason),
+            MessageBoxA(TrText("FileCommands", "%1は壊れているため読み込めません。\n%2").arg(shown, r.reason),
                         TrText("FileCommands", "エラー"), MB_OK);
             return false;
     }
@@ -306,11 +316,10 @@ bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& path, b
     if (!path.isEmpty()) NoteRecentFile(path);
     ClearHistory();
     gLoadView->Refill(data);
-    const QString companionNotice =
-        OpenCompanion(path.isEmpty() ? SplitPath(name).absolute : path, SplitPath(name).absolute);
+    const QString companionNotice = OpenCompanion(path.isEmpty() ? name : path, name);
 
     if (announce)
-        MessageBoxA(TrText("FileCommands", "%1をよみこみました").arg(name), TrText("FileCommands", "確認"),
+        MessageBoxA(TrText("FileCommands", "%1をよみこみました").arg(shown), TrText("FileCommands", "確認"),
                     MB_OK);
     if (!r.missing.empty() || !r.unreadable.empty()) {
         QString text;
@@ -326,8 +335,11 @@ bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& path, b
         MessageBoxA(text, TrText("FileCommands", "読込失敗"), MB_OK);
     }
     // The file keeps its paths as written; the user is told where they led.
-    if (!r.foundByTrailingPart.empty())
-        MessageBoxA(FoundByTrailingPartNotice(r.foundByTrailingPart), TrText("FileCommands", "確認"), MB_OK);
+    QString found = FoundByTrailingPartNotice(r.foundByTrailingPart);
+    if (!r.foundBesideFile.empty())
+        found +=
+            (found.isEmpty() ? QString() : QStringLiteral("\n\n")) + FoundBesideFileNotice(r.foundBesideFile);
+    if (!found.isEmpty()) MessageBoxA(found, TrText("FileCommands", "確認"), MB_OK);
     if (!companionNotice.isEmpty()) MessageBoxA(companionNotice, TrText("FileCommands", "読込失敗"), MB_OK);
     return true;
 }
@@ -335,8 +347,10 @@ bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& path, b
 }  // namespace
 
 bool LoadChosenFile(_MOTIONDATA* data, bool announce) {
+    // FileName leads from the current directory only until the load moves it.
     const QString name = LocalToQString(FileName);
-    return LoadDocument(data, name, SplitPath(name).absolute, announce);
+    const QString absolute = SplitPath(name).absolute;
+    return LoadDocument(data, absolute, name, absolute, announce);
 }
 
 bool OpenRecoveredCopy(_MOTIONDATA* data, const QString& copyMod, const QString& original) {
@@ -345,7 +359,8 @@ bool OpenRecoveredCopy(_MOTIONDATA* data, const QString& copyMod, const QString&
     // at start.
     if (!original.isEmpty() && SetCurrentDirectoryA(QStringToLocal(SplitPath(original).folder).c_str()))
         RememberStartDirectory();
-    if (!LoadDocument(data, copyMod, original, false)) return false;
+    const QString copy = SplitPath(copyMod).absolute;
+    if (!LoadDocument(data, copy, copyMod, original, false)) return false;
     // The chosen file is the original, as if it had been opened.
     const std::string full = QStringToLocal(original), file = QStringToLocal(SplitPath(original).name);
     FileName[0] = FullFileName[0] = 0;

@@ -285,16 +285,16 @@ PartMeshCache::Entry* PartMeshCache::Get(const QString& path, const char* local)
 }
 
 MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCache* cache, const QString& modFolder,
-                          QString* foundAt) {
+                          StoredPathLookup* found) {
     SetCurrentDirectoryA(CurrentPath);
     ReleaseMesh(&part->Mesh);
     ReleaseMesh(&part->EdgeMesh);
-    if (foundAt) foundAt->clear();
+    if (found) *found = {};
     if (part->XName[0] == 0) return MeshLoaded;
     const StoredPathLookup lookup = LookUpStoredPath(part->XName, modFolder);
     const QString& path = lookup.path;
+    if (found) *found = lookup;
     if (!PathExists(path)) return MeshMissing;
-    if (foundAt && lookup.byTrailingPart) *foundAt = path;
     QString reason;
     try {
         const std::string local = QStringToLocal(path);

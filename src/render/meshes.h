@@ -84,11 +84,11 @@ enum MeshResult { MeshLoaded, MeshMissing, MeshUnreadable };
 // MeshMissing, a file that cannot be read (not a regular file, refused by the
 // reader, too big for memory) MeshUnreadable with the reason in *why; either
 // way the part is left without a mesh. With a cache, a file read before in
-// the same load is not read again. An XName that is a Windows absolute path
-// is looked for by its trailing part (LookUpStoredPath), also under
-// `modFolder` (the choreography file's folder, when known); *foundAt (when
-// given) is then the file found, and stays empty otherwise.
+// the same load is not read again. An XName not found from the start
+// directory is also looked for beside the choreography file, in `modFolder`
+// (absolute; empty when not known), and a Windows absolute path by its
+// trailing part (LookUpStoredPath); *found (when given) says where it led.
 MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCache* cache = nullptr,
-                          const QString& modFolder = {}, QString* foundAt = nullptr);
+                          const QString& modFolder = {}, StoredPathLookup* found = nullptr);
 // Frees all three mesh records of a part (before the part itself is freed).
 void ReleasePartMeshes(MOTIONOBJ* part);

@@ -88,13 +88,22 @@ QString FoundByTrailingPartNotice(const std::vector<QString>& found) {
            JoinedLines(found);
 }
 
-ModLoadResult LoadModWithMeshes(const QString& path, _MOTIONDATA* data, const ModLoadProgress& progress) {
+QString FoundBesideFileNotice(const std::vector<QString>& found) {
+    if (found.empty()) return {};
+    return TrText("ModLoad",
+                  "次のファイルは起動したフォルダになく、.mod ファイルと同じフォルダで見つけました:\n") +
+           JoinedLines(found);
+}
+
+ModLoadResult LoadModWithMeshes(const QString& path, _MOTIONDATA* data, const ModLoadProgress& progress,
+                                const QString& modFolder) {
+    // Taken before anything moves the current directory.
+    const QString folder = modFolder.isEmpty() ? SplitPath(path).folder : modFolder;
     ModLoadResult result = ReadModFile(path, data);
     if (result.error != ModLoadError::None) return result;
     // The document is the file's now; what follows only gives its parts meshes.
     try {
         PartMeshCache cache;
-        const QString modFolder = SplitPath(path).folder;
         std::unordered_set<QString> told;  // each stored path is named once, however many parts share it
         const int total = int(CountParts(data->pTop));
         int done = 0;
@@ -102,20 +111,20 @@ ModLoadResult LoadModWithMeshes(const QString& path, _MOTIONDATA* data, const Mo
             if (progress) progress(done, total, part);
             ReleasePartMeshes(part);
             if (!part->XName[0]) continue;
-            QString why, foundAt;
+            QString why;
+            StoredPathLookup found;
             MeshResult mesh;
             try {
-                mesh = LoadPartMeshes(part, &why, &cache, modFolder, &foundAt);
+                mesh = LoadPartMeshes(part, &why, &cache, folder, &found);
             } catch (const std::bad_alloc&) {
                 ReleasePartMeshes(part);
                 mesh = MeshUnreadable;
                 why = NoMemoryText();
             }
-            if (!foundAt.isEmpty()) {
-                const QString line = FoundByTrailingPartLine(part->XName, foundAt);
-                if (told.insert(line).second) {
-                    result.foundByTrailingPart.push_back(line);
-                }
+            if (mesh != MeshMissing && (found.byTrailingPart || found.besideFile)) {
+                const QString line = FoundByTrailingPartLine(part->XName, found.path);
+                if (told.insert(line).second)
+                    (found.besideFile ? result.foundBesideFile : result.foundByTrailingPart).push_back(line);
             }
             if (mesh == MeshMissing) result.missing.push_back(SjisToQString(part->XName));
             if (mesh == MeshUnreadable)

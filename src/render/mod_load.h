@@ -23,11 +23,16 @@ struct ModLoadResult {
     // "stored → found" for X files named by a Windows absolute path and found
     // by its trailing part, once per stored path
     std::vector<QString> foundByTrailingPart;
+    // "stored → found" for X files named by a relative path that were not
+    // under the start directory but beside the file, once per stored path
+    std::vector<QString> foundBesideFile;
 };
 
 // The notice of the X files found by their trailing part: a heading, then
 // `found` line by line; empty when there are none.
 QString FoundByTrailingPartNotice(const std::vector<QString>& found);
+// The same for the X files found beside the file.
+QString FoundBesideFileNotice(const std::vector<QString>& found);
 
 // Told before each part's meshes are loaded: `done` parts of `total` are finished.
 typedef std::function<void(int done, int total, const MOTIONOBJ* part)> ModLoadProgress;
@@ -40,9 +45,12 @@ typedef std::function<void(int done, int total, const MOTIONOBJ* part)> ModLoadP
 // more memory than there is, changes nothing. Loads no meshes.
 ModLoadResult ReadModFile(const QString& path, _MOTIONDATA* data);
 // ReadModFile, then every part's meshes as the editor shows them
-// (LoadPartMeshes: XName relative to the start directory CurrentPath, parts
-// naming one file sharing one read of it; Windows absolute paths also by
-// their trailing part beside the file at `path`), listing the files that are
-// missing, those that cannot be read and those found by a trailing part. The
-// parts' XName stay as the file has them. `progress` (may be empty) is told of each part.
-ModLoadResult LoadModWithMeshes(const QString& path, _MOTIONDATA* data, const ModLoadProgress& progress = {});
+// (LoadPartMeshes: XName relative to the start directory CurrentPath, else
+// beside the file in `modFolder`, parts naming one file sharing one read of
+// it; Windows absolute paths also by their trailing part), listing the files
+// that are missing, those that cannot be read and those found elsewhere. The
+// parts' XName stay as the file has them. `progress` (may be empty) is told
+// of each part. `modFolder` is the document's folder (absolute; empty: the
+// folder of `path`).
+ModLoadResult LoadModWithMeshes(const QString& path, _MOTIONDATA* data, const ModLoadProgress& progress = {},
+                                const QString& modFolder = {});

@@ -4,16 +4,23 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFile>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <vector>
 
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "input/drag_motion.h"
 #include "input/input.h"
+#include "model/segment_curves.h"
+#include "panels/file_commands.h"
+#include "panels/music_doc.h"
 #include "platform/d3d/gl_view.h"
 #include "platform/win/menu_resource.h"
+#include "platform/win/paths.h"
 #include "platform/win/prompter.h"
 #include "platform/os/mmtime.h"
 #include "ui/pose_values.h"
@@ -317,6 +324,54 @@ TEST(FrameLoop, DragStepAppliesTheGatheredMotionOnceWhetherTheCursorMovedOrNot) 
     Downflg = 0;
     g_hwnd = nullptr;
     FreeTree(&Cha, nullptr, nullptr);
+}
+
+// A file given on the command line from another folder than the one the
+// editor starts in opens with its own companion, never with a same-named one
+// of the start folder.
+TEST(OpenAtStart, AFileFromAnotherFolderOpensWithItsOwnCompanion) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QDir root(QFileInfo(tmp.path()).canonicalFilePath());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("start")) && root.mkpath(QStringLiteral("elsewhere")));
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(root.filePath(QStringLiteral("start")));
+    RememberStartDirectory();
+    ScriptedPrompter prompter;
+    // No panels here: nothing to refill or select in.
+    SetLoadView(nullptr);
+    auto* const select = g_SelectInLists;
+    g_SelectInLists = nullptr;
+    GameInit(&Cha);
+    MusicSettings music;
+    music.path = root.filePath(QStringLiteral("elsewhere/song.ogg"));
+    music.hasGrid = true;
+    music.grid.bpm = 120;
+    QFile song(music.path);
+    ASSERT_TRUE(song.open(QIODevice::WriteOnly));
+    song.close();
+    SegmentCurves[3] = PresetCurve(CurveKind::EaseInOut);
+    SetDocumentMusic(music);
+    const QString mod = root.filePath(QStringLiteral("elsewhere/walk.mod"));
+    ASSERT_TRUE(SaveChoreography(&Cha, Cha.pTop, mod, false));
+    QFile decoy(root.filePath(QStringLiteral("start/walk.dance")));
+    ASSERT_TRUE(decoy.open(QIODevice::WriteOnly));
+    decoy.write(R"({"format": "kavelin-dance", "version": 1, "music": {"path": "song.ogg", "bpm": 90}})");
+    decoy.close();
+    NewDocument(&Cha);
+
+    OpenAtStart(QStringToLocal(mod).c_str());
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.shown[0].text.toStdString();
+    EXPECT_EQ(DocumentPath(), mod);
+    EXPECT_EQ(SegmentCurves[3], PresetCurve(CurveKind::EaseInOut));
+    EXPECT_TRUE(DocumentMusic() == music);
+
+    NewDocument(&Cha);
+    FreeTree(&Cha, nullptr, nullptr);
+    SetDocumentMusic(MusicSettings{});
+    g_SelectInLists = select;
+    QDir::setCurrent(old);
+    RememberStartDirectory();
 }
 
 // Where the display gives no OpenGL (no driver, an X server without GLX; the

@@ -490,11 +490,13 @@ TEST_F(Export, AMeshNamedByAWindowsAbsolutePathIsFoundByItsTrailingPartWithANoti
         "kavtool: 次のファイルは Windows の絶対パスから、末尾が一致する場所で見つけました:\n"
         "kavtool: C:\\Users\\me\\models\\Parts\\hand.x → ");
     // From the choreography's folder every mesh is there: a found mesh is no
-    // trouble for --strict. From elsewhere the file's own folder still has it.
+    // trouble for --strict. From elsewhere the file's own folder still has it,
+    // and its cube.x, which is named too.
     struct Case {
         QString cwd;
         QStringList extra;
-    } const cases[] = {{folder, {QStringLiteral("--strict")}}, {elsewhere.path(), {}}};
+        int found;
+    } const cases[] = {{folder, {QStringLiteral("--strict")}, 1}, {elsewhere.path(), {}, 2}};
     for (const Case& c : cases) {
         const ToolRun r = Kavtool(
             QStringList{QStringLiteral("export"), mod, QStringLiteral("-o"), Out("win.glb")} + c.extra,
@@ -505,7 +507,7 @@ TEST_F(Export, AMeshNamedByAWindowsAbsolutePathIsFoundByItsTrailingPartWithANoti
                                  QFileInfo(src.filePath(QStringLiteral("parts/hand.x"))).absoluteFilePath() +
                                  QLatin1Char('\n')))
             << r.err.toStdString();
-        EXPECT_EQ(err.count(QStringLiteral("→")), 1);
+        EXPECT_EQ(err.count(QStringLiteral("→")), c.found);
         tinygltf::Model m;
         std::string e, warn;
         ASSERT_TRUE(tinygltf::TinyGLTF().LoadBinaryFromFile(&m, &e, &warn, Out("win.glb").toStdString()))
@@ -513,6 +515,36 @@ TEST_F(Export, AMeshNamedByAWindowsAbsolutePathIsFoundByItsTrailingPartWithANoti
         ASSERT_EQ(m.nodes.size(), 3u);
         EXPECT_GE(m.nodes[2].mesh, 0);
     }
+}
+
+TEST_F(Export, RelativeMeshesMissingFromTheWorkingFolderAreFoundBesideTheFileWithANotice) {
+    QTemporaryDir src, elsewhere;
+    const QString folder = QFileInfo(src.path()).canonicalFilePath();
+    const QString mod = WriteSmall(folder, true, "Parts\\Hand.x");
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("parts")));
+    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/cube.x"), folder + QStringLiteral("/parts/hand.x")));
+    // The working folder's own file of the same name comes first: it is broken.
+    QFile broken(elsewhere.filePath(QStringLiteral("cube.x")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("xof 0303txt 0032\nMesh { broken");
+    broken.close();
+    const ToolRun r =
+        Kavtool({QStringLiteral("export"), mod, QStringLiteral("-o"), Out("beside.glb")}, elsewhere.path());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString err = QString::fromUtf8(r.err);
+    EXPECT_TRUE(err.contains(
+        QStringLiteral(
+            "kavtool: 次のファイルは起動したフォルダになく、.mod ファイルと同じフォルダで見つけました:\n"
+            "kavtool: Parts\\Hand.x → ") +
+        folder + QStringLiteral("/parts/hand.x\n")))
+        << r.err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("→")), 1);
+    tinygltf::Model m;
+    std::string e, warn;
+    ASSERT_TRUE(tinygltf::TinyGLTF().LoadBinaryFromFile(&m, &e, &warn, Out("beside.glb").toStdString())) << e;
+    ASSERT_EQ(m.nodes.size(), 3u);
+    EXPECT_EQ(m.nodes[1].mesh, -1) << "the working folder's cube.x, which cannot be read";
+    EXPECT_GE(m.nodes[2].mesh, 0);
 }
 
 TEST_F(Export, AChoreographyWithoutStoredPosesExportsTheFigureWithoutAnimation) {

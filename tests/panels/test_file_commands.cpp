@@ -8,21 +8,27 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <cstring>
 #include <sys/resource.h>
 #include <vector>
 
 #include "files/mod_images.h"
 #include "files/recorders.h"
+#include "model/segment_curves.h"
 #include "model/small_stack.h"
 #include "panels/file_commands.h"
+#include "panels/music_doc.h"
+#include "panels/panel_prompter.h"
+#include "panels/shared_commands.h"
 #include "platform/win/paths.h"
 #include "platform/win/sjis.h"
+#include "ui/history.h"
 
 namespace {
 
-// Records every progress window and its steps.
-class CommandPrompter : public ScriptedPrompter {
+// Records every progress window and its steps; answers file dialogs.
+class CommandPrompter : public PanelPrompter {
 public:
     struct Step {
         int done, total;
@@ -85,7 +91,20 @@ protected:
     }
     void TearDown() override {
         SetLoadView(nullptr);
+        SetDocumentMusic(MusicSettings{});
+        ResetSegmentCurves();
+        ClearHistory();
         QDir::setCurrent(oldCwd);
+    }
+    // Back in the start folder, as at start, with a new character.
+    void StartAgain() {
+        QDir::setCurrent(dir.path());
+        RememberStartDirectory();
+        NewDocument(&Cha);
+        prompter.shown.clear();
+    }
+    QString Abs(const char* name) const {
+        return QDir(QFileInfo(dir.path()).canonicalFilePath()).filePath(QString::fromUtf8(name));
     }
     static void Choose(const char* name) {
         std::memset(FileName, 0, sizeof FileName);
@@ -201,6 +220,104 @@ TEST_F(FileCommands, MeshesNamedByWindowsAbsolutePathsAreFoundBesideTheFileWithA
     EXPECT_EQ(prompter.shown[2].caption, QStringLiteral("確認"));
     // The document keeps the paths as written: saved again, the file is unchanged.
     EXPECT_EQ(ModEncode(&Cha, Cha.pTop), bytes);
+    // The loaded meshes go with the tree.
+    NewDocument(&Cha);
+}
+
+// Every way of opening that ends in the file commands, for a .mod in a folder
+// other than the start folder, which holds a companion of the same name.
+TEST_F(FileCommands, AFileOpenedFromAnotherFolderKeepsItsCompanionHoweverItIsOpened) {
+    ASSERT_TRUE(QDir().mkpath(Abs("elsewhere")));
+    ASSERT_TRUE(QDir().mkpath(Abs("recovery")));
+    Write(Abs("elsewhere/song.ogg"), "song");
+    const QString mod = Abs("elsewhere/walk.mod");
+    MusicSettings music;
+    music.path = Abs("elsewhere/song.ogg");
+    music.hasGrid = true;
+    music.grid.bpm = 120;
+    FourParts doc;
+    doc.a->XName[0] = doc.b->XName[0] = 0;
+    SegmentCurves[3] = PresetCurve(CurveKind::EaseInOut);
+    SetDocumentMusic(music);
+    ASSERT_TRUE(SaveChoreography(&Cha, doc.root(), mod, false));
+    const QByteArray dance = Read(Abs("elsewhere/walk.dance"));
+    ASSERT_FALSE(dance.isEmpty());
+    // Another file's companion in the start folder, by the same name.
+    const QByteArray decoy =
+        R"({"format": "kavelin-dance", "version": 1, "music": {"path": "song.ogg", "bpm": 90}})";
+    Write(Abs("walk.dance"), decoy);
+
+    struct Way {
+        const char* what;
+        std::function<void()> open;
+    } const ways[] = {
+        {"the open dialog",
+         [&] {
+             prompter.fileAnswers = {mod};
+             OpenCommand();
+         }},
+        {"a recent file or a file dropped on the window", [&] { OpenPathCommand(mod); }},
+        {"a recovery copy",
+         [&] {
+             QFile::remove(Abs("recovery/copy.mod"));
+             QFile::remove(Abs("recovery/copy.dance"));
+             ASSERT_TRUE(QFile::copy(mod, Abs("recovery/copy.mod")));
+             ASSERT_TRUE(QFile::copy(Abs("elsewhere/walk.dance"), Abs("recovery/copy.dance")));
+             ASSERT_TRUE(OpenRecoveredCopy(&Cha, Abs("recovery/copy.mod"), mod));
+         }},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        Write(Abs("elsewhere/walk.dance"), dance);
+        StartAgain();
+        w.open();
+        ASSERT_EQ(CountParts(Cha.pTop), 4);
+        EXPECT_EQ(DocumentPath(), mod);
+        EXPECT_EQ(SegmentCurves[3], PresetCurve(CurveKind::EaseInOut));
+        EXPECT_EQ(DocumentMusic(), music);
+        for (const Shown& shown : prompter.shown)
+            EXPECT_NE(shown.caption, QStringLiteral("読込失敗")) << shown.text.toStdString();
+        ASSERT_TRUE(SaveCommand());
+        EXPECT_EQ(Read(Abs("elsewhere/walk.dance")), dance) << "the companion written back as it was";
+        EXPECT_EQ(Read(Abs("walk.dance")), decoy);
+    }
+    // The companion read goes with the document.
+    NewDocument(&Cha);
+}
+
+TEST_F(FileCommands, MeshesNotUnderTheStartFolderAreFoundBesideTheFileWithANotice) {
+    const std::string triangle =
+        "xof 0303txt 0032\nMesh {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;1.0;0.0;;\n 1;\n 3;0,1,2;;\n}\n";
+    FourParts doc;
+    std::strcpy(doc.a->XName, "shared.x");          // in both folders: the start folder's
+    std::strcpy(doc.a1->XName, ".\\Parts\\LEG.x");  // beside the file only
+    std::strcpy(doc.b->XName, "gone.x");            // nowhere
+    const std::string bytes = ModEncode(&Cha, doc.root());
+    ASSERT_TRUE(QDir().mkpath(Abs("elsewhere/parts")));
+    const QString mod = Abs("elsewhere/fig.mod");
+    Write(mod, QByteArray(bytes.data(), qsizetype(bytes.size())));
+    Write(Abs("shared.x"), QByteArray::fromStdString(triangle));
+    Write(Abs("elsewhere/shared.x"), "xof 0303txt 0032\nMesh { broken");
+    Write(Abs("elsewhere/parts/leg.x"), QByteArray::fromStdString(triangle));
+    StartAgain();
+
+    OpenPathCommand(mod);
+    const MOTIONOBJ* a = Cha.pTop->pChild;
+    ASSERT_TRUE(a && a->pChild && a->pNext);
+    EXPECT_NE(a->Mesh.lpMesh, nullptr);
+    EXPECT_NE(a->pChild->Mesh.lpMesh, nullptr);
+    EXPECT_EQ(a->pNext->Mesh.lpMesh, nullptr);
+    EXPECT_EQ(
+        prompter.Texts(),
+        (QStringList{QStringLiteral("fig.modをよみこみました"),
+                     QStringLiteral("gone.x\n上記のファイルが見つかりません"),
+                     QStringLiteral(
+                         "次のファイルは起動したフォルダになく、.mod ファイルと同じフォルダで見つけました:\n"
+                         ".\\Parts\\LEG.x → ") +
+                         Abs("elsewhere/parts/leg.x")}));
+    // The stored paths stay as the file has them.
+    ASSERT_TRUE(SaveCommand());
+    EXPECT_EQ(Read(mod), QByteArray(bytes.data(), qsizetype(bytes.size())));
     // The loaded meshes go with the tree.
     NewDocument(&Cha);
 }

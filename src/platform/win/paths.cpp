@@ -119,16 +119,30 @@ StoredPathLookup LookUpStoredPath(const char* storedSjis, const QString& fileFol
     StoredPathLookup r;
     r.path = ResolveStoredPath(storedSjis);
     const QString converted = ConvertedStoredPath(storedSjis);
-    if (!IsWindowsAbsolutePath(converted) || QFileInfo::exists(r.path)) return r;
+    if (converted.isEmpty() || QFileInfo::exists(r.path)) return r;
+    const QString current = QDir::currentPath();
+    const QString beside = fileFolder.isEmpty() || QDir(fileFolder).absolutePath() == current
+                               ? QString()
+                               : QDir(fileFolder).absolutePath();
+
+    if (!IsWindowsAbsolutePath(converted)) {
+        // Not under the start directory: a file opened from another folder
+        // may keep its meshes beside it.
+        if (beside.isEmpty() || converted.startsWith(QLatin1Char('/'))) return r;
+        const QString found = MatchCaseBlind(beside, converted.split(QLatin1Char('/'), Qt::SkipEmptyParts));
+        if (!found.isEmpty() && QFileInfo(found).isFile()) {
+            r.path = QDir::cleanPath(found);
+            r.besideFile = true;
+        }
+        return r;
+    }
 
     // The drive or share is not here; the file may be, carried over with the
     // folders it was in. The longest trailing part that names a file wins,
     // under the current directory first, then beside the choreography file.
     const QStringList below = WindowsPathBelowRoot(converted);
-    const QString current = QDir::currentPath();
     QStringList bases{current};
-    if (!fileFolder.isEmpty() && QDir(fileFolder).absolutePath() != current)
-        bases << QDir(fileFolder).absolutePath();
+    if (!beside.isEmpty()) bases << beside;
     for (const QString& base : bases) {
         for (int i = 0; i < below.size(); ++i) {
             const QString found = MatchCaseBlind(base, below.mid(i));

@@ -42,16 +42,20 @@ QString ResolveStoredPath(const char* storedSjis);
 bool IsWindowsAbsolutePath(const QString& path);
 
 struct StoredPathLookup {
-    QString path;                 // as ResolveStoredPath gives it, or the file found by its trailing part
+    QString path;                 // as ResolveStoredPath gives it, or the file found elsewhere
     bool byTrailingPart = false;  // a Windows absolute path found by its trailing part
+    bool besideFile = false;      // a relative path found under `fileFolder`, not the current directory
 };
-// ResolveStoredPath, and for a Windows absolute path that names nothing here,
-// the longest trailing part of it that is a file under the current directory,
-// or else under `fileFolder` (the choreography file's folder; empty when not
-// known): for C:\a\b\arm.x first a\b\arm.x, then b\arm.x, then arm.x, each
-// matched case-blind like any stored path. The path found is absolute.
+// ResolveStoredPath, and for a path that names nothing there, a look beside
+// the choreography file too (`fileFolder`, absolute; empty when not known):
+// a relative path is then taken under `fileFolder`; a Windows absolute path
+// by the longest trailing part of it that is a file under the current
+// directory, or else under `fileFolder`: for C:\a\b\arm.x first a\b\arm.x,
+// then b\arm.x, then arm.x. Each is matched case-blind like any stored path;
+// the path found elsewhere is absolute. The current directory always comes
+// first: the paths files store lead from it.
 StoredPathLookup LookUpStoredPath(const char* storedSjis, const QString& fileFolder = {});
-// One line of the notice of files found by their trailing part: "stored → found".
+// One line of the notice of files found elsewhere: "stored → found".
 QString FoundByTrailingPartLine(const char* storedSjis, const QString& found);
 
 // The path from directory `fromDir` to file `toFile` (both file-system

@@ -135,3 +135,57 @@ TEST(Paths, WindowsAbsolutePathsFindTheirFileByTheLongestTrailingPart) {
               QStringLiteral("C:\\a.x → /w/a.x"));
     QDir::setCurrent(old);
 }
+
+TEST(Paths, RelativePathsLeadFromTheStartFolderThenFromBesideTheFile) {
+    // tmp/start is the current directory, tmp/docs/mod the choreography's
+    // folder, opened from there.
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QDir root(tmp.path());
+    for (const char* file : {"start/shared.x", "start/Parts/Arm.X", "docs/mod/shared.x",
+                             "docs/mod/Legs/leg.x", "docs/figure/hand.x", "docs/mod/腕.x"}) {
+        const QString name = root.filePath(QString::fromUtf8(file));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(name).path()));
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file;
+    }
+    ASSERT_TRUE(root.mkpath(QStringLiteral("docs/mod/folder.x")));
+    const QString modFolder = root.filePath(QStringLiteral("docs/mod"));
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(root.filePath(QStringLiteral("start")));
+
+    struct Case {
+        const char* stored;  // UTF-8, stored as CP932
+        bool withModFolder;
+        const char* found;  // below tmp; null: nothing found
+        bool besideFile;
+    } const cases[] = {
+        {"shared.x", true, "start/shared.x", false},  // the start folder first
+        {".\\parts\\arm.x", true, "start/Parts/Arm.X", false},
+        {".\\LEGS\\Leg.x", true, "docs/mod/Legs/leg.x", true},
+        {"legs/leg.x", true, "docs/mod/Legs/leg.x", true},
+        {"..\\figure\\hand.x", true, "docs/figure/hand.x", true},
+        {"腕.x", true, "docs/mod/腕.x", true},
+        {".\\legs\\leg.x", false, nullptr, false},  // no folder known
+        {"folder.x", true, nullptr, false},         // a folder is not a mesh file
+        {"nothing.x", true, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        std::string stored;
+        ASSERT_TRUE(QStringToSjis(QString::fromUtf8(c.stored), &stored));
+        const StoredPathLookup r = LookUpStoredPath(stored.c_str(), c.withModFolder ? modFolder : QString());
+        EXPECT_EQ(r.besideFile, c.besideFile) << c.stored;
+        EXPECT_FALSE(r.byTrailingPart) << c.stored;
+        if (c.found) {
+            EXPECT_EQ(QFileInfo(r.path).canonicalFilePath(),
+                      QFileInfo(root.filePath(QString::fromUtf8(c.found))).canonicalFilePath())
+                << c.stored;
+            if (c.besideFile) {
+                EXPECT_EQ(r.path, QDir::cleanPath(QFileInfo(r.path).absoluteFilePath())) << c.stored;
+            }
+        } else {
+            EXPECT_EQ(r.path, ResolveStoredPath(stored.c_str())) << c.stored;
+        }
+    }
+    QDir::setCurrent(old);
+}
