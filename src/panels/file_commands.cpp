@@ -186,6 +186,8 @@ ChoreographyBytes Encode(_MOTIONDATA* data, MOTIONOBJ* part, const QString& path
 
 }  // namespace
 
+void (*g_EndGestures)() = nullptr;
+
 ChoreographyBytes EncodeChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& path) {
     std::optional<Companion> companion;
     return Encode(data, part, path, &companion);
@@ -253,6 +255,7 @@ namespace {
 // Reads the .mod `name` (and its companion) into the tree as the document
 // `path` (empty: a file never saved; its songs are then found from `name`).
 bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& path, bool announce) {
+    EndGestures();
     data->pTop->NextIsSibling = 0;
     // The file is read from the current directory, which is where it was
     // chosen; the X-file paths in its records are relative to the start
@@ -360,6 +363,7 @@ bool OpenRecoveredCopy(_MOTIONDATA* data, const QString& copyMod, const QString&
 void FileLoad(_MOTIONDATA* data, MOTIONOBJ*, MOTIONOBJ*) { LoadChosenFile(data, true); }
 
 void NewDocument(_MOTIONDATA* data) {
+    EndGestures();
     FreeTree(data, ReleasePart, nullptr);
     GameInit(data);
     gDocumentPath.clear();
