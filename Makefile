@@ -57,8 +57,9 @@ format-check: deps
 	  { echo "These files drift from .clang-format; fix them with: clang-format-14 -i FILE" >&2; exit 1; }
 
 # The headless tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the robustness run of the real window (under a display, as in `make test`).
-# That one checks memory errors and undefined behaviour but not leaks: the
+# then the robustness run of the real window and the document replaced in the
+# middle of each kind of drag (under a display, as in `make test`).
+# Those check memory errors and undefined behaviour but not leaks: the
 # display's libraries (D-Bus, the GL driver unloaded at exit) keep a few
 # allocations to the end that no stack can name; the headless tests check ours.
 test-asan: deps
@@ -67,7 +68,7 @@ test-asan: deps
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -L headless
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  $(WITH_DISPLAY) ctest --output-on-failure -R '^Robustness\.'
+	  $(WITH_DISPLAY) ctest --output-on-failure -R '^(Robustness\.|Editing\.ReplacingTheDocumentMidDrag)'
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done

@@ -2054,6 +2054,14 @@ If the editor ends abnormally, unsaved changes cannot be recovered. This notice 
         <source>復元</source>
         <translation>Recover</translation>
     </message>
+    <message>
+        <source>復元した内容のコピーを保存できませんでした。
+%1
+前回のコピーは消さずに残してあります: %2</source>
+        <translation>Could not save a recovery copy of the recovered work.
+%1
+The previous copy has been kept: %2</translation>
+    </message>
 </context>
 <context>
     <name>SharedCommands</name>

@@ -120,11 +120,15 @@ MainWindow::MainWindow() {
     resize(kClientWidth, clientHeight + menuBar()->sizeHint().height());
     LayOut();
     SetHistoryListener([this] { ShowDocumentName(); });
+    g_EndGestures = EndEveryGesture;
     ShowDocumentName();
 }
 
 // The history outlives the window; it stops telling a window that is gone.
-MainWindow::~MainWindow() { SetHistoryListener({}); }
+MainWindow::~MainWindow() {
+    SetHistoryListener({});
+    g_EndGestures = nullptr;
+}
 
 void MainWindow::LayOut() {
     QWidget* client = centralWidget();
@@ -320,6 +324,16 @@ void OnLButtonUp() {
     }
 }
 
+void EndEveryGesture() {
+    EndDrag();
+    Downflg = 0;
+    ReachRelease();
+    GizmoRelease(nullptr);
+    gDragBefore = {};
+    gDragPart = nullptr;
+    if (auto* main = dynamic_cast<MainWindow*>(g_hwnd)) TimelineEndDrag(main->Timeline());
+}
+
 void OnRButtonDblClk() {
     CameraX = 30.0f;
     CameraY = 135.0f;
@@ -459,8 +473,10 @@ void OnCommand(HWND window, int id) {
             break;
         case IDM_UNDO:
         case IDM_REDO:
-            // Playback would overwrite the pose the step puts back.
+            // Playback would overwrite the pose the step puts back; a drag
+            // would go on with a part the step may take out of the tree.
             StopPlayback();
+            EndEveryGesture();
             if (id == IDM_UNDO)
                 UndoLastStep();
             else

@@ -60,5 +60,10 @@ private:
 void OnCommand(HWND window, int id);            // a menu command
 void OnLButtonDown(HWND window, int x, int y);  // focus, pick at client (x, y), start a drag
 void OnLButtonUp();
+// Ends the drag in the view as its release would (its edit one undo step) and
+// forgets the timeline's press, with the button still held: the rest of that
+// press drags nothing. Every change of document and every undo or redo calls
+// it first.
+void EndEveryGesture();
 void OnRButtonDblClk();     // camera angles back to their start
 bool OnClose(HWND window);  // true when the user agreed to close

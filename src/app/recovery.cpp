@@ -48,13 +48,32 @@ std::future<std::string> gWriting;
 // of failures has been told.
 QString gUntold;
 bool gFailureTold = false;
+// Why the latest copy failed.
+QString gLastFailure;
+// The copy restored at start while this editor's own copy of it is not
+// written yet: held, and removed once it is.
+QString gRestoredFolder;
+std::unique_ptr<QLockFile> gRestoredLock;
 
 QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 QString NewDocumentName() { return QCoreApplication::translate("Recovery", "新しいキャラクター"); }
 
+// Removes a copy folder whose lock `lock` holds: the copy first, the lock
+// last, so that no other editor takes a folder half gone for a copy.
+void RemoveFolder(const QString& folder, QLockFile* lock);
+
+// The restored copy, kept until now, has a successor: it goes.
+void DropRestoredCopy() {
+    if (!gRestoredLock) return;
+    RemoveFolder(gRestoredFolder, gRestoredLock.get());
+    gRestoredLock.reset();
+    gRestoredFolder.clear();
+}
+
 void CopyWritten() {
     gUntold.clear();
     gFailureTold = false;
+    DropRestoredCopy();
 }
 
 void CopyFailed(const QString& why) {
@@ -62,6 +81,7 @@ void CopyFailed(const QString& why) {
         stderr, "%s\n",
         qPrintable(
             QCoreApplication::translate("Recovery", "復元用のコピーを保存できませんでした: %1").arg(why)));
+    gLastFailure = why;
     if (!gFailureTold) gUntold = why;
 }
 
@@ -101,8 +121,6 @@ void EmptyFolder(const QString& folder) {
         if (name != kLockName) dir.remove(name);
 }
 
-// Removes a copy folder whose lock `lock` holds: the copy first, the lock
-// last, so that no other editor takes a folder half gone for a copy.
 void RemoveFolder(const QString& folder, QLockFile* lock) {
     EmptyFolder(folder);
     lock->unlock();
@@ -224,6 +242,8 @@ bool AutosaveNow() {
 
 void EndRecovery() {
     RemoveOwnCopy();
+    // The work restored from it was saved or given up by the close.
+    DropRestoredCopy();
     if (gOwnLock) {
         gOwnLock->unlock();
         QDir().rmdir(gOwnFolder);
@@ -334,10 +354,29 @@ bool OfferRecovery() {
         if (answer != IDYES) return false;
         if (!OpenRecoveredCopy(&Cha, l.folder + QLatin1Char('/') + l.info.file, l.info.original))
             return false;
-        // The work is this editor's now: its own copy is written before the
-        // old one goes.
-        AutosaveNow();
-        RemoveFolder(l.folder, l.lock.get());
+        // The work is this editor's now: the old copy goes once its own copy
+        // is written. Until then (a full disk is often why the editor
+        // stopped) the old one stays, held while this editor runs.
+        gLastFailure.clear();
+        if (AutosaveNow()) {
+            RemoveFolder(l.folder, l.lock.get());
+            return true;
+        }
+        gRestoredFolder = l.folder;
+        gRestoredLock = std::move(l.lock);
+        // Told here, once; the copy is tried again after the interval.
+        gUntold.clear();
+        gFailureTold = true;
+        gChangesAtCopy = HistoryChanges() - 1;
+        gPending.start();
+        const QString why = gLastFailure.isEmpty()
+                                ? QCoreApplication::translate("Recovery", "書き込みに失敗しました。")
+                                : gLastFailure;
+        MessageBoxA(QCoreApplication::translate("Recovery",
+                                                "復元した内容のコピーを保存できませんでした。\n%1\n"
+                                                "前回のコピーは消さずに残してあります: %2")
+                        .arg(why, l.folder),
+                    QCoreApplication::translate("Recovery", "復元"), MB_OK);
         return true;
     }
     return false;

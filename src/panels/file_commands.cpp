@@ -186,6 +186,8 @@ ChoreographyBytes Encode(_MOTIONDATA* data, MOTIONOBJ* part, const QString& path
 
 }  // namespace
 
+void (*g_EndGestures)() = nullptr;
+
 ChoreographyBytes EncodeChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& path) {
     std::optional<Companion> companion;
     return Encode(data, part, path, &companion);
@@ -257,6 +259,7 @@ namespace {
 // never saved, whose songs are then found from `name`).
 bool LoadDocument(_MOTIONDATA* data, const QString& name, const QString& shown, const QString& path,
                   bool announce) {
+    EndGestures();
     data->pTop->NextIsSibling = 0;
     // The X-file paths in the records are relative to the start directory,
     // where the meshes are loaded from and the editor stays; what is not
@@ -375,6 +378,7 @@ bool OpenRecoveredCopy(_MOTIONDATA* data, const QString& copyMod, const QString&
 void FileLoad(_MOTIONDATA* data, MOTIONOBJ*, MOTIONOBJ*) { LoadChosenFile(data, true); }
 
 void NewDocument(_MOTIONDATA* data) {
+    EndGestures();
     FreeTree(data, ReleasePart, nullptr);
     GameInit(data);
     gDocumentPath.clear();

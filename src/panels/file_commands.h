@@ -21,6 +21,15 @@ public:
     virtual void PlayRange(int /*first*/, int /*last*/) {}
 };
 
+// Ends the gestures under way (a drag in the view, a range dragged on the
+// timeline) before anything replaces the tree: a drag's edit so far becomes
+// one undo step of the document it was made on, and nothing goes on holding
+// the parts about to go. The window installs it; null: none to end.
+extern void (*g_EndGestures)();
+inline void EndGestures() {
+    if (g_EndGestures) g_EndGestures();
+}
+
 // The view the commands refill; SetLoadView(nullptr) restores the default.
 LoadView* CurrentLoadView();
 void SetLoadView(LoadView* view);

@@ -203,7 +203,10 @@ bool MaybeSaveChanges() {
     }
 }
 
+// Each command that replaces the document ends a drag under way before its
+// question, so that the drag's edit is one of the changes asked about.
 void NewCommand() {
+    EndGestures();
     if (!MaybeSaveChanges()) return;
     StopPlayback();
     NewDocument(&Cha);
@@ -211,10 +214,12 @@ void NewCommand() {
 }
 
 void OpenCommand() {
+    EndGestures();
     if (MaybeSaveChanges()) AskAndLoad();
 }
 
 void OpenPathCommand(const QString& path) {
+    EndGestures();
     if (!MaybeSaveChanges()) return;
     if (!PathExists(path)) {
         Notice(TrText("SharedCommands", "%1 が見つかりません").arg(path), TrText("SharedCommands", "エラー"));

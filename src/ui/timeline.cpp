@@ -247,6 +247,15 @@ public:
         return QRect(x0, KeysTop(), x1 - x0, KeysBottom() - KeysTop());
     }
 
+    // See TimelineEndDrag.
+    void EndDrag() {
+        if (pressSlot_ < 0) return;
+        const bool dragged = dragging_;
+        pressSlot_ = dragSlot_ = -1;
+        dragging_ = false;
+        if (dragged) update();
+    }
+
 protected:
     bool event(QEvent* e) override {
         if (e->type() == QEvent::ShortcutOverride) {
@@ -944,6 +953,10 @@ HWND CreateTimeline(HWND parent, int id, int x, int y, int w, int h, const Timel
 
 void TimelineSetState(HWND timeline, const TimelineState& state) {
     if (Timeline* t = AsTimeline(timeline)) t->SetState(state);
+}
+
+void TimelineEndDrag(HWND timeline) {
+    if (Timeline* t = AsTimeline(timeline)) t->EndDrag();
 }
 
 int TimelineHeight(HWND timeline) {

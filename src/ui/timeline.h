@@ -110,6 +110,10 @@ HWND CreateTimeline(HWND parent, int id, int x, int y, int w, int h, const Timel
 // Shows `state`; repaints only what changed, nothing when nothing did. A new
 // current slot, or a new segment while playing, is scrolled into view.
 void TimelineSetState(HWND timeline, const TimelineState& state);
+// Forgets a press on a slot or a range drag under way: its release then
+// neither chooses a slot nor sets a range (the document it was made on has
+// gone). A drag of the scroll bar goes on.
+void TimelineEndDrag(HWND timeline);
 // The height the timeline needs for its ruler, numbers, marks and scroll bar,
 // and the song's band while a song is shown.
 int TimelineHeight(HWND timeline);

@@ -46,6 +46,7 @@
 #include "panels/panel_prompter.h"
 #include "panels/part_views.h"
 #include "panels/pose_panel.h"
+#include "panels/shared_commands.h"
 #include "panels/tree_panel.h"
 #include "platform/d3d/d3dx_font.h"
 #include "platform/d3d/d3dx_mesh.h"
@@ -301,6 +302,25 @@ protected:
         Frames(1);
     }
 
+    // Where a press takes handle `handle` of the selected part's gizmo, clear
+    // of every marker; (-1, -1) when there is no such place.
+    static QPoint OnHandle(int32_t kind, int handle) {
+        const GizmoView v = CurrentGizmoView();
+        const Gizmo g = BuildGizmo(pGet, kind, v);
+        for (int k = 0; k < kRingSegments; ++k) {
+            const float t = float(k) / kRingSegments;
+            const D3DXVECTOR3 w = kind == kGizmoRings
+                                      ? RingPoint(g, handle, k)
+                                      : g.origin + (ArrowTip(g, handle) - g.origin) * (0.3f + 0.7f * t);
+            D3DXVECTOR3 s;
+            D3DXVec3Project(&s, &w, &v.viewport, &v.proj, &v.view, nullptr);
+            const QPoint at(int(std::lround(s.x)), int(std::lround(s.y)));
+            if (GizmoHandleAt(g, v, float(at.x()), float(at.y())) == handle && !MarkerNear(at.x(), at.y()))
+                return at;
+        }
+        return QPoint(-1, -1);
+    }
+
     // The tree's item of a part, and a context-menu request over it answered
     // with `command` (0 = dismissed).
     static QTreeWidgetItem* ItemOf(const MOTIONOBJ* part) {
@@ -463,23 +483,6 @@ TEST_F(Editing, ADragUndoneWithCtrlZIsBackBitForBitAndCtrlYDoesItAgain) {
 }
 
 TEST_F(Editing, RingArrowAndIkDragsAreOneStepEachUndoneBitForBit) {
-    // Where a press takes handle `handle` of the selected part's gizmo, clear of every marker.
-    auto onHandle = [](int32_t kind, int handle) {
-        const GizmoView v = CurrentGizmoView();
-        const Gizmo g = BuildGizmo(pGet, kind, v);
-        for (int k = 0; k < kRingSegments; ++k) {
-            const float t = float(k) / kRingSegments;
-            const D3DXVECTOR3 w = kind == kGizmoRings
-                                      ? RingPoint(g, handle, k)
-                                      : g.origin + (ArrowTip(g, handle) - g.origin) * (0.3f + 0.7f * t);
-            D3DXVECTOR3 s;
-            D3DXVec3Project(&s, &w, &v.viewport, &v.proj, &v.view, nullptr);
-            const QPoint at(int(std::lround(s.x)), int(std::lround(s.y)));
-            if (GizmoHandleAt(g, v, float(at.x()), float(at.y())) == handle && !MarkerNear(at.x(), at.y()))
-                return at;
-        }
-        return QPoint(-1, -1);
-    };
     struct Case {
         const char* part;
         int mode;
@@ -499,7 +502,7 @@ TEST_F(Editing, RingArrowAndIkDragsAreOneStepEachUndoneBitForBit) {
         Pick(part);
         Click(PosePage(), c.mode);
         Frames(2);  // the follow camera settles on the part
-        const QPoint at = c.kind == kGizmoNone ? Marker(part) : onHandle(c.kind, c.handle);
+        const QPoint at = c.kind == kGizmoNone ? Marker(part) : OnHandle(c.kind, c.handle);
         ASSERT_GE(at.x(), 0) << "no free place on the handle";
         const std::vector<PoseBits> before = Poses();
         QCursor::setPos(g_view->mapToGlobal(at));
@@ -677,6 +680,143 @@ TEST_F(Editing, ARecentFileReopensFromTheFileMenu) {
     for (MOTIONOBJ* p = Cha.pTop; p; p = NextInWalk(p, Cha.pTop))
         EXPECT_EQ(std::memcmp(&p->vOffset, &p->vHome, sizeof p->vHome), 0) << PartText(p).toStdString();
     ExpectSelectedEverywhere(Cha.pTop, "the reopen");
+}
+
+// ---------------------------------------------------------------- the document replaced mid-gesture
+
+// Ctrl+N, Ctrl+O, a recent file and a dropped file, each in the middle of a
+// kind of drag in the view: the drag ends with the document it was made on,
+// as one undo step of it (so the question about unsaved changes counts it,
+// and a cancel keeps it to undo), and the button still held moves nothing
+// of the new document; undo and redo after the change reach nothing of the
+// old one.
+TEST_F(Editing, ReplacingTheDocumentMidDragEndsTheDragWithTheOldDocument) {
+    enum How { kNew, kOpen, kRecent, kDrop };
+    struct Case {
+        const char* part;
+        int mode;
+        int32_t kind;  // the gizmo taken, or none: the marker itself (a plain drag, or IK)
+        int handle;
+        How how;
+        int answer;  // to the question about the drag's unsaved change
+        const char* step;
+    } cases[] = {
+        {"右腕", IDC_ROTATE_MODE, kGizmoNone, -1, kNew, IDNO, "回転 "},
+        {"右腕", IDC_ROTATE_MODE, kGizmoRings, 2, kOpen, IDNO, "回転 "},
+        {"右腕", IDC_MOVE_MODE, kGizmoArrows, 0, kRecent, IDNO, "移動 "},
+        {"右手", IDC_REACH_MODE, kGizmoNone, -1, kDrop, IDNO, "IK "},
+        {"右腕", IDC_MOVE_MODE, kGizmoNone, -1, kNew, IDCANCEL, "移動 "},
+        {"右腕", IDC_ROTATE_MODE, kGizmoRings, 3, kDrop, IDCANCEL, "回転 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.step << c.how << " answer " << c.answer);
+        MOTIONOBJ* part = Named(c.part);
+        ASSERT_NE(part, nullptr);
+        Pick(part);
+        Click(PosePage(), c.mode);
+        Frames(2);  // the follow camera settles on the part
+        const QPoint at = c.kind == kGizmoNone ? Marker(part) : OnHandle(c.kind, c.handle);
+        ASSERT_GE(at.x(), 0) << "no free place on the handle";
+        const std::vector<PoseBits> before = Poses();
+        QCursor::setPos(g_view->mapToGlobal(at));
+        QTest::mousePress(g_view, Qt::LeftButton, {}, at);
+        ASSERT_EQ(pGet, part);
+        mouse.Hold(6);
+        for (int i = 1; i <= 3; ++i) {
+            QCursor::setPos(g_view->mapToGlobal(at + QPoint(5 * i, -4 * i)));
+            Frames(1);
+        }
+        ASSERT_FALSE(Poses() == before) << "the drag moved nothing";
+
+        prompter.shown.clear();
+        prompter.answers = {c.answer};
+        switch (c.how) {
+            case kNew:
+                Key(Qt::Key_N, Qt::ControlModifier);
+                break;
+            case kOpen:
+                prompter.fileAnswers = {Demo()};
+                Key(Qt::Key_O, Qt::ControlModifier);
+                break;
+            case kRecent:
+                ASSERT_EQ(RecentFiles().value(0), Demo());
+                Action(IDM_RECENT_FIRST)->trigger();
+                Frames(1);
+                break;
+            case kDrop: {
+                QMimeData data;
+                data.setUrls({QUrl::fromLocalFile(Demo())});
+                const QPoint middle = g_view->geometry().center();
+                QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(window, &enter);
+                ASSERT_TRUE(enter.isAccepted());
+                QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(window, &drop);
+                Frames(1);
+                break;
+            }
+        }
+        EXPECT_EQ(prompter.shown.empty() ? QString() : prompter.shown[0].text,
+                  U("demo.mod への変更が保存されていません。\n保存しますか？"))
+            << "no question about the drag's change";
+        prompter.fileAnswers.clear();
+
+        // The button is still held and the cursor goes on moving.
+        const std::vector<PoseBits> replaced = Poses();
+        for (int i = 4; i <= 6; ++i) {
+            QCursor::setPos(g_view->mapToGlobal(at + QPoint(5 * i, -4 * i)));
+            Frames(1);
+        }
+        mouse.Release();
+        QTest::mouseRelease(g_view, Qt::LeftButton, {}, at + QPoint(30, -24));
+        Frames(1);
+        EXPECT_TRUE(Poses() == replaced) << "the rest of the drag moved parts";
+        if (c.answer == IDCANCEL) {
+            // The document stays, its drag one step that puts the pose back.
+            EXPECT_FALSE(replaced == before);
+            EXPECT_EQ(Action(IDM_UNDO)->text(), U("元に戻す: ") + U(c.step) + PartText(part));
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_TRUE(Poses() == before);
+            EXPECT_FALSE(Action(IDM_UNDO)->isEnabled()) << "one step a drag";
+            continue;
+        }
+        EXPECT_FALSE(Action(IDM_UNDO)->isEnabled()) << "a step outlived its document";
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_TRUE(Poses() == replaced);
+        EXPECT_FALSE(Title().endsWith(QLatin1Char('*'))) << Title().toStdString();
+        if (c.how == kNew) {
+            EXPECT_EQ(Cha.pTop->pChild, nullptr);
+            prompter.answers.clear();
+            OpenPathCommand(Demo());
+            Frames(1);
+        }
+        ASSERT_EQ(CountParts(Cha.pTop), 18);
+    }
+    Click(PosePage(), IDC_ROTATE_MODE);
+}
+
+// A range dragged on the timeline when Ctrl+N comes: the release sets no
+// range of the old document's slots on the new one.
+TEST_F(Editing, ARangeDragOnTheTimelineEndsWithItsDocument) {
+    HWND timeline = window->Timeline();
+    const QPoint a = TimelineSlotRect(timeline, 3).center(), b = TimelineSlotRect(timeline, 9).center();
+    QTest::mousePress(timeline, Qt::LeftButton, Qt::NoModifier, a);
+    QTest::mouseMove(timeline, b);
+    Frames(1);
+    Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(Cha.pTop->pChild, nullptr);
+    int from = 0, to = 0;
+    bool common = false;
+    ShownPlayRange(&from, &to, &common);
+    ASSERT_FALSE(from == 3 && to == 9);
+    QTest::mouseRelease(timeline, Qt::LeftButton, Qt::NoModifier, b);
+    Frames(1);
+    int fromAfter = 0, toAfter = 0;
+    ShownPlayRange(&fromAfter, &toAfter, &common);
+    EXPECT_EQ(fromAfter, from);
+    EXPECT_EQ(toAfter, to);
+    EXPECT_EQ(No, 0) << "the release chose a slot";
 }
 
 // The three answers to the question about unsaved changes when the window closes.

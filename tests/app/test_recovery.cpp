@@ -16,6 +16,8 @@
 #include <QThread>
 #include <optional>
 
+#include <sys/mount.h>
+
 #include "app/main_window.h"
 #include "app/recovery.h"
 #include "app/shell.h"
@@ -51,6 +53,26 @@ bool Becomes(const QString& path, const QByteArray& bytes) {
     }
     return false;
 }
+
+// A tmpfs of `bytes` mounted on `folder` while it lives (root only).
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, int bytes) : folder_(QFile::encodeName(folder)) {
+        mounted_ = mount("tmpfs", folder_.constData(), "tmpfs", 0, Size(bytes).constData()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(folder_.constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    bool Grow(int bytes) {
+        return mount("tmpfs", folder_.constData(), "tmpfs", MS_REMOUNT, Size(bytes).constData()) == 0;
+    }
+
+private:
+    static QByteArray Size(int bytes) { return "size=" + QByteArray::number(bytes); }
+    QByteArray folder_;
+    bool mounted_ = false;
+};
 
 // The copy folders below the recovery root.
 QStringList Folders() {
@@ -276,6 +298,48 @@ TEST_F(Recovery, TheNextStartOffersTheWorkLeftBehind) {
         ASSERT_TRUE(demo.open(QIODevice::ReadWrite));
         demo.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
     }
+}
+
+// Restoring on a full disk: this editor's own copy of the work cannot be
+// written, so the copy restored stays, held while the editor runs, and the
+// user is told so, once; the first copy written later takes its place.
+TEST_F(Recovery, ARestoreWhoseOwnCopyCannotBeWrittenKeepsTheOldCopy) {
+    QByteArray mod;
+    const QString left = LeaveCopy(&mod);
+    const QString aside = root_ + QStringLiteral("/aside");
+    ASSERT_TRUE(QDir().rename(left, aside));
+    // Room for the copy left behind and a few pages more, not for another copy.
+    SmallDisk disk(RecoveryRoot(), int(mod.size()) + 5 * 4096 + 4096);
+    if (!disk.Mounted()) GTEST_SKIP() << "no small tmpfs can be mounted here (the test needs root)";
+    ASSERT_TRUE(QDir().mkpath(left));
+    for (const QString& name : QDir(aside).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(aside + QLatin1Char('/') + name, left + QLatin1Char('/') + name))
+            << name.toStdString();
+
+    prompter.answers = {IDYES};
+    Start(false);
+    EXPECT_TRUE(OfferRecovery());
+    EXPECT_EQ(DocumentPath(), Demo());
+    EXPECT_EQ(Encoded(), mod);
+    EXPECT_EQ(ReadAll(left + QStringLiteral("/demo.mod")), mod) << "the only copy is gone";
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_TRUE(
+        prompter.shown[1].text.startsWith(QStringLiteral("復元した内容のコピーを保存できませんでした。")))
+        << prompter.shown[1].text.toStdString();
+    EXPECT_TRUE(prompter.shown[1].text.contains(left));
+    {
+        QLockFile lock(left + QStringLiteral("/lock"));
+        EXPECT_FALSE(lock.tryLock(0)) << "another editor could take the copy still in use";
+    }
+    AutosaveTick();
+    EXPECT_EQ(prompter.shown.size(), 2u) << "told twice";
+
+    ASSERT_TRUE(disk.Grow(4 << 20));
+    Edit();
+    ASSERT_TRUE(AutosaveNow());
+    EXPECT_EQ(ReadAll(OwnCopy()), Encoded());
+    EXPECT_FALSE(QFileInfo::exists(left)) << "the old copy outlived its successor";
+    Stop();
 }
 
 // Copies that are not offered: one whose editor still runs (its lock held),
