@@ -49,6 +49,7 @@ struct Job {
     QString path;
     bool open = false;      // "音楽を開く…": the step is recorded on success
     bool wantGrid = false;  // the settings have no tempo: detect one
+    int document = 0;       // the document it loads for (DocumentMusicSerial)
     std::thread thread;
     std::atomic<bool> cancel{false};
     std::atomic<bool> done{false};
@@ -128,6 +129,7 @@ struct Loaded {
 } gLoaded;
 bool gActive = false;  // gLoaded is the document's song and plays
 int gSerial = 0;
+int gDocument = 0;  // the document the settings heard last are of (DocumentMusicSerial)
 
 // A run of taps of "タップテンポ": its grid shows live, and becomes one undo
 // step when the run ends.
@@ -186,6 +188,7 @@ void Request(const QString& path, bool open, bool wantGrid) {
     job->path = path;
     job->open = open;
     job->wantGrid = wantGrid;
+    job->document = DocumentMusicSerial();
     try {
         job->thread = std::thread(&Job::Run, job.get(), QStringToLocal(path));
     } catch (const std::system_error&) {
@@ -225,8 +228,10 @@ void ResumeDocumentSong() {
     }
 }
 
-// A decode has ended: the song plays, or the user hears why not.
+// A decode has ended: the song plays, or the user hears why not. One begun
+// for another document is dropped.
 void Finish(std::unique_ptr<Job> job) {
+    if (job->document != DocumentMusicSerial()) return;
     if (!job->ok) {
         if (job->cancel.load()) return;
         const QString why = QString::fromStdString(job->error);
@@ -268,7 +273,11 @@ void Listen(const MusicSettings& now, const MusicSettings& before) {
     music.SetOffset(now.offset);
     music.SetVolume(now.volume);
     music.SetMuted(now.muted);
-    if (now.path != before.path) {
+    // Another document: what loads for the one before, its new song too, is not this one's.
+    const bool otherDocument = gDocument != DocumentMusicSerial();
+    gDocument = DocumentMusicSerial();
+    if (otherDocument) Retire();
+    if (otherDocument || now.path != before.path) {
         // Taps belong to the song they were heard in.
         gTaps = {};
         if (gJob && !gJob->open) Retire();
@@ -537,6 +546,8 @@ void StartMusic() {
     gPoll->setInterval(30);
     QObject::connect(gPoll, &QTimer::timeout, [] { Poll(); });
     SetMusicListener(&Listen);
+    SetMusicChangeEnd(&EndTapRun);
+    gDocument = DocumentMusicSerial();
     Listen(DocumentMusic(), MusicSettings{});
 }
 
@@ -544,6 +555,7 @@ void StopMusic() {
     if (!gStarted) return;
     gStarted = false;
     SetMusicListener({});
+    SetMusicChangeEnd({});
     if (gJob) gJob->cancel.store(true);
     for (auto& job : gRetired) job->cancel.store(true);
     if (gJob) gJob->thread.join();

@@ -53,7 +53,7 @@ void MusicPlayback::Close() {
 void MusicPlayback::RunFrame(_MOTIONDATA* data) {
     // The player comes with the first start request that has a song to play.
     if (song_ && !player_ && data->StartReq == 1) {
-        player_ = std::make_unique<SongPlayer>(song_);
+        player_ = std::make_shared<SongPlayer>(song_);
         player_->SetVolume(volume_);
         player_->SetMuted(muted_);
         clock_ = std::make_unique<Clock>(player_.get());
@@ -61,10 +61,13 @@ void MusicPlayback::RunFrame(_MOTIONDATA* data) {
     locked_.RunFrame(data, clock_.get(), offset_);
     if (player_ && !player_->HasSound() && !noticed_) {
         noticed_ = true;
-        // The notice waits for the user; the silent clock waits with it.
-        player_->HoldClock(true);
+        // The notice waits for the user; the silent clock waits with it. A
+        // song loaded meanwhile replaces the player: this one is kept until
+        // then, and the run goes on with what is there afterwards.
+        const std::shared_ptr<SongPlayer> held = player_;
+        held->HoldClock(true);
         if (notice_) notice_(NoSoundText());
-        player_->HoldClock(false);
+        held->HoldClock(false);
     }
 }
 

@@ -46,7 +46,7 @@ public:
 private:
     class Clock;
     std::shared_ptr<const Song> song_;
-    std::unique_ptr<SongPlayer> player_;
+    std::shared_ptr<SongPlayer> player_;
     std::unique_ptr<Clock> clock_;
     LockedPlayback locked_;
     double offset_ = 0.0;

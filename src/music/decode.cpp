@@ -213,8 +213,14 @@ struct Probe {
     int rate = 0;
     int channels = 0;
     double seconds = -1;  // unknown when negative
+    // The length was guessed from the bit rate (an MP3 without a length
+    // header, raw ADTS AAC): good for the buffer, no measure of the song.
+    bool guessed = false;
     bool audio = false;
 };
+
+// What ffmpeg's demuxers say when a file does not state its length.
+constexpr char kGuessedLength[] = "Estimating duration from bitrate";
 
 // One value of ffprobe's flat output ("key=value" or key="value").
 std::string FlatValue(const std::string& text, const std::string& key) {
@@ -248,7 +254,7 @@ double SecondsValue(const std::string& v) {
 bool RunProbe(const std::string& ffprobe, const std::string& input, Probe* probe, std::string* error,
               const std::function<bool(double)>& progress) {
     Child child;
-    if (!child.Start(ffprobe, {"-v", "error", "-select_streams", "a:0", "-show_entries",
+    if (!child.Start(ffprobe, {"-v", "warning", "-select_streams", "a:0", "-show_entries",
                                "stream=codec_type,sample_rate,channels,duration:format=duration", "-of",
                                "flat", input})) {
         *error = Say(kNoFfmpeg);
@@ -274,6 +280,7 @@ bool RunProbe(const std::string& ffprobe, const std::string& input, Probe* probe
     probe->channels = IntValue(FlatValue(text, "streams.stream.0.channels"));
     probe->seconds = SecondsValue(FlatValue(text, "streams.stream.0.duration"));
     if (probe->seconds < 0) probe->seconds = SecondsValue(FlatValue(text, "format.duration"));
+    probe->guessed = child.Errors().find(kGuessedLength) != std::string::npos;
     if (!probe->audio) {
         *error = Say(kNoAudio);
         return false;
@@ -282,7 +289,7 @@ bool RunProbe(const std::string& ffprobe, const std::string& input, Probe* probe
         *error = Say(kUnreadable);
         return false;
     }
-    if (probe->seconds > kMaxSongSeconds) {
+    if (!probe->guessed && probe->seconds > kMaxSongSeconds) {
         *error = Say(kTooLong);
         return false;
     }
@@ -427,7 +434,9 @@ bool DecodeSong(const std::string& path, Song* out, std::string* error,
         return false;
     }
     const double seconds = song.Seconds();
-    if (!clean || (probe.seconds > 0 && seconds < probe.seconds * (1 - kShortShare) - kShortSlack)) {
+    // Cut short: ffmpeg failed, or less came than the file itself says it holds.
+    const bool stated = probe.seconds > 0 && !probe.guessed;
+    if (!clean || (stated && seconds < probe.seconds * (1 - kShortShare) - kShortSlack)) {
         *error = Say(kDamaged);
         return false;
     }

@@ -125,7 +125,7 @@ QString OpenCompanion(const QString& modPath, const QString& readPath) {
     FileBytes bytes;
     const FileReadResult r = ReadRegularFile(local, kCompanionMaxBytes, &bytes);
     if (!r && r.status == FileReadResult::OpenFailed && r.err == ENOENT) {
-        SetDocumentMusic(MusicSettings{});
+        SetNewDocumentMusic(MusicSettings{});
         return {};
     }
     Companion c;
@@ -137,7 +137,7 @@ QString OpenCompanion(const QString& modPath, const QString& readPath) {
         gCompanion = c;
     }
     if (!gCompanion) {
-        SetDocumentMusic(MusicSettings{});
+        SetNewDocumentMusic(MusicSettings{});
         return TrText(
                    "FileCommands",
                    "%1を読み込めないため、曲の設定（曲、テンポ、拍に合わせた範囲）とタイミングカーブなしで開"
@@ -145,7 +145,7 @@ QString OpenCompanion(const QString& modPath, const QString& readPath) {
             .arg(SplitPath(LocalToQString(local.c_str())).name, Utf8(error));
     }
     const MusicSettings music = c.music ? SettingsOf(*c.music, SplitPath(modPath).folder) : MusicSettings{};
-    SetDocumentMusic(music);
+    SetNewDocumentMusic(music);
     CurvesFromCompanion(c.curves, SegmentCurves);
     QString notice;
     if (c.mod && !SavedTogether(QStringToLocal(readPath), *c.mod))
@@ -383,7 +383,7 @@ void NewDocument(_MOTIONDATA* data) {
     GameInit(data);
     gDocumentPath.clear();
     gCompanion.reset();
-    SetDocumentMusic(MusicSettings{});
+    SetNewDocumentMusic(MusicSettings{});
     ResetSegmentCurves();
     FileName[0] = FullFileName[0] = 0;
     ClearHistory();

@@ -16,6 +16,8 @@ namespace {
 
 MusicSettings gMusic;
 std::function<void(const MusicSettings&, const MusicSettings&)> gListener;
+std::function<void()> gChangeEnd;
+int gDocument = 0;
 
 void Install(const MusicSettings& now) {
     const MusicSettings before = gMusic;
@@ -92,6 +94,13 @@ const MusicSettings& DocumentMusic() { return gMusic; }
 
 void SetDocumentMusic(const MusicSettings& now) { Install(now); }
 
+void SetNewDocumentMusic(const MusicSettings& now) {
+    ++gDocument;
+    Install(now);
+}
+
+int DocumentMusicSerial() { return gDocument; }
+
 void ChangeDocumentMusic(const QString& text, const MusicSettings& now) {
     if (now == gMusic) return;
     const MusicSettings before = gMusic;
@@ -102,6 +111,12 @@ void ChangeDocumentMusic(const QString& text, const MusicSettings& now) {
 void SetMusicListener(std::function<void(const MusicSettings& now, const MusicSettings& before)> listener) {
     gListener = std::move(listener);
 }
+
+void EndMusicChange() {
+    if (gChangeEnd) gChangeEnd();
+}
+
+void SetMusicChangeEnd(std::function<void()> end) { gChangeEnd = std::move(end); }
 
 bool FitBeatsCommand(int from, int to, const std::vector<double>& beats) {
     const QString caption = TrText("MusicDoc", "拍に合わせる");

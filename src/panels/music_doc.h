@@ -34,13 +34,25 @@ struct MusicSettings {
 
 // The document's settings (none for a new character).
 const MusicSettings& DocumentMusic();
-// Replaces them without an undo step (a file was opened, a new character,
-// or an undo/redo puts them back); the listener hears of it.
+// Replaces them without an undo step (an undo or redo puts them back, a
+// detected tempo comes in); the listener hears of it.
 void SetDocumentMusic(const MusicSettings& now);
+// Replaces them with another document's (a file opened, a new character), as
+// SetDocumentMusic does; what was under way for the document before (a song
+// loading for it) is not this one's.
+void SetNewDocumentMusic(const MusicSettings& now);
+// Counts the documents: changes with every SetNewDocumentMusic.
+int DocumentMusicSerial();
 // A change by the user: one undo step named `text`, the title marked.
 void ChangeDocumentMusic(const QString& text, const MusicSettings& now);
 // Told after every replacement or change, with what was there before.
 void SetMusicListener(std::function<void(const MusicSettings& now, const MusicSettings& before)> listener);
+// Before the document is closed or replaced, ahead of the question about
+// unsaved changes: a change of the settings still going on (a run of taps)
+// ends, recorded as its undo step, so that the question counts it. `end` is
+// what does it (empty: nothing goes on).
+void EndMusicChange();
+void SetMusicChangeEnd(std::function<void()> end);
 
 // Fits the speeds of slots from+1..to to the document's beat grid and offset
 // (playback/beat_fit.h), `beats` per segment (one number for all, or one per

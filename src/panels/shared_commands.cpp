@@ -6,6 +6,7 @@
 #include "edits.h"
 #include "file_commands.h"
 #include "files/modfile.h"
+#include "music_doc.h"
 #include "ui/history.h"
 #include "platform/win/settings.h"
 #include "pages.h"
@@ -188,6 +189,7 @@ bool AskPanelFile(bool save, const QStringList& filters, int* filterIndex, bool 
 }
 
 bool MaybeSaveChanges() {
+    EndMusicChange();
     if (HistoryIsClean()) return true;
     const QString name =
         DocumentName().isEmpty() ? TrText("SharedCommands", "新しいキャラクター") : DocumentName();

@@ -25,6 +25,8 @@
 #include <new>
 #include <thread>
 
+#include "platform/os/file_io.h"
+
 extern char** environ;
 
 namespace {
@@ -265,9 +267,7 @@ public:
         done_ = true;
         if (sent && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
             // The temporary was made private; the video gets a new file's usual mode.
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::chmod(temp_.constData(), 0666 & ~mask);
+            ::chmod(temp_.constData(), 0666 & ~ProcessUmask());
             if (::rename(temp_.constData(), QFile::encodeName(output_).constData()) == 0) {
                 temp_.clear();
                 Discard();

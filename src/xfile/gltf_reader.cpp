@@ -666,6 +666,11 @@ bool ReadGltf(const unsigned char* data, size_t size, const std::string& folder,
                 return Fail(why, KavTr("GltfReader", "glb の最初のチャンクが JSON ではありません"));
             if (jsonLength > total - 20)
                 return Fail(why, KavTr("GltfReader", "glb ファイルが途中で切れています"));
+            // The binary chunk, when there is one, with its 8-byte header within
+            // the bytes too: tinygltf checks its length without the header.
+            const uint64_t binAt = 20ull + jsonLength;
+            if (binAt < total && (total - binAt < 8 || u32(size_t(binAt)) > total - binAt - 8))
+                return Fail(why, KavTr("GltfReader", "glb ファイルが途中で切れています"));
             json.assign(reinterpret_cast<const char*>(data + 20), jsonLength);
             size = total;
         } else {

@@ -12,6 +12,7 @@
 #include <map>
 #include <new>
 #include <streambuf>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -121,6 +122,55 @@ size_t CountMaterials(const std::string& text) {
     return n;
 }
 
+// Blender writes no Kd for a material whose colour comes from its texture
+// (map_Kd): such a material is white, so that the texture shows as it is,
+// where tinyobjloader would make it grey, or black after another material's
+// Kd. A line "Kd 1 1 1" goes in after its newmtl line. Lines are split and
+// their ends trimmed as tinyobjloader does.
+void WhiteUnderTextures(std::string& text) {
+    const size_t size = text.size();
+    std::vector<size_t> at;            // where a Kd line goes in
+    size_t block = std::string::npos;  // the line after the current material's newmtl
+    bool kd = false, map = false;
+    const auto close = [&] {
+        if (block != std::string::npos && map && !kd) at.push_back(block);
+    };
+    for (size_t i = 0; i < size;) {
+        size_t end = i;
+        while (end < size && !LineEnd(text[end])) ++end;
+        size_t next = end;
+        if (next < size && text[next] == '\r') ++next;
+        if (next < size && text[next] == '\n') ++next;
+        size_t t = i, last = end;
+        while (t < end && Space(text[t])) ++t;
+        while (last > t && Space(text[last - 1])) --last;
+        const std::string_view line(text.data() + t, last - t);
+        const auto spaceAt = [&](size_t k) { return k < line.size() && Space(line[k]); };
+        if (line.starts_with("newmtl") && spaceAt(6)) {
+            close();
+            block = next;
+            kd = map = false;
+        } else if (line.starts_with("Kd") && spaceAt(2)) {
+            kd = true;
+        } else if (line.starts_with("map_Kd") && spaceAt(6)) {
+            map = true;
+        }
+        i = next;
+    }
+    close();
+    if (at.empty()) return;
+    std::string out;
+    out.reserve(size + at.size() * 9);
+    size_t from = 0;
+    for (const size_t p : at) {
+        out.append(text, from, p - from);
+        out += "Kd 1 1 1\n";
+        from = p;
+    }
+    out.append(text, from);
+    text = std::move(out);
+}
+
 // Hands tinyobjloader the libraries the file names, within their ceilings.
 // A refusal is kept here: tinyobjloader only warns and goes on.
 class LibraryReader : public tinyobj::MaterialReader {
@@ -152,6 +202,7 @@ public:
             refusal = KavTr("ObjReader", "材料ファイルが大きすぎます");
             return false;
         }
+        WhiteUnderTextures(bytes);
         MemoryBuffer buffer(bytes.data(), bytes.size());
         std::istream in(&buffer);
         tinyobj::LoadMtl(names, materials, &in, warn, err);

@@ -1,8 +1,9 @@
 // The "音楽" menu on the real window: a song opened through the file dialog
-// and loaded in the background, undone and redone; a file that is no song;
-// each setting one undo step; the tempo doubled and halved; tap tempo from
-// taps on a clock of the test's own; the entries greyed without a song; and
-// the fit dialog's entries. No sound server is used: the player runs on the
+// and loaded in the background, undone and redone, or dropped when another
+// document comes first; a file that is no song; each setting one undo step;
+// the tempo doubled and halved; tap tempo from taps on a clock of the test's
+// own, a run ended before the document goes; the entries greyed without a
+// song; and the fit dialog's entries. No sound server is used: the player runs on the
 // wall clock.
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@
 #include "music/peaks.h"
 #include "panels/music_doc.h"
 #include "panels/panel_prompter.h"
+#include "panels/shared_commands.h"
 #include "platform/win/menu_resource.h"
 #include "drum_track.h"
 #include "qt_app_environment.h"
@@ -311,6 +313,31 @@ TEST_F(MusicMenu, TheVideoExportOffersTheDocumentsSongAtItsOffset) {
     EXPECT_TRUE(line.contains(QStringLiteral("1.5"))) << line.toStdString();
 }
 
+// A song still loading when another document takes the window is not that
+// document's, "音楽を開く" or not.
+TEST_F(MusicMenu, ASongStillLoadingWhenAnotherDocumentComesIsDropped) {
+    const struct {
+        const char* what;
+        std::function<void()> replace;
+    } ways[] = {
+        {"new", [&] { Action(IDM_NEW)->trigger(); }},
+        {"open", [&] { OpenPathCommand(QString::fromUtf8(kDemo)); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.what);
+        prompter.fileAnswers = {song};
+        Action(IDM_MUSIC_OPEN)->trigger();
+        ASSERT_TRUE(MusicLoading());
+        w.replace();
+        ASSERT_NO_FATAL_FAILURE(Loaded());
+        Frames(3);
+        EXPECT_EQ(DocumentMusic(), MusicSettings{});
+        EXPECT_EQ(EditorMusic().song(), nullptr);
+        EXPECT_FALSE(CanUndo());
+        EXPECT_FALSE(Marked());
+    }
+}
+
 // ---------------------------------------------------------------- settings
 
 TEST_F(MusicMenu, EachSettingIsOneUndoStepAndABadEntryIsRefused) {
@@ -461,6 +488,47 @@ TEST_F(MusicMenu, TapTempoFollowsTheTapsLiveAndARunIsOneUndoStep) {
     EXPECT_EQ(DocumentMusic().grid.bpm, 90.0);
     EXPECT_FALSE(CanUndo());
     EXPECT_EQ(prompter.shown.size(), 1u);
+}
+
+// A run of taps not yet ended by its pause ends before the document is
+// closed or replaced: its tempo is one undo step, and the question about
+// unsaved changes (cancelled here) counts it.
+TEST_F(MusicMenu, ARunOfTapsEndsBeforeTheDocumentGoesAndTheQuestionCountsIt) {
+    const struct {
+        const char* what;
+        std::function<void()> leave;
+    } ways[] = {
+        {"new", [&] { Action(IDM_NEW)->trigger(); }},
+        {"open", [&] { OpenPathCommand(QString::fromUtf8(kDemo)); }},
+        {"close", [&] { EXPECT_FALSE(OnClose(window)); }},
+    };
+    double heard = 0, now = 100;
+    SetTapClocks({[&](double* t) {
+                      *t = heard;
+                      return true;
+                  },
+                  [&] { return now; }});
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.what);
+        ASSERT_NO_FATAL_FAILURE(WithSong(true, 90.0, 0.0));
+        heard = 0;
+        for (const double t : {1.1, 1.6, 2.1}) {
+            now += t - heard;
+            heard = t;
+            QTest::keyClick(window, Qt::Key_T);
+            Frames(1);
+        }
+        ASSERT_FALSE(CanUndo());
+        prompter.shown.clear();
+        w.leave();
+        ASSERT_EQ(prompter.shown.size(), 1u);
+        EXPECT_EQ(prompter.shown[0].buttons, MB_SAVECHANGES);
+        EXPECT_EQ(UndoText(), QStringLiteral("タップテンポ"));
+        EXPECT_NEAR(DocumentMusic().grid.bpm, 120.0, 0.5);
+        EXPECT_TRUE(Marked());
+        Choose(IDM_UNDO);
+        EXPECT_EQ(DocumentMusic().grid.bpm, 90.0);
+    }
 }
 
 // ---------------------------------------------------------------- fitting

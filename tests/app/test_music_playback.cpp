@@ -290,6 +290,33 @@ TEST_F(DanceWithSong, WithoutASoundServerTheDanceFollowsTheClockAndTheUserIsTold
     PlayAndTrack(2000);
     EXPECT_EQ(prompter_.shown.size(), 1u);
 }
+
+// A song that finished loading while the notice waited has replaced the
+// player: the frame ends without the old one, and the next run plays the new song.
+TEST_F(DanceWithSong, ASongLoadedWhileTheNoSoundNoticeWaitsReplacesThePlayer) {
+    MusicPlayback music;
+    music.SetSong(Clicks());
+    const auto next = Clicks();
+    int told = 0;
+    music.SetNoSoundNotice([&](const QString&) {
+        ++told;
+        music.SetSong(next);
+    });
+    Play();
+    music.RunFrame(&Cha);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(music.player(), nullptr);
+    for (int i = 0; i < 3; ++i) music.RunFrame(&Cha);
+    Cha.Playing = 0;
+    Btflg = 0;
+    music.RunFrame(&Cha);
+    Play();
+    music.RunFrame(&Cha);
+    ASSERT_NE(music.player(), nullptr);
+    EXPECT_EQ(music.song(), next);
+    EXPECT_TRUE(music.player()->Playing());
+    music.Close();
+}
 #endif
 
 }  // namespace

@@ -187,6 +187,32 @@ TEST_F(Decode, BadInputIsRefusedWithItsReason) {
     }
 }
 
+// An MP3 without a length header and raw ADTS AAC state no length: ffprobe
+// guesses it from the bit rate of the first frames, which a quiet second
+// before loud noise makes low, and guesses two to four times too long. What
+// decodes cleanly is the song; only a stated length shows a cut.
+TEST_F(Decode, ALengthGuessedFromTheBitRateIsNoReasonToRefuse) {
+    const char* quietThenLoud =
+        "anullsrc=r=44100:cl=stereo:d=1[a];anoisesrc=d=5:r=44100:a=0.5,aformat=channel_layouts=stereo[b];"
+        "[a][b]concat=n=2:v=0:a=1[out0]";
+    const struct {
+        const char* name;
+        const char* args;
+    } cases[] = {
+        {"vbr.mp3", "-c:a libmp3lame -q:a 0 -write_xing 0"},
+        {"adts.aac", "-c:a aac -f adts"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Transcode(quietThenLoud, Path(c.name), c.args, "-f lavfi"));
+        Song out;
+        std::string error;
+        ASSERT_TRUE(DecodeSong(Path(c.name), &out, &error, {})) << error;
+        EXPECT_NEAR(out.Seconds(), 6.0, 0.1);
+        ExpectNoZombie();
+    }
+}
+
 // The probe underestimates (a few loud frames first make ffmpeg guess the
 // length from their bit rate): the stream itself is stopped past an hour.
 TEST_F(Decode, StreamPastAnHourIsStoppedWhateverTheProbeSaid) {

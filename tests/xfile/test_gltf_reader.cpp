@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "alloc_limit.h"
@@ -16,8 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The bytes in a block of their own size, as a file is read: a read past
+// them is caught by the address sanitizer.
 bool Read(const std::string& bytes, GltfScene* scene, std::string* why, const std::string& folder = {}) {
-    return ReadGltf(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), folder, scene, why);
+    const std::unique_ptr<unsigned char[]> file(new unsigned char[bytes.size()]);
+    std::memcpy(file.get(), bytes.data(), bytes.size());
+    return ReadGltf(file.get(), bytes.size(), folder, scene, why);
 }
 
 void Bounds(const XMeshData& m, D3DXVECTOR3* lo, D3DXVECTOR3* hi) {
@@ -155,6 +161,11 @@ TEST(GltfReader, RefusesBadFiles) {
         "data:application/octet-stream;base64," + std::string(kGltfMaxDataUriBytes, 'A');
     std::string deep(200, '[');
     const std::string glb = Glb(TriangleJson(), bin);
+    // A binary chunk whose stated length counts its own 8-byte header, so
+    // that it ends 8 bytes past the file, and a buffer that takes all of it.
+    const std::string bufferOnly = R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":44}]})";
+    const std::string binPastEnd =
+        Glb(bufferOnly, bin).replace((20 + bufferOnly.size() + 3) / 4 * 4, 4, std::string("\x2c\0\0\0", 4));
     struct Case {
         const char* what;
         std::string bytes;
@@ -171,6 +182,7 @@ TEST(GltfReader, RefusesBadFiles) {
         // A stated length shorter than the header itself.
         {"glb length under its header", std::string(glb).replace(8, 4, std::string("\x0b\0\0\0", 4)),
          "途中で切れて"},
+        {"glb binary chunk past the end", binPastEnd, "途中で切れて"},
         {"accessor past its view", Glb(TriangleJson(R"(,"byteOffset":4)"), bin), "外を指して"},
         {"view past its buffer",
          Glb(R"({"asset":{"version":"2.0"},"bufferViews":[{"buffer":0,"byteLength":40}],"buffers":[{"byteLength":36}]})",
@@ -231,7 +243,8 @@ TEST(GltfReader, RunningOutOfMemoryIsARefusal) {
     std::string why;
     {
         AllocLimit limit(2048);
-        EXPECT_FALSE(Read(bytes, &scene, &why));
+        EXPECT_FALSE(
+            ReadGltf(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), {}, &scene, &why));
     }
     EXPECT_FALSE(why.empty());
     EXPECT_TRUE(Read(bytes, &scene, &why)) << why;

@@ -121,6 +121,41 @@ TEST(ObjReader, BlenderFileGivesItsCountsBoundsAndMaterials) {
     }
 }
 
+// Blender 3.x and 4.x write no Kd for a material whose colour is its texture
+// (board.mtl's Poster): that material is white, so the texture shows as it is.
+TEST(ObjReader, TexturedMaterialWithoutKdIsWhite) {
+    const XMeshData board = MustRead(ReadFixture("obj/board.obj"), ObjLibrariesIn(Folder()));
+    ASSERT_EQ(board.materials.size(), 2u);
+    EXPECT_EQ(board.TextureOf(1), "checker.png");
+    EXPECT_FLOAT_EQ(board.materials[1].material.Diffuse.g, 1.0f);
+
+    const std::string blender = ReadFixture("obj/board.mtl");
+    const struct {
+        const char* what;
+        std::string mtl;
+        const char* used;  // the material of the test's triangle
+        float r, g, b;     // its diffuse
+    } cases[] = {
+        {"Blender's with Kd", blender, "Paint", 0.8f, 0.3f, 0.1f},
+        {"Blender's textured, after another's Kd", blender, "Poster", 1, 1, 1},
+        {"textured, first", "newmtl T\r\nmap_Kd t.png\r\n", "T", 1, 1, 1},
+        {"Kd after the texture", "newmtl T\nmap_Kd t.png\nKd 0.5 0.25 0\n", "T", 0.5f, 0.25f, 0},
+        {"indented texture", "newmtl A\nKd 0 0 1\nnewmtl T\n  map_Kd  t.png  \n", "T", 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const XMeshData x =
+            MustRead(std::string("mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl ") + c.used + "\nf 1 2 3\n",
+                     Libraries({{"m.mtl", c.mtl}}));
+        ASSERT_EQ(x.materials.size(), 1u);
+        const D3DCOLORVALUE& d = x.materials[0].material.Diffuse;
+        EXPECT_FLOAT_EQ(d.r, c.r);
+        EXPECT_FLOAT_EQ(d.g, c.g);
+        EXPECT_FLOAT_EQ(d.b, c.b);
+        EXPECT_FLOAT_EQ(d.a, 1.0f);
+    }
+}
+
 TEST(ObjReader, SameModelAsXGivesTheSameTriangles) {
     const XMeshData obj = MustRead(ReadFixture("obj/block.obj"), ObjLibrariesIn(Folder()));
     const std::string xText = ReadFixture("obj/block.x");

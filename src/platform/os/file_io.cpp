@@ -2,12 +2,14 @@
 #include "file_io.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -352,15 +354,47 @@ bool WriteAll(int fd, const char* p, size_t n) {
     return true;
 }
 
-mode_t NewFileMode() {
+mode_t NewFileMode() { return 0666 & ~ProcessUmask(); }
+
+// Setting the umask is the only other way to learn it: done once here, while
+// the program starts and before it has threads of its own.
+mode_t UmaskSetAndBack() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return 0666 & ~mask;
+    return mask;
 }
+const mode_t kStartUmask = UmaskSetAndBack();
 
 }  // namespace
 
 void SetSaveStepHook(SaveStepHook hook) { gSaveStepHook = hook; }
+
+mode_t ProcessUmask() {
+    // The "Umask:" line comes near the top of the kernel's status file.
+    char text[4096];
+    size_t n = 0;
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        for (ssize_t k; n < sizeof text && (k = ::read(fd, text + n, sizeof text - n)) != 0;) {
+            if (k < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            n += size_t(k);
+        }
+        ::close(fd);
+    }
+    const std::string_view status(text, n);
+    const size_t at = status.find("\nUmask:");
+    if (at == std::string_view::npos) return kStartUmask;
+    const char* p = text + at + 7;
+    const char* end = text + n;
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    unsigned mask = 0;
+    const auto r = std::from_chars(p, end, mask, 8);
+    if (r.ec != std::errc() || r.ptr == p || mask > 0777) return kStartUmask;
+    return mode_t(mask);
+}
 
 PreparedFile::~PreparedFile() { Discard(); }
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 
 struct FileReadResult {
     enum Status {
@@ -117,6 +118,11 @@ std::string ByteSizeText(uint64_t bytes);
 // On failure the old file is untouched, no temporary is left and *reason says
 // why in Japanese (UTF-8).
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* reason);
+
+// The process's umask, read without changing it: setting it to learn it
+// (umask(0) and back) would let a file made by another thread meanwhile (the
+// recovery copies are written on one of their own) come out with no mask.
+mode_t ProcessUmask();
 
 // WriteFileAtomically in two halves, for saves of several files that must
 // all be replaced or none: Prepare every file first (each one's bytes written

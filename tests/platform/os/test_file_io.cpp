@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
@@ -15,17 +16,27 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/os/file_io.h"
+
+// Every call of umask in this program comes here (the program's own
+// definition comes before the C library's), counted.
+std::atomic<int> gUmaskCalls{0};
+extern "C" mode_t umask(mode_t mask) noexcept {
+    ++gUmaskCalls;
+    return mode_t(::syscall(SYS_umask, mask));
+}
 
 namespace {
 
@@ -359,6 +370,29 @@ TEST_F(Save, NewFilesTakeTheUmaskAndOldOnesKeepTheirMode) {
     ASSERT_TRUE(WriteFileAtomically(At("new.mod"), "again", &why));
     EXPECT_EQ(ModeOf(At("new.mod")) & 07777, 0604u);
     EXPECT_EQ(Read(At("new.mod")), "again");
+}
+
+// The window's saves and the recovery copies' run on two threads: the mode of
+// their new files follows the umask, which neither sets to learn it.
+TEST_F(Save, NewFilesOnTwoThreadsFollowTheUmaskWhichNoSaveChanges) {
+    const mode_t old = ::umask(027);
+    gUmaskCalls = 0;
+    std::atomic<int> failed{0};
+    const auto saves = [&](char thread) {
+        std::string why;
+        for (int i = 0; i < 20; ++i)
+            if (!WriteFileAtomically(At((thread + std::to_string(i)).c_str()), "new", &why)) ++failed;
+    };
+    std::thread other(saves, 'b');
+    saves('a');
+    other.join();
+    const int calls = gUmaskCalls;
+    ::umask(old);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(failed, 0);
+    for (char thread : {'a', 'b'})
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(ModeOf(At((thread + std::to_string(i)).c_str())) & 07777, 0640u) << thread << i;
 }
 
 // Sizes in messages: whole units plain, others to one decimal with a half
