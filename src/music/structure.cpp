@@ -15,6 +15,9 @@ namespace {
 // at double.
 constexpr double kUsualBpm = 120;
 constexpr double kSpreadOctaves = 0.6;
+// Fewer beats than eight bars of three do not tell three from four.
+constexpr size_t kFewestBeatsForThree = 24;
+constexpr double kOctaveCost = 0.0, kThirdCost = 1.0;
 
 // The strongest value of `curve` within a frame of `seconds`; 0 outside it.
 double At(const std::vector<float>& curve, double step, double seconds) {
@@ -105,8 +108,12 @@ BeatGrid ChooseCountedLevel(const BeatGrid& grid, const SongFeatures& f, double 
         const double balance = std::min(even, odd) / std::max(even, odd);
         const double sub = std::max(half, third) / on;
         const double octaves = std::log2(bpm / kUsualBpm) / kSpreadOctaves;
+        // The tracker rarely errs by a third: those levels need clear evidence.
+        const double unlikely = factor == 1.0                    ? 0.0
+                                : factor == 2.0 || factor == 0.5 ? kOctaveCost
+                                                                 : kThirdCost;
         const double score = -0.5 * octaves * octaves + 3.0 * std::log(balance + 0.05) - 2.0 * sub +
-                             1.0 * std::log(on / std::max(all, 1e-9));
+                             1.0 * std::log(on / std::max(all, 1e-9)) - unlikely;
         levels.push_back({g, score});
     }
     if (levels.empty()) return grid;
@@ -151,6 +158,7 @@ void FindBars(const SongFeatures& f, const std::vector<double>& beats, int* beat
         for (size_t k = 0; k < a.size(); ++k) ab += a[k] * b[k], aa += a[k] * a[k], bb += b[k] * b[k];
         return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 1.0;
     };
+    // The first beat has nothing before it to change from.
     for (size_t i = 1; i < n; ++i) {
         change[i] = 1 - cosine(chroma[i - 1], chroma[i]);
         double d = 0;
@@ -158,6 +166,8 @@ void FindBars(const SongFeatures& f, const std::vector<double>& beats, int* beat
             d += std::fabs(bands[i][size_t(b)] - bands[i - 1][size_t(b)]);
         timbre[i] = d;
     }
+    change[0] = change[1];
+    timbre[0] = timbre[1];
     // Each cue standardised over the song, then added.
     auto standardise = [n](std::vector<double>& v) {
         const double mean = std::accumulate(v.begin(), v.end(), 0.0) / double(n);
@@ -188,7 +198,17 @@ void FindBars(const SongFeatures& f, const std::vector<double>& beats, int* beat
             if (s > bestScore[m]) bestScore[m] = s, bestPhase[m] = p;
         }
     }
-    const int m = bestScore[3] > 1.2 * bestScore[4] && bestScore[3] > 0 ? 3 : 4;
+    // Three beats a bar only when the accents repeat every three beats and
+    // clearly not every two or four (a pattern of two or four is a bar of four).
+    auto repeats = [&](size_t lag) {
+        double sum = 0;
+        for (size_t i = lag; i < n; ++i) sum += z[i] * z[i - lag];
+        return sum / double(n - lag);
+    };
+    const double power = std::max(1e-9, repeats(0));
+    const double every3 = repeats(3) / power, every2or4 = std::max(repeats(2), repeats(4)) / power;
+    const int m =
+        n >= kFewestBeatsForThree && every3 > 0.2 && every3 > every2or4 + 0.1 && bestScore[3] > 0.5 ? 3 : 4;
     *beatsPerBar = m;
     for (size_t i = size_t(bestPhase[m]); i < n; i += size_t(m)) downbeats->push_back(beats[i]);
 }
@@ -255,7 +275,7 @@ std::vector<MusicSection> FindSections(const SongFeatures& f, const std::vector<
 
     // Boundaries where the music before is unlike the music after
     // (checkerboard novelty over a few bars), at least kMinBars apart.
-    constexpr long kHalf = 4, kMinBars = 2;
+    constexpr long kHalf = 4, kMinBars = 4;
     std::vector<double> novelty(bars, 0.0);
     for (long b = 1; b < long(bars); ++b) {
         double sum = 0;
@@ -293,12 +313,21 @@ std::vector<MusicSection> FindSections(const SongFeatures& f, const std::vector<
     // Segments compared bar by bar from their starts; alike ones share a letter.
     const size_t segs = starts.size();
     auto segEnd = [&](size_t k) { return k + 1 < segs ? starts[k + 1] : bars; };
+    // Bar by bar from their starts, give or take a bar where a boundary fell
+    // a bar early or late.
     auto alike = [&](size_t a, size_t b) {
-        const size_t la = segEnd(a) - starts[a], lb = segEnd(b) - starts[b];
-        const size_t l = std::min(la, lb);
-        double sum = 0;
-        for (size_t i = 0; i < l; ++i) sum += S(long(starts[a] + i), long(starts[b] + i));
-        return sum / double(l) * std::min(1.0, 0.5 + double(l) / double(std::max(la, lb)) / 2);
+        const long la = long(segEnd(a) - starts[a]), lb = long(segEnd(b) - starts[b]);
+        double best = -1;
+        for (long d = -1; d <= 1; ++d) {
+            double sum = 0;
+            long n = 0;
+            for (long i = std::max(0L, -d); i < la && i + d < lb; ++i, ++n)
+                sum += S(long(starts[a]) + i, long(starts[b]) + i + d);
+            if (n > 0)
+                best = std::max(
+                    best, sum / double(n) * std::min(1.0, 0.5 + double(n) / double(std::max(la, lb)) / 2));
+        }
+        return best;
     };
     std::vector<int> label(segs, -1);
     int next = 0;
