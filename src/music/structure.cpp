@@ -17,6 +17,7 @@ constexpr double kUsualBpm = 120;
 constexpr double kSpreadOctaves = 0.6;
 // Fewer beats than eight bars of three do not tell three from four.
 constexpr size_t kFewestBeatsForThree = 24;
+constexpr double kChordWeight = 2.0;
 constexpr double kOctaveCost = 0.0, kThirdCost = 1.0;
 
 // The strongest value of `curve` within a frame of `seconds`; 0 outside it.
@@ -68,12 +69,49 @@ BeatGrid BestPhase(double bpm, const std::vector<float>& curve, double step, dou
     return best;
 }
 
+// Running sums of the chroma, frame by frame, for the mean over any span.
+struct ChromaSums {
+    explicit ChromaSums(const SongFeatures& f) : sums((f.Frames() + 1) * 12, 0.0) {
+        for (size_t k = 0; k < f.Frames(); ++k)
+            for (size_t c = 0; c < 12; ++c) sums[(k + 1) * 12 + c] = sums[k * 12 + c] + f.chroma[k * 12 + c];
+    }
+    // 1 - cosine of the chroma over [a, b) and [b, c) (frames).
+    double Change(size_t a, size_t b, size_t c) const {
+        const size_t n = sums.size() / 12 - 1;
+        a = std::min(a, n), b = std::min(b, n), c = std::min(c, n);
+        double xy = 0, xx = 0, yy = 0;
+        for (size_t k = 0; k < 12; ++k) {
+            const double x = sums[b * 12 + k] - sums[a * 12 + k], y = sums[c * 12 + k] - sums[b * 12 + k];
+            xy += x * y, xx += x * x, yy += y * y;
+        }
+        return xx > 0 && yy > 0 ? 1 - xy / std::sqrt(xx * yy) : 0;
+    }
+    std::vector<double> sums;
+};
+
+// How much the harmony changes on the grid's beats (chords change on strong
+// beats more than between them).
+double ChordChange(const ChromaSums& chroma, double step, const BeatGrid& g, double seconds) {
+    const double half = g.Period() / 2;
+    double sum = 0;
+    int n = 0;
+    for (int k = 0;; ++k) {
+        const double t = g.BeatTime(k);
+        if (t + half >= seconds) break;
+        if (t - half < 0) continue;
+        sum += chroma.Change(size_t((t - half) / step), size_t(t / step), size_t((t + half) / step));
+        ++n;
+    }
+    return n ? sum / n : 0;
+}
+
 }  // namespace
 
 BeatGrid ChooseCountedLevel(const BeatGrid& grid, const SongFeatures& f, double seconds, double* confidence) {
     *confidence = 0;
     if (f.Frames() == 0) return grid;
     const std::vector<float> accents = Accents(f);
+    const ChromaSums chroma(f);
     const double step = f.step;
     const double all = std::accumulate(accents.begin(), accents.end(), 0.0) / double(accents.size());
     struct Level {
@@ -94,9 +132,20 @@ BeatGrid ChooseCountedLevel(const BeatGrid& grid, const SongFeatures& f, double 
         } else {
             phases = {BestPhase(bpm, accents, step, seconds)};
         }
+        // Between two phases, the one with the harder bass-drum attacks and
+        // the more harmonic change on its beats.
         BeatGrid g = phases[0];
-        for (const BeatGrid& p : phases)
-            if (Comb(f.low, step, p, 0, 1, 0, seconds) > Comb(f.low, step, g, 0, 1, 0, seconds)) g = p;
+        if (phases.size() == 2) {
+            const double low0 = Comb(f.low, step, phases[0], 0, 1, 0, seconds);
+            const double low1 = Comb(f.low, step, phases[1], 0, 1, 0, seconds);
+            const double chord0 = ChordChange(chroma, step, phases[0], seconds);
+            const double chord1 = ChordChange(chroma, step, phases[1], seconds);
+            const double share0 =
+                low0 / std::max(1e-9, low0 + low1) + kChordWeight * chord0 / std::max(1e-9, chord0 + chord1);
+            const double share1 =
+                low1 / std::max(1e-9, low0 + low1) + kChordWeight * chord1 / std::max(1e-9, chord0 + chord1);
+            if (share1 > share0) g = phases[1];
+        }
         const double on = Comb(accents, step, g, 0, 1, 0, seconds);
         const double half = Comb(accents, step, g, 0.5, 1, 0, seconds);
         const double third = (Comb(accents, step, g, 1.0 / 3, 1, 0, seconds) +
