@@ -17,6 +17,8 @@ constexpr double kUsualBpm = 120;
 constexpr double kSpreadOctaves = 0.6;
 // Fewer beats than eight bars of three do not tell three from four.
 constexpr size_t kFewestBeatsForThree = 24;
+// The weights of the cues of a bar's first beat.
+constexpr double kBarLow = 1, kBarChange = 1, kBarTimbre = 0.5, kBarWide = 1;
 constexpr double kChordWeight = 2.0;
 constexpr double kOctaveCost = 0.0, kThirdCost = 1.0;
 
@@ -225,11 +227,21 @@ void FindBars(const SongFeatures& f, const std::vector<double>& beats, int* beat
         const double sd = std::sqrt(var / double(n));
         for (double& x : v) x = sd > 0 ? (x - mean) / sd : 0;
     };
+    // The harmony over two beats before against two beats after: chords
+    // change at bar lines.
+    const ChromaSums sums(f);
+    std::vector<double> wide(n, 0.0);
+    for (size_t i = 2; i + 2 < n; ++i)
+        wide[i] = sums.Change(frameOf(beats[i - 2]), frameOf(beats[i]), frameOf(beats[i + 2]));
+    wide[0] = wide[1] = wide[2];
+    wide[n - 1] = wide[n - 2] = wide[n - 3];
     standardise(low);
     standardise(change);
     standardise(timbre);
+    standardise(wide);
     std::vector<double> z(n);
-    for (size_t i = 0; i < n; ++i) z[i] = low[i] + change[i] + 0.5 * timbre[i];
+    for (size_t i = 0; i < n; ++i)
+        z[i] = kBarLow * low[i] + kBarChange * change[i] + kBarTimbre * timbre[i] + kBarWide * wide[i];
 
     double bestScore[5] = {0, 0, 0, 0, 0};
     int bestPhase[5] = {0, 0, 0, 0, 0};
@@ -325,6 +337,8 @@ std::vector<MusicSection> FindSections(const SongFeatures& f, const std::vector<
     // Boundaries where the music before is unlike the music after
     // (checkerboard novelty over a few bars), at least kMinBars apart.
     constexpr long kHalf = 4, kMinBars = 4;
+    constexpr size_t kPhrase = 4;
+    constexpr double kOffPhrase = 0.6;
     std::vector<double> novelty(bars, 0.0);
     for (long b = 1; b < long(bars); ++b) {
         double sum = 0;
@@ -338,6 +352,10 @@ std::vector<MusicSection> FindSections(const SongFeatures& f, const std::vector<
             }
         novelty[size_t(b)] = count ? sum / count : 0;
     }
+    // Phrases run in fours of bars from the first: a boundary off that grid
+    // needs a clearly stronger change.
+    for (size_t b = 0; b < bars; ++b)
+        if (b % kPhrase) novelty[b] *= kOffPhrase;
     double mean = 0, var = 0;
     for (double x : novelty) mean += x;
     mean /= double(bars);
@@ -356,6 +374,13 @@ std::vector<MusicSection> FindSections(const SongFeatures& f, const std::vector<
         if (!clear || long(b) < kMinBars || long(bars - b) < kMinBars) continue;
         taken[b] = 1;
         starts.push_back(b);
+    }
+    std::sort(starts.begin(), starts.end());
+    // Long sections are compared in phrases of kPhrase bars: a song repeats
+    // its phrases in new orders.
+    for (size_t k = 0, count = starts.size(); k < count; ++k) {
+        const size_t end = k + 1 < count ? starts[k + 1] : bars;
+        for (size_t b = starts[k] + kPhrase; b + kMinBars <= end; b += kPhrase) starts.push_back(b);
     }
     std::sort(starts.begin(), starts.end());
 
@@ -380,7 +405,7 @@ std::vector<MusicSection> FindSections(const SongFeatures& f, const std::vector<
     };
     std::vector<int> label(segs, -1);
     int next = 0;
-    constexpr double kSame = 0.5;
+    constexpr double kSame = 0.8;
     for (size_t a = 0; a < segs; ++a) {
         double best = kSame;
         for (size_t b = 0; b < a; ++b) {

@@ -36,6 +36,8 @@ inline bool RenderModule(const std::string& path, ModuleSong* out, double maxSec
         std::ostringstream log;
         openmpt::module mod(bytes.data(), bytes.size(), log);
         mod.set_repeat_count(0);
+        // No dither: the same file renders to the same samples every time.
+        mod.ctl_set_integer("dither", 0);
         struct Row {
             double t;
             int row, pattern;
