@@ -20,7 +20,8 @@ constexpr size_t kFewestBeatsForThree = 24;
 // The weights of the cues of a bar's first beat.
 constexpr double kBarLow = 1, kBarChange = 1, kBarTimbre = 0.5, kBarWide = 1;
 constexpr double kChordWeight = 2.0;
-constexpr double kOctaveCost = 0.0, kThirdCost = 1.0;
+constexpr double kSubWeight = 2.5;
+constexpr double kOctaveCost = 0.0, kThirdCost = 0.5;
 
 // The strongest value of `curve` within a frame of `seconds`; 0 outside it.
 double At(const std::vector<float>& curve, double step, double seconds) {
@@ -163,7 +164,7 @@ BeatGrid ChooseCountedLevel(const BeatGrid& grid, const SongFeatures& f, double 
         const double unlikely = factor == 1.0                    ? 0.0
                                 : factor == 2.0 || factor == 0.5 ? kOctaveCost
                                                                  : kThirdCost;
-        const double score = -0.5 * octaves * octaves + 3.0 * std::log(balance + 0.05) - 2.0 * sub +
+        const double score = -0.5 * octaves * octaves + 3.0 * std::log(balance + 0.05) - kSubWeight * sub +
                              1.0 * std::log(on / std::max(all, 1e-9)) - unlikely;
         levels.push_back({g, score});
     }
