@@ -205,17 +205,19 @@ void FindBars(const SongFeatures& f, const std::vector<double>& beats, int* beat
                 bands[i][size_t(b)] += f.bands[k * SongFeatures::kBands + size_t(b)] / double(to - from);
         }
     }
-    auto cosine = [](const std::vector<double>& a, const std::vector<double>& b) {
-        double ab = 0, aa = 0, bb = 0;
-        for (size_t k = 0; k < a.size(); ++k) ab += a[k] * b[k], aa += a[k] * a[k], bb += b[k] * b[k];
-        return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 1.0;
-    };
     // The first beat has nothing before it to change from.
     for (size_t i = 1; i < n; ++i) {
-        change[i] = 1 - cosine(chroma[i - 1], chroma[i]);
+        // What comes in, not what stops: a bar starts with new notes, while
+        // the beat after a loud one only falls quiet.
+        double in = 0, total = 0;
+        for (size_t c = 0; c < 12; ++c) {
+            in += std::max(0.0, chroma[i][c] - chroma[i - 1][c]);
+            total += chroma[i][c] + chroma[i - 1][c];
+        }
+        change[i] = total > 0 ? in / total : 0;
         double d = 0;
         for (int b = 0; b < SongFeatures::kBands; ++b)
-            d += std::fabs(bands[i][size_t(b)] - bands[i - 1][size_t(b)]);
+            d += std::max(0.0, bands[i][size_t(b)] - bands[i - 1][size_t(b)]);
         timbre[i] = d;
     }
     change[0] = change[1];
