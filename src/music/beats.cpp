@@ -300,9 +300,14 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
     // Fitted to the attacks, brought to the level people count, and fitted
     // again to the attacks of the beats now chosen.
     double confidence = 0;
-    grid = OnTheBeat(FitToAttacks(grid, onsets, seconds), lows, seconds);
-    grid = FitToAttacks(Refine(ChooseCountedLevel(grid, features, seconds, &confidence), onsets, seconds),
-                        onsets, seconds);
+    try {
+        grid = OnTheBeat(FitToAttacks(grid, onsets, seconds), lows, seconds);
+        grid = FitToAttacks(Refine(ChooseCountedLevel(grid, features, seconds, &confidence), onsets, seconds),
+                            onsets, seconds);
+    } catch (const std::bad_alloc&) {
+        *error = Say(kNoMemory);
+        return false;
+    }
     grid.firstBeat -= std::floor(grid.firstBeat / grid.Period()) * grid.Period();
     // A beat a hair before the song starts (closer than the fit is sure of)
     // is the song's first sound: it counts as at 0.
