@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         analysisSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         songSeconds += m.song.Seconds();
         ++songs;
-        // The counted tempo, or the level the issue allows besides it; the
+        // The counted tempo, or the other level a dancer may count; the
         // beats are scored at the allowed level found.
         const double t = m.bpm;
         std::vector<double> truthBeats = m.beats, truthBars = m.bars;
