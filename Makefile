@@ -17,7 +17,7 @@ else
   WITH_DISPLAY :=
 endif
 
-.PHONY: translations-update all deps build test format-check commit-check test-asan bench fuzz run install package package-test clean
+.PHONY: translations-update all deps build test format-check commit-check test-asan bench music-eval fuzz run install package package-test clean
 
 all: build
 
@@ -69,6 +69,12 @@ test-asan: deps
 	  ctest --output-on-failure -j $(JOBS) -L headless
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(WITH_DISPLAY) ctest --output-on-failure -R '^(Robustness\.|Editing\.ReplacingTheDocumentMidDrag)'
+
+# The music analysis scored on the real songs of tests/data/music (tempo,
+# beats, bars, sections); the figures go into bench/README.md.
+music-eval: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target music_eval
+	$(BUILD)/bench/music_eval
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done

@@ -1,6 +1,7 @@
 // Opening a 4-minute MP3 as the editor does: decoding through ffmpeg, the
-// waveform pyramid and the tempo and beats, against a budget of 2 s; with the
-// memory it takes at its peak per minute of song. The MP3 (a drum track) is
+// waveform pyramid and the tempo, beats, bars and sections, against a budget
+// of 2 s; with the memory it takes at its peak per minute of song. The
+// analysis alone on the decoded samples, and the decoding alone, apart. The MP3 (a drum track) is
 // made once with ffmpeg in a temporary folder. Also the timeline's query of
 // 1,000 columns at a few zooms.
 #include <benchmark/benchmark.h>
@@ -87,6 +88,55 @@ void BM_OpenSong(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenSong)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The decoded song, made once.
+const Song& DecodedSong() {
+    static const Song song = [] {
+        Song s;
+        std::string error;
+        if (!SongPath().empty()) DecodeSong(SongPath(), &s, &error, {});
+        return s;
+    }();
+    return song;
+}
+
+// Tempo at the counted level, beats, bars and sections of the decoded song.
+void BM_AnalyzeSong(benchmark::State& state) {
+    const Song& song = DecodedSong();
+    if (song.samples.empty()) {
+        state.SkipWithError("ffmpeg could not make or decode the MP3");
+        return;
+    }
+    size_t sections = 0;
+    for (auto _ : state) {
+        BeatAnalysis beats;
+        std::string error;
+        if (!AnalyzeBeats(song, &beats, &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        sections = beats.sections.size();
+    }
+    state.counters["sections"] = double(sections);
+}
+BENCHMARK(BM_AnalyzeSong)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Decoding alone (ffmpeg through a pipe).
+void BM_DecodeSong(benchmark::State& state) {
+    if (SongPath().empty()) {
+        state.SkipWithError("ffmpeg could not make the MP3");
+        return;
+    }
+    for (auto _ : state) {
+        Song song;
+        std::string error;
+        if (!DecodeSong(SongPath(), &song, &error, {})) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_DecodeSong)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 // The timeline's waveform: 1,000 columns over a span of frames (a whole
 // song, a minute, a second).
 void BM_PeakColumns(benchmark::State& state) {
@@ -110,6 +160,7 @@ BENCHMARK(BM_PeakColumns)->Arg(44100 * 240)->Arg(44100 * 60)->Arg(44100)->Unit(b
 
 int main(int argc, char** argv) {
     RegisterBudget("BM_OpenSong/iterations:3/real_time", 2000.0);
+    RegisterBudget("BM_AnalyzeSong/iterations:3/real_time", 2000.0);
     for (const char* span : {"10584000", "2646000", "44100"})
         RegisterBudget(std::string("BM_PeakColumns/") + span, 1.0);
     return RunBenchmarks(argc, argv);

@@ -1,6 +1,7 @@
 // kavtool music analyze SONG [--json]: what the editor makes of a song (its
-// length, rate, channels, tempo and beats), to check a song before dancing to
+// length, rate, channels, tempo and beats, bars and sections), to check a song before dancing to
 // it or to feed the beats to a script.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,34 @@ std::string Number(double v, int decimals) {
         if (s.back() == '.') s.pop_back();
     }
     return s == "-0" ? "0" : s;
+}
+
+// `v` with `decimals` decimals in the C locale whatever the user's, trailing
+// zeros dropped.
+std::string CNumber(double v, int decimals) {
+    char text[64];
+    const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    std::string s(text, r.ptr);
+    if (s.find('.') != std::string::npos) {
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+// The bars and sections as JSON members, each after ", ".
+std::string StructureJson(const BeatAnalysis& beats) {
+    std::string out = ", \"downbeats\": [";
+    for (size_t i = 0; i < beats.downbeats.size(); ++i)
+        out += (i ? ", " : "") + CNumber(beats.downbeats[i], 4);
+    out += "], \"beats_per_bar\": " + std::to_string(beats.beatsPerBar) + ", \"sections\": [";
+    for (size_t i = 0; i < beats.sections.size(); ++i) {
+        const MusicSection& s = beats.sections[i];
+        out += std::string(i ? ", " : "") + "{\"start\": " + CNumber(s.start, 4) +
+               ", \"end\": " + CNumber(s.end, 4) + ", \"label\": \"" + s.label + "\"}";
+    }
+    out += "], \"confidence\": " + (beats.bpm > 0 ? CNumber(beats.confidence, 3) : std::string("null"));
+    return out;
 }
 
 }  // namespace
@@ -67,7 +96,7 @@ int KavtoolMusicCommand(int argc, char** argv) {
               ", \"channels\": " + std::to_string(song.channels) +
               ", \"bpm\": " + (beats.bpm > 0 ? Number(beats.bpm, 3) : "null") + ", \"beats\": [";
         for (size_t i = 0; i < beats.beats.size(); ++i) out += (i ? ", " : "") + Number(beats.beats[i], 4);
-        out += "]}\n";
+        out += "]" + StructureJson(beats) + "}\n";
     } else {
         out = "duration: " + duration + " s\nsample rate: " + std::to_string(song.sampleRate) +
               " Hz\nchannels: " + std::to_string(song.channels) + "\n";

@@ -41,6 +41,73 @@ struct TempoDeleter {
 struct FvecDeleter {
     void operator()(fvec_t* v) const { del_fvec(v); }
 };
+struct PvocDeleter {
+    void operator()(aubio_pvoc_t* p) const { del_aubio_pvoc(p); }
+};
+struct CvecDeleter {
+    void operator()(cvec_t* v) const { del_cvec(v); }
+};
+
+// The spectrum's window at the analysis rate (about 93 ms: chords resolve).
+constexpr unsigned kSpectrumWindow = 512;
+// Band edges of the features (Hz).
+constexpr double kMidHz = 1500;
+constexpr double kLowestHz = 40;
+constexpr double kChromaFrom = 110, kChromaTo = 2200;
+
+// Gathers SongFeatures one hop at a time.
+class FeatureMaker {
+public:
+    FeatureMaker(double rate, SongFeatures* out) : rate_(rate), out_(out) {
+        out->step = double(kHop) / rate;
+        const unsigned bins = kSpectrumWindow / 2 + 1;
+        band_.assign(bins, -1);
+        pitch_.assign(bins, -1);
+        last_.assign(bins, 0.f);
+        for (unsigned k = 1; k < bins; ++k) {
+            const double hz = k * rate / kSpectrumWindow;
+            if (hz >= kLowestHz) {
+                const double top = rate / 2;
+                band_[k] = std::min(
+                    SongFeatures::kBands - 1,
+                    int(SongFeatures::kBands * std::log(hz / kLowestHz) / std::log(top / kLowestHz)));
+            }
+            if (hz >= kChromaFrom && hz <= kChromaTo)
+                pitch_[k] = int(std::lround(12 * std::log2(hz / 440.0)) + 1200 + 9) % 12;
+        }
+    }
+    void Add(const cvec_t* spectrum) {
+        double flux = 0, low = 0, mid = 0;
+        float bands[SongFeatures::kBands] = {};
+        float chroma[12] = {};
+        const double binHz = rate_ / kSpectrumWindow;
+        for (unsigned k = 1; k < spectrum->length; ++k) {
+            const float m = spectrum->norm[k];
+            const float l = std::log1p(10.f * m);
+            const float rise = std::max(0.f, l - last_[k]);
+            last_[k] = l;
+            flux += rise;
+            const double hz = k * binHz;
+            if (hz < kLowHz)
+                low += rise;
+            else if (hz < kMidHz)
+                mid += rise;
+            if (band_[k] >= 0) bands[band_[k]] += m * m;
+            if (pitch_[k] >= 0) chroma[pitch_[k]] += m;
+        }
+        out_->flux.push_back(float(flux));
+        out_->low.push_back(float(low));
+        out_->mid.push_back(float(mid));
+        for (float b : bands) out_->bands.push_back(std::log(1e-6f + b));
+        out_->chroma.insert(out_->chroma.end(), chroma, chroma + 12);
+    }
+
+private:
+    double rate_;
+    SongFeatures* out_;
+    std::vector<int> band_, pitch_;
+    std::vector<float> last_;
+};
 
 // The onset curve: how much the energy rose over each step, never negative;
 // of the whole signal, or of its low end alone (the bass drum's) when made
@@ -131,25 +198,33 @@ BeatGrid FitToAttacks(const BeatGrid& grid, const OnsetCurve& onsets, double sec
     return FitBeatGrid(attacks, grid.bpm, &fitted) ? fitted : grid;
 }
 
-// Chooses between the tracked tempo, its double and its half, by the low end
-// where the bass drum marks the beat: the double when the points halfway
-// between beats are hit nearly as hard as the beats, half a beat later when
-// they are hit clearly harder (the tracker followed the off-beats), the half
-// when every other beat is clearly the stronger.
-BeatGrid FoldOctave(BeatGrid grid, const OnsetCurve& lows, double seconds) {
-    const double onBeats = lows.Mean(grid, 0, 1, -1, seconds);
-    const double between = lows.Mean(grid, 0.5, 1, -1, seconds);
-    if (between >= 0.75 * onBeats && onBeats >= 0.75 * between && grid.bpm * 2 <= kMaxBpm && onBeats > 0)
-        return DoubleTempo(grid);
-    if (between > onBeats) grid.firstBeat += grid.Period() / 2;
-    const double even = lows.Mean(grid, 0, 2, 0, seconds);
-    const double odd = lows.Mean(grid, 0, 2, 1, seconds);
-    if (grid.bpm / 2 >= kMinBpm && std::max(even, odd) >= 1.8 * std::min(even, odd) &&
-        std::max(even, odd) > 0) {
-        BeatGrid half = HalfTempo(grid);
-        if (odd > even) half.firstBeat += grid.Period();
-        return half;
+// The grid within a percent of its tempo and a sixth of a beat of its phase
+// whose beats fall on the strongest attacks over the whole song: a tempo off
+// by a few tenths of a percent drifts by a beat within minutes.
+BeatGrid Refine(const BeatGrid& grid, const OnsetCurve& onsets, double seconds) {
+    BeatGrid best = grid;
+    double bestScore = onsets.Mean(grid, 0, 1, 0, seconds);
+    const double step = onsets.Step();
+    for (double f = 0.99; f <= 1.01; f += 0.0002) {
+        const double bpm = grid.bpm * f;
+        // Anchored in the song's middle, where a tempo error moves beats least.
+        const double middle = grid.BeatTime(grid.NearestBeatIndex(seconds / 2));
+        const double period = 60.0 / bpm;
+        for (double d = -period / 6; d <= period / 6; d += step) {
+            BeatGrid g{bpm, middle + d};
+            g.firstBeat -= std::floor(g.firstBeat / period) * period;
+            const double score = onsets.Mean(g, 0, 1, 0, seconds);
+            if (score > bestScore) bestScore = score, best = g;
+        }
     }
+    return best;
+}
+
+// The tracker sometimes follows the off-beats: half a beat later when the
+// points between the beats have the harder bass-drum attacks.
+BeatGrid OnTheBeat(BeatGrid grid, const OnsetCurve& lows, double seconds) {
+    if (lows.Mean(grid, 0.5, 1, -1, seconds) > lows.Mean(grid, 0, 1, -1, seconds))
+        grid.firstBeat += grid.Period() / 2;
     return grid;
 }
 
@@ -172,13 +247,17 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
     std::unique_ptr<aubio_tempo_t, TempoDeleter> tempo(
         new_aubio_tempo("default", kWindow, kHop, unsigned(std::lround(rate))));
     std::unique_ptr<fvec_t, FvecDeleter> in(new_fvec(kHop)), beat(new_fvec(1));
-    if (!tempo || !in || !beat) {
+    std::unique_ptr<aubio_pvoc_t, PvocDeleter> pvoc(new_aubio_pvoc(kSpectrumWindow, kHop));
+    std::unique_ptr<cvec_t, CvecDeleter> spectrum(new_cvec(kSpectrumWindow));
+    if (!tempo || !in || !beat || !pvoc || !spectrum) {
         *error = Say(kNoMemory);
         return false;
     }
     std::vector<double> tracked;
+    SongFeatures features;
     OnsetCurve onsets(double(kOnsetStep) / rate, rate), lows(double(kOnsetStep) / rate, rate, kLowHz);
     try {
+        FeatureMaker makeFeatures(rate, &features);
         const double scale = 1.0 / (32768.0 * double(factor * ch));
         const size_t hops = frames / factor / kHop;
         const size_t tell = std::max<size_t>(1, hops / 100);
@@ -194,6 +273,8 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
             if (beat->data[0] != 0) tracked.push_back(double(aubio_tempo_get_last(tempo.get())) / rate);
             onsets.Add(in->data, kHop);
             lows.Add(in->data, kHop);
+            aubio_pvoc_do(pvoc.get(), in.get(), spectrum.get());
+            makeFeatures.Add(spectrum.get());
             if (progress && h % tell == 0 && !progress(double(h) / double(hops))) {
                 *error = Say(kCancelled);
                 return false;
@@ -216,9 +297,17 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
         *error = Say(kNoBeat);
         return false;
     }
-    // Fitted to the attacks, folded, and fitted again to the attacks of the
-    // beats now chosen.
-    grid = FitToAttacks(FoldOctave(FitToAttacks(grid, onsets, seconds), lows, seconds), onsets, seconds);
+    // Fitted to the attacks, brought to the level people count, and fitted
+    // again to the attacks of the beats now chosen.
+    double confidence = 0;
+    try {
+        grid = OnTheBeat(FitToAttacks(grid, onsets, seconds), lows, seconds);
+        grid = FitToAttacks(Refine(ChooseCountedLevel(grid, features, seconds, &confidence), onsets, seconds),
+                            onsets, seconds);
+    } catch (const std::bad_alloc&) {
+        *error = Say(kNoMemory);
+        return false;
+    }
     grid.firstBeat -= std::floor(grid.firstBeat / grid.Period()) * grid.Period();
     // A beat a hair before the song starts (closer than the fit is sure of)
     // is the song's first sound: it counts as at 0.
@@ -227,12 +316,15 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
     BeatAnalysis result;
     result.bpm = grid.bpm;
     result.firstBeat = grid.firstBeat;
+    result.confidence = confidence;
     try {
         for (double k = 0;; ++k) {
             const double t = grid.BeatTime(k);
             if (t >= seconds) break;
             result.beats.push_back(t);
         }
+        FindBars(features, result.beats, &result.beatsPerBar, &result.downbeats);
+        result.sections = FindSections(features, result.downbeats, seconds);
     } catch (const std::bad_alloc&) {
         *error = Say(kNoMemory);
         return false;

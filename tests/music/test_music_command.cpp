@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +63,21 @@ TEST_F(MusicCommand, AnalyzeJsonHasTheSongAndItsBeats) {
     const auto beats = j.at("beats").get<std::vector<double>>();
     ASSERT_EQ(beats.size(), 20u);  // 0.37, 0.97, ... 11.77
     for (size_t i = 0; i < beats.size(); ++i) EXPECT_NEAR(beats[i], 0.37 + 0.6 * double(i), 0.03) << i;
+    // Bars of four of those beats, sections covering the song, a confidence.
+    EXPECT_EQ(j.at("beats_per_bar").get<int>(), 4);
+    const auto downbeats = j.at("downbeats").get<std::vector<double>>();
+    ASSERT_GE(downbeats.size(), 4u);
+    for (size_t i = 1; i < downbeats.size(); ++i)
+        EXPECT_NEAR(downbeats[i] - downbeats[i - 1], 2.4, 0.03) << i;
+    EXPECT_NE(std::find(beats.begin(), beats.end(), downbeats[0]), beats.end());
+    const auto& sections = j.at("sections");
+    ASSERT_GE(sections.size(), 1u);
+    EXPECT_EQ(sections.front().at("start").get<double>(), 0.0);
+    EXPECT_DOUBLE_EQ(sections.back().at("end").get<double>(), 12.0);
+    EXPECT_EQ(sections.front().at("label").get<std::string>(), "A");
+    const double confidence = j.at("confidence").get<double>();
+    EXPECT_GE(confidence, 0.0);
+    EXPECT_LE(confidence, 1.0);
 }
 
 // A desktop whose numbers have a comma gives scripts the same JSON.

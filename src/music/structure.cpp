@@ -1,0 +1,431 @@
+// Counted level, bars and sections (see structure.h). Everything here works
+// on the grid of beats already found: the level is chosen among multiples of
+// its tempo, bars are a phase of every third or fourth beat, and sections
+// are runs of bars compared through a self-similarity matrix.
+#include "structure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+// The counted tempo most songs have, and how far from it (in octaves) people
+// still count: a song of 160 and more is often counted at half, one under 80
+// at double.
+constexpr double kUsualBpm = 120;
+constexpr double kSpreadOctaves = 0.6;
+// Fewer beats than eight bars of three do not tell three from four.
+constexpr size_t kFewestBeatsForThree = 24;
+// The weights of the cues of a bar's first beat.
+constexpr double kBarLow = 1, kBarChange = 1, kBarTimbre = 0.5, kBarWide = 1;
+constexpr double kChordWeight = 2.0;
+constexpr double kSubWeight = 2.5;
+constexpr double kOctaveCost = 0.0, kThirdCost = 0.5;
+
+// The strongest value of `curve` within a frame of `seconds`; 0 outside it.
+double At(const std::vector<float>& curve, double step, double seconds) {
+    const long i = std::lround(seconds / step);
+    double best = 0;
+    for (long k = i - 1; k <= i + 1; ++k)
+        if (k >= 0 && size_t(k) < curve.size()) best = std::max(best, double(curve[size_t(k)]));
+    return best;
+}
+
+// The mean of `curve` on the grid's beats shifted by `shift` beats, every
+// `every`-th beat from beat `from`.
+double Comb(const std::vector<float>& curve, double step, const BeatGrid& g, double shift, int every,
+            int from, double seconds) {
+    double sum = 0;
+    int n = 0;
+    for (int k = from;; k += every) {
+        const double t = g.BeatTime(k + shift);
+        if (t >= seconds) break;
+        if (t < 0) continue;
+        sum += At(curve, step, t);
+        ++n;
+    }
+    return n ? sum / n : 0;
+}
+
+// The curve the level is judged on: bass drum and snare weigh the same.
+std::vector<float> Accents(const SongFeatures& f) {
+    auto mean = [](const std::vector<float>& v) {
+        return v.empty() ? 1.0 : std::max(1e-9, std::accumulate(v.begin(), v.end(), 0.0) / double(v.size()));
+    };
+    const double low = mean(f.low), mid = mean(f.mid);
+    std::vector<float> out(f.Frames());
+    for (size_t i = 0; i < out.size(); ++i) out[i] = float(f.low[i] / low + f.mid[i] / mid);
+    return out;
+}
+
+// The phase of a grid at `bpm` whose beats fall on the strongest accents.
+BeatGrid BestPhase(double bpm, const std::vector<float>& curve, double step, double seconds) {
+    BeatGrid best{bpm, 0};
+    double bestScore = -1;
+    const double period = 60.0 / bpm;
+    for (double phase = 0; phase < period; phase += step) {
+        const BeatGrid g{bpm, phase};
+        const double s = Comb(curve, step, g, 0, 1, 0, seconds);
+        if (s > bestScore) bestScore = s, best = g;
+    }
+    return best;
+}
+
+// Running sums of the chroma, frame by frame, for the mean over any span.
+struct ChromaSums {
+    explicit ChromaSums(const SongFeatures& f) : sums((f.Frames() + 1) * 12, 0.0) {
+        for (size_t k = 0; k < f.Frames(); ++k)
+            for (size_t c = 0; c < 12; ++c) sums[(k + 1) * 12 + c] = sums[k * 12 + c] + f.chroma[k * 12 + c];
+    }
+    // 1 - cosine of the chroma over [a, b) and [b, c) (frames).
+    double Change(size_t a, size_t b, size_t c) const {
+        const size_t n = sums.size() / 12 - 1;
+        a = std::min(a, n), b = std::min(b, n), c = std::min(c, n);
+        double xy = 0, xx = 0, yy = 0;
+        for (size_t k = 0; k < 12; ++k) {
+            const double x = sums[b * 12 + k] - sums[a * 12 + k], y = sums[c * 12 + k] - sums[b * 12 + k];
+            xy += x * y, xx += x * x, yy += y * y;
+        }
+        return xx > 0 && yy > 0 ? 1 - xy / std::sqrt(xx * yy) : 0;
+    }
+    std::vector<double> sums;
+};
+
+// How much the harmony changes on the grid's beats (chords change on strong
+// beats more than between them).
+double ChordChange(const ChromaSums& chroma, double step, const BeatGrid& g, double seconds) {
+    const double half = g.Period() / 2;
+    double sum = 0;
+    int n = 0;
+    for (int k = 0;; ++k) {
+        const double t = g.BeatTime(k);
+        if (t + half >= seconds) break;
+        if (t - half < 0) continue;
+        sum += chroma.Change(size_t((t - half) / step), size_t(t / step), size_t((t + half) / step));
+        ++n;
+    }
+    return n ? sum / n : 0;
+}
+
+}  // namespace
+
+BeatGrid ChooseCountedLevel(const BeatGrid& grid, const SongFeatures& f, double seconds, double* confidence) {
+    *confidence = 0;
+    if (f.Frames() == 0) return grid;
+    const std::vector<float> accents = Accents(f);
+    const ChromaSums chroma(f);
+    const double step = f.step;
+    const double all = std::accumulate(accents.begin(), accents.end(), 0.0) / double(accents.size());
+    struct Level {
+        BeatGrid g;
+        double score;
+    };
+    std::vector<Level> levels;
+    for (double factor : {0.5, 2.0 / 3.0, 1.0, 1.5, 2.0}) {
+        const double bpm = grid.bpm * factor;
+        if (bpm < kMinBpm || bpm > kMaxBpm) continue;
+        // The phase whose beats are hit hardest, among those the grid allows.
+        std::vector<BeatGrid> phases;
+        if (factor == 1.0 || factor == 2.0) {
+            const BeatGrid g{bpm, grid.firstBeat};
+            phases = {g, {bpm, g.firstBeat + g.Period() / 2}};
+        } else if (factor == 0.5) {
+            phases = {{bpm, grid.firstBeat}, {bpm, grid.firstBeat + grid.Period()}};
+        } else {
+            phases = {BestPhase(bpm, accents, step, seconds)};
+        }
+        // Between two phases, the one with the harder bass-drum attacks and
+        // the more harmonic change on its beats.
+        BeatGrid g = phases[0];
+        if (phases.size() == 2) {
+            const double low0 = Comb(f.low, step, phases[0], 0, 1, 0, seconds);
+            const double low1 = Comb(f.low, step, phases[1], 0, 1, 0, seconds);
+            const double chord0 = ChordChange(chroma, step, phases[0], seconds);
+            const double chord1 = ChordChange(chroma, step, phases[1], seconds);
+            const double share0 =
+                low0 / std::max(1e-9, low0 + low1) + kChordWeight * chord0 / std::max(1e-9, chord0 + chord1);
+            const double share1 =
+                low1 / std::max(1e-9, low0 + low1) + kChordWeight * chord1 / std::max(1e-9, chord0 + chord1);
+            if (share1 > share0) g = phases[1];
+        }
+        const double on = Comb(accents, step, g, 0, 1, 0, seconds);
+        const double half = Comb(accents, step, g, 0.5, 1, 0, seconds);
+        const double third = (Comb(accents, step, g, 1.0 / 3, 1, 0, seconds) +
+                              Comb(accents, step, g, 2.0 / 3, 1, 0, seconds)) /
+                             2;
+        const double even = Comb(accents, step, g, 0, 2, 0, seconds);
+        const double odd = Comb(accents, step, g, 0, 2, 1, seconds);
+        if (!(on > 0)) continue;
+        const double balance = std::min(even, odd) / std::max(even, odd);
+        const double sub = std::max(half, third) / on;
+        const double octaves = std::log2(bpm / kUsualBpm) / kSpreadOctaves;
+        // The tracker rarely errs by a third: those levels need clear evidence.
+        const double unlikely = factor == 1.0                    ? 0.0
+                                : factor == 2.0 || factor == 0.5 ? kOctaveCost
+                                                                 : kThirdCost;
+        const double score = -0.5 * octaves * octaves + 3.0 * std::log(balance + 0.05) - kSubWeight * sub +
+                             1.0 * std::log(on / std::max(all, 1e-9)) - unlikely;
+        levels.push_back({g, score});
+    }
+    if (levels.empty()) return grid;
+    size_t best = 0;
+    for (size_t i = 1; i < levels.size(); ++i)
+        if (levels[i].score > levels[best].score) best = i;
+    // The chosen level's share of the levels' likelihoods.
+    double sum = 0;
+    for (const Level& l : levels) sum += std::exp(l.score - levels[best].score);
+    *confidence = 1.0 / sum;
+    return levels[best].g;
+}
+
+void FindBars(const SongFeatures& f, const std::vector<double>& beats, int* beatsPerBar,
+              std::vector<double>* downbeats) {
+    *beatsPerBar = 4;
+    downbeats->clear();
+    const size_t n = beats.size();
+    if (n < 8 || f.Frames() == 0) {
+        for (size_t i = 0; i < n; i += 4) downbeats->push_back(beats[i]);
+        return;
+    }
+    const double step = f.step;
+    // Each beat's span: its mean chroma and bands, and its bass-drum attack.
+    auto frameOf = [&](double t) { return std::min(f.Frames(), size_t(std::max(0.0, t / step))); };
+    std::vector<double> low(n), change(n, 0.0), timbre(n, 0.0);
+    std::vector<std::vector<double>> chroma(n, std::vector<double>(12, 0.0)),
+        bands(n, std::vector<double>(SongFeatures::kBands, 0.0));
+    for (size_t i = 0; i < n; ++i) {
+        low[i] = At(f.low, step, beats[i]);
+        const size_t from = frameOf(beats[i]);
+        const size_t to =
+            std::max(from + 1, frameOf(i + 1 < n ? beats[i + 1] : beats[i] + (beats[i] - beats[i - 1])));
+        for (size_t k = from; k < to && k < f.Frames(); ++k) {
+            for (int c = 0; c < 12; ++c) chroma[i][size_t(c)] += f.chroma[k * 12 + size_t(c)];
+            for (int b = 0; b < SongFeatures::kBands; ++b)
+                bands[i][size_t(b)] += f.bands[k * SongFeatures::kBands + size_t(b)] / double(to - from);
+        }
+    }
+    // The first beat has nothing before it to change from.
+    for (size_t i = 1; i < n; ++i) {
+        // What comes in, not what stops: a bar starts with new notes, while
+        // the beat after a loud one only falls quiet.
+        double in = 0, total = 0;
+        for (size_t c = 0; c < 12; ++c) {
+            in += std::max(0.0, chroma[i][c] - chroma[i - 1][c]);
+            total += chroma[i][c] + chroma[i - 1][c];
+        }
+        change[i] = total > 0 ? in / total : 0;
+        double d = 0;
+        for (int b = 0; b < SongFeatures::kBands; ++b)
+            d += std::max(0.0, bands[i][size_t(b)] - bands[i - 1][size_t(b)]);
+        timbre[i] = d;
+    }
+    change[0] = change[1];
+    timbre[0] = timbre[1];
+    // Each cue standardised over the song, then added.
+    auto standardise = [n](std::vector<double>& v) {
+        const double mean = std::accumulate(v.begin(), v.end(), 0.0) / double(n);
+        double var = 0;
+        for (double x : v) var += (x - mean) * (x - mean);
+        const double sd = std::sqrt(var / double(n));
+        for (double& x : v) x = sd > 0 ? (x - mean) / sd : 0;
+    };
+    // The harmony over two beats before against two beats after: chords
+    // change at bar lines.
+    const ChromaSums sums(f);
+    std::vector<double> wide(n, 0.0);
+    for (size_t i = 2; i + 2 < n; ++i)
+        wide[i] = sums.Change(frameOf(beats[i - 2]), frameOf(beats[i]), frameOf(beats[i + 2]));
+    wide[0] = wide[1] = wide[2];
+    wide[n - 1] = wide[n - 2] = wide[n - 3];
+    standardise(low);
+    standardise(change);
+    standardise(timbre);
+    standardise(wide);
+    std::vector<double> z(n);
+    for (size_t i = 0; i < n; ++i)
+        z[i] = kBarLow * low[i] + kBarChange * change[i] + kBarTimbre * timbre[i] + kBarWide * wide[i];
+
+    double bestScore[5] = {0, 0, 0, 0, 0};
+    int bestPhase[5] = {0, 0, 0, 0, 0};
+    for (int m : {3, 4}) {
+        bestScore[m] = -1e9;
+        for (int p = 0; p < m; ++p) {
+            double on = 0, off = 0;
+            int nOn = 0, nOff = 0;
+            for (size_t i = 0; i < n; ++i)
+                if (int(i % size_t(m)) == p)
+                    on += z[i], ++nOn;
+                else
+                    off += z[i], ++nOff;
+            const double s = on / std::max(1, nOn) - off / std::max(1, nOff);
+            if (s > bestScore[m]) bestScore[m] = s, bestPhase[m] = p;
+        }
+    }
+    // Three beats a bar only when the accents repeat every three beats and
+    // clearly not every two or four (a pattern of two or four is a bar of four).
+    auto repeats = [&](size_t lag) {
+        double sum = 0;
+        for (size_t i = lag; i < n; ++i) sum += z[i] * z[i - lag];
+        return sum / double(n - lag);
+    };
+    const double power = std::max(1e-9, repeats(0));
+    const double every3 = repeats(3) / power, every2or4 = std::max(repeats(2), repeats(4)) / power;
+    const int m =
+        n >= kFewestBeatsForThree && every3 > 0.2 && every3 > every2or4 + 0.1 && bestScore[3] > 0.5 ? 3 : 4;
+    *beatsPerBar = m;
+    for (size_t i = size_t(bestPhase[m]); i < n; i += size_t(m)) downbeats->push_back(beats[i]);
+}
+
+std::vector<MusicSection> FindSections(const SongFeatures& f, const std::vector<double>& downbeats,
+                                       double seconds) {
+    std::vector<MusicSection> out;
+    const size_t bars = downbeats.size();
+    if (bars < 2 || f.Frames() == 0) {
+        out.push_back({0, seconds, "A"});
+        return out;
+    }
+    // A bar's vector: the chroma and bands of each quarter of it in turn,
+    // so the order of the chords within the bar counts too.
+    constexpr int kParts = 4;
+    constexpr int kDims = kParts * (12 + SongFeatures::kBands);
+    const double step = f.step;
+    std::vector<std::vector<double>> v(bars, std::vector<double>(kDims, 0.0));
+    for (size_t b = 0; b < bars; ++b) {
+        const double start = downbeats[b];
+        const double end =
+            b + 1 < bars ? downbeats[b + 1] : std::min(seconds, start + (start - downbeats[b - 1]));
+        for (int q = 0; q < kParts; ++q) {
+            const size_t from = size_t(std::max(0.0, (start + (end - start) * q / kParts) / step));
+            const size_t to = std::min(
+                f.Frames(), size_t(std::max(0.0, (start + (end - start) * (q + 1) / kParts) / step)));
+            double* d = v[b].data() + q * (12 + SongFeatures::kBands);
+            for (size_t k = from; k < to; ++k) {
+                for (int c = 0; c < 12; ++c) d[c] += f.chroma[k * 12 + size_t(c)];
+                for (int c = 0; c < SongFeatures::kBands; ++c)
+                    d[12 + c] += f.bands[k * SongFeatures::kBands + size_t(c)] /
+                                 double(std::max<size_t>(1, to - from));
+            }
+            double norm = 0;
+            for (int c = 0; c < 12; ++c) norm += d[c] * d[c];
+            norm = std::sqrt(norm);
+            for (int c = 0; c < 12; ++c) d[c] = norm > 0 ? d[c] / norm : 0;
+        }
+    }
+    // Every dimension centred and scaled over the song, each bar then of unit length.
+    for (int d = 0; d < kDims; ++d) {
+        double mean = 0, var = 0;
+        for (size_t b = 0; b < bars; ++b) mean += v[b][size_t(d)];
+        mean /= double(bars);
+        for (size_t b = 0; b < bars; ++b) var += (v[b][size_t(d)] - mean) * (v[b][size_t(d)] - mean);
+        const double sd = std::sqrt(var / double(bars)) + 1e-6;
+        for (size_t b = 0; b < bars; ++b) v[b][size_t(d)] = (v[b][size_t(d)] - mean) / sd;
+    }
+    for (auto& x : v) {
+        double norm = 0;
+        for (double y : x) norm += y * y;
+        norm = std::sqrt(norm);
+        if (norm > 0)
+            for (double& y : x) y /= norm;
+    }
+    std::vector<double> s(bars * bars);
+    for (size_t i = 0; i < bars; ++i)
+        for (size_t j = i; j < bars; ++j) {
+            double d = 0;
+            for (int k = 0; k < kDims; ++k) d += v[i][size_t(k)] * v[j][size_t(k)];
+            s[i * bars + j] = s[j * bars + i] = d;
+        }
+    auto S = [&](long i, long j) { return s[size_t(i) * bars + size_t(j)]; };
+
+    // Boundaries where the music before is unlike the music after
+    // (checkerboard novelty over a few bars), at least kMinBars apart.
+    constexpr long kHalf = 4, kMinBars = 4;
+    constexpr size_t kPhrase = 4;
+    constexpr double kOffPhrase = 0.6;
+    std::vector<double> novelty(bars, 0.0);
+    for (long b = 1; b < long(bars); ++b) {
+        double sum = 0;
+        int count = 0;
+        for (long i = -kHalf; i < kHalf; ++i)
+            for (long j = -kHalf; j < kHalf; ++j) {
+                const long x = b + i, y = b + j;
+                if (x < 0 || y < 0 || x >= long(bars) || y >= long(bars)) continue;
+                sum += ((i < 0) == (j < 0) ? 1 : -1) * S(x, y);
+                ++count;
+            }
+        novelty[size_t(b)] = count ? sum / count : 0;
+    }
+    // Phrases run in fours of bars from the first: a boundary off that grid
+    // needs a clearly stronger change.
+    for (size_t b = 0; b < bars; ++b)
+        if (b % kPhrase) novelty[b] *= kOffPhrase;
+    double mean = 0, var = 0;
+    for (double x : novelty) mean += x;
+    mean /= double(bars);
+    for (double x : novelty) var += (x - mean) * (x - mean);
+    const double threshold = mean + 0.5 * std::sqrt(var / double(bars));
+    std::vector<size_t> starts{0};
+    std::vector<size_t> order(bars);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return novelty[a] > novelty[b]; });
+    std::vector<char> taken(bars, 0);
+    for (size_t b : order) {
+        if (b == 0 || novelty[b] < threshold) continue;
+        bool clear = true;
+        for (long d = -(kMinBars - 1); d <= kMinBars - 1; ++d)
+            if (long(b) + d >= 0 && long(b) + d < long(bars) && taken[size_t(long(b) + d)]) clear = false;
+        if (!clear || long(b) < kMinBars || long(bars - b) < kMinBars) continue;
+        taken[b] = 1;
+        starts.push_back(b);
+    }
+    std::sort(starts.begin(), starts.end());
+    // Long sections are compared in phrases of kPhrase bars: a song repeats
+    // its phrases in new orders.
+    for (size_t k = 0, count = starts.size(); k < count; ++k) {
+        const size_t end = k + 1 < count ? starts[k + 1] : bars;
+        for (size_t b = starts[k] + kPhrase; b + kMinBars <= end; b += kPhrase) starts.push_back(b);
+    }
+    std::sort(starts.begin(), starts.end());
+
+    // Segments compared bar by bar from their starts; alike ones share a letter.
+    const size_t segs = starts.size();
+    auto segEnd = [&](size_t k) { return k + 1 < segs ? starts[k + 1] : bars; };
+    // Bar by bar from their starts, give or take a bar where a boundary fell
+    // a bar early or late.
+    auto alike = [&](size_t a, size_t b) {
+        const long la = long(segEnd(a) - starts[a]), lb = long(segEnd(b) - starts[b]);
+        double best = -1;
+        for (long d = -1; d <= 1; ++d) {
+            double sum = 0;
+            long n = 0;
+            for (long i = std::max(0L, -d); i < la && i + d < lb; ++i, ++n)
+                sum += S(long(starts[a]) + i, long(starts[b]) + i + d);
+            if (n > 0)
+                best = std::max(
+                    best, sum / double(n) * std::min(1.0, 0.5 + double(n) / double(std::max(la, lb)) / 2));
+        }
+        return best;
+    };
+    std::vector<int> label(segs, -1);
+    int next = 0;
+    constexpr double kSame = 0.8;
+    for (size_t a = 0; a < segs; ++a) {
+        double best = kSame;
+        for (size_t b = 0; b < a; ++b) {
+            const double x = alike(a, b);
+            if (x > best) best = x, label[a] = label[b];
+        }
+        if (label[a] < 0) label[a] = next++;
+    }
+    for (size_t k = 0; k < segs; ++k) {
+        const double start = k == 0 ? 0.0 : downbeats[starts[k]];
+        const double end = k + 1 < segs ? downbeats[starts[k + 1]] : seconds;
+        std::string name;
+        for (int l = label[k];; l = l / 26 - 1) {
+            name.insert(name.begin(), char('A' + l % 26));
+            if (l < 26) break;
+        }
+        out.push_back({start, end, name});
+    }
+    return out;
+}

@@ -1,0 +1,42 @@
+// What a song is made of above its beats: the level of beats people count,
+// the bars (which beat is each bar's first, three or four beats a bar) and the
+// sections (spans of bars, the same letter for the same music). Works on the
+// features the beat analysis gathers from the song's spectrum.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "beat_grid.h"
+
+// Spectral features of a song, one frame every `step` seconds.
+struct SongFeatures {
+    static constexpr int kBands = 12;
+    double step = 0;
+    std::vector<float> flux;    // rise of the log spectrum, every band
+    std::vector<float> low;     // the same below about 150 Hz (bass drum)
+    std::vector<float> mid;     // the same from 150 Hz to 1.5 kHz (snare, chords)
+    std::vector<float> bands;   // kBands log energies a frame
+    std::vector<float> chroma;  // 12 pitch-class weights a frame (C, C#, ...)
+
+    size_t Frames() const { return flux.size(); }
+};
+
+struct MusicSection {
+    double start = 0, end = 0;  // seconds, on bar lines (the first from 0, the last to the end)
+    std::string label;          // "A", "B", ...: the same letter for the same music
+};
+
+// The grid at the level people count, chosen among the tempo of `grid` and
+// ×½, ×⅔, ×1.5, ×2 of it by how tempi are usually counted and how the beats
+// stand out at each level; *confidence gets 0..1.
+BeatGrid ChooseCountedLevel(const BeatGrid& grid, const SongFeatures& f, double seconds, double* confidence);
+
+// The first beats of bars among `beats` and the beats a bar (3 or 4).
+void FindBars(const SongFeatures& f, const std::vector<double>& beats, int* beatsPerBar,
+              std::vector<double>* downbeats);
+
+// The song's sections on the bar lines `downbeats`, covering 0..seconds.
+std::vector<MusicSection> FindSections(const SongFeatures& f, const std::vector<double>& downbeats,
+                                       double seconds);
