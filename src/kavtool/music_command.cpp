@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "command_table.h"
 #include "common.h"
 #include "json.h"
 #include "music/beats.h"
 #include "music/decode.h"
 
 namespace {
-
-const char kMusicUsage[] = "usage: kavtool music analyze SONG [--json]\n";
 
 // `v` with `decimals` decimals, trailing zeros dropped ("0.37", "12").
 std::string Number(double v, int decimals) {
@@ -35,7 +34,7 @@ int KavtoolMusicCommand(int argc, char** argv) {
     std::vector<const char*> words;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kMusicUsage, stdout);
+            std::fputs(Utf8(KavtoolHelp("music")).c_str(), stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--json") == 0)
@@ -46,7 +45,7 @@ int KavtoolMusicCommand(int argc, char** argv) {
             words.push_back(argv[i]);
     }
     if (argc < 0 || words.size() != 2 || std::strcmp(words[0], "analyze") != 0) {
-        std::fputs(kMusicUsage, stderr);
+        std::fputs(Utf8(KavtoolUsage("music")).c_str(), stderr);
         return 2;
     }
     const char* path = words[1];
