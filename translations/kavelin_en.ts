@@ -1542,10 +1542,6 @@ Start playback first.</translation>
         <translation>Start Offset</translation>
     </message>
     <message>
-        <source>保存番号 0 のポーズで聞こえる曲の位置（秒、負の値も可）</source>
-        <translation>Song time heard with slot 0&apos;s pose (seconds, may be negative)</translation>
-    </message>
-    <message>
         <source>開始位置は「1.5」や「-0.25」のように秒数で入力してください。</source>
         <translation>Enter the start offset in seconds, like &quot;1.5&quot; or &quot;-0.25&quot;.</translation>
     </message>
@@ -1566,20 +1562,12 @@ Start playback first.</translation>
         <translation>Mute</translation>
     </message>
     <message>
-        <source>テンポ（bpm）</source>
-        <translation>Tempo (bpm)</translation>
-    </message>
-    <message>
         <source>テンポは「120」のように 1 分間の拍数で入力してください。</source>
         <translation>Enter the tempo in beats per minute, like &quot;120&quot;.</translation>
     </message>
     <message>
         <source>最初の拍</source>
         <translation>First Beat</translation>
-    </message>
-    <message>
-        <source>最初の拍の位置（曲の始めからの秒）</source>
-        <translation>Time of the first beat (seconds from the start of the song)</translation>
     </message>
     <message>
         <source>最初の拍は「0.5」のように 0 以上の秒数で入力してください。</source>
@@ -1596,6 +1584,30 @@ Start playback first.</translation>
     <message>
         <source>拍数は 1 つか、区間の数（%1）だけ入力してください。</source>
         <translation>Enter one number of beats, or one for each segment (%1).</translation>
+    </message>
+    <message>
+        <source>保存番号 0 のポーズで聞こえる曲の位置（秒、%1～%2。負なら曲はあとから始まる）
+今は %3 秒</source>
+        <translation>Song time heard with slot 0&apos;s pose (seconds, %1 to %2; negative: the song starts after it)
+Now %3 s</translation>
+    </message>
+    <message>
+        <source>1 分間の拍数（bpm、%1～%2）</source>
+        <translation>Beats per minute (bpm, %1 to %2)</translation>
+    </message>
+    <message>
+        <source>今は %1</source>
+        <translation>Now %1</translation>
+    </message>
+    <message>
+        <source>まだ決まっていません</source>
+        <translation>Not known yet</translation>
+    </message>
+    <message>
+        <source>最初の拍の位置（曲の始めからの秒、%1～%2）
+今は %3 秒</source>
+        <translation>Time of the first beat (seconds from the start of the song, %1 to %2)
+Now %3 s</translation>
     </message>
 </context>
 <context>
