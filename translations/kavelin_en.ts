@@ -25,6 +25,24 @@ larger than the first slot.</translation>
         <source>速度セット %1～%2</source>
         <translation>Set speed %1–%2</translation>
     </message>
+    <message>
+        <source>保存番号 %1～%2 の速度は曲の拍に合わせてあります。
+この速度をセットすると拍から外れます。セットしますか？</source>
+        <translation>The speeds of slots %1 to %2 are fitted to the song&apos;s beat.
+This speed takes them off the beat. Set it?</translation>
+    </message>
+    <message>
+        <source>速度セット</source>
+        <translation>Set speed</translation>
+    </message>
+    <message>
+        <source>拍に合わせた速度: %1 ステップ</source>
+        <translation>On the beat: %1 steps</translation>
+    </message>
+    <message>
+        <source>拍に合わせた速度: %1 ステップ = %2 拍</source>
+        <translation>On the beat: %1 steps = %2 beat(s)</translation>
+    </message>
 </context>
 <context>
     <name>BeatFit</name>
