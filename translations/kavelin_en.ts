@@ -25,6 +25,24 @@ larger than the first slot.</translation>
         <source>速度セット %1～%2</source>
         <translation>Set speed %1–%2</translation>
     </message>
+    <message>
+        <source>保存番号 %1～%2 の速度は曲の拍に合わせてあります。
+この速度をセットすると拍から外れます。セットしますか？</source>
+        <translation>The speeds of slots %1 to %2 are fitted to the song&apos;s beat.
+This speed takes them off the beat. Set it?</translation>
+    </message>
+    <message>
+        <source>速度セット</source>
+        <translation>Set speed</translation>
+    </message>
+    <message>
+        <source>拍に合わせた速度: %1 ステップ</source>
+        <translation>On the beat: %1 steps</translation>
+    </message>
+    <message>
+        <source>拍に合わせた速度: %1 ステップ = %2 拍</source>
+        <translation>On the beat: %1 steps = %2 beat(s)</translation>
+    </message>
 </context>
 <context>
     <name>BeatFit</name>
@@ -1548,10 +1566,6 @@ Start playback first.</translation>
         <translation>Start Offset</translation>
     </message>
     <message>
-        <source>保存番号 0 のポーズで聞こえる曲の位置（秒、負の値も可）</source>
-        <translation>Song time heard with slot 0&apos;s pose (seconds, may be negative)</translation>
-    </message>
-    <message>
         <source>開始位置は「1.5」や「-0.25」のように秒数で入力してください。</source>
         <translation>Enter the start offset in seconds, like &quot;1.5&quot; or &quot;-0.25&quot;.</translation>
     </message>
@@ -1572,20 +1586,12 @@ Start playback first.</translation>
         <translation>Mute</translation>
     </message>
     <message>
-        <source>テンポ（bpm）</source>
-        <translation>Tempo (bpm)</translation>
-    </message>
-    <message>
         <source>テンポは「120」のように 1 分間の拍数で入力してください。</source>
         <translation>Enter the tempo in beats per minute, like &quot;120&quot;.</translation>
     </message>
     <message>
         <source>最初の拍</source>
         <translation>First Beat</translation>
-    </message>
-    <message>
-        <source>最初の拍の位置（曲の始めからの秒）</source>
-        <translation>Time of the first beat (seconds from the start of the song)</translation>
     </message>
     <message>
         <source>最初の拍は「0.5」のように 0 以上の秒数で入力してください。</source>
@@ -1602,6 +1608,30 @@ Start playback first.</translation>
     <message>
         <source>拍数は 1 つか、区間の数（%1）だけ入力してください。</source>
         <translation>Enter one number of beats, or one for each segment (%1).</translation>
+    </message>
+    <message>
+        <source>保存番号 0 のポーズで聞こえる曲の位置（秒、%1～%2。負なら曲はあとから始まる）
+今は %3 秒</source>
+        <translation>Song time heard with slot 0&apos;s pose (seconds, %1 to %2; negative: the song starts after it)
+Now %3 s</translation>
+    </message>
+    <message>
+        <source>1 分間の拍数（bpm、%1～%2）</source>
+        <translation>Beats per minute (bpm, %1 to %2)</translation>
+    </message>
+    <message>
+        <source>今は %1</source>
+        <translation>Now %1</translation>
+    </message>
+    <message>
+        <source>まだ決まっていません</source>
+        <translation>Not known yet</translation>
+    </message>
+    <message>
+        <source>最初の拍の位置（曲の始めからの秒、%1～%2）
+今は %3 秒</source>
+        <translation>Time of the first beat (seconds from the start of the song, %1 to %2)
+Now %3 s</translation>
     </message>
 </context>
 <context>
@@ -3235,67 +3265,12 @@ Line %1: %2</translation>
 <context>
     <name>kavtool</name>
     <message>
-        <source>kavtool: 振り付けファイル（.mod）と X ファイルをコマンドラインで調べる道具
-
-  mod dump FILE.mod [--json]         パーツの木、初期配置、速度、記憶したポーズを表示する
-  mod check FILE.mod                 正しいファイルなら 0、そうでなければ理由を表示して 1 で終わる
-  mod resave IN.mod OUT.mod          読み込んで保存し直す
-  mod pose FILE.mod SLOT [--json]    スロットでの各パーツのワールド行列と位置を表示する
-  mod pose FILE.mod --from A --step K [--speeds common|per-slot] [--speed V] [--json]
-                                     スロット A から再生したフレーム K（0 は A のポーズ）の
-                                     ワールド行列と位置を、タイミングカーブ込みで表示する
-  mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C --beats N[,N...]
-                [--offset S] -o OUT.mod
-                                     スロット A+1..C の速度を曲の拍に合わせて OUT.mod に書く
-                                     （B: テンポ、T: 拍 0 の曲の時刻（秒）、N: 区間ごとの拍数、
-                                     S: スロット 0 のポーズと同時に鳴る曲の時刻（秒））
-  mod ease FILE.mod --slots A-B --curve CURVE -o OUT.mod
-                                     スロット A..B に着く区間のタイミングカーブを設定して
-                                     OUT.mod とその設定ファイル OUT.dance に書く
-                                     （CURVE: linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2）
-  x FILE.x|FILE.obj [--json]         エディタがメッシュファイル（X、OBJ）をどう読むかを表示する
-  export FILE.mod -o OUT.glb ...     glTF 2.0 に書き出す（kavtool export --help）
-  render FILE.mod -o OUT.mp4 ...     動画に書き出す（kavtool render --help）
-  music analyze SONG [--json]        曲の長さ、サンプリング周波数、チャンネル数、テンポ、拍を表示する
-
-終了コード: 0 成功、1 読み込めないファイル、2 コマンドラインの誤り</source>
-        <translation>kavtool: choreography files (.mod) and X files from the command line
-
-  mod dump FILE.mod [--json]         prints the part tree, initial placements, speeds and stored poses
-  mod check FILE.mod                 ends with 0 for a valid file, else prints the reason and ends with 1
-  mod resave IN.mod OUT.mod          reads the file and saves it again
-  mod pose FILE.mod SLOT [--json]    prints every part&apos;s world matrix and position at the slot
-  mod pose FILE.mod --from A --step K [--speeds common|per-slot] [--speed V] [--json]
-                                     prints the world matrices and positions at frame K of
-                                     playback from slot A (0 is A&apos;s pose), timing curves included
-  mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C --beats N[,N...]
-                [--offset S] -o OUT.mod
-                                     writes OUT.mod with the speeds of slots A+1..C fitted to
-                                     the song&apos;s beats (B: tempo, T: song time of beat 0 in
-                                     seconds, N: beats of each segment, S: song time heard
-                                     with slot 0&apos;s pose in seconds)
-  mod ease FILE.mod --slots A-B --curve CURVE -o OUT.mod
-                                     sets the timing curve of the segments that arrive at
-                                     slots A..B and writes OUT.mod with its settings OUT.dance
-                                     (CURVE: linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2)
-  x FILE.x|FILE.obj [--json]         prints what the editor makes of a mesh file (X, OBJ)
-  export FILE.mod -o OUT.glb ...     exports to glTF 2.0 (kavtool export --help)
-  render FILE.mod -o OUT.mp4 ...     renders a video (kavtool render --help)
-  music analyze SONG [--json]        prints a song&apos;s length, sample rate, channels, tempo and beats
-
-Exit codes: 0 success, 1 a file that cannot be read, 2 a wrong command line</translation>
-    </message>
-    <message>
         <source>この使い方を表示する。</source>
         <translation>Shows this help.</translation>
     </message>
     <message>
         <source>JSON で出力する（dump、x、music analyze）。</source>
         <translation>Prints JSON (dump, x, music analyze).</translation>
-    </message>
-    <message>
-        <source>mod または x と、その引数</source>
-        <translation>mod or x and its arguments</translation>
     </message>
     <message>
         <source>メモリが足りないため続けられません。</source>
@@ -3494,6 +3469,89 @@ Exit codes: 0 success, 1 a file that cannot be read, 2 a wrong command line</tra
     <message>
         <source>…（%1 バイトの名前）</source>
         <translation>… (a name of %1 bytes)</translation>
+    </message>
+    <message>
+        <source>パーツの木、初期配置、速度、記憶したポーズを表示する</source>
+        <translation>prints the part tree, initial placements, speeds and stored poses</translation>
+    </message>
+    <message>
+        <source>正しいファイルなら 0、そうでなければ理由を表示して 1 で終わる</source>
+        <translation>ends with 0 for a valid file, else prints the reason and ends with 1</translation>
+    </message>
+    <message>
+        <source>読み込んで保存し直す</source>
+        <translation>reads the file and saves it again</translation>
+    </message>
+    <message>
+        <source>スロットでの各パーツのワールド行列と位置を表示する</source>
+        <translation>prints every part&apos;s world matrix and position at the slot</translation>
+    </message>
+    <message>
+        <source>スロット A から再生したフレーム K（0 は A のポーズ）の
+ワールド行列と位置を、タイミングカーブ込みで表示する</source>
+        <translation>prints the world matrices and positions at frame K of
+playback from slot A (0 is A&apos;s pose), timing curves included</translation>
+    </message>
+    <message>
+        <source>スロット A+1..C の速度を曲の拍に合わせて OUT.mod に書く
+（B: テンポ、T: 拍 0 の曲の時刻（秒）、N: 区間ごとの拍数、
+S: スロット 0 のポーズと同時に鳴る曲の時刻（秒））</source>
+        <translation>writes OUT.mod with the speeds of slots A+1..C fitted to
+the song&apos;s beats (B: tempo, T: song time of beat 0 in
+seconds, N: beats of each segment, S: song time heard
+with slot 0&apos;s pose in seconds)</translation>
+    </message>
+    <message>
+        <source>スロット A..B に着く区間のタイミングカーブを設定して
+OUT.mod とその設定ファイル OUT.dance に書く
+（CURVE: linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2）</source>
+        <translation>sets the timing curve of the segments that arrive at
+slots A..B and writes OUT.mod with its settings OUT.dance
+(CURVE: linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2)</translation>
+    </message>
+    <message>
+        <source>エディタがメッシュファイル（X、OBJ、glTF）をどう読むかを表示する</source>
+        <translation>prints what the editor makes of a mesh file (X, OBJ, glTF)</translation>
+    </message>
+    <message>
+        <source>glTF のシーンから人形を作る: メッシュを X ファイルに、テクスチャを
+PNG にして .mod の横に書く（あるファイルは --force でだけ上書きする）</source>
+        <translation>makes a figure from a glTF scene: its meshes as X files and its
+textures as PNG beside the .mod (files already there only with --force)</translation>
+    </message>
+    <message>
+        <source>振り付けを glTF 2.0 に書き出す</source>
+        <translation>exports the choreography to glTF 2.0</translation>
+    </message>
+    <message>
+        <source>動画か PNG 連番に書き出す（kavtool render --help）</source>
+        <translation>renders a video or numbered PNG files (kavtool render --help)</translation>
+    </message>
+    <message>
+        <source>曲の長さ、サンプリング周波数、チャンネル数、テンポ、拍を表示する</source>
+        <translation>prints a song&apos;s length, sample rate, channels, tempo and beats</translation>
+    </message>
+    <message>
+        <source>使い方: </source>
+        <translation>usage: </translation>
+    </message>
+    <message>
+        <source>kavtool: 振り付けファイル（.mod）と X ファイルをコマンドラインで調べる道具</source>
+        <translation>kavtool: choreography files (.mod) and X files from the command line</translation>
+    </message>
+    <message>
+        <source>終了コード: 0 成功、1 読み込めないファイル、2 コマンドラインの誤り</source>
+        <translation>Exit codes: 0 success, 1 a file that cannot be read, 2 a wrong command line</translation>
+    </message>
+    <message>
+        <source>上の一覧のサブコマンドと、その引数</source>
+        <translation>a sub-command of the list above and its arguments</translation>
+    </message>
+    <message>
+        <source>kavtool: %1 というサブコマンドはありません。
+</source>
+        <translation>kavtool: there is no sub-command %1.
+</translation>
     </message>
 </context>
 </TS>

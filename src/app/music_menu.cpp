@@ -323,12 +323,13 @@ bool TypedNumber(const QString& text, double* value) {
 
 QString Number(double v) { return QLocale::c().toString(v, 'g', 10); }
 
-// Asks for a number, showing `current`; false when cancelled or refused (the
-// user has been told why).
+// Asks for a number in a dialog titled `caption` that says inside what it
+// asks (`question`, with its unit, bounds and the current value), the field
+// showing `current`; false when cancelled or refused (the user has been told why).
 bool AskNumber(const QString& caption, const QString& question, double current, double lo, double hi,
                const QString& refusal, double* out) {
     QString text = Number(current);
-    if (!CurrentPrompter()->AskText(question, &text)) return false;
+    if (!CurrentPrompter()->AskLabelledText(caption, question, &text)) return false;
     double v = 0;
     if (!TypedNumber(text, &v) || v < lo || v > hi) {
         MessageBoxA(refusal, caption, MB_OK);
@@ -589,8 +590,10 @@ void MusicCommand(HWND window, int id) {
             break;
         case IDM_MUSIC_OFFSET:
             if (!AskNumber(QCoreApplication::translate("MusicMenu", "開始位置"),
-                           QCoreApplication::translate(
-                               "MusicMenu", "保存番号 0 のポーズで聞こえる曲の位置（秒、負の値も可）"),
+                           QCoreApplication::translate("MusicMenu",
+                                                       "保存番号 0 のポーズで聞こえる曲の位置（秒、%1～%2。"
+                                                       "負なら曲はあとから始まる）\n今は %3 秒")
+                               .arg(Number(-kMaxOffset), Number(kMaxOffset), Number(s.offset)),
                            s.offset, -kMaxOffset, kMaxOffset,
                            QCoreApplication::translate(
                                "MusicMenu", "開始位置は「1.5」や「-0.25」のように秒数で入力してください。"),
@@ -622,7 +625,12 @@ void MusicCommand(HWND window, int id) {
             break;
         case IDM_MUSIC_TEMPO: {
             QString text = s.hasGrid ? Number(s.grid.bpm) : QString();
-            if (!CurrentPrompter()->AskText(QCoreApplication::translate("MusicMenu", "テンポ（bpm）"), &text))
+            const QString range = QCoreApplication::translate("MusicMenu", "1 分間の拍数（bpm、%1～%2）")
+                                      .arg(Number(kMinBpm), Number(kMaxBpm));
+            const QString now = s.hasGrid ? QCoreApplication::translate("MusicMenu", "今は %1").arg(text)
+                                          : QCoreApplication::translate("MusicMenu", "まだ決まっていません");
+            if (!CurrentPrompter()->AskLabelledText(QCoreApplication::translate("MusicMenu", "テンポ"),
+                                                    range + QLatin1Char('\n') + now, &text))
                 break;
             if (!TypedNumber(text, &v)) {
                 MessageBoxA(QCoreApplication::translate(
@@ -636,7 +644,9 @@ void MusicCommand(HWND window, int id) {
         case IDM_MUSIC_FIRST_BEAT:
             if (!s.hasGrid ||
                 !AskNumber(QCoreApplication::translate("MusicMenu", "最初の拍"),
-                           QCoreApplication::translate("MusicMenu", "最初の拍の位置（曲の始めからの秒）"),
+                           QCoreApplication::translate(
+                               "MusicMenu", "最初の拍の位置（曲の始めからの秒、%1～%2）\n今は %3 秒")
+                               .arg(Number(0.0), Number(kMaxOffset), Number(s.grid.firstBeat)),
                            s.grid.firstBeat, 0.0, kMaxOffset,
                            QCoreApplication::translate(
                                "MusicMenu", "最初の拍は「0.5」のように 0 以上の秒数で入力してください。"),

@@ -8,6 +8,7 @@
 #include <QMediaDevices>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr double kBufferSeconds = 0.1;
@@ -16,28 +17,38 @@ constexpr double kRequestSeconds = 0.02;
 }  // namespace
 
 // What the sink pulls: the stream's next frames, as many as asked, for ever
-// (silence after the song), until the player stops.
+// (silence after the song), until the player stops. Made and read on the
+// sound thread.
 class SongPlayer::Feed final : public QIODevice {
 public:
-    Feed(SongStream* stream, std::mutex* lock) : stream_(stream), lock_(lock) {}
+    explicit Feed(SongPlayer* player) : player_(player) {}
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return kAlways + QIODevice::bytesAvailable(); }
+    // The run whose stream this feed plays; 0 for none.
+    uint64_t run = 0;
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override {
-        std::lock_guard<std::mutex> hold(*lock_);
-        const qint64 frameBytes = qint64(sizeof(int16_t)) * stream_->song().channels;
+        SongPlayer& p = *player_;
+        std::lock_guard<std::mutex> hold(p.streamLock_);
+        const qint64 frameBytes = qint64(sizeof(int16_t)) * p.stream_.song().channels;
         const qint64 frames = maxSize / frameBytes;
+        // A sink still pulling after its run ended, before its stop comes,
+        // must not take the next run's frames.
+        if (run != p.run_) {
+            std::memset(data, 0, size_t(frames * frameBytes));
+            return frames * frameBytes;
+        }
+        p.begun_ = true;
         // The sink hands over a buffer of its own, aligned for its samples.
-        stream_->Fill(reinterpret_cast<int16_t*>(data), frames);
+        p.stream_.Fill(reinterpret_cast<int16_t*>(data), frames);
         return frames * frameBytes;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
     static constexpr qint64 kAlways = 1 << 20;
-    SongStream* stream_;
-    std::mutex* lock_;
+    SongPlayer* player_;
 };
 
 bool SongPlayer::Playable(const Song& song) {
@@ -53,7 +64,7 @@ SongPlayer::SongPlayer(std::shared_ptr<const Song> song) : stream_(std::move(son
     // application's thread and outlives this player's thread.
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     OnSoundThread([this, &device] {
-        feed_ = new Feed(&stream_, &streamLock_);
+        feed_ = new Feed(this);
         if (device.isNull()) return;
         QAudioFormat format;
         format.setSampleRate(stream_.song().sampleRate);
@@ -87,36 +98,36 @@ void SongPlayer::OnSoundThread(const std::function<void()>& f) {
     QMetaObject::invokeMethod(context_, f, Qt::BlockingQueuedConnection);
 }
 
-void SongPlayer::Silence() {
-    sound_ = false;
-    OnSoundThread([this] {
-        if (!sink_) return;
-        sink_->stop();
-        delete sink_;
-        sink_ = nullptr;
-    });
+void SongPlayer::PostToSoundThread(std::function<void()> f) {
+    QMetaObject::invokeMethod(context_, std::move(f), Qt::QueuedConnection);
 }
 
 void SongPlayer::Play(double songTime) {
     const int rate = stream_.song().sampleRate;
     if (playing_) Stop();
+    uint64_t run = 0;
+    begun_ = false;
     {
         std::lock_guard<std::mutex> hold(streamLock_);
         stream_.Start(std::llround(songTime * rate));
+        run = ++run_;
     }
+    flowing_ = false;
     playing_ = true;
     last_ = 0.0;
     lastWall_ = 0.0;
     wallBase_ = 0.0;
     wall_.start();
-    if (!sound_) return;
-    bool started = false;
-    OnSoundThread([this, &started] {
-        feed_->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (!HasSound()) {
+        sound_ = false;
+        return;
+    }
+    PostToSoundThread([this, run] {
+        feed_->run = run;
+        if (!feed_->isOpen()) feed_->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         sink_->start(feed_);
-        started = sink_->error() == QAudio::NoError && sink_->state() != QAudio::StoppedState;
+        if (sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState) failed_ = true;
     });
-    if (!started) Silence();
 }
 
 void SongPlayer::JumpAt(double at, double songTime) {
@@ -129,7 +140,8 @@ void SongPlayer::Stop() {
     if (!playing_) return;
     last_ = Elapsed();
     playing_ = false;
-    OnSoundThread([this] {
+    PostToSoundThread([this] {
+        feed_->run = 0;
         if (sink_) sink_->stop();
         feed_->close();
     });
@@ -158,7 +170,24 @@ double SongPlayer::Elapsed() const {
         wall_.start();
     }
     double now = 0.0;
-    if (sound_) {
+    if (sound_ && !flowing_) {
+        // Until the server takes from the stream (starting the output can
+        // take it a second or two) the clock is the wall clock; then the
+        // stream passes over what that time would have played, so that the
+        // song joins where the clock is, behind it by what was queued.
+        const double wall = double(wall_.nsecsElapsed()) / 1e9;
+        now = wall;
+        lastWall_ = wall;
+        const double taken = begun_ ? Taken() : 0.0;
+        if (taken > 0.0) {
+            flowing_ = true;
+            const double late = std::max(last_, wall) - taken;
+            if (late > kRequestSeconds) {
+                std::lock_guard<std::mutex> hold(streamLock_);
+                stream_.Skip(std::llround(late * stream_.song().sampleRate));
+            }
+        }
+    } else if (sound_) {
         // What the server has taken comes in steps of its requests: between
         // them the clock runs on with the wall clock, never more than a
         // request ahead of it and never behind it.

@@ -19,6 +19,14 @@
 // draws between its event turns); the editor's thread only reads the clock
 // and plans jumps, and the stream between them is guarded by a mutex.
 //
+// Starting and stopping the sink are not waited for, and the clock does not
+// wait for the server either: a server can take a second or two to make the
+// stream or to begin taking from it (waking a suspended device, or its first
+// stream after a while), and the dance must not stand still meanwhile. Until
+// the server takes from the stream the clock is the wall clock; the stream
+// then passes over what that time would have played, so the song joins where
+// the dance is.
+//
 // Without a sound server (no output device, or the sink failing to start or
 // failing later) the player keeps going on the wall clock (QElapsedTimer):
 // the same calls, the same clock, only silent; HasSound() then says false.
@@ -62,8 +70,8 @@ public:
     double SongTime() const;
 
     // Whether the sound reaches a sound server: false once a sink could not be
-    // had, for the player's whole life.
-    bool HasSound() const { return sound_; }
+    // had or started, for the player's whole life.
+    bool HasSound() const { return sound_ && !failed_; }
     // Volume 0..1 and mute; they take effect within the buffer's 100 ms.
     void SetVolume(double volume);
     void SetMuted(bool muted);
@@ -75,14 +83,22 @@ private:
     class Feed;
     // Runs `f` on the sound thread and waits for it.
     void OnSoundThread(const std::function<void()>& f);
-    void Silence();
+    // Runs `f` on the sound thread after what was asked before it, not waiting.
+    void PostToSoundThread(std::function<void()> f);
     void ApplyVolume();
     int64_t HeardFrame() const;
     // Seconds of the stream the server has taken.
     double Taken() const;
 
     mutable std::mutex streamLock_;  // the stream, between the two threads
-    SongStream stream_;
+    mutable SongStream stream_;      // mutable: reading the clock may pass it on (Elapsed)
+    // The run the stream is laid out for (each Play starts another; a feed
+    // of any other fills silence), guarded by streamLock_.
+    uint64_t run_ = 0;
+    // The sink has begun pulling the current run's stream (set on the sound
+    // thread), and the server has begun taking it (seen on the editor's).
+    std::atomic<bool> begun_{false};
+    mutable bool flowing_ = false;
     QThread thread_;
     QObject* context_ = nullptr;  // lives on thread_
     // Made, used and deleted on thread_ (only the clock is read from outside).

@@ -24,6 +24,8 @@ public:
     void JumpAt(int64_t at, int64_t songFrame);
     // Writes the next `frames` frames (interleaved, the song's channels).
     void Fill(int16_t* out, int64_t frames);
+    // Passes over the next `frames` frames as if they were written.
+    void Skip(int64_t frames) { written_ += frames > 0 ? frames : 0; }
     // Stream frames written so far.
     int64_t Written() const { return written_; }
     // Song frame played at stream frame `at` (negative: before the song).

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "command_table.h"
 #include "common.h"
 #include "json.h"
 #include "model/segment_curves.h"
@@ -23,14 +24,9 @@
 
 namespace {
 
-const char kEaseUsage[] =
-    "usage: kavtool mod ease FILE.mod --slots A-B --curve CURVE -o OUT.mod\n"
-    "         CURVE: linear | in | out | in-out | hold | bezier:X1,Y1,X2,Y2\n";
-const char kStepUsage[] =
-    "usage: kavtool mod pose FILE.mod --from A --step K [--speeds common|per-slot] [--speed V] [--json]\n";
-
-int Usage(const char* usage) {
-    std::fputs(usage, stderr);
+// The usage of the forms of `mod verb` on standard error.
+int Usage(const char* verb) {
+    std::fputs(Utf8(KavtoolUsage("mod", verb)).c_str(), stderr);
     return 2;
 }
 
@@ -64,7 +60,7 @@ std::string MovedSongPath(const std::string& stored, const QString& fromFolder, 
 // kavtool mod ease ...; argv[0] is "mod".
 int KavtoolEaseCommand(int argc, char** argv) {
     if (AsksForHelp(argc, argv)) {
-        std::fputs(kEaseUsage, stdout);
+        std::fputs(Utf8(KavtoolHelp("mod", "ease")).c_str(), stdout);
         return 0;
     }
     const char *input = nullptr, *output = nullptr, *slotText = nullptr, *curveText = nullptr;
@@ -80,9 +76,9 @@ int KavtoolEaseCommand(int argc, char** argv) {
         else if (!a.empty() && a[0] != '-' && !input)
             input = argv[i];
         else
-            return Usage(kEaseUsage);
+            return Usage("ease");
     }
-    if (!input || !output || !slotText || !curveText) return Usage(kEaseUsage);
+    if (!input || !output || !slotText || !curveText) return Usage("ease");
 
     // The slots: "A-B" or one slot "A".
     const std::string_view range = slotText;
@@ -144,26 +140,26 @@ int KavtoolPoseStepCommand(int argc, char** argv) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--from" && hasValue) {
-            if (!Int(argv[++i], &from)) return Usage(kStepUsage);
+            if (!Int(argv[++i], &from)) return Usage("pose");
             fromGiven = true;
         } else if (a == "--step" && hasValue) {
-            if (!Int(argv[++i], &step)) return Usage(kStepUsage);
+            if (!Int(argv[++i], &step)) return Usage("pose");
             stepGiven = true;
         } else if (a == "--speed" && hasValue) {
-            if (!Int(argv[++i], &speed)) return Usage(kStepUsage);
+            if (!Int(argv[++i], &speed)) return Usage("pose");
         } else if (a == "--speeds" && hasValue) {
             const std::string v = argv[++i];
-            if (v != "common" && v != "per-slot") return Usage(kStepUsage);
+            if (v != "common" && v != "per-slot") return Usage("pose");
             perSlot = v == "per-slot";
         } else if (a == "--json") {
             json = true;
         } else if (!a.empty() && a[0] != '-' && !input && i == 2) {
             input = argv[i];
         } else {
-            return Usage(kStepUsage);
+            return Usage("pose");
         }
     }
-    if (!input || !fromGiven || !stepGiven) return Usage(kStepUsage);
+    if (!input || !fromGiven || !stepGiven) return Usage("pose");
     if (from < 0 || from >= kSlotCount)
         return Fail(QCoreApplication::translate("kavtool", "--from %1: スロットは 0 から %2 までです。")
                         .arg(from)

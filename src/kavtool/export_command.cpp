@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "command_table.h"
 #include "common.h"
 #include "export/gltf_export.h"
 #include "json.h"
@@ -22,14 +23,9 @@
 
 namespace {
 
-const char kExportUsage[] =
-    "usage: kavtool export FILE.mod -o OUT.glb|OUT.gltf [--from A --to B]\n"
-    "                      [--speeds common|per-slot] [--speed V] [--bake] [--strict]\n"
-    "       kavtool mod pose FILE.mod SLOT [--json]\n"
-    "       kavtool mod pose FILE.mod --from A --step K [--speeds common|per-slot] [--speed V] [--json]\n";
-
-int Usage() {
-    std::fputs(kExportUsage, stderr);
+// The usage of `verb`'s forms of `command` on standard error.
+int Usage(const char* command = "export", const char* verb = nullptr) {
+    std::fputs(Utf8(KavtoolUsage(command, verb)).c_str(), stderr);
     return 2;
 }
 
@@ -40,8 +36,8 @@ bool AsksForHelp(int argc, char** argv) {
     return false;
 }
 
-int Help() {
-    std::fputs(kExportUsage, stdout);
+int Help(const char* command = "export", const char* verb = nullptr) {
+    std::fputs(Utf8(KavtoolHelp(command, verb)).c_str(), stdout);
     return 0;
 }
 
@@ -82,12 +78,12 @@ std::string WorldMatricesText(_MOTIONDATA* doc, bool json) {
 // kavtool mod pose FILE.mod SLOT [--json]; argv[0] is "mod". With --from, the
 // frame of a playback instead (KavtoolPoseStepCommand).
 int KavtoolPoseCommand(int argc, char** argv) {
-    if (AsksForHelp(argc, argv)) return Help();
+    if (AsksForHelp(argc, argv)) return Help("mod", "pose");
     for (int i = 3; i < argc; ++i)
         if (std::strcmp(argv[i], "--from") == 0) return KavtoolPoseStepCommand(argc, argv);
-    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "--json") == 0)) return Usage();
+    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "--json") == 0)) return Usage("mod", "pose");
     int slot;
-    if (!Int(argv[3], &slot)) return Usage();
+    if (!Int(argv[3], &slot)) return Usage("mod", "pose");
     if (slot < 0 || slot >= kSlotCount)
         return Fail(QCoreApplication::translate("kavtool", "スロットは 0 から %1 までです（指定: %2）。")
                         .arg(kSlotCount - 1)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "command_table.h"
 #include "common.h"
 #include "files/modfile.h"
 #include "json.h"
@@ -22,12 +23,8 @@
 
 namespace {
 
-const char kFitUsage[] =
-    "usage: kavtool mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C\n"
-    "                             --beats N[,N...] [--offset S] -o OUT.mod\n";
-
 int Usage() {
-    std::fputs(kFitUsage, stderr);
+    std::fputs(Utf8(KavtoolUsage("mod", "fit-beats")).c_str(), stderr);
     return 2;
 }
 
@@ -132,7 +129,7 @@ void PutSpeed(std::string* image, int32_t count, int n, float speed) {
 int KavtoolFitBeatsCommand(int argc, char** argv) {
     for (int i = 2; i < argc; ++i)
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kFitUsage, stdout);
+            std::fputs(Utf8(KavtoolHelp("mod", "fit-beats")).c_str(), stdout);
             return 0;
         }
     const char* input = nullptr;

@@ -10,14 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "command_table.h"
 #include "common.h"
 #include "export/gltf_import.h"
-
-namespace {
-
-const char kImportUsage[] = "usage: kavtool import FIGURE.glb|FIGURE.gltf -o DIR/NAME.mod [--force]\n";
-
-}  // namespace
 
 int KavtoolImportCommand(int argc, char** argv) {
     const char* in = nullptr;
@@ -25,7 +20,7 @@ int KavtoolImportCommand(int argc, char** argv) {
     GltfImportOptions options;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kImportUsage, stdout);
+            std::fputs(Utf8(KavtoolHelp("import")).c_str(), stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--force") == 0) {
@@ -40,7 +35,7 @@ int KavtoolImportCommand(int argc, char** argv) {
         }
     }
     if (!in || !out) {
-        std::fputs(kImportUsage, stderr);
+        std::fputs(Utf8(KavtoolUsage("import")).c_str(), stderr);
         return 2;
     }
     options.startDir = QDir::currentPath();

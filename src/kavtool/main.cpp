@@ -1,14 +1,7 @@
 // kavtool: the choreography file and X files from the command line, for
-// people who keep their work under version control or script it.
-//
-//   kavtool mod dump FILE.mod [--json]   the tree, placements, speeds and stored poses
-//   kavtool mod check FILE.mod           exit 0 for a valid file, else the reason and exit 1
-//   kavtool mod resave IN.mod OUT.mod    load and save again
-//   kavtool mod fit-beats FILE.mod ...   slot speeds fitted to a song's beats
-//   kavtool mod ease FILE.mod ...        timing curves of slots, in the companion file
-//   kavtool x FILE.x|FILE.obj [--json]   what the editor makes of a part mesh file (also .glb/.gltf)
-//   kavtool import FIGURE.glb -o DIR/NAME.mod [--force]   a figure from a glTF scene
-//   kavtool music analyze SONG [--json]  length, rate, tempo and beats of a song
+// people who keep their work under version control or script it. Its
+// sub-commands and their forms are tabled in command_table.cpp; the help and
+// the usage of every mistake are made from that table.
 //
 // Exit 0 on success, 1 for a file that is refused, 2 for a wrong command line.
 #include <QCommandLineParser>
@@ -20,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "command_table.h"
 #include "common.h"
 #include "files/modfile.h"
 #include "json.h"
@@ -28,19 +22,6 @@
 #include "platform/win/translations.h"
 
 namespace {
-
-const char kUsage[] =
-    "usage: kavtool mod dump FILE.mod [--json]\n"
-    "       kavtool mod check FILE.mod\n"
-    "       kavtool mod resave IN.mod OUT.mod\n"
-    "       kavtool mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C\n"
-    "                             --beats N[,N...] [--offset S] -o OUT.mod\n"
-    "       kavtool mod ease FILE.mod --slots A-B --curve CURVE -o OUT.mod\n"
-    "       kavtool mod pose FILE.mod --from A --step K [--speeds common|per-slot] [--speed V] [--json]\n"
-    "       kavtool x FILE.x|FILE.obj|FILE.glb|FILE.gltf [--json]\n"
-    "       kavtool import FIGURE.glb|FIGURE.gltf -o DIR/NAME.mod [--force]\n"
-    "       kavtool music analyze SONG [--json]\n"
-    "       kavtool --help | --version\n";
 
 // A vector as "(x y z)", or [x, y, z] in JSON.
 std::string Vec(const D3DXVECTOR3& v, bool json) {
@@ -109,8 +90,9 @@ void DumpJson(const _MOTIONDATA& doc) {
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-int Usage() {
-    std::fputs(kUsage, stderr);
+// The usage of `command`'s forms (every form when null) on standard error.
+int Usage(const char* command = nullptr) {
+    std::fputs(Utf8(KavtoolUsage(command)).c_str(), stderr);
     return 2;
 }
 
@@ -140,7 +122,7 @@ int ModCommand(const std::vector<const char*>& args, bool json) {
                             .arg(out, QString::fromUtf8(why)));
         return 0;
     }
-    return Usage();
+    return Usage("mod");
 }
 
 // The words of the command line that are not options, as the parser sees
@@ -161,31 +143,12 @@ std::vector<const char*> Words(int argc, char** argv) {
 
 int Run(int argc, char** argv) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QCoreApplication::translate(
-        "kavtool",
-        "kavtool: 振り付けファイル（.mod）と X ファイルをコマンドラインで調べる道具\n\n"
-        "  mod dump FILE.mod [--json]         パーツの木、初期配置、速度、記憶したポーズを表示する\n"
-        "  mod check FILE.mod                 正しいファイルなら 0、そうでなければ理由を表示して 1 で終わる\n"
-        "  mod resave IN.mod OUT.mod          読み込んで保存し直す\n"
-        "  mod pose FILE.mod SLOT [--json]    スロットでの各パーツのワールド行列と位置を表示する\n"
-        "  mod pose FILE.mod --from A --step K [--speeds common|per-slot] [--speed V] [--json]\n"
-        "                                     スロット A から再生したフレーム K（0 は A のポーズ）の\n"
-        "                                     ワールド行列と位置を、タイミングカーブ込みで表示する\n"
-        "  mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C --beats N[,N...]\n"
-        "                [--offset S] -o OUT.mod\n"
-        "                                     スロット A+1..C の速度を曲の拍に合わせて OUT.mod に書く\n"
-        "                                     （B: テンポ、T: 拍 0 の曲の時刻（秒）、N: 区間ごとの拍数、\n"
-        "                                     S: スロット 0 のポーズと同時に鳴る曲の時刻（秒））\n"
-        "  mod ease FILE.mod --slots A-B --curve CURVE -o OUT.mod\n"
-        "                                     スロット A..B に着く区間のタイミングカーブを設定して\n"
-        "                                     OUT.mod とその設定ファイル OUT.dance に書く\n"
-        "                                     （CURVE: linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2）\n"
-        "  x FILE.x|FILE.obj [--json]         エディタがメッシュファイル（X、OBJ）をどう読むかを表示する\n"
-        "  export FILE.mod -o OUT.glb ...     glTF 2.0 に書き出す（kavtool export --help）\n"
-        "  render FILE.mod -o OUT.mp4 ...     動画に書き出す（kavtool render --help）\n"
-        "  music analyze SONG [--json]        "
-        "曲の長さ、サンプリング周波数、チャンネル数、テンポ、拍を表示する\n\n"
-        "終了コード: 0 成功、1 読み込めないファイル、2 コマンドラインの誤り"));
+    parser.setApplicationDescription(
+        QCoreApplication::translate(
+            "kavtool", "kavtool: 振り付けファイル（.mod）と X ファイルをコマンドラインで調べる道具") +
+        QStringLiteral("\n\n") + KavtoolFormList() + QLatin1Char('\n') +
+        QCoreApplication::translate("kavtool",
+                                    "終了コード: 0 成功、1 読み込めないファイル、2 コマンドラインの誤り"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QCoreApplication::translate("kavtool", "この使い方を表示する。"));
     parser.addOption(help);
@@ -194,9 +157,10 @@ int Run(int argc, char** argv) {
         QStringLiteral("json"),
         QCoreApplication::translate("kavtool", "JSON で出力する（dump、x、music analyze）。"));
     parser.addOption(json);
+    const QStringList commands = KavtoolCommands();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QCoreApplication::translate("kavtool", "mod または x と、その引数"),
-                                 QStringLiteral("(mod|x|export|render|music) ..."));
+                                 QCoreApplication::translate("kavtool", "上の一覧のサブコマンドと、その引数"),
+                                 QStringLiteral("(%1) ...").arg(commands.join(QLatin1Char('|'))));
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "kavtool: %s\n", Utf8(parser.errorText()).c_str());
         return Usage();
@@ -212,6 +176,18 @@ int Run(int argc, char** argv) {
     std::vector<const char*> words = Words(argc, argv);
     if (words.size() != size_t(parser.positionalArguments().size())) return Usage();
     const std::string command = words.empty() ? std::string() : words[0];
+    if (!command.empty() && !commands.contains(QString::fromLocal8Bit(command.c_str()))) {
+        // The word as typed, without what could steer a terminal.
+        QString word = QString::fromLocal8Bit(command.c_str());
+        for (QChar& c : word)
+            if (c.category() == QChar::Other_Control) c = QLatin1Char('?');
+        std::fputs(
+            Utf8(QCoreApplication::translate("kavtool", "kavtool: %1 というサブコマンドはありません。\n")
+                     .arg(word))
+                .c_str(),
+            stderr);
+        return Usage();
+    }
     if (command == "mod")
         return ModCommand(std::vector<const char*>(words.begin() + 1, words.end()), parser.isSet(json));
     if (command == "x") {
@@ -227,8 +203,9 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const KavtoolForm* runner = KavtoolRunner(argc, argv);
     // render draws, so it makes an application of its own (Qt Gui).
-    if (argc > 1 && std::strcmp(argv[1], "render") == 0) return KavtoolRenderCommand(argc, argv);
+    if (runner && runner->wholeCommandLine) return runner->run(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kavtool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KAV_VERSION));
@@ -236,15 +213,7 @@ int main(int argc, char** argv) {
     // a script gets the same words on every account.
     InstallLanguage(SystemIsEnglish());
     try {
-        if (argc > 1 && std::strcmp(argv[1], "export") == 0) return KavtoolExportCommand(argc - 1, argv + 1);
-        if (argc > 1 && std::strcmp(argv[1], "music") == 0) return KavtoolMusicCommand(argc - 1, argv + 1);
-        if (argc > 1 && std::strcmp(argv[1], "import") == 0) return KavtoolImportCommand(argc - 1, argv + 1);
-        if (argc > 2 && std::strcmp(argv[1], "mod") == 0 && std::strcmp(argv[2], "pose") == 0)
-            return KavtoolPoseCommand(argc - 1, argv + 1);
-        if (argc > 2 && std::strcmp(argv[1], "mod") == 0 && std::strcmp(argv[2], "fit-beats") == 0)
-            return KavtoolFitBeatsCommand(argc - 1, argv + 1);
-        if (argc > 2 && std::strcmp(argv[1], "mod") == 0 && std::strcmp(argv[2], "ease") == 0)
-            return KavtoolEaseCommand(argc - 1, argv + 1);
+        if (runner) return runner->run(argc - 1, argv + 1);
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {
         return Fail(QCoreApplication::translate("kavtool", "メモリが足りないため続けられません。"));

@@ -1,13 +1,13 @@
 // kavtool music analyze SONG [--json]: what the editor makes of a song (its
 // length, rate, channels, tempo and beats, bars and sections), to check a song before dancing to
 // it or to feed the beats to a script.
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "command_table.h"
 #include "common.h"
 #include "json.h"
 #include "music/beats.h"
@@ -15,8 +15,6 @@
 #include "platform/os/number_text.h"
 
 namespace {
-
-const char kMusicUsage[] = "usage: kavtool music analyze SONG [--json]\n";
 
 // `v` with `decimals` decimals, trailing zeros dropped ("0.37", "12"), with a
 // '.' in every locale: scripts read it.
@@ -29,31 +27,18 @@ std::string Number(double v, int decimals) {
     return s == "-0" ? "0" : s;
 }
 
-// `v` with `decimals` decimals in the C locale whatever the user's, trailing
-// zeros dropped.
-std::string CNumber(double v, int decimals) {
-    char text[64];
-    const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
-    std::string s(text, r.ptr);
-    if (s.find('.') != std::string::npos) {
-        s.erase(s.find_last_not_of('0') + 1);
-        if (s.back() == '.') s.pop_back();
-    }
-    return s == "-0" ? "0" : s;
-}
-
 // The bars and sections as JSON members, each after ", ".
 std::string StructureJson(const BeatAnalysis& beats) {
     std::string out = ", \"downbeats\": [";
     for (size_t i = 0; i < beats.downbeats.size(); ++i)
-        out += (i ? ", " : "") + CNumber(beats.downbeats[i], 4);
+        out += (i ? ", " : "") + Number(beats.downbeats[i], 4);
     out += "], \"beats_per_bar\": " + std::to_string(beats.beatsPerBar) + ", \"sections\": [";
     for (size_t i = 0; i < beats.sections.size(); ++i) {
         const MusicSection& s = beats.sections[i];
-        out += std::string(i ? ", " : "") + "{\"start\": " + CNumber(s.start, 4) +
-               ", \"end\": " + CNumber(s.end, 4) + ", \"label\": \"" + s.label + "\"}";
+        out += std::string(i ? ", " : "") + "{\"start\": " + Number(s.start, 4) +
+               ", \"end\": " + Number(s.end, 4) + ", \"label\": \"" + s.label + "\"}";
     }
-    out += "], \"confidence\": " + (beats.bpm > 0 ? CNumber(beats.confidence, 3) : std::string("null"));
+    out += "], \"confidence\": " + (beats.bpm > 0 ? Number(beats.confidence, 3) : std::string("null"));
     return out;
 }
 
@@ -64,7 +49,7 @@ int KavtoolMusicCommand(int argc, char** argv) {
     std::vector<const char*> words;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kMusicUsage, stdout);
+            std::fputs(Utf8(KavtoolHelp("music")).c_str(), stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--json") == 0)
@@ -75,7 +60,7 @@ int KavtoolMusicCommand(int argc, char** argv) {
             words.push_back(argv[i]);
     }
     if (argc < 0 || words.size() != 2 || std::strcmp(words[0], "analyze") != 0) {
-        std::fputs(kMusicUsage, stderr);
+        std::fputs(Utf8(KavtoolUsage("music")).c_str(), stderr);
         return 2;
     }
     const char* path = words[1];

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "command_table.h"
 #include "common.h"
 #include "json.h"
 #include "platform/d3d/d3dx_mesh.h"
@@ -56,7 +57,7 @@ int KavtoolXCommand(int argc, char** argv) {
             path = nullptr, argc = -1;
     }
     if (!path || argc < 0) {
-        std::fputs("usage: kavtool x FILE.x|FILE.obj|FILE.glb|FILE.gltf [--json]\n", stderr);
+        std::fputs(Utf8(KavtoolUsage("x")).c_str(), stderr);
         return 2;
     }
     try {

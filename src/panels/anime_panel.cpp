@@ -1,11 +1,18 @@
 // The animation panel (see anime_panel.h).
 #include "anime_panel.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 #include "edits.h"
+#include "music_doc.h"
 #include "pages.h"
 #include "platform/os/tr_text.h"
 #include "part_views.h"
 #include "playback/anime.h"
+#include "playback/locked_playback.h"
 #include "shared_commands.h"
 #include "speed_slider.h"
 #include "platform/win/translations.h"
@@ -23,6 +30,7 @@ const DlgItem kItems3[] = {
     {Ctl::Label, -1, KAV_TR_NOOP("Pages", "番"), 101, 9, 9, 11},
     {Ctl::Label, -1, KAV_TR_NOOP("Pages", "速度"), 115, 10, 17, 9},
     {Ctl::ReadOnlyNumberEdit, IDC_SLOT_SPEED, "", 133, 7, 25, 12},
+    {Ctl::Label, IDC_FITTED_SPEED, "", 7, 21, 163, 9},
     {Ctl::CenteredLabel, -1, KAV_TR_NOOP("Pages", "アニメーション速度設定用"), 28, 33, 124, 8},
     {Ctl::ReadOnlyEdit, IDC_SPEED_FROM, "", 27, 44, 50, 13},
     {Ctl::CenteredLabel, -1, KAV_TR_NOOP("Pages", "から"), 79, 46, 22, 8},
@@ -73,9 +81,63 @@ void Play(HWND page) {
     Btflg = 3;
 }
 
+// Beats as a person would type them: a whole number or a simple fraction
+// when `beats` lies within `slack` of one, else two decimals.
+QString BeatsText(double beats, double slack) {
+    for (const int q : {1, 2, 3, 4, 6, 8}) {
+        const double simple = std::round(beats * q) / q;
+        if (std::abs(beats - simple) <= slack) return QString::number(simple, 'g', 3);
+    }
+    return QString::number(beats, 'f', 2);
+}
+
+// Asks before a speed stored into HNost..HNoen takes fitted slots off the
+// beat; true when it may be stored.
+bool MayLeaveTheBeat() {
+    const std::vector<std::pair<int, int>>& fitted = DocumentMusic().fitted;
+    if (fitted.empty() || HNost > HNoen) return true;
+    float after[kSlotCount];
+    std::memcpy(after, Cha.Speed, sizeof after);
+    for (int i = std::max(HNost, 0); i <= std::min(HNoen, kSlotCount - 1); ++i) after[i] = AnimeFramePlus;
+    const std::vector<std::pair<int, int>> kept = FittedRangesKept(fitted, Cha.Speed, after);
+    if (kept == fitted) return true;
+    // The slots that leave the beat, from the first range touched to the last.
+    int first = kSlotCount, last = -1;
+    for (const auto& [from, to] : fitted) {
+        bool whole = false;
+        for (const auto& k : kept) whole = whole || (k.first == from && k.second == to);
+        if (whole) continue;
+        first = std::min(first, from);
+        last = std::max(last, to);
+    }
+    return Confirm(TrText("AnimePanel",
+                          "保存番号 %1～%2 の速度は曲の拍に合わせてあります。\n"
+                          "この速度をセットすると拍から外れます。セットしますか？")
+                       .arg(first)
+                       .arg(last),
+                   TrText("AnimePanel", "速度セット"));
+}
+
 }  // namespace
 
 const DlgTemplate DIALOG3 = {177, 446, false, kItems3};
+
+QString FittedSpeedText(int slot) {
+    const MusicSettings& music = DocumentMusic();
+    bool fitted = false;
+    for (const auto& [from, to] : music.fitted) fitted = fitted || (slot > from && slot <= to);
+    if (!fitted || slot < 0 || slot >= kSlotCount) return {};
+    const int64_t steps = SegmentSteps(Cha.Speed[slot]);
+    if (steps <= 0) return {};
+    if (!music.hasGrid || !(music.grid.bpm > 0))
+        return TrText("AnimePanel", "拍に合わせた速度: %1 ステップ").arg(steps);
+    // A segment of a fitted range is within a step of its beats (each end
+    // within half a step).
+    const double beatsPerStep = kStepSeconds * music.grid.bpm / 60.0;
+    return TrText("AnimePanel", "拍に合わせた速度: %1 ステップ = %2 拍")
+        .arg(steps)
+        .arg(BeatsText(double(steps) * beatsPerStep, beatsPerStep));
+}
 
 void Keisan(_MOTIONDATA* data) {
     if (Kflg == 1) {
@@ -102,6 +164,7 @@ INT_PTR DialogProc3(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
             SetDlgItemInt(page, IDC_SPEED_FROM, HNost);
             SetDlgItemInt(page, IDC_SPEED_TO, HNoen);
             SetDlgItemInt(page, IDC_SLOT_SPEED, int32_t(AnimeFramePlus * 100.0f));
+            SetDlgItemText(page, IDC_FITTED_SPEED, FittedSpeedText(No));
             return 1;
 
         case WM_VSCROLL:
@@ -116,6 +179,7 @@ INT_PTR DialogProc3(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
             UpDownSetPos(hUpdown, No);
             Keisan(&Cha);
             SetDlgItemInt(page, IDC_SLOT_SPEED, flamenow);
+            SetDlgItemText(page, IDC_FITTED_SPEED, FittedSpeedText(No));
             return 1;
 
         case WM_COMMAND: {
@@ -153,12 +217,18 @@ INT_PTR DialogProc3(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
                     SetDlgItemInt(page, IDC_SPEED_TO_LABEL, HNoen);
                     break;
                 case IDC_SET_SPEED: {
+                    if (!MayLeaveTheBeat()) break;
                     const SpeedCapture before = CaptureSpeeds();
+                    const std::vector<std::pair<int, int>> fitted = DocumentMusic().fitted;
                     Kflg = 1;
                     Keisan(&Cha);
                     SetDlgItemInt(page, IDC_STORED_SPEED, int32_t(AnimeFramePlus * 100.0f));
-                    RecordSpeedChange(TrText("AnimePanel", "速度セット %1～%2").arg(HNost).arg(HNoen),
-                                      before);
+                    const QString text = TrText("AnimePanel", "速度セット %1～%2").arg(HNost).arg(HNoen);
+                    if (FittedRangesKept(fitted, before.speed, Cha.Speed) == fitted)
+                        RecordSpeedChange(text, before);
+                    else
+                        RecordSpeedsLeavingTheBeat(text, before.speed);
+                    SetDlgItemText(page, IDC_FITTED_SPEED, FittedSpeedText(No));
                     break;
                 }
                 case IDC_SPEED_RESET:

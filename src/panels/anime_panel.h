@@ -27,9 +27,15 @@ enum : int {
     IDC_SPEED_FROM_LABEL = 1032,  // shows the first slot once set
     IDC_SPEED_TO_LABEL = 1034,    // shows the last slot once set
     IDC_PLAY_SLOT_SPEEDS = 1036,  // "Play" at the slots' own speeds
+    IDC_FITTED_SPEED = 1070,      // the current slot's speed as fitted to the beat: steps and beats
 };
 
 INT_PTR DialogProc3(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 // Stores AnimeFramePlus into Speed[HNost..HNoen] when Kflg asks for it (a
 // reversed range stores nothing); always recomputes flamenow.
 void Keisan(_MOTIONDATA* data);
+// What the animation page says of slot `slot`'s speed when it is fitted to the
+// song's beat (a segment of a fitted range): "拍に合わせた速度: 31 ステップ = 1 拍",
+// the steps alone without a tempo; empty for a slot that is not fitted. Its
+// 1022 shows the speed x 100 as a whole number, which a fitted speed rarely is.
+QString FittedSpeedText(int slot);

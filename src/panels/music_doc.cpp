@@ -8,6 +8,7 @@
 
 #include "pages.h"
 #include "playback/beat_fit.h"
+#include "playback/locked_playback.h"
 #include "render/view_state.h"
 #include "ui/history.h"
 #include "platform/win/translations.h"
@@ -26,6 +27,8 @@ void Install(const MusicSettings& now) {
     SetBeatRanges(gMusic.HasSong() ? gMusic.fitted : std::vector<std::pair<int, int>>{});
     SongHasBeat = gMusic.HasSong() && gMusic.hasGrid;
     if (gListener) gListener(gMusic, before);
+    // The animation page tells the current slot's fitted speed in beats.
+    if (HWND anime = g_hwnd_Dlg[kAnimePage]) SendPageMessage(anime, WM_SHOWDOCUMENT, 0, 0);
 }
 
 // A change of the song settings: undo and redo put the whole settings back.
@@ -57,8 +60,8 @@ public:
         Put(before_);
     }
     void Redo() override {
-        Put(after_);
         music_.Redo();
+        Put(after_);
     }
     size_t Bytes() const override { return sizeof *this + music_.Bytes() - sizeof music_; }
 
@@ -156,4 +159,31 @@ bool FitBeatsCommand(int from, int to, const std::vector<double>& beats) {
     step->Redo();
     RecordStep(TrText("MusicDoc", "拍に合わせる %1～%2").arg(from).arg(to), std::move(step));
     return true;
+}
+
+std::vector<std::pair<int, int>> FittedRangesKept(const std::vector<std::pair<int, int>>& ranges,
+                                                  const float before[kSlotCount],
+                                                  const float after[kSlotCount]) {
+    int changed = kSlotCount;  // the first segment after slot 0's pose whose steps changed
+    for (int n = 1; n < kSlotCount && changed == kSlotCount; ++n)
+        if (SegmentSteps(before[n]) != SegmentSteps(after[n])) changed = n;
+    std::vector<std::pair<int, int>> kept;
+    for (const auto& [from, to] : ranges) {
+        const int last = std::min(to, changed - 1);
+        if (last > from) kept.emplace_back(from, last);
+    }
+    return kept;
+}
+
+void RecordSpeedsLeavingTheBeat(const QString& text, const float before[kSlotCount]) {
+    FitStep::Speeds was, now;
+    std::memcpy(was.speed, before, sizeof was.speed);
+    std::memcpy(now.speed, Cha.Speed, sizeof now.speed);
+    MusicSettings music = gMusic;
+    music.fitted = FittedRangesKept(gMusic.fitted, was.speed, now.speed);
+    if (std::memcmp(&was, &now, sizeof was) == 0 && music == gMusic) return;
+    const MusicSettings musicBefore = gMusic;
+    // The speeds are in place already; the ranges follow them.
+    Install(music);
+    RecordStep(text, std::make_unique<FitStep>(was, now, musicBefore, gMusic));
 }

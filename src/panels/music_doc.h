@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/motion.h"
 #include "music/beat_grid.h"
 #include "ui/history.h"
 
@@ -63,3 +64,15 @@ bool FitBeatsCommand(int from, int to, const std::vector<double>& beats);
 // `ranges` (sorted, apart) with [from, to] added: ranges that share a slot
 // with it become one.
 std::vector<std::pair<int, int>> WithFittedRange(std::vector<std::pair<int, int>> ranges, int from, int to);
+
+// The fitted ranges that stay on the beat when the speeds go from `before`
+// to `after`. A range [from, to] is reached on its beats as long as the
+// segments arriving at slots 1..to keep their steps: it is cut before the
+// first segment whose steps changed, and goes when that lies at or before
+// `from` (its slots all move off their beats).
+std::vector<std::pair<int, int>> FittedRangesKept(const std::vector<std::pair<int, int>>& ranges,
+                                                  const float before[kSlotCount],
+                                                  const float after[kSlotCount]);
+// Speeds the user has just changed from `before` to Cha's, with the fitted
+// ranges they leave on the beat (FittedRangesKept): one undo step named `text`.
+void RecordSpeedsLeavingTheBeat(const QString& text, const float before[kSlotCount]);

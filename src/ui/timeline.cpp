@@ -502,9 +502,12 @@ private:
     // After the speeds changed: the cells, the ruler's times, the scroll range.
     void CellsChanged() {
         TimelineSetCells(&axis_, seg_);
-        // The ruler starts again after a segment that never ends.
-        time0_[0] = 0;
-        for (int k = 0; k < kTimelineSlots; ++k) time0_[k + 1] = seg_[k] == 0 ? 0 : time0_[k] + seg_[k];
+        // The ruler's 0 is slot 0's pose, at the end of cell 0, as for the song:
+        // cell 0 is the time before it. The ruler starts again after a segment
+        // that never ends.
+        time0_[0] = -seg_[0];
+        time0_[1] = 0;
+        for (int k = 1; k < kTimelineSlots; ++k) time0_[k + 1] = seg_[k] == 0 ? 0 : time0_[k] + seg_[k];
         Relayout();
     }
 
@@ -607,8 +610,9 @@ private:
 
     TimelineHooks hooks_;
     TimelineState st_;
-    int seg_[kTimelineSlots];                 // steps of each slot's segment, 0 = never ends
-    int64_t time0_[kTimelineSlots + 1] = {};  // the ruler's time at each cell's start, in steps
+    int seg_[kTimelineSlots];  // steps of each slot's segment, 0 = never ends
+    int64_t time0_[kTimelineSlots + 1] =
+        {};  // the ruler's time at each cell's start, in steps from slot 0's pose
     TimelineAxis axis_;
     int maxScroll_ = 0;
     QStaticText number_[kTimelineSlots];

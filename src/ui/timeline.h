@@ -1,7 +1,8 @@
 // The timeline under the 3-D view: the pose slots in a row, each cell as wide
-// as the segment ending at that slot plays, under a ruler of seconds; stored
-// slots carry a key mark, the current slot and the play range are shown and,
-// while playing, a play head moves through the segment being played.
+// as the segment ending at that slot plays, under a ruler of seconds that
+// counts from slot 0's pose (the end of cell 0, as the song's time does);
+// stored slots carry a key mark, the current slot and the play range are shown
+// and, while playing, a play head moves through the segment being played.
 //
 // A click picks a slot, a double-click asks for its pose, a drag over slots
 // sets a range, the wheel scrolls and Ctrl with the wheel zooms around the

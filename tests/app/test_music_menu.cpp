@@ -396,6 +396,33 @@ TEST_F(MusicMenu, EachSettingIsOneUndoStepAndABadEntryIsRefused) {
     EXPECT_FALSE(Action(IDM_MUSIC_MUTE)->isChecked());
 }
 
+// The number entries say inside what they ask, in which unit, within which
+// bounds and what it is now: not every desktop shows a window's title.
+TEST_F(MusicMenu, NumberEntriesSayWhatTheyAskWithTheirBoundsAndTheValueNow) {
+    ASSERT_NO_FATAL_FAILURE(WithSong(true, 128.0, 0.25));
+    MusicSettings s = DocumentMusic();
+    s.offset = -1.5;
+    SetDocumentMusic(s);
+    const struct {
+        int id;
+        std::vector<const char*> words;
+    } cases[] = {
+        {IDM_MUSIC_TEMPO, {"1 分間の拍数", "bpm", "20～400", "今は 128"}},
+        {IDM_MUSIC_FIRST_BEAT, {"最初の拍", "秒", "0～3600", "今は 0.25 秒"}},
+        {IDM_MUSIC_OFFSET, {"保存番号 0 のポーズ", "秒", "-3600～3600", "今は -1.5 秒"}},
+    };
+    for (const auto& c : cases) {
+        prompter.labels.clear();
+        prompter.texts.clear();  // cancelled
+        Choose(c.id);
+        ASSERT_EQ(prompter.labels.size(), 1) << c.id;
+        for (const char* w : c.words)
+            EXPECT_TRUE(prompter.labels[0].contains(QString::fromUtf8(w)))
+                << c.id << ": " << w << " in " << prompter.labels[0].toStdString();
+    }
+    EXPECT_EQ(DocumentMusic(), s);
+}
+
 TEST_F(MusicMenu, TheTempoDoubledAndHalvedKeepsItsBeatsAndStaysInRange) {
     ASSERT_NO_FATAL_FAILURE(WithSong(true, 100.0, 0.5));
     Choose(IDM_MUSIC_DOUBLE_TEMPO);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/prctl.h>
+#include <thread>
 
 #include "app/music_playback.h"
 #include "app/shell.h"
@@ -104,6 +105,9 @@ public:
         }
     }
     const QString& address() const { return address_; }
+    // Stops the server where it stands, or lets it go on: a server that does
+    // not answer for a while, as one waking a suspended device.
+    void Pause(bool paused) { ::kill(pid_t(server_.processId()), paused ? SIGSTOP : SIGCONT); }
 
 private:
     QTemporaryDir dir_;
@@ -188,10 +192,13 @@ protected:
     }
 
     // Plays for `ms` of real time, checking every frame; records the song's
-    // monitor for a second and a half halfway when `record` is given.
-    void PlayAndTrack(int ms, QByteArray* record = nullptr) {
-        Play();
-        Frame();
+    // monitor for a second and a half halfway when `record` is given. With
+    // `play` false, the run already going on is followed.
+    void PlayAndTrack(int ms, QByteArray* record = nullptr, bool play = true) {
+        if (play) {
+            Play();
+            Frame();
+        }
         const SongPlayer* player = EditorMusic().player();
         ASSERT_NE(player, nullptr);
         ASSERT_TRUE(player->Playing());
@@ -231,7 +238,7 @@ protected:
                     << "parec could not be started: install pulseaudio-utils";
                 recordStart_.start();
             }
-            if (parec.state() == QProcess::Running) {
+            if (record && parec.state() == QProcess::Running) {
                 *record += parec.readAllStandardOutput();
                 if (recordStart_.elapsed() > 1500) {
                     parec.kill();
@@ -278,6 +285,38 @@ TEST_F(DanceWithSong, TheDanceFollowsTheSongHeardFromARealSoundServer) {
     // Another song, another player: the sound still gets through.
     EditorMusic().SetSong(Clicks());
     PlayAndTrack(2000);
+    EXPECT_TRUE(EditorMusic().player()->HasSound());
+}
+
+// A server slow to start the sound holds no frame: the dance starts at once
+// on the wall clock, and the song joins where the dance is. A fresh server
+// takes a second or so before it takes from its first stream; one that does
+// not answer at all for a while holds the making of the stream.
+TEST_F(DanceWithSong, AServerSlowToStartTheSoundHoldsNoFrame) {
+    PlayAndTrack(1000);  // also makes the player and Qt's link to the server
+    server_.Pause(true);
+    // Should a frame wait for the server, it goes on after two seconds.
+    std::thread resume([this] {
+        QThread::msleep(2000);
+        server_.Pause(false);
+    });
+    Play();
+    QElapsedTimer t;
+    t.start();
+    qint64 longest = 0;
+    while (t.elapsed() < 1500) {
+        QElapsedTimer frame;
+        frame.start();
+        Frame();
+        longest = std::max(longest, frame.elapsed());
+    }
+    const int64_t steps = EditorMusic().locked().Steps();
+    server_.Pause(false);
+    resume.join();
+    EXPECT_LT(longest, 200) << "a frame waited for the sound server";
+    EXPECT_GT(steps, int64_t(1.5 / kStepSeconds * 0.7)) << "the dance stood still";
+    // The song heard has joined the dance.
+    PlayAndTrack(3000, nullptr, false);
     EXPECT_TRUE(EditorMusic().player()->HasSound());
 }
 #else

@@ -26,8 +26,8 @@ std::shared_ptr<const Song> Ten() {
 
 TEST(SongStream, FeedsTheSongWithSilenceAroundItAndJumpsWhereAsked) {
     struct Op {
-        enum { kJump, kFill } kind;
-        int64_t a, b;  // jump: stream frame, song frame; fill: frames
+        enum { kJump, kFill, kSkip } kind;
+        int64_t a, b;  // jump: stream frame, song frame; fill and skip: frames
     };
     struct Case {
         const char* what;
@@ -52,6 +52,10 @@ TEST(SongStream, FeedsTheSongWithSilenceAroundItAndJumpsWhereAsked) {
          0,
          {{Op::kJump, 3, 7}, {Op::kFill, 2, 0}, {Op::kFill, 2, 0}},
          {102, 107}},
+        {"frames skipped are passed over, jumps planned in them kept",
+         -2,
+         {{Op::kJump, 4, 7}, {Op::kSkip, 3, 0}, {Op::kFill, 3, 0}},
+         {101, 107, 108}},
     };
     for (const Case& c : cases) {
         SongStream stream(Ten());
@@ -60,6 +64,8 @@ TEST(SongStream, FeedsTheSongWithSilenceAroundItAndJumpsWhereAsked) {
         for (const Op& op : c.ops) {
             if (op.kind == Op::kJump) {
                 stream.JumpAt(op.a, op.b);
+            } else if (op.kind == Op::kSkip) {
+                stream.Skip(op.a);
             } else {
                 out.assign(size_t(op.a), int16_t(-1));
                 stream.Fill(out.data(), op.a);

@@ -250,7 +250,9 @@ TEST(Kavtool, HelpAndVersionAnswerAndWrongCommandLinesExitTwoWithTheUsage) {
     for (const QStringList& args : wrong) {
         const ToolRun r = Kavtool(args);
         EXPECT_EQ(r.code, 2) << args.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(r.err.contains("usage: kavtool mod dump FILE.mod [--json]\n")) << r.err.toStdString();
+        EXPECT_TRUE(
+            QString::fromUtf8(r.err).contains(QStringLiteral("使い方: kavtool mod dump FILE.mod [--json]\n")))
+            << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
 }
@@ -445,25 +447,25 @@ TEST_F(KavtoolMod, FitBeatsRefusesWithoutWriting) {
          in,
          {"--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1"},
          2,
-         "usage: kavtool mod fit-beats",
+         "使い方: kavtool mod fit-beats",
          out},
         {"not a number",
          in,
          {"--bpm", "fast", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1"},
          2,
-         "usage: kavtool mod fit-beats",
+         "使い方: kavtool mod fit-beats",
          out},
         {"empty list entry",
          in,
          {"--bpm", "120", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1,,1"},
          2,
-         "usage: kavtool mod fit-beats",
+         "使い方: kavtool mod fit-beats",
          out},
         {"unknown option",
          in,
          {"--bpm", "120", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1", "--swing"},
          2,
-         "usage: kavtool mod fit-beats",
+         "使い方: kavtool mod fit-beats",
          out},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 // same language, render's own application included.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstring>
 #include <vector>
@@ -36,13 +37,18 @@ TEST(KavtoolLanguage, EverySubCommandInTheLocalesLanguage) {
         const char* japanese;
     } cases[] = {
         {{"render", "--help"}, 0, "Renders a choreography as a video.", "振り付けを動画に書き出します。"},
-        {{"export", "--help"}, 0, "usage: kavtool export FILE.mod", "usage: kavtool export FILE.mod"},
-        {{"import", "--help"}, 0, "usage: kavtool import", "usage: kavtool import"},
-        {{"music", "--help"}, 0, "usage: kavtool music analyze", "usage: kavtool music analyze"},
-        {{"mod", "pose", "--help"}, 0, "usage: kavtool export", "usage: kavtool export"},
-        {{"mod", "ease", "--help"}, 0, "usage: kavtool mod ease", "usage: kavtool mod ease"},
-        {{"mod", "fit-beats", "--help"}, 0, "usage: kavtool mod fit-beats", "usage: kavtool mod fit-beats"},
-        {{"x"}, 2, "usage: kavtool x FILE.x", "usage: kavtool x FILE.x"},
+        {{"export", "--help"}, 0, "usage: kavtool export FILE.mod", "使い方: kavtool export FILE.mod"},
+        {{"import", "--help"}, 0, "makes a figure from a glTF scene", "glTF のシーンから人形を作る"},
+        {{"import"}, 2, "usage: kavtool import", "使い方: kavtool import"},
+        {{"music", "--help"}, 0, "usage: kavtool music analyze", "使い方: kavtool music analyze"},
+        {{"mod", "pose", "--help"}, 0, "usage: kavtool mod pose", "使い方: kavtool mod pose"},
+        {{"mod", "ease", "--help"}, 0, "usage: kavtool mod ease", "使い方: kavtool mod ease"},
+        {{"mod", "fit-beats", "--help"}, 0, "usage: kavtool mod fit-beats", "使い方: kavtool mod fit-beats"},
+        {{"x"}, 2, "usage: kavtool x FILE.x", "使い方: kavtool x FILE.x"},
+        {{"frobnicate"},
+         2,
+         "kavtool: there is no sub-command frobnicate.\nusage: kavtool mod dump",
+         "kavtool: frobnicate というサブコマンドはありません。\n使い方: kavtool mod dump"},
         {{"mod", "ease", "a.mod", "--slots", "9-3", "--curve", "in", "-o", "b.mod"},
          1,
          "kavtool: --slots 9-3: give slots from 0 to 199, the first not after the last.\n",
@@ -78,6 +84,41 @@ TEST(KavtoolLanguage, EverySubCommandInTheLocalesLanguage) {
         const Outcome ja = Kavtool(args, "C");
         EXPECT_EQ(ja.code, c.code) << what;
         EXPECT_TRUE(ja.text.contains(QString::fromUtf8(c.japanese))) << what << "\n" << ja.text.toStdString();
+    }
+}
+
+// The sub-commands kavtool has.
+const QStringList kCommands = {QStringLiteral("mod"),    QStringLiteral("x"),      QStringLiteral("import"),
+                               QStringLiteral("export"), QStringLiteral("render"), QStringLiteral("music")};
+
+// Each sub-command once, in the order first named, of the matches of
+// `pattern`'s first group in `text`.
+QStringList Named(const QString& text, const QString& pattern) {
+    QStringList words;
+    for (const QRegularExpressionMatch& m : QRegularExpression(pattern).globalMatch(text))
+        if (!words.contains(m.captured(1))) words << m.captured(1);
+    return words;
+}
+
+// The help's usage line, its list of forms and the usage after a mistake
+// name every sub-command, in either language.
+TEST(KavtoolLanguage, EveryListNamesEverySubCommand) {
+    for (const char* lang : {"en_US.UTF-8", "C"}) {
+        SCOPED_TRACE(lang);
+        const Outcome help = Kavtool({QStringLiteral("--help")}, lang);
+        ASSERT_EQ(help.code, 0);
+        const QRegularExpressionMatch usage =
+            QRegularExpression(QStringLiteral("\\(([a-z|-]+)\\) \\.\\.\\.")).match(help.text);
+        ASSERT_TRUE(usage.hasMatch()) << help.text.toStdString();
+        EXPECT_EQ(usage.captured(1).split(QLatin1Char('|')), kCommands) << help.text.toStdString();
+        // The forms: the lines that start with a sub-command, before the options.
+        const QString forms =
+            help.text.left(help.text.indexOf(QRegularExpression(QStringLiteral("\\n\\S*: *\\n"))));
+        EXPECT_EQ(Named(forms, QStringLiteral("(?:^|\\n)  ([a-z]+) ")), kCommands) << forms.toStdString();
+        const Outcome wrong = Kavtool({QStringLiteral("frobnicate")}, lang);
+        EXPECT_EQ(wrong.code, 2);
+        EXPECT_EQ(Named(wrong.text, QStringLiteral("\\bkavtool ([a-z]+)")), kCommands)
+            << wrong.text.toStdString();
     }
 }
 

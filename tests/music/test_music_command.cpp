@@ -115,8 +115,8 @@ TEST_F(MusicCommand, AnalyzeTextAndRefusals) {
         {"music analyze '" + dir_ + "/missing.wav' --json", 1, "見つかりません"},
         {"music analyze '" + dir_ + "/notes.mp3'", 1, "曲のファイルとして読めません"},
         {"music analyze '" + dir_ + "'", 1, "通常のファイルではない"},
-        {"music analyze", 2, "usage: kavtool music analyze"},
-        {"music dance '" + dir_ + "/drums.wav'", 2, "usage: kavtool music analyze"},
+        {"music analyze", 2, "使い方: kavtool music analyze"},
+        {"music dance '" + dir_ + "/drums.wav'", 2, "使い方: kavtool music analyze"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

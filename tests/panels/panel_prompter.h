@@ -22,6 +22,7 @@ public:
     std::deque<int> menuAnswers;                // chosen ids; none left = dismissed
     std::deque<QString> texts;                  // typed into each one-line entry; none left = cancel
     QStringList questions;                      // every one-line entry's title
+    QStringList labels;                         // every one-line entry's label ("" without one)
 
     FileAnswer AskFile(const FileQuestion& q) override {
         files.push_back(q);
@@ -47,8 +48,17 @@ public:
         }
         return IDCANCEL;
     }
-    bool AskText(const QString& title, QString* text) override {
+    bool AskLabelledText(const QString& title, const QString& label, QString* text) override {
+        labels << label;
         questions << title;
+        return Answer(text);
+    }
+    bool AskText(const QString& title, QString* text) override {
+        labels << QString();
+        questions << title;
+        return Answer(text);
+    }
+    bool Answer(QString* text) {
         if (texts.empty()) return false;
         *text = texts.front();
         texts.pop_front();

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include "panel_fixture.h"
+#include "panels/music_doc.h"
+#include "playback/locked_playback.h"
 
 namespace {
 
@@ -69,6 +71,110 @@ TEST_F(AnimePanel, SetSpeedStoresTheSliderSpeedIntoTheRange) {
     Step(pose(), 1017, 15 - UpDownGetPos(GetDlgItem(pose(), 1017)));
     EXPECT_EQ(Number(anime(), 1017), 15);
     EXPECT_EQ(Number(anime(), 1022), 8);
+}
+
+// Leaves the document without a song when the test ends, however it ends.
+struct NoSongAfter {
+    ~NoSongAfter() { SetDocumentMusic(MusicSettings{}); }
+};
+
+// Slots 3..6 fitted to a beat of 34 steps (0.578 s), which the slider's 3
+// takes too, at another speed; slot 2's pose, after segments of 20 steps, on
+// a beat.
+void FitBeatsOf34Steps() {
+    MusicSettings m;
+    m.path = QStringLiteral("song.wav");
+    m.hasGrid = true;
+    m.grid = {60.0 / (34 * kStepSeconds), 40 * kStepSeconds - 34 * kStepSeconds};
+    SetDocumentMusic(m);
+    for (float& s : Cha.Speed) s = 0.05f;
+    ASSERT_TRUE(FitBeatsCommand(2, 6, {1.0}));
+    ASSERT_EQ(DocumentMusic().fitted, (std::vector<std::pair<int, int>>{{2, 6}}));
+    for (int n = 3; n <= 6; ++n) {
+        ASSERT_EQ(SegmentSteps(Cha.Speed[n]), 34) << n;
+        ASSERT_NE(Cha.Speed[n], 0.03f) << n;
+    }
+}
+
+TEST_F(AnimePanel, AFittedSlotShowsItsStepsAndBeats) {
+    const NoSongAfter noSong;
+    for (float& s : Cha.Speed) s = 0.05f;
+    MusicSettings m;
+    m.path = QStringLiteral("song.wav");
+    m.hasGrid = true;
+    // A beat of 29.4 steps, one of them at slot 2's pose (0.68 s).
+    m.grid = {120.0, 0.18};
+    SetDocumentMusic(m);
+    ASSERT_TRUE(FitBeatsCommand(2, 6, {1.0, 0.5, 2.0, 1.0}));
+    const struct {
+        int slot;
+        const char* beats;  // nullptr: not fitted, nothing said
+    } cases[] = {{2, nullptr}, {3, "1"}, {4, "0.5"}, {5, "2"}, {6, "1"}, {7, nullptr}};
+    for (const auto& c : cases) {
+        GoToSlot(anime(), c.slot);
+        const QString shown = GetDlgItemText(anime(), IDC_FITTED_SPEED);
+        if (!c.beats) {
+            EXPECT_TRUE(shown.isEmpty()) << c.slot << ": " << shown.toStdString();
+            continue;
+        }
+        const QWidget* label = GetDlgItem(anime(), IDC_FITTED_SPEED);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width()) << shown.toStdString();
+        EXPECT_EQ(shown, U("拍に合わせた速度: %1 ステップ = %2 拍")
+                             .arg(SegmentSteps(Cha.Speed[c.slot]))
+                             .arg(QString::fromUtf8(c.beats)))
+            << c.slot;
+    }
+    SetDocumentMusic(MusicSettings{});
+    EXPECT_TRUE(GetDlgItemText(anime(), IDC_FITTED_SPEED).isEmpty());
+}
+
+// "速度セット" over fitted slots: a speed of the same steps keeps the fit
+// without a word; one that takes slots off the beat is asked for first, and
+// the ranges then keep only what is still on the beat, in the same undo step.
+TEST_F(AnimePanel, ASpeedThatTakesFittedSlotsOffTheBeatIsAskedFor) {
+    using Ranges = std::vector<std::pair<int, int>>;
+    const NoSongAfter noSong;
+    const struct {
+        int first, last, slider;
+        int answer;     // to the question; 0: none asked
+        Ranges fitted;  // after
+    } cases[] = {
+        {3, 5, 3, 0, {{2, 6}}},      // 34 steps, as fitted
+        {9, 12, 6, 0, {{2, 6}}},     // after the range
+        {4, 8, 5, IDNO, {{2, 6}}},   // nothing changes
+        {4, 8, 5, IDYES, {{2, 3}}},  // slots 2..3 stay on their beats
+        {1, 1, 8, IDYES, {}},        // every slot of the range moves
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        ClearHistory();
+        ASSERT_NO_FATAL_FAILURE(FitBeatsOf34Steps());
+        float before[kSlotCount];
+        std::memcpy(before, Cha.Speed, sizeof before);
+        const int steps = HistoryCount();
+        SpeedRange(this, c.first, c.last);
+        Drag(Slider(anime()), c.slider);
+        prompter.shown.clear();
+        prompter.answers.clear();
+        if (c.answer) prompter.answers.push_back(c.answer);
+        Click(anime(), 1024);
+        EXPECT_EQ(prompter.shown.size(), c.answer ? 1u : 0u);
+        EXPECT_EQ(DocumentMusic().fitted, c.fitted);
+        const bool stored = c.answer != IDNO;
+        for (int i = 0; i < kSlotCount; ++i)
+            ASSERT_FLOAT_EQ(Cha.Speed[i],
+                            stored && i >= c.first && i <= c.last ? c.slider / 100.0f : before[i])
+                << "slot " << i;
+        if (!stored) {
+            EXPECT_EQ(HistoryCount(), steps);
+            continue;
+        }
+        // One undo step puts back the speeds and the ranges.
+        ASSERT_EQ(HistoryCount(), steps + 1);
+        UndoLastStep();
+        EXPECT_EQ(DocumentMusic().fitted, (Ranges{{2, 6}}));
+        EXPECT_EQ(std::memcmp(Cha.Speed, before, sizeof before), 0);
+    }
 }
 
 TEST_F(AnimePanel, PlayIsRefusedOrConfirmedByItsRange) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -67,6 +68,26 @@ TEST_F(RealPrompter, MessagesHaveNoIconTheirButtonsAndTheMainWindowAsOwner) {
         EXPECT_EQ(title, QStringLiteral("保存確認"));
         EXPECT_EQ(text, QStringLiteral("保存しますか？"));
     }
+}
+
+// A one-line entry says inside what it asks: the label stands in the dialog,
+// over the field holding the value to start from.
+TEST_F(RealPrompter, AnEntrySaysInsideWhatItAsks) {
+    QString title, label, shown;
+    WhenShown<QInputDialog>([&](QInputDialog* d) {
+        title = d->windowTitle();
+        label = d->labelText();
+        shown = d->textValue();
+        d->setTextValue(QStringLiteral("96"));
+        d->accept();
+    });
+    QString text = QStringLiteral("120");
+    EXPECT_TRUE(prompter.AskLabelledText(QStringLiteral("テンポ"),
+                                         QStringLiteral("1 分間の拍数（bpm、20～400）\n今は 120"), &text));
+    EXPECT_EQ(title, QStringLiteral("テンポ"));
+    EXPECT_EQ(label, QStringLiteral("1 分間の拍数（bpm、20～400）\n今は 120"));
+    EXPECT_EQ(shown, QStringLiteral("120"));
+    EXPECT_EQ(text, QStringLiteral("96"));
 }
 
 TEST_F(RealPrompter, TheNameDialogStaysOpenAndEmptyAfterARefusal) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QStaticText>
 #include <QTest>
 #include <QWidget>
 #include <cmath>
@@ -281,6 +283,50 @@ TEST_F(TimelineSongWidget, BeatLinesAreDrawnOnTheirBeatsBarsStronger) {
     // Across the key row as well.
     const QRect cell = TimelineSlotRect(tl_, 6);
     EXPECT_EQ(img.pixel(TimelineSlotX(Axis(), 6), cell.top() + 2), bar);
+}
+
+// The ruler's "1秒" stands where a beat at 1.0 s of a song played from slot
+// 0's pose is drawn: one time axis for both, 0 at slot 0's pose.
+TEST_F(TimelineSongWidget, TheRulersSecondsAreTheSongsSeconds) {
+    state_.song = Song(10.0, 0.0, 1.0);
+    state_.song.bpm = 20.0;  // beats at 1, 4, 7 s: the first one drawn is at 1.0 s
+    Show();
+    const QImage img = Picture();
+
+    const int y = BandTop() + 4;
+    const int songStart = TimelineSlotX(Axis(), 1);
+    const QRgb none = img.pixel(songStart + 3, y);
+    int beatX = -1;
+    for (int x = songStart; x < img.width() && beatX < 0; ++x)
+        if (img.pixel(x, y) != none) beatX = x;
+    ASSERT_GE(beatX, 0);
+
+    // The ruler sits above the slot numbers; its major ticks reach 6 pixels
+    // up from its foot, its labels stand right of them.
+    const QFontMetrics fm(tl_->font());
+    const int rulerBottom = TimelineSlotRect(tl_, 0).top() - fm.height() - 1;
+    const QColor tick = tl_->palette().color(QPalette::WindowText);
+    QStaticText label(QStringLiteral("1秒"));
+    label.setTextFormat(Qt::PlainText);
+    label.prepare(QTransform(), tl_->font());
+    const QSize size = label.size().toSize();
+    QImage wanted(size, img.format());
+    wanted.fill(tl_->palette().color(QPalette::Window));
+    {
+        QPainter p(&wanted);
+        p.setFont(tl_->font());
+        p.setPen(tick);
+        p.drawStaticText(0, 0, label);
+    }
+    std::vector<int> ticks, oneSecond;
+    for (int x = 0; x + 2 + size.width() <= img.width(); ++x) {
+        if (QColor(img.pixel(x, rulerBottom - 5)) != tick) continue;
+        ticks.push_back(x);
+        if (img.copy(x + 2, 1, size.width(), size.height()) == wanted) oneSecond.push_back(x);
+    }
+    ASSERT_GE(ticks.size(), 3u);
+    ASSERT_EQ(oneSecond.size(), 1u) << "ticks from " << ticks.front();
+    EXPECT_EQ(oneSecond[0], beatX);
 }
 
 // A song loud only between 1.0 and 1.5 s of song.

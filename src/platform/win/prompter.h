@@ -68,6 +68,11 @@ public:
     virtual FileAnswer AskFile(const FileQuestion&) { return {}; }
     // A one-line text entry; false when cancelled.
     virtual bool AskText(const QString& /*title*/, QString* /*text*/) { return false; }
+    // The same, saying inside what it asks: `label` above the field (a window
+    // title alone is not shown by every desktop). The default asks as AskText.
+    virtual bool AskLabelledText(const QString& title, const QString& /*label*/, QString* text) {
+        return AskText(title, text);
+    }
     // The name dialog: a field, OK and Cancel. Returns IDOK once `check` has
     // accepted a text, IDCANCEL when the user gives up; the default gives up.
     virtual int AskName(const QString& /*caption*/, const NameCheck& /*check*/) { return IDCANCEL; }

@@ -150,8 +150,12 @@ FileAnswer QtPrompter::AskFile(const FileQuestion& q) {
 }
 
 bool QtPrompter::AskText(const QString& title, QString* text) {
+    return AskLabelledText(title, QString(), text);
+}
+
+bool QtPrompter::AskLabelledText(const QString& title, const QString& label, QString* text) {
     bool ok = false;
-    const QString t = QInputDialog::getText(g_hwnd, title, QString(), QLineEdit::Normal, *text, &ok);
+    const QString t = QInputDialog::getText(g_hwnd, title, label, QLineEdit::Normal, *text, &ok);
     if (ok) *text = t;
     return ok;
 }
