@@ -235,6 +235,26 @@ This speed takes them off the beat. Set it?</translation>
         <source>メモリが足りないため読み込めません。</source>
         <translation>Not enough memory to read it.</translation>
     </message>
+    <message>
+        <source>&quot;music&quot; の &quot;beatsPerBar&quot; は 3 か 4 です。</source>
+        <translation>&quot;beatsPerBar&quot; of &quot;music&quot; must be 3 or 4.</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;barBeat&quot; は 0 から %1 までの整数です。</source>
+        <translation>&quot;barBeat&quot; of &quot;music&quot; must be a whole number from 0 to %1.</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;confidence&quot; は 0 から 1 までです（%1）。</source>
+        <translation>&quot;confidence&quot; of &quot;music&quot; must be from 0 to 1 (%1).</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;sections&quot; は {&quot;start&quot;: 秒, &quot;end&quot;: 秒, &quot;label&quot;: 名前} の並びです（時刻の順に重ならず、名前は %1 バイトまで、%2 個まで）。</source>
+        <translation>&quot;sections&quot; of &quot;music&quot; must be a list of {&quot;start&quot;: seconds, &quot;end&quot;: seconds, &quot;label&quot;: name} (in time order without overlapping, names up to %1 bytes, up to %2 of them).</translation>
+    </message>
+    <message>
+        <source>&quot;music&quot; の &quot;markers&quot; は {&quot;time&quot;: 秒, &quot;name&quot;: 名前} の並びです（名前は %1 バイトまで、%2 個まで）。</source>
+        <translation>&quot;markers&quot; of &quot;music&quot; must be a list of {&quot;time&quot;: seconds, &quot;name&quot;: name} (names up to %1 bytes, up to %2 of them).</translation>
+    </message>
 </context>
 <context>
     <name>CurveCommands</name>

@@ -114,7 +114,8 @@ void AddUnknown(Json* to, const std::string& unknown) {
 }
 
 const char* const kTopKeys[] = {"format", "version", "music", "curves", "mod"};
-const char* const kMusicKeys[] = {"path", "offset", "volume", "muted", "bpm", "firstBeat", "fitted"};
+const char* const kMusicKeys[] = {"path",   "offset",      "volume",  "muted",      "bpm",      "firstBeat",
+                                  "fitted", "beatsPerBar", "barBeat", "confidence", "sections", "markers"};
 
 // "fitted": an array of [from, to] slot pairs.
 bool Fitted(const Json& music, std::vector<std::pair<int, int>>* out, std::string* error) {
@@ -137,6 +138,112 @@ bool Fitted(const Json& music, std::vector<std::pair<int, int>>* out, std::strin
     }
     *out = std::move(ranges);
     return true;
+}
+
+// "beatsPerBar" with "barBeat", and "confidence".
+bool Bars(const Json& music, CompanionMusic* m, std::string* error) {
+    const auto per = music.find("beatsPerBar");
+    const auto bar = music.find("barBeat");
+    if (per != music.end()) {
+        if (!per->is_number_integer() || (*per != 3 && *per != 4))
+            return Refuse(error, KavTr("Companion", "\"music\" の \"beatsPerBar\" は 3 か 4 です。"));
+        m->beatsPerBar = per->get<int>();
+    }
+    if (bar != music.end()) {
+        const int64_t limit = m->beatsPerBar.value_or(1);
+        if (!bar->is_number_integer() || bar->get<int64_t>() < 0 || bar->get<int64_t>() >= limit)
+            return Refuse(
+                error, FillArgs(KavTr("Companion", "\"music\" の \"barBeat\" は 0 から %1 までの整数です。"),
+                                {std::to_string(limit - 1)}));
+        m->barBeat = bar->get<int>();
+    }
+    if (music.contains("confidence")) {
+        double confidence = 0;
+        if (!MusicNumber(music, "confidence", &confidence, error)) return false;
+        if (!(confidence >= 0 && confidence <= 1))
+            return Refuse(error, FillArgs(KavTr("Companion",
+                                                "\"music\" の \"confidence\" は 0 から 1 までです（%1）。"),
+                                          {Num(confidence)}));
+        m->confidence = confidence;
+    }
+    return true;
+}
+
+// A time of an entry of "sections" or "markers": a number within kCompanionMaxSeconds.
+bool EntryTime(const Json& entry, const char* key, double* out) {
+    const auto it = entry.find(key);
+    if (it == entry.end() || !it->is_number()) return false;
+    *out = it->get<double>();
+    return std::fabs(*out) <= kCompanionMaxSeconds;
+}
+
+// A text of an entry: a string of at most `limit` bytes without NUL.
+bool EntryText(const Json& entry, const char* key, size_t limit, std::string* out) {
+    const auto it = entry.find(key);
+    if (it == entry.end() || !it->is_string()) return false;
+    const std::string& text = it->get_ref<const std::string&>();
+    if (text.size() > limit || text.find('\0') != std::string::npos) return false;
+    *out = text;
+    return true;
+}
+
+// "sections": [{"start", "end", "label"}], in order and apart.
+bool Sections(const Json& music, std::vector<CompanionMusic::Section>* out, std::string* error) {
+    const auto it = music.find("sections");
+    if (it == music.end()) return true;
+    const std::string wrong =
+        FillArgs(KavTr("Companion",
+                       "\"music\" の \"sections\" は {\"start\": 秒, \"end\": 秒, \"label\": 名前} の並びです"
+                       "（時刻の順に重ならず、名前は %1 バイトまで、%2 個まで）。"),
+                 {std::to_string(kCompanionMaxLabel), std::to_string(kCompanionMaxSections)});
+    if (!it->is_array() || it->size() > kCompanionMaxSections) return Refuse(error, wrong);
+    std::vector<CompanionMusic::Section> sections;
+    sections.reserve(it->size());
+    for (const Json& entry : *it) {
+        CompanionMusic::Section s;
+        if (!entry.is_object() || !EntryTime(entry, "start", &s.start) || !EntryTime(entry, "end", &s.end) ||
+            !EntryText(entry, "label", kCompanionMaxLabel, &s.label) || !(s.start < s.end) ||
+            (!sections.empty() && s.start < sections.back().end))
+            return Refuse(error, wrong);
+        sections.push_back(std::move(s));
+    }
+    *out = std::move(sections);
+    return true;
+}
+
+// "markers": [{"time", "name"}], put in time order.
+bool Markers(const Json& music, std::vector<CompanionMusic::Marker>* out, std::string* error) {
+    const auto it = music.find("markers");
+    if (it == music.end()) return true;
+    const std::string wrong =
+        FillArgs(KavTr("Companion",
+                       "\"music\" の \"markers\" は {\"time\": 秒, \"name\": 名前} の並びです"
+                       "（名前は %1 バイトまで、%2 個まで）。"),
+                 {std::to_string(kCompanionMaxName), std::to_string(kCompanionMaxMarkers)});
+    if (!it->is_array() || it->size() > kCompanionMaxMarkers) return Refuse(error, wrong);
+    std::vector<CompanionMusic::Marker> markers;
+    markers.reserve(it->size());
+    for (const Json& entry : *it) {
+        CompanionMusic::Marker marker;
+        if (!entry.is_object() || !EntryTime(entry, "time", &marker.time) ||
+            !EntryText(entry, "name", kCompanionMaxName, &marker.name))
+            return Refuse(error, wrong);
+        markers.push_back(std::move(marker));
+    }
+    std::stable_sort(markers.begin(), markers.end(),
+                     [](const auto& a, const auto& b) { return a.time < b.time; });
+    *out = std::move(markers);
+    return true;
+}
+
+// `text` cut to at most `limit` bytes, not inside a character, and without NUL.
+std::string Cut(const std::string& text, size_t limit) {
+    std::string out = text.substr(0, text.find('\0'));
+    if (out.size() <= limit) return out;
+    size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(out[n]) & 0xC0) == 0x80) --n;
+    out.resize(n);
+    return out;
 }
 
 // "curves": the good entries into c->curves, a reason for each other one
@@ -261,7 +368,9 @@ bool Read(std::string_view bytes, Companion* out, std::string* error) {
             !Seconds(*music, "firstBeat", &m.firstBeat, error))
             return false;
         m.volume = std::clamp(m.volume, 0.0, 1.0);
-        if (!Fitted(*music, &m.fitted, error)) return false;
+        if (!Fitted(*music, &m.fitted, error) || !Bars(*music, &m, error) ||
+            !Sections(*music, &m.sections, error) || !Markers(*music, &m.markers, error))
+            return false;
         const auto muted = music->find("muted");
         if (muted != music->end()) {
             if (!muted->is_boolean())
@@ -330,6 +439,33 @@ std::string WriteCompanion(const Companion& c) {
             for (const auto& [from, to] : m.fitted) fitted.push_back(Json::array({from, to}));
             music["fitted"] = std::move(fitted);
         }
+        // Only what the reader takes back is written: a save never makes a
+        // file that does not open.
+        if (m.beatsPerBar == 3 || m.beatsPerBar == 4) {
+            music["beatsPerBar"] = *m.beatsPerBar;
+            music["barBeat"] = (m.barBeat % *m.beatsPerBar + *m.beatsPerBar) % *m.beatsPerBar;
+        }
+        if (m.confidence && *m.confidence >= 0 && *m.confidence <= 1) music["confidence"] = *m.confidence;
+        Json sections = Json::array();
+        double end = -kCompanionMaxSeconds;
+        for (const auto& s : m.sections) {
+            if (sections.size() == kCompanionMaxSections || !(s.start >= end && s.start < s.end) ||
+                s.end > kCompanionMaxSeconds)
+                continue;
+            sections.push_back(Json::object(
+                {{"start", s.start}, {"end", s.end}, {"label", Cut(s.label, kCompanionMaxLabel)}}));
+            end = s.end;
+        }
+        if (!sections.empty()) music["sections"] = std::move(sections);
+        std::vector<CompanionMusic::Marker> sorted = m.markers;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const auto& a, const auto& b) { return a.time < b.time; });
+        Json markers = Json::array();
+        for (const auto& marker : sorted)
+            if (markers.size() < kCompanionMaxMarkers && std::fabs(marker.time) <= kCompanionMaxSeconds)
+                markers.push_back(
+                    Json::object({{"time", marker.time}, {"name", Cut(marker.name, kCompanionMaxName)}}));
+        if (!markers.empty()) music["markers"] = std::move(markers);
         AddUnknown(&music, m.unknown);
         doc["music"] = std::move(music);
     }

@@ -14,7 +14,16 @@
 //       "muted": false,
 //       "bpm": 128,                   // 20..400; absent while the tempo is not known
 //       "firstBeat": 0.12,            // song seconds of beat 0
-//       "fitted": [[0, 8], [12, 20]]  // slot ranges fitted to the beat; absent when none
+//       "fitted": [[0, 8], [12, 20]], // slot ranges fitted to the beat; absent when none
+//       "beatsPerBar": 4,             // 3 or 4; absent while the bars are not known
+//       "barBeat": 1,                 // 0..beatsPerBar-1: beat `barBeat` of the grid starts a bar
+//       "confidence": 0.8,            // 0..1: how sure the analysis was of the tempo; absent when none
+//       "sections": [                 // the song's parts, in order, apart; absent when none
+//         {"start": 0, "end": 15.2, "label": "A"}
+//       ],
+//       "markers": [                  // named song moments, in time order; absent when none
+//         {"time": 31.5, "name": "サビ"}
+//       ]
 //     },
 //     "curves": [                     // timing curves of segments that are not linear;
 //       {"slot": 3, "curve": "in-out"},                // absent when every one is
@@ -61,6 +70,11 @@ constexpr double kCompanionMaxSeconds = 1e6;
 constexpr double kCompanionMinBpm = 20.0, kCompanionMaxBpm = 400.0;
 // The slots of a choreography (the motion set's).
 constexpr int kCompanionSlots = 200;
+constexpr size_t kCompanionMaxSections = 1000;
+constexpr size_t kCompanionMaxMarkers = 10000;
+// Bytes of a section's label and of a marker's name.
+constexpr size_t kCompanionMaxLabel = 64;
+constexpr size_t kCompanionMaxName = 1000;
 extern const char kCompanionFormat[];     // "kavelin-dance"
 extern const char kCompanionExtension[];  // ".dance"
 
@@ -74,6 +88,24 @@ struct CompanionMusic {
     // Slot ranges [from, to] whose speeds were fitted to the beat, each with
     // 0 <= from < to < kCompanionSlots.
     std::vector<std::pair<int, int>> fitted;
+    // The bars as a place on the beat grid rather than a list of times: the
+    // grid's tempo or first beat corrected, or the bar start moved to another
+    // beat, the bars stay on the beats without a list to redo.
+    std::optional<int> beatsPerBar;    // 3 or 4
+    int barBeat = 0;                   // 0 <= barBeat < beatsPerBar
+    std::optional<double> confidence;  // 0..1
+    struct Section {
+        double start = 0, end = 0;  // song seconds, start < end
+        std::string label;          // UTF-8, at most kCompanionMaxLabel bytes
+        bool operator==(const Section&) const = default;
+    };
+    std::vector<Section> sections;  // in time order, apart (each starts at or after the last's end)
+    struct Marker {
+        double time = 0;   // song seconds
+        std::string name;  // UTF-8, at most kCompanionMaxName bytes
+        bool operator==(const Marker&) const = default;
+    };
+    std::vector<Marker> markers;  // in time order
     std::string unknown;  // keys of "music" this version does not read: a JSON object's text, or empty
 };
 
@@ -127,7 +159,9 @@ std::string WriteCompanion(const Companion& companion);
 // not JSON (or not UTF-8), nesting deeper than kCompanionMaxDepth, another
 // format, a newer version, a value of the wrong type, and numbers that are not
 // finite or out of range (a tempo outside 20..400, song times beyond
-// kCompanionMaxSeconds, fitted ranges that are not slot pairs from < to). Bad
+// kCompanionMaxSeconds, fitted ranges that are not slot pairs from < to, bars
+// of other than 3 or 4 beats, sections out of order or over their bounds,
+// markers without a time and a name or past kCompanionMaxMarkers). Bad
 // entries of "curves" are only left out, each with its reason in
 // out->leftOut. Time and memory grow with the bytes, no faster; running out of
 // memory is a refusal.

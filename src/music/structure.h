@@ -26,6 +26,7 @@ struct SongFeatures {
 struct MusicSection {
     double start = 0, end = 0;  // seconds, on bar lines (the first from 0, the last to the end)
     std::string label;          // "A", "B", ...: the same letter for the same music
+    bool operator==(const MusicSection&) const = default;
 };
 
 // The grid at the level people count, chosen among the tempo of `grid` and

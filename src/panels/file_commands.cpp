@@ -62,6 +62,13 @@ MusicSettings SettingsOf(const CompanionMusic& m, const QString& modFolder) {
     s.grid.bpm = m.bpm.value_or(s.grid.bpm);
     s.grid.firstBeat = m.firstBeat;
     for (const auto& [from, to] : m.fitted) s.fitted = WithFittedRange(std::move(s.fitted), from, to);
+    if (m.beatsPerBar) {
+        s.beatsPerBar = *m.beatsPerBar;
+        s.barBeat = m.barBeat;
+    }
+    s.confidence = m.confidence;
+    for (const auto& section : m.sections) s.sections.push_back({section.start, section.end, section.label});
+    for (const auto& marker : m.markers) s.markers.push_back({marker.time, Utf8(marker.name)});
     return s;
 }
 
@@ -87,6 +94,15 @@ std::optional<Companion> CompanionFor(const QString& modPath) {
         if (music.hasGrid) m.bpm = music.grid.bpm;
         m.firstBeat = music.grid.firstBeat;
         m.fitted = music.fitted;
+        if (music.beatsPerBar == 3 || music.beatsPerBar == 4) {
+            m.beatsPerBar = music.beatsPerBar;
+            m.barBeat = ((music.barBeat % music.beatsPerBar) + music.beatsPerBar) % music.beatsPerBar;
+        }
+        m.confidence = music.confidence;
+        for (const auto& section : music.sections)
+            m.sections.push_back({section.start, section.end, section.label});
+        for (const auto& marker : music.markers)
+            m.markers.push_back({marker.time, marker.name.toStdString()});
         c.music = std::move(m);
     } else {
         c.music.reset();

@@ -7,12 +7,21 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "model/motion.h"
 #include "music/beat_grid.h"
+#include "music/structure.h"
 #include "ui/history.h"
+
+// A named moment of the song (a lyric line, a cue).
+struct SongMarker {
+    double time = 0;  // song seconds
+    QString name;
+    bool operator==(const SongMarker&) const = default;
+};
 
 struct MusicSettings {
     QString path;         // the song file, absolute; empty: no song
@@ -24,12 +33,20 @@ struct MusicSettings {
     // Slot ranges [from, to] whose speeds were fitted to the beat: played at
     // the slots' own speeds wherever they are started.
     std::vector<std::pair<int, int>> fitted;
+    // The bars on the grid: beat barBeat (0..beatsPerBar-1) and every
+    // beatsPerBar-th beat from it starts one.
+    int beatsPerBar = 0;  // 3 or 4; 0 while the bars are not known
+    int barBeat = 0;
+    std::optional<double> confidence;    // 0..1: how sure the analysis was of the tempo
+    std::vector<MusicSection> sections;  // in time order, apart
+    std::vector<SongMarker> markers;     // in time order
 
     bool HasSong() const { return !path.isEmpty(); }
     bool operator==(const MusicSettings& o) const {
         return path == o.path && offset == o.offset && volume == o.volume && muted == o.muted &&
                hasGrid == o.hasGrid && grid.bpm == o.grid.bpm && grid.firstBeat == o.grid.firstBeat &&
-               fitted == o.fitted;
+               fitted == o.fitted && beatsPerBar == o.beatsPerBar && barBeat == o.barBeat &&
+               confidence == o.confidence && sections == o.sections && markers == o.markers;
     }
 };
 

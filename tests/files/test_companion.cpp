@@ -94,6 +94,91 @@ TEST(Companion, WritesAFixedLayoutThatReadsBackTheSame) {
     EXPECT_FALSE(back.music);
 }
 
+// Bars, sections and markers come back as they were; markers are put in time
+// order, and a song without them writes none of their keys.
+TEST(Companion, BarsSectionsAndMarkersRoundTrip) {
+    Companion c = Full();
+    c.music->beatsPerBar = 3;
+    c.music->barBeat = 2;
+    c.music->confidence = 0.75;
+    c.music->sections = {{0, 15.25, "A"}, {15.25, 30.5, "B"}, {40, 60, "イントロ"}};
+    c.music->markers = {{31.5, "サビ"}, {-0.5, ""}, {31.5, "二つ目"}};
+    const std::string text = WriteCompanion(c);
+    EXPECT_NE(text.find("    \"beatsPerBar\": 3,\n    \"barBeat\": 2,\n    \"confidence\": 0.75,\n"),
+              std::string::npos)
+        << text;
+    Companion back;
+    std::string error;
+    ASSERT_TRUE(ReadCompanion(text, &back, &error)) << error;
+    EXPECT_EQ(back.music->beatsPerBar, 3);
+    EXPECT_EQ(back.music->barBeat, 2);
+    EXPECT_EQ(back.music->confidence, 0.75);
+    EXPECT_EQ(back.music->sections, c.music->sections);
+    const std::vector<CompanionMusic::Marker> inOrder = {{-0.5, ""}, {31.5, "サビ"}, {31.5, "二つ目"}};
+    EXPECT_EQ(back.music->markers, inOrder);
+    EXPECT_TRUE(back.music->unknown.empty()) << back.music->unknown;
+    EXPECT_EQ(WriteCompanion(back), WriteCompanion([&] {
+                  Companion sorted = c;
+                  sorted.music->markers = inOrder;
+                  return sorted;
+              }()));
+
+    const std::string plain = WriteCompanion(Full());
+    for (const char* key : {"beatsPerBar", "barBeat", "confidence", "sections", "markers"})
+        EXPECT_EQ(plain.find(key), std::string::npos) << key;
+    ASSERT_TRUE(ReadCompanion(plain, &back, &error)) << error;
+    EXPECT_FALSE(back.music->beatsPerBar);
+    EXPECT_FALSE(back.music->confidence);
+
+    // A struct the reader would refuse is written as a file that opens, with
+    // what does not fit left out or cut short at a character.
+    Companion odd = Full();
+    odd.music->beatsPerBar = 4;
+    odd.music->barBeat = -1;
+    odd.music->confidence = 2;
+    odd.music->sections = {{0, 2, std::string(40, 'A') + std::string(20, 'B') + "ああ"},
+                           {1, 3, "overlaps"},
+                           {3, 3, "empty"},
+                           {2, 4, "C"}};
+    odd.music->markers = {{5, "x\0y"}, {2e6, "far"}, {1, std::string(999, 'z') + "é"}};
+    ASSERT_TRUE(ReadCompanion(WriteCompanion(odd), &back, &error)) << error;
+    EXPECT_EQ(back.music->barBeat, 3);
+    EXPECT_FALSE(back.music->confidence);
+    const std::vector<CompanionMusic::Section> kept = {
+        {0, 2, std::string(40, 'A') + std::string(20, 'B') + "あ"}, {2, 4, "C"}};
+    EXPECT_EQ(back.music->sections, kept);
+    const std::vector<CompanionMusic::Marker> keptMarkers = {{1, std::string(999, 'z')}, {5, "x"}};
+    EXPECT_EQ(back.music->markers, keptMarkers);
+
+    // As many sections and markers as the bounds allow are read; one more is refused.
+    auto many = [](const char* key, size_t n, const char* entry) {
+        std::string list;
+        for (size_t i = 0; i < n; ++i) list += (i ? "," : "") + std::string(entry);
+        return R"({"format": "kavelin-dance", "version": 1, "music": {"path": "a.mp3", ")" +
+               std::string(key) + "\": [" + list + "]}}";
+    };
+    // Sections one second each, end to end.
+    auto sections = [](size_t n) {
+        std::string list;
+        for (size_t i = 0; i < n; ++i)
+            list += (i ? "," : "") + ("{\"start\": " + std::to_string(i) +
+                                      ", \"end\": " + std::to_string(i + 1) + ", \"label\": \"A\"}");
+        return R"({"format": "kavelin-dance", "version": 1, "music": {"path": "a.mp3", "sections": [)" +
+               list + "]}}";
+    };
+    EXPECT_TRUE(
+        ReadCompanion(many("markers", kCompanionMaxMarkers, R"({"time": 1, "name": "m"})"), &back, &error))
+        << error;
+    EXPECT_EQ(back.music->markers.size(), kCompanionMaxMarkers);
+    EXPECT_FALSE(ReadCompanion(many("markers", kCompanionMaxMarkers + 1, R"({"time": 1, "name": "m"})"),
+                               &back, &error));
+    EXPECT_NE(error.find("\"markers\""), std::string::npos) << error;
+    EXPECT_TRUE(ReadCompanion(sections(kCompanionMaxSections), &back, &error)) << error;
+    EXPECT_EQ(back.music->sections.size(), kCompanionMaxSections);
+    EXPECT_FALSE(ReadCompanion(sections(kCompanionMaxSections + 1), &back, &error));
+    EXPECT_NE(error.find("\"sections\""), std::string::npos) << error;
+}
+
 // What a newer editor wrote survives a save by this one, in its own order,
 // after the keys this version writes; missing values take their defaults.
 TEST(Companion, UnknownKeysAreWrittenBackUnchanged) {
@@ -224,6 +309,43 @@ TEST(Companion, RefusesBrokenFilesWithAReasonAndKeepsTheStruct) {
         {"fitted negative", music("\"fitted\": [[-1, 3]]"), "\"fitted\""},
         {"fitted fraction", music("\"fitted\": [[0, 2.5]]"), "\"fitted\""},
         {"fitted huge", music("\"fitted\": [[0, 18446744073709551615]]"), "\"fitted\""},
+        {"bars of 2", music("\"beatsPerBar\": 2"), "\"beatsPerBar\" は 3 か 4 です"},
+        {"bars as text", music("\"beatsPerBar\": \"4\""), "\"beatsPerBar\""},
+        {"bars fraction", music("\"beatsPerBar\": 4.0"), "\"beatsPerBar\""},
+        {"bar beat past the bar", music("\"beatsPerBar\": 3, \"barBeat\": 3"),
+         "\"barBeat\" は 0 から 2 までの整数です"},
+        {"bar beat negative", music("\"barBeat\": -1, \"beatsPerBar\": 4"), "\"barBeat\" は 0 から 3"},
+        {"bar beat without bars", music("\"barBeat\": 1"), "\"barBeat\""},
+        {"bar beat huge", music("\"beatsPerBar\": 4, \"barBeat\": 18446744073709551615"), "\"barBeat\""},
+        {"confidence over 1", music("\"confidence\": 1.5"), "\"confidence\" は 0 から 1 までです（1.5）"},
+        {"confidence as text", music("\"confidence\": \"high\""), "\"confidence\" は数です"},
+        {"sections not a list", music("\"sections\": {}"), "\"sections\" は"},
+        {"section not an object", music("\"sections\": [[0, 1, \"A\"]]"), "\"sections\""},
+        {"section without label", music("\"sections\": [{\"start\": 0, \"end\": 1}]"), "\"sections\""},
+        {"section label a number", music("\"sections\": [{\"start\": 0, \"end\": 1, \"label\": 1}]"),
+         "\"sections\""},
+        {"section label too long",
+         music("\"sections\": [{\"start\": 0, \"end\": 1, \"label\": \"" + std::string(65, 'A') + "\"}]"),
+         "\"sections\""},
+        {"section backwards", music("\"sections\": [{\"start\": 2, \"end\": 1, \"label\": \"A\"}]"),
+         "\"sections\""},
+        {"section empty", music("\"sections\": [{\"start\": 1, \"end\": 1, \"label\": \"A\"}]"),
+         "\"sections\""},
+        {"sections overlapping",
+         music("\"sections\": [{\"start\": 0, \"end\": 2, \"label\": \"A\"}, "
+               "{\"start\": 1, \"end\": 3, \"label\": \"B\"}]"),
+         "\"sections\""},
+        {"section too late", music("\"sections\": [{\"start\": 0, \"end\": 2e6, \"label\": \"A\"}]"),
+         "\"sections\""},
+        {"markers not a list", music("\"markers\": \"サビ\""), "\"markers\" は"},
+        {"marker without time", music("\"markers\": [{\"name\": \"サビ\"}]"), "\"markers\""},
+        {"marker time as text", music("\"markers\": [{\"time\": \"1\", \"name\": \"サビ\"}]"), "\"markers\""},
+        {"marker name null", music("\"markers\": [{\"time\": 1, \"name\": null}]"), "\"markers\""},
+        {"marker name with NUL", music("\"markers\": [{\"time\": 1, \"name\": \"a\\u0000b\"}]"),
+         "\"markers\""},
+        {"marker name too long",
+         music("\"markers\": [{\"time\": 1, \"name\": \"" + std::string(1001, 'x') + "\"}]"), "\"markers\""},
+        {"marker too far", music("\"markers\": [{\"time\": -1e7, \"name\": \"a\"}]"), "\"markers\""},
         {"mod not an object", R"({"format": "kavelin-dance", "version": 1, "mod": 3})", "\"mod\" は"},
         {"mod without hash", R"({"format": "kavelin-dance", "version": 1, "mod": {"bytes": 3}})", "\"mod\""},
         {"mod bytes negative",

@@ -83,6 +83,11 @@ protected:
         m.grid.bpm = 128.5;
         m.grid.firstBeat = 0.12;
         m.fitted = {{0, 8}, {12, 20}};
+        m.beatsPerBar = 3;
+        m.barBeat = 1;
+        m.confidence = 0.5;
+        m.sections = {{0, 10, "A"}, {10, 20.5, "B"}};
+        m.markers = {{1.5, QStringLiteral("サビ")}};
         return m;
     }
 };
@@ -109,7 +114,8 @@ TEST_F(MusicDoc, SettingsSaveBesideTheModAndOpenWithItKeepingUnknownKeys) {
     const QByteArray saved = Read(Path("dance.dance"));
     for (const char* part :
          {"\"path\": \"songs/track.mp3\"", "\"offset\": -0.25", "\"volume\": 0.5", "\"muted\": true",
-          "\"bpm\": 128.5", "\"firstBeat\": 0.12", "\"cue\": \"サビ\"", "\"zeta\": [", "\"fitted\": ["})
+          "\"bpm\": 128.5", "\"firstBeat\": 0.12", "\"cue\": \"サビ\"", "\"zeta\": [", "\"fitted\": [",
+          "\"beatsPerBar\": 3", "\"barBeat\": 1", "\"confidence\": 0.5", "\"sections\": [", "\"markers\": ["})
         EXPECT_TRUE(saved.contains(part)) << part << "\n" << saved.toStdString();
 
     SetDocumentMusic(MusicSettings{});
@@ -136,6 +142,42 @@ TEST_F(MusicDoc, SettingsSaveBesideTheModAndOpenWithItKeepingUnknownKeys) {
     const QByteArray over = Read(Path("dance.dance"));
     ASSERT_TRUE(ReadCompanion(std::string_view(over.data(), size_t(over.size())), &back, nullptr));
     EXPECT_FALSE(back.music);
+}
+
+// Bars, sections and markers a companion holds are the document's once it is
+// opened, and a save writes them back as they came.
+TEST_F(MusicDoc, BarsSectionsAndMarkersOpenAndSaveAgain) {
+    FreshDocument doc;
+    Write(Path("track.ogg"), "song");
+    Choose("dance.mod");
+    FileSave(&Cha, doc.root(), doc.root());
+    const QByteArray music = R"("music": {"path": "track.ogg", "bpm": 120, "beatsPerBar": 4, "barBeat": 3,
+        "confidence": 0.25, "sections": [{"start": 0, "end": 8, "label": "A"}, {"start": 8, "end": 16,
+        "label": "サビ"}], "markers": [{"time": 9.5, "name": "歌い出し"}, {"time": 2, "name": ""}]})";
+    Write(Path("dance.dance"), R"({"format": "kavelin-dance", "version": 1, )" + music + "}");
+    FileLoad(&Cha, doc.root(), doc.root());
+    const MusicSettings& opened = DocumentMusic();
+    EXPECT_EQ(opened.beatsPerBar, 4);
+    EXPECT_EQ(opened.barBeat, 3);
+    EXPECT_EQ(opened.confidence, 0.25);
+    const std::vector<MusicSection> sections = {{0, 8, "A"}, {8, 16, "サビ"}};
+    EXPECT_EQ(opened.sections, sections);
+    const std::vector<SongMarker> markers = {{2, QString()}, {9.5, QStringLiteral("歌い出し")}};
+    EXPECT_EQ(opened.markers, markers);
+
+    FileSave(&Cha, doc.root(), doc.root());
+    const QByteArray saved = Read(Path("dance.dance"));
+    Companion back, before;
+    ASSERT_TRUE(ReadCompanion(std::string_view(saved.data(), size_t(saved.size())), &back, nullptr));
+    ASSERT_TRUE(ReadCompanion(R"({"format": "kavelin-dance", "version": 1, )" + music.toStdString() + "}",
+                              &before, nullptr));
+    ASSERT_TRUE(back.music);
+    EXPECT_EQ(back.music->beatsPerBar, before.music->beatsPerBar);
+    EXPECT_EQ(back.music->barBeat, before.music->barBeat);
+    EXPECT_EQ(back.music->confidence, before.music->confidence);
+    EXPECT_EQ(back.music->sections, before.music->sections);
+    EXPECT_EQ(back.music->markers, before.music->markers);
+    EXPECT_TRUE(back.music->unknown.empty()) << "read as this version's own keys, not kept as unknown ones";
 }
 
 // What cannot be read is left out with one notice that says what and why; the
