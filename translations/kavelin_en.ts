@@ -86,6 +86,10 @@ This speed takes them off the beat. Set it?</translation>
         <source>スロット %1 までの区間を %2 ステップにする速度がありません。</source>
         <translation>No speed makes the segment to slot %1 last %2 steps.</translation>
     </message>
+    <message>
+        <source>1 小節の拍数は 1 から %1 までです（指定: %2）。</source>
+        <translation>A bar has 1 to %1 beats (given: %2).</translation>
+    </message>
 </context>
 <context>
     <name>BeatGrid</name>
@@ -3513,15 +3517,6 @@ Line %1: %2</translation>
 playback from slot A (0 is A&apos;s pose), timing curves included</translation>
     </message>
     <message>
-        <source>スロット A+1..C の速度を曲の拍に合わせて OUT.mod に書く
-（B: テンポ、T: 拍 0 の曲の時刻（秒）、N: 区間ごとの拍数、
-S: スロット 0 のポーズと同時に鳴る曲の時刻（秒））</source>
-        <translation>writes OUT.mod with the speeds of slots A+1..C fitted to
-the song&apos;s beats (B: tempo, T: song time of beat 0 in
-seconds, N: beats of each segment, S: song time heard
-with slot 0&apos;s pose in seconds)</translation>
-    </message>
-    <message>
         <source>スロット A..B に着く区間のタイミングカーブを設定して
 OUT.mod とその設定ファイル OUT.dance に書く
 （CURVE: linear, in, out, in-out, hold, bezier:X1,Y1,X2,Y2）</source>
@@ -3572,6 +3567,21 @@ textures as PNG beside the .mod (files already there only with --force)</transla
 </source>
         <translation>kavtool: there is no sub-command %1.
 </translation>
+    </message>
+    <message>
+        <source>スロット A+1..C の速度を曲の拍に合わせて OUT.mod に書く
+（B: テンポ、T: 拍 0 の曲の時刻（秒）、N: 区間ごとの拍数、
+S: スロット 0 のポーズと同時に鳴る曲の時刻（秒））
+--counts N: 区間ごとに N カウント（1 カウントは 1 拍）
+--bars N: 区間ごとに N 小節。スロット A+1 は小節の頭に着く。
+小節は FILE.dance に保存された拍子と小節の頭から（なければ 4 拍子、拍 0 から）</source>
+        <translation>writes OUT.mod with the speeds of slots A+1..C fitted to
+the song&apos;s beats (B: tempo, T: song time of beat 0 in
+seconds, N: beats of each segment, S: song time heard
+with slot 0&apos;s pose in seconds)
+--counts N: N counts a segment (a count is one beat)
+--bars N: N bars a segment; slot A+1 lands on a bar&apos;s first beat.
+The bars are those stored in FILE.dance (else 4 beats a bar from beat 0)</translation>
     </message>
 </context>
 </TS>

@@ -3,17 +3,26 @@
 // from it only in those speeds.
 //
 //   kavtool mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C
-//                         --beats N[,N...] [--offset S] -o OUT.mod
+//                         (--beats N[,N...] | --bars N | --counts N) [--offset S] -o OUT.mod
+//
+// A count is one beat. A bar is the beats a bar of the companion beside
+// FILE.mod (FILE.dance); its bar start, a beat of the companion's grid, goes
+// to the nearest beat of the grid given here. Without stored bars: four beats
+// a bar from beat 0. The stored bars are the user's (corrected or not), so the
+// song is not analysed again.
 #include <QCoreApplication>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "command_table.h"
 #include "common.h"
+#include "files/companion.h"
 #include "files/modfile.h"
 #include "json.h"
 #include "platform/os/file_io.h"
@@ -32,6 +41,9 @@ int Usage() {
 // every byte, so they are read too, but no more than a file of the most parts.
 constexpr uint64_t kMaxFileBytes = kModRecordsStart + uint64_t(kModMaxParts) * kModRecordSize;
 constexpr size_t kPiece = 8 * kModRecordSize;
+
+// More bars or counts than this a segment are refused as a mistyped number.
+constexpr int kMaxCountsOrBars = 10000;
 
 bool Number(std::string_view s, double* out) { return ParseNumber(s, out); }
 
@@ -136,6 +148,7 @@ int KavtoolFitBeatsCommand(int argc, char** argv) {
     const char* output = nullptr;
     BeatFitRequest request;
     bool bpm = false, first = false, from = false, to = false, beats = false;
+    int bars = 0;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -158,6 +171,12 @@ int KavtoolFitBeatsCommand(int argc, char** argv) {
         } else if (a == "--beats" && hasValue && !beats) {
             if (!NumberList(argv[++i], &request.beats)) return Usage();
             beats = true;
+        } else if ((a == "--bars" || a == "--counts") && hasValue && !beats) {
+            int n = 0;
+            if (!Int(argv[++i], &n) || n < 1 || n > kMaxCountsOrBars) return Usage();
+            if (a == "--bars") bars = n;
+            request.beats = {double(n)};
+            beats = true;
         } else if (!a.empty() && a[0] != '-' && !input) {
             input = argv[i];
         } else {
@@ -170,6 +189,21 @@ int KavtoolFitBeatsCommand(int argc, char** argv) {
     std::string image;
     _MOTIONDATA doc{};
     int32_t count = 0;
+    if (bars > 0) {
+        std::optional<Companion> companion;
+        int status = 1;
+        if (!ReadCompanionBeside(in, &companion, &status)) return status;
+        request.beatsPerBar = 4;
+        if (companion && companion->music && companion->music->beatsPerBar) {
+            const CompanionMusic& m = *companion->music;
+            request.beatsPerBar = *m.beatsPerBar;
+            const double start = m.firstBeat + m.barBeat * 60.0 / m.bpm.value_or(request.bpm);
+            const double beat = std::round((start - request.firstBeat) * request.bpm / 60.0);
+            // A tempo or first beat out of range is refused by the fit.
+            if (std::fabs(beat) < 1e9) request.barBeat = int(beat);
+        }
+        request.beats = {double(bars) * request.beatsPerBar};
+    }
     if (!ReadModImage(in, &image, &doc, &count)) return 1;
     BeatFitResult fit;
     std::string why;

@@ -46,6 +46,9 @@ bool FitSlotsToBeats(float speeds[kSlotCount], const BeatFitRequest& r, BeatFitR
         return Refuse(why, FillArgs(KavTr("BeatFit",
                                           "拍数は 1 つか、区間ごとに 1 つずつ（%1 個）です（指定: %2 個）。"),
                                     {Int(int64_t(segments)), Int(int64_t(r.beats.size()))}));
+    if (r.beatsPerBar < 0 || r.beatsPerBar > kBeatFitMaxBeatsPerBar)
+        return Refuse(why, FillArgs(KavTr("BeatFit", "1 小節の拍数は 1 から %1 までです（指定: %2）。"),
+                                    {Int(kBeatFitMaxBeatsPerBar), Int(r.beatsPerBar)}));
     auto beatsOf = [&](size_t i) { return r.beats.size() == 1 ? r.beats[0] : r.beats[i]; };
     for (size_t i = 0; i < segments; ++i)
         if (!(beatsOf(i) > 0.0) || !std::isfinite(beatsOf(i)))
@@ -75,6 +78,11 @@ bool FitSlotsToBeats(float speeds[kSlotCount], const BeatFitRequest& r, BeatFitR
     for (size_t i = 0; i < segments; ++i) {
         const int slot = r.from + 1 + int(i);
         beats += beatsOf(i);
+        if (i == 0 && r.beatsPerBar > 0) {
+            // On to the first bar start at or after the aim.
+            const double bar = double(r.beatsPerBar), aim = out.fromBeat + beats;
+            beats += double(r.barBeat) + bar * std::ceil((aim - double(r.barBeat)) / bar) - aim;
+        }
         const double beat = out.fromBeat + beats;
         const double at = std::floor((r.firstBeat + beat * beatSeconds - r.offset) / step + 0.5);
         const double gap = at - double(prev);  // whole, or infinite when the beats add up past any float

@@ -7,7 +7,8 @@
 // Its beats lie on a grid, beat i at firstBeat + i * 60 / bpm (any real i).
 //
 // Slot `from` keeps its time; it takes the beat nearest to it. Slot from + i
-// then aims at that beat plus the beats of the segments from + 1 .. from + i,
+// then aims at that beat plus the beats of the segments from + 1 .. from + i
+// (with bars, slot from + 1 moved on to the next bar start, and the rest with it),
 // and each segment gets the number of steps that puts every slot on the step
 // nearest its aim. The aims are absolute, so rounding never adds up: every
 // slot of the run is at most half a step (8.5 ms) off its beat. Each speed
@@ -38,7 +39,14 @@ struct BeatFitRequest {
     // Beats each segment spans: one number for all of them, or one per
     // segment from + 1 .. to, in order. Fractions are allowed.
     std::vector<double> beats;
+    // Bars: when beatsPerBar > 0, beat barBeat and every beatsPerBar-th beat
+    // from it (both ways) start a bar, and slot from + 1 aims at the first bar
+    // start at or after the beat its beats take it to; the slots after it
+    // count their beats from there.
+    int beatsPerBar = 0;  // 0: no bars; else up to kBeatFitMaxBeatsPerBar
+    int barBeat = 0;
 };
+constexpr int kBeatFitMaxBeatsPerBar = 64;
 
 // What a fit chose, segment by segment (index i for slot from + 1 + i).
 struct BeatFitResult {

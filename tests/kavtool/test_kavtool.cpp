@@ -18,6 +18,7 @@
 
 #include "files/modfile.h"
 #include "playback/beat_fit.h"
+#include "playback/segment_steps.h"
 #include "tree_fixture.h"
 
 namespace {
@@ -364,6 +365,87 @@ TEST_F(KavtoolMod, FitBeatsChangesOnlyTheFittedSpeedsOfEveryRecord) {
         ASSERT_EQ(got[qsizetype(i)], expected[i])
             << "byte " << i << " (record " << (i - kModRecordsStart) / kModRecordSize << ", offset "
             << (i - kModRecordsStart) % kModRecordSize << ")";
+}
+
+// Fitting by bars puts every fitted slot on a bar start of the bars stored
+// beside the file (on the grid given), or of four beats from beat 0 without
+// them; by counts, on every N-th beat from slot A's.
+TEST_F(KavtoolMod, FitBeatsByBarsAndCounts) {
+    const std::string in = Sample();
+    const double bpm = 120, firstBeat = 0.6, offset = -0.2, period = 60 / bpm;
+    const int from = 2, to = 8;
+    const struct {
+        const char* name;
+        const char* dance;  // the companion beside the file, or none
+        const char* option;
+        const char* n;
+        double start, every;  // a bar (or count) starts at start + k * every seconds
+    } cases[] = {
+        {"a bar, none stored", nullptr, "--bars", "1", firstBeat, 4 * period},
+        {"two bars, none stored", nullptr, "--bars", "2", firstBeat, 4 * period},
+        {"a bar of three from beat 1", R"("bpm": 120, "firstBeat": 0.6, "beatsPerBar": 3, "barBeat": 1)",
+         "--bars", "1", firstBeat + period, 3 * period},
+        // The stored grid starts elsewhere: its bar start (0.1 + 2 beats) is
+        // what counts, on the grid given.
+        {"a bar on another first beat", R"("bpm": 120, "firstBeat": 0.1, "beatsPerBar": 4, "barBeat": 2)",
+         "--bars", "1", 1.1, 4 * period},
+        {"two counts", nullptr, "--counts", "2", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Write("in.mod", in);
+        QFile::remove(dir.filePath(QStringLiteral("in.dance")));
+        if (c.dance)
+            Write("in.dance",
+                  std::string(R"({"format": "kavelin-dance", "version": 1, "music": {"path": "a.ogg", )") +
+                      c.dance + "}}");
+        const QString out = dir.filePath(QStringLiteral("fitted.mod"));
+        const ToolRun r =
+            Kavtool({QStringLiteral("mod"), QStringLiteral("fit-beats"), file, QStringLiteral("--bpm"),
+                     QStringLiteral("120"), QStringLiteral("--first-beat"), QStringLiteral("0.6"),
+                     QStringLiteral("--offset"), QStringLiteral("-0.2"), QStringLiteral("--from"),
+                     QStringLiteral("2"), QStringLiteral("--to"), QStringLiteral("8"),
+                     QString::fromUtf8(c.option), QString::fromUtf8(c.n), QStringLiteral("-o"), out});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray got = f.readAll();
+        ASSERT_EQ(size_t(got.size()), in.size());
+        // The song time of each slot as playback reaches it, from the speeds written.
+        int64_t reach = 0;
+        std::vector<double> times;
+        for (int n = 1; n <= to; ++n) {
+            float speed;
+            std::memcpy(&speed, got.data() + kModRecordsStart + size_t(n) * kModSlotSize + 76, 4);
+            reach += PlaybackSegmentSteps(speed, kMaxFittedSteps);
+            if (n >= from) times.push_back(double(reach) * kPlaybackStepMs / 1000 + offset);
+        }
+        const double n = std::atof(c.n);
+        // Slot A's beat, and where slot A + 1 would land counting N bars or counts from it.
+        const double fromBeat = firstBeat + std::round((times[0] - firstBeat) / period) * period;
+        double start = c.start, every = c.every, unfitted = fromBeat + n * c.every;
+        if (every == 0) {
+            start = fromBeat;
+            every = n * period;
+            unfitted = fromBeat + every;
+        }
+        double lastK = 0;
+        for (size_t i = 1; i < times.size(); ++i) {
+            const double k = std::round((times[i] - start) / every);
+            const double on = start + k * every;
+            EXPECT_LE(std::fabs(times[i] - on), 0.0085 + 1e-9)
+                << "slot " << from + int(i) << " at " << times[i];
+            if (i == 1 && c.every == 0) {
+                EXPECT_EQ(k, 1);
+            } else if (i == 1) {  // the first bar start at or after where it would land
+                EXPECT_GE(on, unfitted - 1e-9);
+                EXPECT_LT(on - every, unfitted - 1e-9);
+            } else {
+                EXPECT_EQ(k - lastK, c.every == 0 ? 1 : n) << "slot " << from + int(i);
+            }
+            lastK = k;
+        }
+    }
 }
 
 // What cannot be fitted, read or saved exits 1 with the reason and writes

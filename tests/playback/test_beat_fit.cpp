@@ -185,6 +185,55 @@ TEST(BeatFit, SlotAKeepsItsTimeAndTakesTheNearestBeat) {
     }
 }
 
+// With bars, slot A + 1 goes on to the first bar start at or after the beat
+// its beats reach, and the slots after it keep their beats from there. As
+// above, slot 3 takes beat 2.
+TEST(BeatFit, WithBarsTheFirstFittedSlotLandsOnABarStart) {
+    const struct {
+        int beatsPerBar, barBeat;
+        double beats;
+        double first, second;  // the beats slots 4 and 5 aim at
+    } cases[] = {
+        {0, 0, 4, 6, 10},     // no bars: beat 2 + 4
+        {4, 0, 4, 8, 12},     // bars at 0, 4, 8: 6 goes on to 8
+        {4, 1, 4, 9, 13},     // bars at 1, 5, 9
+        {4, 2, 4, 6, 10},     // 6 starts a bar already
+        {4, -1, 4, 7, 11},    // bars at -1, 3, 7
+        {4, 17, 4, 9, 13},    // bars at 17 - 4k
+        {3, 0, 1, 3, 4},      // counts under 3-beat bars
+        {3, 2, 0.5, 5, 5.5},  // bars at 2, 5
+    };
+    for (const auto& c : cases) {
+        float speeds[kSlotCount];
+        for (float& s : speeds) s = 0.05f;
+        BeatFitRequest r;
+        r.bpm = 120;
+        r.from = 3;
+        r.to = 5;
+        r.beats = {c.beats};
+        r.beatsPerBar = c.beatsPerBar;
+        r.barBeat = c.barBeat;
+        BeatFitResult fit;
+        std::string why;
+        ASSERT_TRUE(FitSlotsToBeats(speeds, r, &fit, &why)) << why;
+        EXPECT_EQ(fit.fromBeat, 2);
+        EXPECT_EQ(fit.beat, (std::vector<double>{c.first, c.second})) << c.beatsPerBar << " " << c.barBeat;
+    }
+    for (const int bad : {-1, kBeatFitMaxBeatsPerBar + 1}) {
+        float speeds[kSlotCount];
+        for (float& s : speeds) s = 0.05f;
+        BeatFitRequest r;
+        r.from = 3;
+        r.to = 5;
+        r.beats = {1};
+        r.beatsPerBar = bad;
+        std::string why;
+        EXPECT_FALSE(FitSlotsToBeats(speeds, r, nullptr, &why)) << bad;
+        EXPECT_NE(why.find("1 小節の拍数"), std::string::npos) << why;
+        EXPECT_EQ(speeds[4], 0.05f);
+    }
+}
+
 TEST(BeatFit, RefusesWhatCannotBeFittedAndChangesNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
