@@ -1,9 +1,9 @@
 // The open choreography's song settings: which song plays with the dance,
-// from where, how loud, its beat grid and the ranges fitted to it. They are
-// part of the document (undo steps, the title's mark, saved beside the .mod in
-// its companion file) but not of the .mod itself. The decoded song is the
-// editor's (app), which listens for changes here and loads what the settings
-// name.
+// from where, how loud, its beat grid and bars, its sections and markers, and
+// the ranges fitted to it. They are part of the document (undo steps, the
+// title's mark, saved beside the .mod in its companion file) but not of the
+// .mod itself. The decoded song is the editor's (app), which listens for
+// changes here and loads what the settings name.
 #pragma once
 
 #include <functional>
