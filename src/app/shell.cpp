@@ -10,6 +10,7 @@
 #include "music_menu.h"
 #include "music_playback.h"
 #include "panels/file_commands.h"
+#include "panels/panel_host.h"
 #include "platform/d3d/d3d9.h"
 #include "platform/d3d/d3dx_font.h"
 #include "platform/d3d/gl_view.h"
@@ -132,6 +133,7 @@ void ShutDown() {
     lpD3D = nullptr;
     delete gMain;
     gMain = nullptr;
+    ForgetPanelHost();
     g_view = nullptr;
     g_hwnd = nullptr;
 }

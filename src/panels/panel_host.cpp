@@ -68,6 +68,14 @@ HWND CreatePanelHost(HWND mainWindow) {
     return host;
 }
 
+void ForgetPanelHost() {
+    for (HWND& page : g_hwnd_Dlg) page = nullptr;
+    g_hwnd_Tab = g_hwnd_Static = nullptr;
+    SetLoadView(nullptr);
+    g_PlayRanges = nullptr;
+    g_SelectInLists = nullptr;
+}
+
 void PlacePanelHost(HWND host, int clientWidth, int clientTop) {
     MoveWindow(host, clientWidth - kPanelWidth, clientTop, kPanelWidth, kPanelHeight);
 }

@@ -25,6 +25,10 @@ extern int32_t g_Num_tab;   // first tab index; the main window increments it af
 HWND CreatePanelHost(HWND mainWindow);
 // Moves the panel to the right edge of a client area `clientWidth` wide.
 void PlacePanelHost(HWND host, int clientWidth, int clientTop);
+// Forgets the panel once the main window that held it is gone: the page
+// handles and the hooks CreatePanelHost installed, so that nothing reaches a
+// destroyed page (a song setting changed after the window closed, say).
+void ForgetPanelHost();
 
 // The strip, the container and the three pages inside `parent`; returns the strip.
 HWND CreateTabCtrl(HWND parent, int32_t firstTab);
