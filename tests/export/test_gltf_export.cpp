@@ -625,12 +625,17 @@ TEST_F(Export, BadInputIsRefusedWithItsReasonAndLeavesNothingBehind) {
 }
 
 TEST_F(Export, HelpPrintsTheUsageAndSucceeds) {
-    for (const QStringList& args :
-         {QStringList{QStringLiteral("export"), QStringLiteral("--help")},
-          QStringList{QStringLiteral("mod"), QStringLiteral("pose"), QStringLiteral("-h")}}) {
-        const ToolRun r = Kavtool(args);
-        EXPECT_EQ(r.code, 0) << args.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(r.out.contains("kavtool export FILE.mod")) << r.out.toStdString();
+    const struct {
+        QStringList args;
+        const char* usage;
+    } cases[] = {
+        {{QStringLiteral("export"), QStringLiteral("--help")}, "kavtool export FILE.mod"},
+        {{QStringLiteral("mod"), QStringLiteral("pose"), QStringLiteral("-h")}, "kavtool mod pose FILE.mod"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = Kavtool(c.args);
+        EXPECT_EQ(r.code, 0) << c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.out.contains(c.usage)) << r.out.toStdString();
     }
 }
 
