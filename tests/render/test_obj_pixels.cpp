@@ -62,9 +62,5 @@ TEST_F(ObjPixels, ObjAndXOfOneModelDrawTheSamePicture) {
         const QImage x = Picture("block.x", toon), obj = Picture("block.obj", toon);
         EXPECT_GT(NotBackground(x), 5000);
         EXPECT_LE(Differing(x, obj, 2), 20);
-        if (true) {
-            x.save(QStringLiteral("/tmp/objpx-x-%1.png").arg(toon));
-            obj.save(QStringLiteral("/tmp/objpx-obj-%1.png").arg(toon));
-        }
     }
 }
