@@ -154,10 +154,12 @@ protected:
         EXPECT_EQ(*mod, Encoded());
         const QString left = RecoveryRoot() + QLatin1Char('/') + folder;
         QDir().mkpath(left);
-        for (const QString& name : QDir(OwnRecoveryFolder()).entryList(QDir::Files))
-            if (name != QStringLiteral("lock"))
+        for (const QString& name : QDir(OwnRecoveryFolder()).entryList(QDir::Files)) {
+            if (name != QStringLiteral("lock")) {
                 EXPECT_TRUE(QFile::copy(OwnRecoveryFolder() + QLatin1Char('/') + name,
                                         left + QLatin1Char('/') + name));
+            }
+        }
         Stop();
         return left;
     }
