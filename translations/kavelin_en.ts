@@ -1657,6 +1657,10 @@ Now %3 s</translation>
         <translation>Time of the first beat (seconds from the start of the song, %1 to %2)
 Now %3 s</translation>
     </message>
+    <message>
+        <source>テンポが確かではありません: テンポ×2/÷2 で直せます</source>
+        <translation>The tempo is uncertain: Tempo ×2 / ÷2 corrects it</translation>
+    </message>
 </context>
 <context>
     <name>MusicPlayback</name>

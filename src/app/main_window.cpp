@@ -182,6 +182,7 @@ void MainWindow::ShowSlots() {
         s.song.showBeats = music.hasGrid;
         s.song.bpm = music.grid.bpm;
         s.song.firstBeat = music.grid.firstBeat;
+        s.song.notice = EditorTempoNotice();
     }
     const int height = TimelineHeight(timeline_);
     TimelineSetState(timeline_, s);

@@ -2,6 +2,8 @@
 #include "music_doc.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -92,6 +94,24 @@ std::vector<std::pair<int, int>> WithFittedRange(std::vector<std::pair<int, int>
     }
     return merged;
 }
+
+void TakeAnalysis(const BeatAnalysis& a, MusicSettings* s) {
+    s->hasGrid = a.bpm > 0;
+    s->grid = s->hasGrid ? a.Grid() : BeatGrid{};
+    s->confidence = a.confidence;
+    s->sections = a.sections;
+    s->beatsPerBar = 0;
+    s->barBeat = 0;
+    if (!s->hasGrid || (a.beatsPerBar != 3 && a.beatsPerBar != 4)) return;
+    s->beatsPerBar = a.beatsPerBar;
+    if (a.downbeats.empty()) return;
+    const double beat = std::round((a.downbeats.front() - a.firstBeat) * a.bpm / 60.0);
+    if (!std::isfinite(beat) || std::fabs(beat) > 1e9) return;
+    const int n = a.beatsPerBar;
+    s->barBeat = ((int64_t(beat) % n) + n) % n;
+}
+
+bool TempoUnsure(const MusicSettings& s) { return s.hasGrid && s.confidence && *s.confidence < kUnsureTempo; }
 
 const MusicSettings& DocumentMusic() { return gMusic; }
 

@@ -13,6 +13,7 @@
 
 #include "model/motion.h"
 #include "music/beat_grid.h"
+#include "music/beats.h"
 #include "music/structure.h"
 #include "ui/history.h"
 
@@ -49,6 +50,14 @@ struct MusicSettings {
                confidence == o.confidence && sections == o.sections && markers == o.markers;
     }
 };
+
+// The analysis' grid, bars, sections and confidence put into `s`: barBeat is
+// the grid beat of the first downbeat, counted round the bar.
+void TakeAnalysis(const BeatAnalysis& analysis, MusicSettings* s);
+// The chosen tempo's share of the likelihood of its multiples (×½ … ×2): under
+// a half, another level was about as likely, and the user hears so.
+constexpr double kUnsureTempo = 0.5;
+bool TempoUnsure(const MusicSettings& s);
 
 // The document's settings (none for a new character).
 const MusicSettings& DocumentMusic();

@@ -1,6 +1,7 @@
 // The song under the timeline's cells (see timeline_song.h).
 #include "timeline_song.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -34,7 +35,7 @@ bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bi
 bool TimelineSong::SameAs(const TimelineSong& o) const {
     return serial == o.serial && sampleRate == o.sampleRate && frames == o.frames &&
            SameBits(offset, o.offset) && showBeats == o.showBeats && SameBits(bpm, o.bpm) &&
-           SameBits(firstBeat, o.firstBeat);
+           SameBits(firstBeat, o.firstBeat) && notice == o.notice;
 }
 
 double TimelineSongSecondsAt(const TimelineSongAxis& axis, double offset, double x) {
@@ -127,6 +128,16 @@ void PaintSongBand(QPainter& p, const TimelineSongAxis& axis, const TimelineSong
             line[c] = row >= peaks[size_t(c)].max && row <= peaks[size_t(c)].min ? fg : bg;
     }
     p.drawImage(QPoint(from, top), img, QRect(0, 0, n, h));
+}
+
+void PaintSongNotice(QPainter& p, const TimelineSong& song, const QRect& band, const QPalette& pal) {
+    if (song.notice.isEmpty() || band.isEmpty()) return;
+    const QFontMetrics fm = p.fontMetrics();
+    const QRect text(band.left() + 6, band.top() + (band.height() - fm.height()) / 2,
+                     std::min(fm.horizontalAdvance(song.notice), band.width() - 12), fm.height());
+    p.fillRect(text.adjusted(-4, -1, 4, 1), pal.color(QPalette::ToolTipBase));
+    p.setPen(pal.color(QPalette::ToolTipText));
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, song.notice);
 }
 
 void PaintSongBeats(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, int from, int to,

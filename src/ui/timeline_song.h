@@ -15,6 +15,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -44,6 +45,7 @@ struct TimelineSong {
     bool showBeats = false;
     double bpm = 0;        // the beat grid; no beats unless 20 to 400
     double firstBeat = 0;  // seconds of song; beat 0, every fourth beat from it starts a bar
+    QString notice;        // said over the band's left end (an unsure tempo); empty: nothing
 
     bool Shown() const { return serial != 0 && sampleRate > 0 && frames > 0 && bool(peaks); }
     double Seconds() const { return sampleRate > 0 ? double(frames) / sampleRate : 0.0; }
@@ -95,6 +97,9 @@ struct TimelineSongScratch {
 // The band `band` where it meets `clip`: its background and the waveform.
 void PaintSongBand(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, const QRect& band,
                    const QRect& clip, const QPalette& pal, TimelineSongScratch* scratch);
+// The song's notice over the band's left end, on a backing of its own so that
+// beats and waveform do not cross it.
+void PaintSongNotice(QPainter& p, const TimelineSong& song, const QRect& band, const QPalette& pal);
 // Beat lines over pixel columns [from, to) between rows top and bottom (inclusive).
 void PaintSongBeats(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, int from, int to,
                     int top, int bottom, const QPalette& pal, TimelineSongScratch* scratch);

@@ -440,4 +440,63 @@ TEST_F(MusicDoc, FittedRangesPlayOnTheBeatAndTheStatusNotesOtherwise) {
     Cha.Playing = 0;
 }
 
+// The analysis' first downbeat names the grid beat that starts a bar,
+// counted round the bar whichever side of the grid's first beat it lies.
+TEST(TakeAnalysis, TheFirstDownbeatNamesTheBarBeatOfTheGrid) {
+    struct Case {
+        const char* what;
+        int beatsPerBar;
+        double firstDownbeat;  // seconds; the grid: 120 bpm from 0.1 s
+        int barBeat;           // expected
+        int expectedBeatsPerBar;
+    };
+    const Case cases[] = {
+        {"on the first beat", 4, 0.1, 0, 4},
+        {"on the third beat", 4, 1.1, 2, 4},
+        {"a bar later", 4, 2.6, 1, 4},
+        {"three a bar", 3, 1.6, 0, 3},
+        {"three a bar, second beat", 3, 0.6, 1, 3},
+        {"before the first beat", 4, -0.4, 3, 4},
+        {"slightly off the beat", 4, 0.62, 1, 4},
+        {"no such bar", 5, 0.6, 0, 0},
+    };
+    for (const Case& c : cases) {
+        BeatAnalysis a;
+        a.bpm = 120;
+        a.firstBeat = 0.1;
+        a.confidence = 0.8;
+        a.beatsPerBar = c.beatsPerBar;
+        a.downbeats = {c.firstDownbeat, c.firstDownbeat + 2.0};
+        a.sections = {{0.0, 8.0, "A"}, {8.0, 20.0, "B"}};
+        MusicSettings s;
+        s.path = QStringLiteral("/song.ogg");
+        TakeAnalysis(a, &s);
+        EXPECT_TRUE(s.hasGrid) << c.what;
+        EXPECT_EQ(s.grid.bpm, 120) << c.what;
+        EXPECT_EQ(s.grid.firstBeat, 0.1) << c.what;
+        EXPECT_EQ(s.beatsPerBar, c.expectedBeatsPerBar) << c.what;
+        EXPECT_EQ(s.barBeat, c.barBeat) << c.what;
+        EXPECT_EQ(s.confidence, std::optional<double>(0.8)) << c.what;
+        EXPECT_EQ(s.sections, a.sections) << c.what;
+        EXPECT_EQ(s.path, QStringLiteral("/song.ogg")) << c.what;
+    }
+}
+
+TEST(TakeAnalysis, OnlyAWeakConfidenceInATempoIsUnsure) {
+    struct Case {
+        bool hasGrid;
+        std::optional<double> confidence;
+        bool unsure;
+    };
+    const Case cases[] = {{true, 0.3, true},  {true, 0.49, true},          {true, 0.5, false},
+                          {true, 0.9, false}, {true, std::nullopt, false}, {false, 0.3, false}};
+    for (const Case& c : cases) {
+        MusicSettings s;
+        s.hasGrid = c.hasGrid;
+        s.grid = {120, 0};
+        s.confidence = c.confidence;
+        EXPECT_EQ(TempoUnsure(s), c.unsure) << c.hasGrid << " " << c.confidence.value_or(-1);
+    }
+}
+
 }  // namespace

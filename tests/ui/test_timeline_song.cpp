@@ -251,7 +251,8 @@ TEST_F(TimelineSongWidget, AnUnchangedSongRepaintsNothingAndAsksForNoPeaks) {
     for (auto change :
          {+[](TimelineSong* s) { s->offset += 0.1; }, +[](TimelineSong* s) { s->bpm += 1; },
           +[](TimelineSong* s) { s->firstBeat += 0.01; },
-          +[](TimelineSong* s) { s->showBeats = !s->showBeats; }, +[](TimelineSong* s) { ++s->serial; }}) {
+          +[](TimelineSong* s) { s->showBeats = !s->showBeats; }, +[](TimelineSong* s) { ++s->serial; },
+          +[](TimelineSong* s) { s->notice = QStringLiteral("?"); }}) {
         counter.paints = 0;
         change(&state_.song);
         TimelineSetState(tl_, state_);
@@ -283,6 +284,25 @@ TEST_F(TimelineSongWidget, BeatLinesAreDrawnOnTheirBeatsBarsStronger) {
     // Across the key row as well.
     const QRect cell = TimelineSlotRect(tl_, 6);
     EXPECT_EQ(img.pixel(TimelineSlotX(Axis(), 6), cell.top() + 2), bar);
+}
+
+TEST_F(TimelineSongWidget, ANoticeStandsOverTheBandsLeftEndOnItsOwnBacking) {
+    state_.song = Song(10.0, -0.34);
+    Show();
+    const int y = BandTop() + kTimelineSongBand / 2;
+    const QColor backing = tl_->palette().color(QPalette::ToolTipBase);
+    EXPECT_NE(Picture().pixel(4, y), backing.rgb());
+    state_.song.notice = QStringLiteral("tempo?");
+    Show();
+    QImage img = Picture();
+    EXPECT_EQ(img.pixel(4, y), backing.rgb());
+    // Its text is drawn on it.
+    bool anyText = false;
+    for (int x = 6; x < 40; ++x) anyText |= img.pixel(x, y) != backing.rgb();
+    EXPECT_TRUE(anyText);
+    state_.song.notice.clear();
+    Show();
+    EXPECT_NE(Picture().pixel(4, y), backing.rgb());
 }
 
 // The ruler's "1秒" stands where a beat at 1.0 s of a song played from slot
