@@ -167,7 +167,7 @@ void BM_SetStateSpeedModeChanged(benchmark::State& state) {
 BENCHMARK(BM_SetStateSpeedModeChanged)->Unit(benchmark::kMicrosecond);
 
 // A 4-minute drum track at 126 bpm, 44.1 kHz stereo, with its pyramid, handed
-// to the timeline as the editor does: the pyramid's columns and the grid.
+// to the timeline as the editor does: the pyramid's columns, the grid and its bars.
 const TimelineSong& FourMinuteSong() {
     static const Song song = [] {
         DrumPattern p;
@@ -193,6 +193,7 @@ const TimelineSong& FourMinuteSong() {
         s.showBeats = true;
         s.bpm = 126;
         s.firstBeat = 0.5;
+        s.beatsPerBar = 4;  // bars numbered and counted
         return s;
     }();
     return shown;

@@ -182,6 +182,8 @@ void MainWindow::ShowSlots() {
         s.song.showBeats = music.hasGrid;
         s.song.bpm = music.grid.bpm;
         s.song.firstBeat = music.grid.firstBeat;
+        s.song.beatsPerBar = music.beatsPerBar;
+        s.song.barBeat = music.barBeat;
         s.song.notice = EditorTempoNotice();
     }
     const int height = TimelineHeight(timeline_);

@@ -658,6 +658,10 @@ void Timeline::paintEvent(QPaintEvent* e) {
     int first, last;
     if (cells(clip.left(), clip.right(), &first, &last)) PaintCells(p, first, last);
     if (cells(0, width() - 1, &first, &last)) PaintLabels(p, clip, first, last);
+    if (keysBottom < bottom) {
+        const QRect band(0, keysBottom, width(), bottom - keysBottom);
+        PaintSongCounts(p, TimelineSongAxisOf(axis_), st_.song, band, clip, pal, &songScratch_);
+    }
     if (keysBottom < bottom)
         PaintSongNotice(p, st_.song, QRect(0, keysBottom, width(), bottom - keysBottom), pal);
     p.setPen(pal.color(QPalette::Mid));

@@ -35,7 +35,8 @@ bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bi
 bool TimelineSong::SameAs(const TimelineSong& o) const {
     return serial == o.serial && sampleRate == o.sampleRate && frames == o.frames &&
            SameBits(offset, o.offset) && showBeats == o.showBeats && SameBits(bpm, o.bpm) &&
-           SameBits(firstBeat, o.firstBeat) && notice == o.notice;
+           SameBits(firstBeat, o.firstBeat) && BeatsPerBar() == o.BeatsPerBar() && barBeat == o.barBeat &&
+           notice == o.notice;
 }
 
 double TimelineSongSecondsAt(const TimelineSongAxis& axis, double offset, double x) {
@@ -68,7 +69,8 @@ void TimelineSongBeats(const TimelineSongAxis& axis, const TimelineSong& song, i
     if (!TimelineSongColumns(axis, song, &from, &to)) return;
     const double period = 60.0 / song.bpm;
     const double pxPerBeat = period / axis.secondsPerStep * axis.pxPerStep;
-    const int every = pxPerBeat >= kTimelineMinBeatGap ? 1 : 4 * pxPerBeat >= kTimelineMinBeatGap ? 4 : 0;
+    const int n = song.BeatsPerBar();
+    const int every = pxPerBeat >= kTimelineMinBeatGap ? 1 : n * pxPerBeat >= kTimelineMinBeatGap ? n : 0;
     if (every == 0) return;
     // Beats inside the song, over the columns [from, to).
     const double t0 = std::max(0.0, TimelineSongSecondsAt(axis, song.offset, from - 0.5));
@@ -76,11 +78,15 @@ void TimelineSongBeats(const TimelineSongAxis& axis, const TimelineSong& song, i
     if (!(t0 <= t1)) return;
     auto first = int64_t(std::ceil((t0 - song.firstBeat) / period));
     const auto last = int64_t(std::floor((t1 - song.firstBeat) / period));
-    if (every == 4) first += ((4 - first % 4) % 4);  // bars only
+    // Beat k's place from the first bar beat; the song's bars beyond an int64 are not drawn.
+    const int64_t bar = song.barBeat;
+    auto mod = [](int64_t a, int64_t m) { return ((a % m) + m) % m; };
+    if (every == n) first += mod(bar - first, n);  // bars only
     for (int64_t k = first; k <= last; k += every) {
         const int x = Column(TimelineSongX(axis, song.offset, song.firstBeat + double(k) * period));
         if (x < from || x >= to) continue;
-        out->push_back({x, k % 4 == 0});
+        const int64_t i = k - bar;
+        out->push_back({x, mod(i, n) == 0, int(mod(i, 2 * n)) + 1, (i - mod(i, n)) / n + 1});
     }
 }
 
@@ -138,6 +144,42 @@ void PaintSongNotice(QPainter& p, const TimelineSong& song, const QRect& band, c
     p.fillRect(text.adjusted(-4, -1, 4, 1), pal.color(QPalette::ToolTipBase));
     p.setPen(pal.color(QPalette::ToolTipText));
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, song.notice);
+}
+
+void PaintSongCounts(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, const QRect& band,
+                     const QRect& clip, const QPalette& pal, TimelineSongScratch* scratch) {
+    if ((band & clip).isEmpty() || (song.beatsPerBar != 3 && song.beatsPerBar != 4)) return;
+    // Labels reach right of their beat: the columns left of the clip count too.
+    const QFontMetrics fm = p.fontMetrics();
+    const int wide = fm.horizontalAdvance(QStringLiteral("8888"));
+    TimelineSongBeats(axis, song, clip.left() - wide, clip.right() + 1, &scratch->beats);
+    if (scratch->beats.empty()) return;
+    auto text = [&](int64_t key, int64_t number) -> const QStaticText& {
+        auto it = scratch->numbers.constFind(key);
+        if (it != scratch->numbers.constEnd()) return *it;
+        if (scratch->numbers.size() >= 512) scratch->numbers.clear();
+        QStaticText t(QString::number(number));
+        t.setTextFormat(Qt::PlainText);
+        t.prepare(QTransform(), p.font());
+        return *scratch->numbers.insert(key, t);
+    };
+    const QColor base = pal.color(QPalette::Base);
+    p.setPen(Mix(base, kBeatColor, 0.95));
+    // Counts want room between beats; bar numbers stand apart from each other.
+    const std::vector<TimelineBeat>& beats = scratch->beats;
+    const bool counts =
+        beats.size() >= 2 && beats[1].x - beats[0].x >= fm.horizontalAdvance(QStringLiteral("8")) + 4;
+    const int countTop = band.bottom() - fm.height();
+    // Every m-th bar numbered, m from the zoom alone so that a partial repaint
+    // numbers the bars a whole one did.
+    const double pxPerBar = song.BeatsPerBar() * 60.0 / song.bpm / axis.secondsPerStep * axis.pxPerStep;
+    int64_t every = 1;
+    while (every < (int64_t(1) << 40) && double(every) * pxPerBar < wide) every *= 2;
+    for (const TimelineBeat& b : beats) {
+        if (counts) p.drawStaticText(b.x + 2, countTop, text(-b.count, b.count));
+        if (b.bar && b.bar1 >= 1 && (b.bar1 - 1) % every == 0)
+            p.drawStaticText(b.x + 2, band.top() + 1, text(b.bar1, b.bar1));
+    }
 }
 
 void PaintSongBeats(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, int from, int to,

@@ -14,7 +14,9 @@
 #pragma once
 
 #include <QImage>
+#include <QHash>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -44,9 +46,15 @@ struct TimelineSong {
     double offset = 0;   // song time at slot 0's pose, in seconds (may be negative)
     bool showBeats = false;
     double bpm = 0;        // the beat grid; no beats unless 20 to 400
-    double firstBeat = 0;  // seconds of song; beat 0, every fourth beat from it starts a bar
-    QString notice;        // said over the band's left end (an unsure tempo); empty: nothing
+    double firstBeat = 0;  // seconds of song: beat 0 of the grid
+    // The bars: beat barBeat and every beatsPerBar-th beat from it start one
+    // (3 or 4 beats a bar). 0 while the bars are not known: every fourth beat
+    // from beat 0 starts one then, and bars are neither numbered nor counted.
+    int beatsPerBar = 0;
+    int barBeat = 0;
+    QString notice;  // said over the band's left end (an unsure tempo); empty: nothing
 
+    int BeatsPerBar() const { return beatsPerBar == 3 ? 3 : 4; }
     bool Shown() const { return serial != 0 && sampleRate > 0 && frames > 0 && bool(peaks); }
     double Seconds() const { return sampleRate > 0 ? double(frames) / sampleRate : 0.0; }
     bool SameAs(const TimelineSong& o) const;
@@ -77,8 +85,10 @@ double TimelineSongX(const TimelineSongAxis& axis, double offset, double seconds
 bool TimelineSongColumns(const TimelineSongAxis& axis, const TimelineSong& song, int* from, int* to);
 
 struct TimelineBeat {
-    int x;     // pixel column
-    bool bar;  // every fourth beat from the grid's first
+    int x;         // pixel column
+    bool bar;      // it starts a bar
+    int count;     // its place in the eight-count: 1..8 over two bars of 4, 1..6 over two of 3
+    int64_t bar1;  // the number of the bar it lies in: bar 1 starts at the grid's first bar beat
 };
 // The beats over the pixel columns [from, to) where the song is drawn, left
 // to right; none when beats are hidden or the grid is not a tempo. Beats
@@ -89,6 +99,7 @@ void TimelineSongBeats(const TimelineSongAxis& axis, const TimelineSong& song, i
 // Buffers a timeline keeps between paints so that painting allocates nothing.
 struct TimelineSongScratch {
     std::vector<TimelinePeak> peaks;
+    QHash<int64_t, QStaticText> numbers;  // bar numbers and counts laid out once
     std::vector<TimelineBeat> beats;
     std::vector<QRect> rects;
     QImage wave;
@@ -100,6 +111,11 @@ void PaintSongBand(QPainter& p, const TimelineSongAxis& axis, const TimelineSong
 // The song's notice over the band's left end, on a backing of its own so that
 // beats and waveform do not cross it.
 void PaintSongNotice(QPainter& p, const TimelineSong& song, const QRect& band, const QPalette& pal);
+// Over the band where it meets `clip`: each bar's number at the top, right of
+// its first beat, and the eight-count's numbers at the bottom, where there is
+// room for them.
+void PaintSongCounts(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, const QRect& band,
+                     const QRect& clip, const QPalette& pal, TimelineSongScratch* scratch);
 // Beat lines over pixel columns [from, to) between rows top and bottom (inclusive).
 void PaintSongBeats(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, int from, int to,
                     int top, int bottom, const QPalette& pal, TimelineSongScratch* scratch);

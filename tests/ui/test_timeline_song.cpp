@@ -149,6 +149,46 @@ TEST(TimelineSongAxis, BeatsFallOnTheGridAndEveryFourthIsABar) {
     EXPECT_TRUE(beats[5].bar);
 }
 
+// The bars start on the grid's bar beat, 3 or 4 beats apart; the counts run
+// over two bars and the bar numbers from the first bar beat.
+TEST(TimelineSongAxis, BarsAndCountsFollowTheBarBeat) {
+    struct Case {
+        int beatsPerBar, barBeat;
+        std::vector<bool> bars;           // beats 0..8
+        std::vector<int> counts;          // the same beats
+        std::vector<int64_t> barNumbers;  // the same beats
+    };
+    const Case cases[] = {
+        {4, 0, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 1}, {1, 1, 1, 1, 2, 2, 2, 2, 3}},
+        {4, 1, {0, 1, 0, 0, 0, 1, 0, 0, 0}, {8, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 1, 1, 1, 2, 2, 2, 2}},
+        {3, 2, {0, 0, 1, 0, 0, 1, 0, 0, 1}, {5, 6, 1, 2, 3, 4, 5, 6, 1}, {0, 0, 1, 1, 1, 2, 2, 2, 3}},
+        {7, 0, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 1}, {1, 1, 1, 1, 2, 2, 2, 2, 3}},
+        {0, 0, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 1}, {1, 1, 1, 1, 2, 2, 2, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        TimelineSong song = Song(3.0, 0.0);
+        song.beatsPerBar = c.beatsPerBar;
+        song.barBeat = c.barBeat;
+        std::vector<TimelineBeat> beats;
+        TimelineSongBeats(TimelineSongAxisOf(Axis()), song, -100000, 100000, &beats);
+        ASSERT_GE(beats.size(), 9u) << c.beatsPerBar << "/" << c.barBeat;
+        for (size_t i = 0; i < 9; ++i) {
+            EXPECT_EQ(beats[i].bar, c.bars[i]) << c.beatsPerBar << "/" << c.barBeat << " beat " << i;
+            EXPECT_EQ(beats[i].count, c.counts[i]) << c.beatsPerBar << "/" << c.barBeat << " beat " << i;
+            EXPECT_EQ(beats[i].bar1, c.barNumbers[i]) << c.beatsPerBar << "/" << c.barBeat << " beat " << i;
+        }
+    }
+    // Crowded, the bars that are left are the bar beats.
+    TimelineSong song = Song(60.0, 0.0);
+    song.beatsPerBar = 3;
+    song.barBeat = 1;
+    std::vector<TimelineBeat> beats;
+    TimelineSongBeats(TimelineSongAxisOf(Axis({}, 0.15)), song, -100000, 100000, &beats);
+    ASSERT_FALSE(beats.empty());
+    for (const TimelineBeat& b : beats) EXPECT_TRUE(b.bar);
+    EXPECT_EQ(beats[0].x, TimelineSlotX(Axis({}, 0.15), 2));
+}
+
 TEST(TimelineSongAxis, CrowdedBeatsKeepTheBarsOrGo) {
     struct Case {
         double pxPerStep;
@@ -252,7 +292,8 @@ TEST_F(TimelineSongWidget, AnUnchangedSongRepaintsNothingAndAsksForNoPeaks) {
          {+[](TimelineSong* s) { s->offset += 0.1; }, +[](TimelineSong* s) { s->bpm += 1; },
           +[](TimelineSong* s) { s->firstBeat += 0.01; },
           +[](TimelineSong* s) { s->showBeats = !s->showBeats; }, +[](TimelineSong* s) { ++s->serial; },
-          +[](TimelineSong* s) { s->notice = QStringLiteral("?"); }}) {
+          +[](TimelineSong* s) { s->notice = QStringLiteral("?"); },
+          +[](TimelineSong* s) { s->barBeat += 1; }, +[](TimelineSong* s) { s->beatsPerBar = 3; }}) {
         counter.paints = 0;
         change(&state_.song);
         TimelineSetState(tl_, state_);
@@ -303,6 +344,30 @@ TEST_F(TimelineSongWidget, ANoticeStandsOverTheBandsLeftEndOnItsOwnBacking) {
     state_.song.notice.clear();
     Show();
     EXPECT_NE(Picture().pixel(4, y), backing.rgb());
+}
+
+TEST_F(TimelineSongWidget, BarNumbersAndCountsAreWrittenInTheBand) {
+    state_.song = Song(10.0, -0.34);  // bar 1 on edge 2, a beat every 24 px
+    state_.song.beatsPerBar = 4;
+    state_.song.showBeats = false;
+    Show();
+    const QImage plain = Picture();
+    state_.song.showBeats = true;
+    Show();
+    const QImage img = Picture();
+    const int top = BandTop(), lineH = QFontMetrics(tl_->font()).height();
+    // Pixels between a beat line and the next that differ from the plain band.
+    auto written = [&](int edge, int y0, int y1) {
+        const int x0 = TimelineSlotX(Axis(), edge) + 1, x1 = TimelineSlotX(Axis(), edge + 1) - 1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (img.pixel(x, y) != plain.pixel(x, y)) return true;
+        return false;
+    };
+    EXPECT_TRUE(written(2, top + 1, top + 1 + lineH));   // "1": a bar's number
+    EXPECT_FALSE(written(3, top + 1, top + 1 + lineH));  // no number after other beats
+    const int bandBottom = top + kTimelineSongBand - 1;
+    for (int edge = 2; edge < 12; ++edge) EXPECT_TRUE(written(edge, bandBottom - lineH, bandBottom)) << edge;
 }
 
 // The ruler's "1秒" stands where a beat at 1.0 s of a song played from slot
