@@ -185,6 +185,9 @@ void MainWindow::ShowSlots() {
         s.song.beatsPerBar = music.beatsPerBar;
         s.song.barBeat = music.barBeat;
         s.song.notice = EditorTempoNotice();
+        for (const MusicSection& sec : music.sections)
+            s.song.sections.push_back({sec.start, sec.end, QString::fromStdString(sec.label)});
+        for (const SongMarker& m : music.markers) s.song.markers.push_back({m.time, m.name});
     }
     const int height = TimelineHeight(timeline_);
     TimelineSetState(timeline_, s);

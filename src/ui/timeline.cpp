@@ -660,12 +660,15 @@ void Timeline::paintEvent(QPaintEvent* e) {
     if (cells(0, width() - 1, &first, &last)) PaintLabels(p, clip, first, last);
     if (keysBottom < bottom) {
         const QRect band(0, keysBottom, width(), bottom - keysBottom);
+        PaintSongSections(p, TimelineSongAxisOf(axis_), st_.song, band, clip, pal);
         PaintSongCounts(p, TimelineSongAxisOf(axis_), st_.song, band, clip, pal, &songScratch_);
     }
     if (keysBottom < bottom)
         PaintSongNotice(p, st_.song, QRect(0, keysBottom, width(), bottom - keysBottom), pal);
     p.setPen(pal.color(QPalette::Mid));
     p.drawLine(0, rulerBottom - 1, width() - 1, rulerBottom - 1);
+
+    PaintSongMarkers(p, TimelineSongAxisOf(axis_), st_.song, 0, rulerBottom - 1, clip, pal);
 
     if (PlayedSlot() >= 0) {
         const int x = HeadX();

@@ -36,7 +36,7 @@ bool TimelineSong::SameAs(const TimelineSong& o) const {
     return serial == o.serial && sampleRate == o.sampleRate && frames == o.frames &&
            SameBits(offset, o.offset) && showBeats == o.showBeats && SameBits(bpm, o.bpm) &&
            SameBits(firstBeat, o.firstBeat) && BeatsPerBar() == o.BeatsPerBar() && barBeat == o.barBeat &&
-           notice == o.notice;
+           notice == o.notice && sections == o.sections && markers == o.markers;
 }
 
 double TimelineSongSecondsAt(const TimelineSongAxis& axis, double offset, double x) {
@@ -180,6 +180,77 @@ void PaintSongCounts(QPainter& p, const TimelineSongAxis& axis, const TimelineSo
         if (b.bar && b.bar1 >= 1 && (b.bar1 - 1) % every == 0)
             p.drawStaticText(b.x + 2, band.top() + 1, text(b.bar1, b.bar1));
     }
+}
+
+QColor TimelineSectionColor(const QString& label) {
+    static const QColor kColors[] = {{0xE0, 0x50, 0x50}, {0x40, 0xA0, 0x40}, {0x50, 0x70, 0xE0},
+                                     {0xD0, 0x90, 0x20}, {0xA0, 0x50, 0xC0}, {0x20, 0xA0, 0xB0}};
+    uint32_t h = 0;
+    for (QChar c : label) h = h * 31 + c.unicode();
+    return kColors[h % std::size(kColors)];
+}
+
+void PaintSongSections(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, const QRect& band,
+                       const QRect& clip, const QPalette& pal) {
+    // Where the song is drawn at all: a letter is placed by it, not by the clip,
+    // so that a partial repaint draws it as a whole one does.
+    int from = -int(kFar), to = int(kFar);
+    if (song.sections.empty() || (band & clip).isEmpty() || !TimelineSongColumns(axis, song, &from, &to))
+        return;
+    const QFontMetrics fm = p.fontMetrics();
+    for (const TimelineSection& s : song.sections) {
+        const int x0 = std::max(from, Column(TimelineSongX(axis, song.offset, s.start)));
+        const int x1 = std::min(to, Column(TimelineSongX(axis, song.offset, s.end)));
+        if (x0 >= x1) continue;
+        QColor c = TimelineSectionColor(s.label);
+        c.setAlpha(48);
+        p.fillRect(QRect(x0, band.top() + 1, x1 - x0, band.height() - 1) & clip, c);
+        // The letter at the start, where the song is drawn.
+        const int start = Column(TimelineSongX(axis, song.offset, s.start));
+        const int w = fm.horizontalAdvance(s.label) + 6;
+        if (start < from || start + w > Column(TimelineSongX(axis, song.offset, s.end))) continue;
+        const QRect chip(start + 1, band.top() + (band.height() - fm.height()) / 2, w, fm.height());
+        c.setAlpha(255);
+        p.fillRect(chip, c);
+        p.setPen(pal.color(QPalette::Base));
+        p.drawText(chip, Qt::AlignCenter, s.label);
+    }
+}
+
+namespace {
+const QColor kMarkerColor(0xC0, 0x30, 0x90);
+// A marker's flag: a pole from the ruler's top, its name on a pennant.
+QRect MarkerFlag(const QFontMetrics& fm, int top, int x, const QString& name) {
+    return QRect(x, top, std::min(fm.horizontalAdvance(name), 160) + 6, fm.height() + 1);
+}
+}  // namespace
+
+void PaintSongMarkers(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, int top,
+                      int bottom, const QRect& clip, const QPalette& pal) {
+    if (!song.Shown() || song.markers.empty()) return;
+    const QFontMetrics fm = p.fontMetrics();
+    for (const TimelineMarker& m : song.markers) {
+        const int x = Column(TimelineSongX(axis, song.offset, m.time));
+        const QRect flag = MarkerFlag(fm, top, x, m.name);
+        if (flag.left() > clip.right() || flag.right() < clip.left()) continue;
+        p.fillRect(QRect(x, top, 1, bottom - top + 1), kMarkerColor);
+        p.fillRect(flag, kMarkerColor);
+        p.setPen(pal.color(QPalette::Base));
+        p.drawText(flag.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(m.name, Qt::ElideRight, flag.width() - 6));
+    }
+}
+
+int TimelineSongMarkerAt(const TimelineSongAxis& axis, const TimelineSong& song, const QFontMetrics& fm,
+                         int top, int x) {
+    if (!song.Shown()) return -1;
+    // The last drawn lies on top.
+    for (int i = int(song.markers.size()) - 1; i >= 0; --i) {
+        const TimelineMarker& m = song.markers[size_t(i)];
+        const QRect flag = MarkerFlag(fm, top, Column(TimelineSongX(axis, song.offset, m.time)), m.name);
+        if (x >= flag.left() - 2 && x <= flag.right()) return i;
+    }
+    return -1;
 }
 
 void PaintSongBeats(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, int from, int to,

@@ -22,6 +22,7 @@
 #include <functional>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 class QPalette;
 
@@ -34,6 +35,20 @@ struct TimelinePeak {
 // and `to` (fractions allowed; frames outside the song give {0, 0}).
 using TimelinePeaksSource =
     std::function<void(double from, double to, int columns, std::vector<TimelinePeak>* out)>;
+
+// A stretch of the song ("A", "B", ...: the same letter for the same music).
+struct TimelineSection {
+    double start = 0, end = 0;  // song seconds
+    QString label;
+    bool operator==(const TimelineSection&) const = default;
+};
+
+// A named moment of the song.
+struct TimelineMarker {
+    double time = 0;  // song seconds
+    QString name;
+    bool operator==(const TimelineMarker&) const = default;
+};
 
 // The song as the editor hands it over every frame. Comparing it is cheap:
 // `serial` stands for the samples (the source is never compared), the rest
@@ -52,7 +67,9 @@ struct TimelineSong {
     // from beat 0 starts one then, and bars are neither numbered nor counted.
     int beatsPerBar = 0;
     int barBeat = 0;
-    QString notice;  // said over the band's left end (an unsure tempo); empty: nothing
+    std::vector<TimelineSection> sections;  // in time order
+    std::vector<TimelineMarker> markers;    // in time order
+    QString notice;                         // said over the band's left end (an unsure tempo); empty: nothing
 
     int BeatsPerBar() const { return beatsPerBar == 3 ? 3 : 4; }
     bool Shown() const { return serial != 0 && sampleRate > 0 && frames > 0 && bool(peaks); }
@@ -116,6 +133,18 @@ void PaintSongNotice(QPainter& p, const TimelineSong& song, const QRect& band, c
 // room for them.
 void PaintSongCounts(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, const QRect& band,
                      const QRect& clip, const QPalette& pal, TimelineSongScratch* scratch);
+// The sections over the band where it meets `clip`: a tint of their letter's
+// colour (the same letter, the same colour) and the letter at their start.
+void PaintSongSections(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, const QRect& band,
+                       const QRect& clip, const QPalette& pal);
+// The colour of a section's letter.
+QColor TimelineSectionColor(const QString& label);
+// The markers as flags on the ruler (rows top..bottom), each with its name.
+void PaintSongMarkers(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, int top,
+                      int bottom, const QRect& clip, const QPalette& pal);
+// The marker whose flag covers (x, y) of a ruler from top to bottom, or -1.
+int TimelineSongMarkerAt(const TimelineSongAxis& axis, const TimelineSong& song, const QFontMetrics& fm,
+                         int top, int x);
 // Beat lines over pixel columns [from, to) between rows top and bottom (inclusive).
 void PaintSongBeats(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, int from, int to,
                     int top, int bottom, const QPalette& pal, TimelineSongScratch* scratch);

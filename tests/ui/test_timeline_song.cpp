@@ -293,7 +293,13 @@ TEST_F(TimelineSongWidget, AnUnchangedSongRepaintsNothingAndAsksForNoPeaks) {
           +[](TimelineSong* s) { s->firstBeat += 0.01; },
           +[](TimelineSong* s) { s->showBeats = !s->showBeats; }, +[](TimelineSong* s) { ++s->serial; },
           +[](TimelineSong* s) { s->notice = QStringLiteral("?"); },
-          +[](TimelineSong* s) { s->barBeat += 1; }, +[](TimelineSong* s) { s->beatsPerBar = 3; }}) {
+          +[](TimelineSong* s) { s->barBeat += 1; }, +[](TimelineSong* s) { s->beatsPerBar = 3; },
+          +[](TimelineSong* s) {
+              s->sections.push_back({0, 1, QStringLiteral("A")});
+          },
+          +[](TimelineSong* s) {
+              s->markers.push_back({1, QStringLiteral("m")});
+          }}) {
         counter.paints = 0;
         change(&state_.song);
         TimelineSetState(tl_, state_);
@@ -368,6 +374,51 @@ TEST_F(TimelineSongWidget, BarNumbersAndCountsAreWrittenInTheBand) {
     EXPECT_FALSE(written(3, top + 1, top + 1 + lineH));  // no number after other beats
     const int bandBottom = top + kTimelineSongBand - 1;
     for (int edge = 2; edge < 12; ++edge) EXPECT_TRUE(written(edge, bandBottom - lineH, bandBottom)) << edge;
+}
+
+TEST_F(TimelineSongWidget, SectionsAreTintedByTheirLetterAndNamedAtTheirStart) {
+    state_.song = Song(10.0, -0.34);
+    state_.song.showBeats = false;
+    Show();
+    const QImage plain = Picture();
+    // Song seconds 0.34 a cell: each section four cells.
+    state_.song.sections = {{0.0, 1.36, QStringLiteral("A")},
+                            {1.36, 2.72, QStringLiteral("B")},
+                            {2.72, 4.08, QStringLiteral("A")}};
+    Show();
+    const QImage img = Picture();
+    const TimelineSongAxis axis = TimelineSongAxisOf(Axis());
+    auto x = [&](double t) { return int(std::floor(TimelineSongX(axis, -0.34, t) + 0.5)); };
+    const int top = BandTop(), y = top + 2;  // above the waveform, below the band's edge
+    const QRgb a1 = img.pixel(x(1.0), y), b = img.pixel(x(2.4), y), a2 = img.pixel(x(3.7), y);
+    EXPECT_NE(a1, plain.pixel(x(1.0), y));
+    EXPECT_EQ(a1, a2);
+    EXPECT_NE(a1, b);
+    // The letter's chip in its colour at each start.
+    const int mid = top + kTimelineSongBand / 2;
+    for (const auto& [t, label] : {std::pair{0.0, "A"}, std::pair{1.36, "B"}, std::pair{2.72, "A"}})
+        EXPECT_EQ(QColor(img.pixel(x(t) + 2, mid)), TimelineSectionColor(QString::fromLatin1(label))) << t;
+    // None before the song.
+    EXPECT_EQ(img.pixel(x(0.0) - 10, y), plain.pixel(x(0.0) - 10, y));
+}
+
+TEST_F(TimelineSongWidget, MarkersAreFlagsOnTheRulerAtTheirTime) {
+    state_.song = Song(10.0, -0.34);
+    state_.song.markers = {{1.0, QStringLiteral("サビ")}, {3.0, QStringLiteral("cue")}};
+    Show();
+    const QImage img = Picture();
+    const TimelineSongAxis axis = TimelineSongAxisOf(Axis());
+    const QFontMetrics fm(tl_->font());
+    for (int i = 0; i < 2; ++i) {
+        const double t = state_.song.markers[size_t(i)].time;
+        const int x = int(std::floor(TimelineSongX(axis, -0.34, t) + 0.5));
+        const QRgb flag = img.pixel(x + 1, 1);
+        EXPECT_EQ(QColor(flag), QColor(0xC0, 0x30, 0x90)) << i;
+        EXPECT_EQ(img.pixel(x, fm.height() + 3), flag) << i;  // the pole below the pennant
+        EXPECT_NE(img.pixel(x - 2, 1), flag) << i;
+        EXPECT_EQ(TimelineSongMarkerAt(axis, state_.song, fm, 0, x + 4), i);
+        EXPECT_EQ(TimelineSongMarkerAt(axis, state_.song, fm, 0, x - 10), -1);
+    }
 }
 
 // The ruler's "1秒" stands where a beat at 1.0 s of a song played from slot
