@@ -104,6 +104,9 @@ MainWindow::MainWindow() {
     hooks.paste = [] { PastePoseCommand(true, false); };
     hooks.curveChosen = [](int from, int to, const TimingCurve& curve) { SetCurvesCommand(from, to, curve); };
     hooks.editCurve = [this](int from, int to) { EditCurvesCommand(this, from, to); };
+    hooks.addMarker = [] { AddMarkerCommand(); };
+    hooks.renameMarker = [](int index) { RenameMarkerCommand(index); };
+    hooks.removeMarker = [](int index) { RemoveMarkerCommand(index); };
     timeline_ = CreateTimeline(client, IDC_TIMELINE, 0, kViewHeight, kViewWidth, 1, hooks);
     PoseValuesHooks typed;
     typed.edited = [](const float values[6]) {

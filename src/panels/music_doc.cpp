@@ -9,6 +9,8 @@
 #include <string>
 
 #include "pages.h"
+#include "platform/win/prompter.h"
+#include "playback/anime.h"
 #include "playback/beat_fit.h"
 #include "playback/locked_playback.h"
 #include "render/view_state.h"
@@ -140,6 +142,41 @@ void EndMusicChange() {
 }
 
 void SetMusicChangeEnd(std::function<void()> end) { gChangeEnd = std::move(end); }
+
+double SlotSongTime(int slot) {
+    return TimeRange(Cha, Btflg, AnimeFramePlus, slot, slot).slotTime + gMusic.offset;
+}
+
+bool AddMarkerCommand() {
+    if (!gMusic.HasSong()) return false;
+    MusicSettings s = gMusic;
+    const SongMarker m{SlotSongTime(No), TrText("MusicDoc", "マーカー %1").arg(s.markers.size() + 1)};
+    const auto at = std::upper_bound(s.markers.begin(), s.markers.end(), m.time,
+                                     [](double t, const SongMarker& k) { return t < k.time; });
+    s.markers.insert(at, m);
+    ChangeDocumentMusic(TrText("MusicDoc", "マーカーを追加"), s);
+    return true;
+}
+
+bool RenameMarkerCommand(int index) {
+    if (index < 0 || size_t(index) >= gMusic.markers.size()) return false;
+    QString name = gMusic.markers[size_t(index)].name;
+    if (!CurrentPrompter()->AskText(TrText("MusicDoc", "マーカーの名前"), &name)) return false;
+    name = name.trimmed();
+    if (name.isEmpty() || name == gMusic.markers[size_t(index)].name) return false;
+    MusicSettings s = gMusic;
+    s.markers[size_t(index)].name = name;
+    ChangeDocumentMusic(TrText("MusicDoc", "マーカーの名前"), s);
+    return true;
+}
+
+bool RemoveMarkerCommand(int index) {
+    if (index < 0 || size_t(index) >= gMusic.markers.size()) return false;
+    MusicSettings s = gMusic;
+    s.markers.erase(s.markers.begin() + index);
+    ChangeDocumentMusic(TrText("MusicDoc", "マーカーを削除"), s);
+    return true;
+}
 
 bool FitBeatsCommand(int from, int to, const std::vector<double>& beats) {
     const QString caption = TrText("MusicDoc", "拍に合わせる");

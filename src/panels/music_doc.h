@@ -87,6 +87,17 @@ void SetMusicChangeEnd(std::function<void()> end);
 // told with its reason and changes nothing; false then.
 bool FitBeatsCommand(int from, int to, const std::vector<double>& beats);
 
+// Song seconds of slot `slot`'s pose, where the timeline draws it: the
+// segments' time up to it (a segment that never ends counts 0) plus the offset.
+double SlotSongTime(int slot);
+// Markers, each one undo step; false when nothing changed. Adds one at the
+// current slot's pose named "マーカー N" (N one past the markers there are;
+// none without a song).
+bool AddMarkerCommand();
+// Asks for marker `index`'s new name; an empty or unchanged answer changes nothing.
+bool RenameMarkerCommand(int index);
+bool RemoveMarkerCommand(int index);
+
 // `ranges` (sorted, apart) with [from, to] added: ranges that share a slot
 // with it become one.
 std::vector<std::pair<int, int>> WithFittedRange(std::vector<std::pair<int, int>> ranges, int from, int to);

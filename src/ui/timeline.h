@@ -4,7 +4,7 @@
 // stored slots carry a key mark, the current slot and the play range are shown
 // and, while playing, a play head moves through the segment being played.
 //
-// A click picks a slot, a double-click asks for its pose, a drag over slots
+// A click picks a slot (or a marker's flag on the ruler), a double-click asks for its pose, a drag over slots
 // sets a range, the wheel scrolls and Ctrl with the wheel zooms around the
 // cursor; the context menu switches playing once. Everything the user asks
 // for goes to hooks: the timeline never changes its own state. A right-click
@@ -69,6 +69,11 @@ struct TimelineHooks {
     std::function<void(int from, int to, const TimingCurve& curve)> curveChosen;
     // "カーブ編集…" for the same slots.
     std::function<void(int from, int to)> editCurve;
+    // Markers of the song: "M" adds one at the current slot, a double-click on
+    // a flag renames it, Delete removes the flag picked with a click.
+    std::function<void()> addMarker;
+    std::function<void(int index)> renameMarker;
+    std::function<void(int index)> removeMarker;
 };
 
 // Steps playback takes over a segment at `speed`: the number of float

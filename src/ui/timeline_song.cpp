@@ -226,10 +226,11 @@ QRect MarkerFlag(const QFontMetrics& fm, int top, int x, const QString& name) {
 }  // namespace
 
 void PaintSongMarkers(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, int top,
-                      int bottom, const QRect& clip, const QPalette& pal) {
+                      int bottom, const QRect& clip, const QPalette& pal, int selected) {
     if (!song.Shown() || song.markers.empty()) return;
     const QFontMetrics fm = p.fontMetrics();
-    for (const TimelineMarker& m : song.markers) {
+    for (size_t i = 0; i < song.markers.size(); ++i) {
+        const TimelineMarker& m = song.markers[i];
         const int x = Column(TimelineSongX(axis, song.offset, m.time));
         const QRect flag = MarkerFlag(fm, top, x, m.name);
         if (flag.left() > clip.right() || flag.right() < clip.left()) continue;
@@ -238,6 +239,11 @@ void PaintSongMarkers(QPainter& p, const TimelineSongAxis& axis, const TimelineS
         p.setPen(pal.color(QPalette::Base));
         p.drawText(flag.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter,
                    fm.elidedText(m.name, Qt::ElideRight, flag.width() - 6));
+        if (int(i) == selected) {
+            p.setPen(pal.color(QPalette::Text));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(flag.adjusted(0, 0, -1, -1));
+        }
     }
 }
 

@@ -140,8 +140,9 @@ void PaintSongSections(QPainter& p, const TimelineSongAxis& axis, const Timeline
 // The colour of a section's letter.
 QColor TimelineSectionColor(const QString& label);
 // The markers as flags on the ruler (rows top..bottom), each with its name.
+// `selected` (an index, or -1) is outlined.
 void PaintSongMarkers(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, int top,
-                      int bottom, const QRect& clip, const QPalette& pal);
+                      int bottom, const QRect& clip, const QPalette& pal, int selected = -1);
 // The marker whose flag covers (x, y) of a ruler from top to bottom, or -1.
 int TimelineSongMarkerAt(const TimelineSongAxis& axis, const TimelineSong& song, const QFontMetrics& fm,
                          int top, int x);

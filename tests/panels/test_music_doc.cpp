@@ -17,6 +17,7 @@
 #include "files/recorders.h"
 #include "panels/file_commands.h"
 #include "panels/music_doc.h"
+#include "panels/panel_prompter.h"
 #include "panels/pages.h"
 #include "platform/win/paths.h"
 #include "playback/anime.h"
@@ -33,7 +34,7 @@ protected:
     QTemporaryDir dir;
     QString oldCwd = QDir::currentPath();
     QString root;
-    ScriptedPrompter prompter;
+    PanelPrompter prompter;
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         root = QFileInfo(dir.path()).canonicalFilePath();
@@ -326,6 +327,72 @@ TEST_F(MusicDoc, ChangesAreOneUndoStepEachAndMarkTheTitle) {
     EXPECT_FALSE(HistoryIsClean());
     EXPECT_EQ(heard.size(), 6u);
     SetMusicListener(nullptr);
+}
+
+TEST_F(MusicDoc, MarkersAreAddedAtTheCurrentPoseRenamedAndRemovedEachAnUndoStep) {
+    FreshDocument doc;
+    for (int s = 0; s < kSlotCount; ++s) Cha.Speed[s] = 0.05f;  // 20 steps a segment
+    Btflg = 3;
+    MusicSettings m;
+    m.path = Path("a.ogg");
+    m.offset = 0.5;
+    SetDocumentMusic(m);
+    struct Step {
+        const char* what;
+        std::function<bool()> run;
+        std::vector<std::pair<double, QString>> after;  // the markers
+    };
+    const QString m1 = QStringLiteral("マーカー 1"), m2 = QStringLiteral("マーカー 2");
+    const Step steps[] = {
+        {"add at slot 3",
+         [] {
+             No = 3;
+             return AddMarkerCommand();
+         },
+         {{0.5 + 60 * 0.017, m1}}},
+        {"add before it",
+         [] {
+             No = 1;
+             return AddMarkerCommand();
+         },
+         {{0.5 + 20 * 0.017, m2}, {0.5 + 60 * 0.017, m1}}},
+        {"rename",
+         [&] {
+             prompter.texts = {QStringLiteral(" サビ ")};
+             return RenameMarkerCommand(1);
+         },
+         {{0.5 + 20 * 0.017, m2}, {0.5 + 60 * 0.017, QStringLiteral("サビ")}}},
+        {"remove", [] { return RemoveMarkerCommand(0); }, {{0.5 + 60 * 0.017, QStringLiteral("サビ")}}},
+    };
+    std::vector<MusicSettings> seen = {DocumentMusic()};
+    for (const Step& s : steps) {
+        ASSERT_TRUE(s.run()) << s.what;
+        const auto& got = DocumentMusic().markers;
+        ASSERT_EQ(got.size(), s.after.size()) << s.what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].time, s.after[i].first, 1e-9) << s.what << " " << i;
+            EXPECT_EQ(got[i].name, s.after[i].second) << s.what << " " << i;
+        }
+        seen.push_back(DocumentMusic());
+    }
+    // Answers that change nothing make no step; nor does a marker that is not there.
+    const int steps0 = HistoryCount();
+    prompter.texts = {QStringLiteral("  ")};
+    EXPECT_FALSE(RenameMarkerCommand(0));
+    prompter.texts = {QStringLiteral("サビ")};
+    EXPECT_FALSE(RenameMarkerCommand(0));
+    EXPECT_FALSE(RenameMarkerCommand(0));  // cancelled
+    EXPECT_FALSE(RemoveMarkerCommand(5));
+    EXPECT_EQ(HistoryCount(), steps0);
+    for (int i = int(seen.size()) - 2; i >= 0; --i) {
+        UndoLastStep();
+        EXPECT_TRUE(DocumentMusic() == seen[size_t(i)]) << i;
+    }
+    // Without a song there is nowhere to put one.
+    SetDocumentMusic({});
+    EXPECT_FALSE(AddMarkerCommand());
+    No = 0;
+    Btflg = 0;
 }
 
 TEST_F(MusicDoc, FittingChangesSpeedsAndRangeInOneStep) {

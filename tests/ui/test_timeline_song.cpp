@@ -421,6 +421,34 @@ TEST_F(TimelineSongWidget, MarkersAreFlagsOnTheRulerAtTheirTime) {
     }
 }
 
+TEST_F(TimelineSongWidget, MarkersAreAddedRenamedAndRemovedThroughTheHooks) {
+    std::vector<std::string> log;
+    TimelineHooks hooks;
+    hooks.addMarker = [&] { log.push_back("add"); };
+    hooks.renameMarker = [&](int i) { log.push_back("rename " + std::to_string(i)); };
+    hooks.removeMarker = [&](int i) { log.push_back("remove " + std::to_string(i)); };
+    hooks.slotClicked = [&](int slot) { log.push_back("slot " + std::to_string(slot)); };
+    delete tl_;
+    tl_ = CreateTimeline(window_, 1201, 0, 0, 800, 100, hooks);
+    state_.song = Song(10.0, -0.34);
+    state_.song.markers = {{1.0, QStringLiteral("a")}, {3.0, QStringLiteral("b")}};
+    Show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    tl_->setFocus();
+    const TimelineSongAxis axis = TimelineSongAxisOf(Axis());
+    auto flag = [&](double t) { return QPoint(int(std::floor(TimelineSongX(axis, -0.34, t) + 0.5)) + 3, 3); };
+    QTest::keyClick(tl_, Qt::Key_M);
+    QTest::keyClick(tl_, Qt::Key_Delete);  // no flag picked: nothing
+    QTest::mouseClick(tl_, Qt::LeftButton, {}, flag(3.0));
+    QTest::keyClick(tl_, Qt::Key_Delete);
+    QTest::mouseDClick(tl_, Qt::LeftButton, {}, flag(1.0));
+    // A click on the ruler beside the flags picks a slot as before, and no flag.
+    QTest::mouseClick(tl_, Qt::LeftButton, {}, QPoint(TimelineSlotX(Axis(), 7) + 5, 3));
+    QTest::keyClick(tl_, Qt::Key_Delete);
+    EXPECT_EQ(log, (std::vector<std::string>{"add", "remove 1", "rename 0", "slot 7"}));
+}
+
 // The ruler's "1秒" stands where a beat at 1.0 s of a song played from slot
 // 0's pose is drawn: one time axis for both, 0 at slot 0's pose.
 TEST_F(TimelineSongWidget, TheRulersSecondsAreTheSongsSeconds) {
