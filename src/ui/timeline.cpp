@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <cstring>
 #include <limits>
 
@@ -87,6 +88,26 @@ TimelineSongAxis TimelineSongAxisOf(const TimelineAxis& axis) {
     a.scaledFrom = axis.scaledFrom;
     a.scaledTo = axis.scaledTo;
     return a;
+}
+
+int TimelineJumpSlot(const TimelineAxis& axis, const TimelineSong& song, int current, TimelineJump kind,
+                     int dir) {
+    if (current < 0 || current >= kTimelineSlots || dir == 0 || !song.Shown()) return -1;
+    const TimelineSongAxis a = TimelineSongAxisOf(axis);
+    auto scaled = [&](int k) { return axis.edge[k + 1] >= a.scaledFrom && axis.edge[k + 1] <= a.scaledTo; };
+    auto seconds = [&](int k) { return (axis.edge[k + 1] - a.zero) * a.secondsPerStep + song.offset; };
+    if (!scaled(current)) return -1;
+    const double target = TimelineSongJump(song, seconds(current), kind, dir);
+    if (std::isnan(target)) return -1;
+    constexpr double kOn = 1e-3;
+    if (dir > 0) {
+        for (int k = current + 1; k < kTimelineSlots && scaled(k); ++k)
+            if (seconds(k) >= target - kOn) return k;
+    } else {
+        for (int k = current - 1; k >= 0 && scaled(k); --k)
+            if (seconds(k) <= target + kOn) return k;
+    }
+    return -1;
 }
 
 int TimelineSlotX(const TimelineAxis& axis, int slot) {
@@ -390,6 +411,22 @@ protected:
             return hooks_.removeMarker(flag);
         }
         const int step = e->key() == Qt::Key_Left ? -1 : e->key() == Qt::Key_Right ? 1 : 0;
+        const Qt::KeyboardModifiers mods =
+            e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (step && mods != Qt::NoModifier) {
+            const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
+            const std::optional<TimelineJump> kind =
+                mods == Qt::AltModifier       ? std::optional(TimelineJump::Marker)
+                : shift && ctrl               ? std::optional(TimelineJump::Section)
+                : mods == Qt::ShiftModifier   ? std::optional(TimelineJump::Beat)
+                : mods == Qt::ControlModifier ? std::optional(TimelineJump::Bar)
+                                              : std::nullopt;
+            if (kind) {
+                const int slot = TimelineJumpSlot(axis_, st_.song, st_.current, *kind, step);
+                if (slot >= 0 && hooks_.slotClicked) hooks_.slotClicked(slot);
+                return;
+            }
+        }
         const int next = st_.current + step;
         if (step && e->modifiers() == Qt::NoModifier && st_.current >= 0 && next >= 0 &&
             next < kTimelineSlots && hooks_.slotClicked)

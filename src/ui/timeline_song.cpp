@@ -182,6 +182,39 @@ void PaintSongCounts(QPainter& p, const TimelineSongAxis& axis, const TimelineSo
     }
 }
 
+double TimelineSongJump(const TimelineSong& song, double seconds, TimelineJump kind, int dir) {
+    constexpr double kOn = 1e-3;
+    const double none = std::nan("");
+    if (!std::isfinite(seconds) || dir == 0) return none;
+    std::vector<double> times;
+    switch (kind) {
+        case TimelineJump::Beat:
+        case TimelineJump::Bar: {
+            if (!song.showBeats || !(song.bpm >= 20.0 && song.bpm <= 400.0) || !std::isfinite(song.firstBeat))
+                return none;
+            const double period = 60.0 / song.bpm * (kind == TimelineJump::Bar ? song.BeatsPerBar() : 1);
+            const double phase =
+                song.firstBeat + (kind == TimelineJump::Bar ? song.barBeat * 60.0 / song.bpm : 0.0);
+            const double k = dir > 0 ? std::floor((seconds + kOn - phase) / period) + 1
+                                     : std::ceil((seconds - kOn - phase) / period) - 1;
+            const double t = phase + k * period;
+            return t >= 0.0 && t <= song.Seconds() ? t : none;
+        }
+        case TimelineJump::Section:
+            for (const TimelineSection& s : song.sections) times.push_back(s.start);
+            break;
+        case TimelineJump::Marker:
+            for (const TimelineMarker& m : song.markers) times.push_back(m.time);
+            break;
+    }
+    double best = none;
+    for (double t : times) {
+        if (dir > 0 && t > seconds + kOn && !(t >= best)) best = t;
+        if (dir < 0 && t < seconds - kOn && !(t <= best)) best = t;
+    }
+    return best;
+}
+
 QColor TimelineSectionColor(const QString& label) {
     static const QColor kColors[] = {{0xE0, 0x50, 0x50}, {0x40, 0xA0, 0x40}, {0x50, 0x70, 0xE0},
                                      {0xD0, 0x90, 0x20}, {0xA0, 0x50, 0xC0}, {0x20, 0xA0, 0xB0}};

@@ -113,6 +113,14 @@ struct TimelineBeat {
 void TimelineSongBeats(const TimelineSongAxis& axis, const TimelineSong& song, int from, int to,
                        std::vector<TimelineBeat>* out);
 
+// What the keys of moving by the music jump to.
+enum class TimelineJump { Beat, Bar, Section, Marker };
+// The song time of the next (dir > 0) or previous (dir < 0) beat, bar start,
+// section start or marker strictly after or before `seconds` (a thousandth of
+// a second counts as on it); NaN when there is none (no grid, none left, or
+// outside the song for beats and bars).
+double TimelineSongJump(const TimelineSong& song, double seconds, TimelineJump kind, int dir);
+
 // Buffers a timeline keeps between paints so that painting allocates nothing.
 struct TimelineSongScratch {
     std::vector<TimelinePeak> peaks;

@@ -189,6 +189,65 @@ TEST(TimelineSongAxis, BarsAndCountsFollowTheBarBeat) {
     EXPECT_EQ(beats[0].x, TimelineSlotX(Axis({}, 0.15), 2));
 }
 
+// Moving by the music from a time: a beat every 0.5 s from 0.25, bars of 3 from
+// beat 1 (0.75, 2.25, ...), sections at 0, 3 and 6 s, markers at 1 and 4.2 s.
+TEST(TimelineSongAxis, JumpsGoToTheNextOrPreviousBeatBarSectionOrMarker) {
+    TimelineSong song = Song(8.0, 0.0);
+    song.bpm = 120;
+    song.firstBeat = 0.25;
+    song.beatsPerBar = 3;
+    song.barBeat = 1;
+    song.sections = {{0, 3, QStringLiteral("A")}, {3, 6, QStringLiteral("B")}, {6, 8, QStringLiteral("A")}};
+    song.markers = {{1.0, QStringLiteral("a")}, {4.2, QStringLiteral("b")}};
+    const double none = -1;
+    struct Case {
+        TimelineJump kind;
+        double from;
+        int dir;
+        double to;  // none: NaN
+    };
+    const Case cases[] = {
+        {TimelineJump::Beat, 0.0, 1, 0.25},    {TimelineJump::Beat, 0.25, 1, 0.75},
+        {TimelineJump::Beat, 0.2505, 1, 0.75}, {TimelineJump::Beat, 0.6, -1, 0.25},
+        {TimelineJump::Beat, 0.25, -1, none},  {TimelineJump::Beat, 7.9, 1, none},
+        {TimelineJump::Bar, 0.0, 1, 0.75},     {TimelineJump::Bar, 0.75, 1, 2.25},
+        {TimelineJump::Bar, 2.0, -1, 0.75},    {TimelineJump::Bar, 0.7, -1, none},
+        {TimelineJump::Section, 0.0, 1, 3.0},  {TimelineJump::Section, 3.0, 1, 6.0},
+        {TimelineJump::Section, 5.0, -1, 3.0}, {TimelineJump::Section, 6.5, 1, none},
+        {TimelineJump::Marker, 0.0, 1, 1.0},   {TimelineJump::Marker, 1.0, 1, 4.2},
+        {TimelineJump::Marker, 4.2, -1, 1.0},  {TimelineJump::Marker, 0.9, -1, none},
+    };
+    for (const Case& c : cases) {
+        const double got = TimelineSongJump(song, c.from, c.kind, c.dir);
+        if (c.to == none)
+            EXPECT_TRUE(std::isnan(got))
+                << int(c.kind) << " from " << c.from << " dir " << c.dir << ": " << got;
+        else
+            EXPECT_NEAR(got, c.to, 1e-9) << int(c.kind) << " from " << c.from << " dir " << c.dir;
+    }
+    // Without a tempo there are no beats to go to.
+    song.bpm = 0;
+    EXPECT_TRUE(std::isnan(TimelineSongJump(song, 1.0, TimelineJump::Beat, 1)));
+
+    // To slots: poses every 0.34 s, song time 0 at slot 0's pose; a beat on every pose.
+    const TimelineSong beats = Song(20.0, 0.0);
+    struct SlotCase {
+        TimelineJump kind;
+        int from, dir, to;
+    };
+    TimelineSong marked = beats;
+    marked.markers = {{1.0, QStringLiteral("m")}};  // between slots 2 (0.68) and 3 (1.02)
+    const SlotCase slotCases[] = {{TimelineJump::Beat, 2, 1, 3},   {TimelineJump::Beat, 2, -1, 1},
+                                  {TimelineJump::Bar, 1, 1, 4},    {TimelineJump::Bar, 4, -1, 0},
+                                  {TimelineJump::Marker, 0, 1, 3}, {TimelineJump::Marker, 5, -1, 2},
+                                  {TimelineJump::Marker, 3, 1, -1}};
+    for (const SlotCase& c : slotCases)
+        EXPECT_EQ(TimelineJumpSlot(Axis(), marked, c.from, c.kind, c.dir), c.to)
+            << int(c.kind) << " from " << c.from << " dir " << c.dir;
+    // A pose where time is not to scale goes nowhere.
+    EXPECT_EQ(TimelineJumpSlot(Axis({3}), marked, 4, TimelineJump::Beat, 1), -1);
+}
+
 TEST(TimelineSongAxis, CrowdedBeatsKeepTheBarsOrGo) {
     struct Case {
         double pxPerStep;
@@ -447,6 +506,15 @@ TEST_F(TimelineSongWidget, MarkersAreAddedRenamedAndRemovedThroughTheHooks) {
     QTest::mouseClick(tl_, Qt::LeftButton, {}, QPoint(TimelineSlotX(Axis(), 7) + 5, 3));
     QTest::keyClick(tl_, Qt::Key_Delete);
     EXPECT_EQ(log, (std::vector<std::string>{"add", "remove 1", "rename 0", "slot 7"}));
+    // Moving by the music from slot 1's pose (song time 0: a beat, the first bar).
+    log.clear();
+    state_.current = 1;
+    Show();
+    QTest::keyClick(tl_, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(tl_, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(tl_, Qt::Key_Right, Qt::AltModifier);
+    QTest::keyClick(tl_, Qt::Key_Left, Qt::AltModifier);  // none before
+    EXPECT_EQ(log, (std::vector<std::string>{"slot 2", "slot 5", "slot 4"}));
 }
 
 // The ruler's "1秒" stands where a beat at 1.0 s of a song played from slot
