@@ -380,10 +380,13 @@ void ChangeTempo(double bpm) {
         return;
     }
     MusicSettings s = DocumentMusic();
+    const BeatGrid before = s.grid;
+    const bool had = s.hasGrid;
     if (!s.hasGrid) s.grid = BeatGrid{bpm, 0.0};
     s.grid.bpm = bpm;
     s.grid = Normalised(s.grid);
     s.hasGrid = true;
+    if (had) KeepBarsOnNewGrid(before, &s);
     ChangeDocumentMusic(QCoreApplication::translate("MusicMenu", "テンポ"), s);
 }
 

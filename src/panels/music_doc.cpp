@@ -113,6 +113,15 @@ void TakeAnalysis(const BeatAnalysis& a, MusicSettings* s) {
     s->barBeat = ((int64_t(beat) % n) + n) % n;
 }
 
+void KeepBarsOnNewGrid(const BeatGrid& before, MusicSettings* s) {
+    const int n = s->beatsPerBar;
+    if ((n != 3 && n != 4) || !(before.bpm > 0) || !(s->grid.bpm > 0)) return;
+    const double start = before.firstBeat + s->barBeat * 60.0 / before.bpm;
+    const double beat = std::round((start - s->grid.firstBeat) * s->grid.bpm / 60.0);
+    if (!std::isfinite(beat) || std::fabs(beat) > 1e9) return;
+    s->barBeat = int(((int64_t(beat) % n) + n) % n);
+}
+
 bool TempoUnsure(const MusicSettings& s) { return s.hasGrid && s.confidence && *s.confidence < kUnsureTempo; }
 
 const MusicSettings& DocumentMusic() { return gMusic; }

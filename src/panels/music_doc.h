@@ -54,6 +54,10 @@ struct MusicSettings {
 // The analysis' grid, bars, sections and confidence put into `s`: barBeat is
 // the grid beat of the first downbeat, counted round the bar.
 void TakeAnalysis(const BeatAnalysis& analysis, MusicSettings* s);
+// After the grid changed from `before` to s->grid (another tempo, ×2, ÷2):
+// the bar beat becomes the new grid's beat nearest the moment the first bar
+// started, so that the bars stay where the music has them.
+void KeepBarsOnNewGrid(const BeatGrid& before, MusicSettings* s);
 // The chosen tempo's share of the likelihood of its multiples (×½ … ×2): under
 // a half, another level was about as likely, and the user hears so.
 constexpr double kUnsureTempo = 0.5;

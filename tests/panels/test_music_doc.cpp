@@ -549,6 +549,39 @@ TEST(TakeAnalysis, TheFirstDownbeatNamesTheBarBeatOfTheGrid) {
     }
 }
 
+// A new tempo keeps the bars starting where they did: 120 bpm from 0.1 s,
+// bars from beat 1 (0.6 s).
+TEST(TakeAnalysis, BarsStayWhereTheyStartWhenTheTempoChanges) {
+    struct Case {
+        const char* what;
+        BeatGrid after;
+        int beatsPerBar, barBeat;
+    };
+    const Case cases[] = {
+        {"doubled", {240, 0.1}, 4, 2},  // 0.6 s is beat 2
+        {"doubled, first beat later", {240, 0.35}, 4, 1},
+        {"halved", {60, 0.2}, 4, 0},  // 0.6 s lies between beats 0 and 1: the nearer one
+        {"halved, later first beat", {60, 0.6}, 4, 0},
+        {"three a bar, doubled", {240, 0.1}, 3, 2},
+        {"three a bar, 0.35 s first", {240, 0.35}, 3, 1},
+    };
+    for (const Case& c : cases) {
+        MusicSettings s;
+        s.hasGrid = true;
+        s.grid = c.after;
+        s.beatsPerBar = c.beatsPerBar;
+        s.barBeat = 1;
+        KeepBarsOnNewGrid({120, 0.1}, &s);
+        EXPECT_EQ(s.barBeat, c.barBeat) << c.what;
+    }
+    // Unknown bars stay unknown.
+    MusicSettings none;
+    none.grid = {240, 0.1};
+    none.barBeat = 1;
+    KeepBarsOnNewGrid({120, 0.1}, &none);
+    EXPECT_EQ(none.barBeat, 1);
+}
+
 TEST(TakeAnalysis, OnlyAWeakConfidenceInATempoIsUnsure) {
     struct Case {
         bool hasGrid;
