@@ -167,7 +167,7 @@ void BM_SetStateSpeedModeChanged(benchmark::State& state) {
 BENCHMARK(BM_SetStateSpeedModeChanged)->Unit(benchmark::kMicrosecond);
 
 // A 4-minute drum track at 126 bpm, 44.1 kHz stereo, with its pyramid, handed
-// to the timeline as the editor does: the pyramid's columns and the grid.
+// to the timeline as the editor does: the pyramid's columns, the grid, its bars, sections and markers.
 const TimelineSong& FourMinuteSong() {
     static const Song song = [] {
         DrumPattern p;
@@ -193,6 +193,12 @@ const TimelineSong& FourMinuteSong() {
         s.showBeats = true;
         s.bpm = 126;
         s.firstBeat = 0.5;
+        s.beatsPerBar = 4;  // bars numbered and counted
+        // A section every 16 bars (30 s), a marker every 20 s.
+        const char* labels[] = {"A", "B", "A", "C", "B", "A", "D", "B"};
+        for (int i = 0; i < 8; ++i)
+            s.sections.push_back({i * 30.0, std::min(240.0, (i + 1) * 30.0), QString::fromLatin1(labels[i])});
+        for (int i = 1; i < 12; ++i) s.markers.push_back({i * 20.0, QStringLiteral("マーカー %1").arg(i)});
         return s;
     }();
     return shown;

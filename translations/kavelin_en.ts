@@ -1492,6 +1492,22 @@ Enter the tempo or tap it.</translation>
         <source>拍に合わせる %1～%2</source>
         <translation>Fit to beats %1–%2</translation>
     </message>
+    <message>
+        <source>マーカー %1</source>
+        <translation>Marker %1</translation>
+    </message>
+    <message>
+        <source>マーカーを追加</source>
+        <translation>Add Marker</translation>
+    </message>
+    <message>
+        <source>マーカーの名前</source>
+        <translation>Marker Name</translation>
+    </message>
+    <message>
+        <source>マーカーを削除</source>
+        <translation>Delete Marker</translation>
+    </message>
 </context>
 <context>
     <name>MusicMenu</name>
@@ -1656,6 +1672,10 @@ Now %3 s</translation>
 今は %3 秒</source>
         <translation>Time of the first beat (seconds from the start of the song, %1 to %2)
 Now %3 s</translation>
+    </message>
+    <message>
+        <source>テンポが確かではありません: テンポ×2/÷2 で直せます</source>
+        <translation>The tempo is uncertain: Tempo ×2 / ÷2 corrects it</translation>
     </message>
 </context>
 <context>

@@ -104,6 +104,9 @@ MainWindow::MainWindow() {
     hooks.paste = [] { PastePoseCommand(true, false); };
     hooks.curveChosen = [](int from, int to, const TimingCurve& curve) { SetCurvesCommand(from, to, curve); };
     hooks.editCurve = [this](int from, int to) { EditCurvesCommand(this, from, to); };
+    hooks.addMarker = [] { AddMarkerCommand(); };
+    hooks.renameMarker = [](int index) { RenameMarkerCommand(index); };
+    hooks.removeMarker = [](int index) { RemoveMarkerCommand(index); };
     timeline_ = CreateTimeline(client, IDC_TIMELINE, 0, kViewHeight, kViewWidth, 1, hooks);
     PoseValuesHooks typed;
     typed.edited = [](const float values[6]) {
@@ -182,6 +185,12 @@ void MainWindow::ShowSlots() {
         s.song.showBeats = music.hasGrid;
         s.song.bpm = music.grid.bpm;
         s.song.firstBeat = music.grid.firstBeat;
+        s.song.beatsPerBar = music.beatsPerBar;
+        s.song.barBeat = music.barBeat;
+        s.song.notice = EditorTempoNotice();
+        for (const MusicSection& sec : music.sections)
+            s.song.sections.push_back({sec.start, sec.end, QString::fromStdString(sec.label)});
+        for (const SongMarker& m : music.markers) s.song.markers.push_back({m.time, m.name});
     }
     const int height = TimelineHeight(timeline_);
     TimelineSetState(timeline_, s);

@@ -59,7 +59,7 @@ struct Job {
     std::shared_ptr<Song> song;
     std::shared_ptr<SongPeaks> peaks;
     bool hasGrid = false;
-    BeatGrid grid;
+    BeatAnalysis analysis;  // its grid, bars, sections and confidence when hasGrid
 
     // Never left running: a job goes only with its thread joined.
     ~Job() {
@@ -97,7 +97,7 @@ struct Job {
                                  }) &&
                     beats.bpm > 0) {
                     hasGrid = true;
-                    grid = beats.Grid();
+                    analysis = std::move(beats);
                 }
             }
         } catch (const std::bad_alloc&) {
@@ -130,6 +130,14 @@ struct Loaded {
 bool gActive = false;  // gLoaded is the document's song and plays
 int gSerial = 0;
 int gDocument = 0;  // the document the settings heard last are of (DocumentMusicSerial)
+
+// The song whose detected tempo the timeline calls unsure, while its grid is
+// the detected one.
+struct Unsure {
+    int document = -1;
+    QString path;
+    BeatGrid grid;
+} gUnsure;
 
 // A run of taps of "タップテンポ": its grid shows live, and becomes one undo
 // step when the run ends.
@@ -253,18 +261,19 @@ void Finish(std::unique_ptr<Job> job) {
         MusicSettings s = DocumentMusic();
         s.path = job->path;
         s.offset = 0.0;
-        s.hasGrid = job->hasGrid;
-        s.grid = job->hasGrid ? job->grid : BeatGrid{};
+        TakeAnalysis(job->hasGrid ? job->analysis : BeatAnalysis{}, &s);
         ChangeDocumentMusic(QCoreApplication::translate("MusicMenu", "音楽を開く"), s);
     }
     if (DocumentMusic().path != gLoaded.path) return;
     Activate();
     if (!DocumentMusic().hasGrid && job->hasGrid) {
         MusicSettings s = DocumentMusic();
-        s.hasGrid = true;
-        s.grid = job->grid;
+        TakeAnalysis(job->analysis, &s);
         SetDocumentMusic(s);
     }
+    // A tempo the analysis was unsure of is told once, until the grid changes.
+    if (job->hasGrid && TempoUnsure(DocumentMusic()) && DocumentMusic().grid.bpm == job->analysis.bpm)
+        gUnsure = {DocumentMusicSerial(), job->path, job->analysis.Grid()};
 }
 
 // The editor's answer to every change of the settings.
@@ -277,6 +286,9 @@ void Listen(const MusicSettings& now, const MusicSettings& before) {
     const bool otherDocument = gDocument != DocumentMusicSerial();
     gDocument = DocumentMusicSerial();
     if (otherDocument) Retire();
+    if (otherDocument || now.path != before.path || now.grid.bpm != before.grid.bpm ||
+        now.grid.firstBeat != before.grid.firstBeat || now.hasGrid != before.hasGrid)
+        gUnsure = {};
     if (otherDocument || now.path != before.path) {
         // Taps belong to the song they were heard in.
         gTaps = {};
@@ -368,10 +380,13 @@ void ChangeTempo(double bpm) {
         return;
     }
     MusicSettings s = DocumentMusic();
+    const BeatGrid before = s.grid;
+    const bool had = s.hasGrid;
     if (!s.hasGrid) s.grid = BeatGrid{bpm, 0.0};
     s.grid.bpm = bpm;
     s.grid = Normalised(s.grid);
     s.hasGrid = true;
+    if (had) KeepBarsOnNewGrid(before, &s);
     ChangeDocumentMusic(QCoreApplication::translate("MusicMenu", "テンポ"), s);
 }
 
@@ -674,6 +689,13 @@ void MusicCommand(HWND window, int id) {
 
 const SongPeaks* EditorSongPeaks() { return gActive ? gLoaded.peaks.get() : nullptr; }
 int EditorSongSerial() { return gSerial; }
+QString EditorTempoNotice() {
+    const MusicSettings& m = DocumentMusic();
+    if (!gActive || gUnsure.document != DocumentMusicSerial() || m.path != gUnsure.path || !m.hasGrid ||
+        m.grid.bpm != gUnsure.grid.bpm || m.grid.firstBeat != gUnsure.grid.firstBeat)
+        return {};
+    return QCoreApplication::translate("MusicMenu", "テンポが確かではありません: テンポ×2/÷2 で直せます");
+}
 bool MusicLoading() { return gJob != nullptr; }
 
 void SetTapClocks(TapClocks clocks) { gClocks = std::move(clocks); }

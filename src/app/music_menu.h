@@ -26,6 +26,9 @@ void MusicCommand(HWND window, int id);
 // decoded, or failed); the serial changes whenever what it returns changes.
 const SongPeaks* EditorSongPeaks();
 int EditorSongSerial();
+// What the timeline says of the song's tempo: that the analysis was unsure of
+// it, from the moment it is detected until the grid changes; empty otherwise.
+QString EditorTempoNotice();
 
 // Whether a song is being decoded now.
 bool MusicLoading();

@@ -2,11 +2,15 @@
 #include "music_doc.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "pages.h"
+#include "platform/win/prompter.h"
+#include "playback/anime.h"
 #include "playback/beat_fit.h"
 #include "playback/locked_playback.h"
 #include "render/view_state.h"
@@ -93,6 +97,33 @@ std::vector<std::pair<int, int>> WithFittedRange(std::vector<std::pair<int, int>
     return merged;
 }
 
+void TakeAnalysis(const BeatAnalysis& a, MusicSettings* s) {
+    s->hasGrid = a.bpm > 0;
+    s->grid = s->hasGrid ? a.Grid() : BeatGrid{};
+    s->confidence = a.confidence;
+    s->sections = a.sections;
+    s->beatsPerBar = 0;
+    s->barBeat = 0;
+    if (!s->hasGrid || (a.beatsPerBar != 3 && a.beatsPerBar != 4)) return;
+    s->beatsPerBar = a.beatsPerBar;
+    if (a.downbeats.empty()) return;
+    const double beat = std::round((a.downbeats.front() - a.firstBeat) * a.bpm / 60.0);
+    if (!std::isfinite(beat) || std::fabs(beat) > 1e9) return;
+    const int n = a.beatsPerBar;
+    s->barBeat = ((int64_t(beat) % n) + n) % n;
+}
+
+void KeepBarsOnNewGrid(const BeatGrid& before, MusicSettings* s) {
+    const int n = s->beatsPerBar;
+    if ((n != 3 && n != 4) || !(before.bpm > 0) || !(s->grid.bpm > 0)) return;
+    const double start = before.firstBeat + s->barBeat * 60.0 / before.bpm;
+    const double beat = std::round((start - s->grid.firstBeat) * s->grid.bpm / 60.0);
+    if (!std::isfinite(beat) || std::fabs(beat) > 1e9) return;
+    s->barBeat = int(((int64_t(beat) % n) + n) % n);
+}
+
+bool TempoUnsure(const MusicSettings& s) { return s.hasGrid && s.confidence && *s.confidence < kUnsureTempo; }
+
 const MusicSettings& DocumentMusic() { return gMusic; }
 
 void SetDocumentMusic(const MusicSettings& now) { Install(now); }
@@ -120,6 +151,41 @@ void EndMusicChange() {
 }
 
 void SetMusicChangeEnd(std::function<void()> end) { gChangeEnd = std::move(end); }
+
+double SlotSongTime(int slot) {
+    return TimeRange(Cha, Btflg, AnimeFramePlus, slot, slot).slotTime + gMusic.offset;
+}
+
+bool AddMarkerCommand() {
+    if (!gMusic.HasSong()) return false;
+    MusicSettings s = gMusic;
+    const SongMarker m{SlotSongTime(No), TrText("MusicDoc", "マーカー %1").arg(s.markers.size() + 1)};
+    const auto at = std::upper_bound(s.markers.begin(), s.markers.end(), m.time,
+                                     [](double t, const SongMarker& k) { return t < k.time; });
+    s.markers.insert(at, m);
+    ChangeDocumentMusic(TrText("MusicDoc", "マーカーを追加"), s);
+    return true;
+}
+
+bool RenameMarkerCommand(int index) {
+    if (index < 0 || size_t(index) >= gMusic.markers.size()) return false;
+    QString name = gMusic.markers[size_t(index)].name;
+    if (!CurrentPrompter()->AskText(TrText("MusicDoc", "マーカーの名前"), &name)) return false;
+    name = name.trimmed();
+    if (name.isEmpty() || name == gMusic.markers[size_t(index)].name) return false;
+    MusicSettings s = gMusic;
+    s.markers[size_t(index)].name = name;
+    ChangeDocumentMusic(TrText("MusicDoc", "マーカーの名前"), s);
+    return true;
+}
+
+bool RemoveMarkerCommand(int index) {
+    if (index < 0 || size_t(index) >= gMusic.markers.size()) return false;
+    MusicSettings s = gMusic;
+    s.markers.erase(s.markers.begin() + index);
+    ChangeDocumentMusic(TrText("MusicDoc", "マーカーを削除"), s);
+    return true;
+}
 
 bool FitBeatsCommand(int from, int to, const std::vector<double>& beats) {
     const QString caption = TrText("MusicDoc", "拍に合わせる");

@@ -13,6 +13,7 @@
 
 #include "model/motion.h"
 #include "music/beat_grid.h"
+#include "music/beats.h"
 #include "music/structure.h"
 #include "ui/history.h"
 
@@ -50,6 +51,18 @@ struct MusicSettings {
     }
 };
 
+// The analysis' grid, bars, sections and confidence put into `s`: barBeat is
+// the grid beat of the first downbeat, counted round the bar.
+void TakeAnalysis(const BeatAnalysis& analysis, MusicSettings* s);
+// After the grid changed from `before` to s->grid (another tempo, ×2, ÷2):
+// the bar beat becomes the new grid's beat nearest the moment the first bar
+// started, so that the bars stay where the music has them.
+void KeepBarsOnNewGrid(const BeatGrid& before, MusicSettings* s);
+// The chosen tempo's share of the likelihood of its multiples (×½ … ×2): under
+// a half, another level was about as likely, and the user hears so.
+constexpr double kUnsureTempo = 0.5;
+bool TempoUnsure(const MusicSettings& s);
+
 // The document's settings (none for a new character).
 const MusicSettings& DocumentMusic();
 // Replaces them without an undo step (an undo or redo puts them back, a
@@ -77,6 +90,17 @@ void SetMusicChangeEnd(std::function<void()> end);
 // segment): one undo step for the speeds and the fitted range. A refusal is
 // told with its reason and changes nothing; false then.
 bool FitBeatsCommand(int from, int to, const std::vector<double>& beats);
+
+// Song seconds of slot `slot`'s pose, where the timeline draws it: the
+// segments' time up to it (a segment that never ends counts 0) plus the offset.
+double SlotSongTime(int slot);
+// Markers, each one undo step; false when nothing changed. Adds one at the
+// current slot's pose named "マーカー N" (N one past the markers there are;
+// none without a song).
+bool AddMarkerCommand();
+// Asks for marker `index`'s new name; an empty or unchanged answer changes nothing.
+bool RenameMarkerCommand(int index);
+bool RemoveMarkerCommand(int index);
 
 // `ranges` (sorted, apart) with [from, to] added: ranges that share a slot
 // with it become one.

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <cstring>
 #include <limits>
 
@@ -87,6 +88,26 @@ TimelineSongAxis TimelineSongAxisOf(const TimelineAxis& axis) {
     a.scaledFrom = axis.scaledFrom;
     a.scaledTo = axis.scaledTo;
     return a;
+}
+
+int TimelineJumpSlot(const TimelineAxis& axis, const TimelineSong& song, int current, TimelineJump kind,
+                     int dir) {
+    if (current < 0 || current >= kTimelineSlots || dir == 0 || !song.Shown()) return -1;
+    const TimelineSongAxis a = TimelineSongAxisOf(axis);
+    auto scaled = [&](int k) { return axis.edge[k + 1] >= a.scaledFrom && axis.edge[k + 1] <= a.scaledTo; };
+    auto seconds = [&](int k) { return (axis.edge[k + 1] - a.zero) * a.secondsPerStep + song.offset; };
+    if (!scaled(current)) return -1;
+    const double target = TimelineSongJump(song, seconds(current), kind, dir);
+    if (std::isnan(target)) return -1;
+    constexpr double kOn = 1e-3;
+    if (dir > 0) {
+        for (int k = current + 1; k < kTimelineSlots && scaled(k); ++k)
+            if (seconds(k) >= target - kOn) return k;
+    } else {
+        for (int k = current - 1; k >= 0 && scaled(k); --k)
+            if (seconds(k) <= target + kOn) return k;
+    }
+    return -1;
 }
 
 int TimelineSlotX(const TimelineAxis& axis, int slot) {
@@ -220,6 +241,7 @@ public:
             }
         }
         const bool bandChanged = in.song.Shown() != st_.song.Shown();
+        if (in.song.markers != st_.song.markers || in.song.serial != st_.song.serial) marker_ = -1;
         st_ = in;
         if (bandChanged) updateGeometry();
         if (cellsChanged) CellsChanged();
@@ -304,6 +326,13 @@ protected:
             thumbGrab_ = x - Thumb().left();
             return;
         }
+        // A marker's flag on the ruler is picked instead of a slot.
+        const int flag = MarkerAt(e->position());
+        if (flag != marker_) {
+            marker_ = flag;
+            update(QRect(0, 0, width(), RulerBottom()));
+        }
+        if (flag >= 0) return;
         pressSlot_ = SlotAt(x);
         pressX_ = x;
         dragSlot_ = pressSlot_;
@@ -351,6 +380,10 @@ protected:
         // The release that follows is not another click.
         pressSlot_ = dragSlot_ = -1;
         dragging_ = false;
+        if (const int flag = MarkerAt(e->position()); flag >= 0) {
+            if (hooks_.renameMarker) hooks_.renameMarker(flag);
+            return;
+        }
         const int slot = SlotAt(int(e->position().x()));
         if (slot >= 0 && hooks_.slotDoubleClicked) hooks_.slotDoubleClicked(slot);
     }
@@ -369,7 +402,31 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         if (e->matches(QKeySequence::Copy) && hooks_.copy) return hooks_.copy();
         if (e->matches(QKeySequence::Paste) && hooks_.paste) return hooks_.paste();
+        if (e->key() == Qt::Key_M && e->modifiers() == Qt::NoModifier && hooks_.addMarker)
+            return hooks_.addMarker();
+        if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier && marker_ >= 0 &&
+            hooks_.removeMarker) {
+            const int flag = marker_;
+            marker_ = -1;
+            return hooks_.removeMarker(flag);
+        }
         const int step = e->key() == Qt::Key_Left ? -1 : e->key() == Qt::Key_Right ? 1 : 0;
+        const Qt::KeyboardModifiers mods =
+            e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (step && mods != Qt::NoModifier) {
+            const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
+            const std::optional<TimelineJump> kind =
+                mods == Qt::AltModifier       ? std::optional(TimelineJump::Marker)
+                : shift && ctrl               ? std::optional(TimelineJump::Section)
+                : mods == Qt::ShiftModifier   ? std::optional(TimelineJump::Beat)
+                : mods == Qt::ControlModifier ? std::optional(TimelineJump::Bar)
+                                              : std::nullopt;
+            if (kind) {
+                const int slot = TimelineJumpSlot(axis_, st_.song, st_.current, *kind, step);
+                if (slot >= 0 && hooks_.slotClicked) hooks_.slotClicked(slot);
+                return;
+            }
+        }
         const int next = st_.current + step;
         if (step && e->modifiers() == Qt::NoModifier && st_.current >= 0 && next >= 0 &&
             next < kTimelineSlots && hooks_.slotClicked)
@@ -461,6 +518,12 @@ private:
     int RulerBottom() const { return lineH_ + 7; }
     int KeysTop() const { return RulerBottom() + lineH_ + 1; }
     int KeysBottom() const { return Bottom() - BandHeight(); }
+    // The marker whose flag is at `pos`, or -1.
+    int MarkerAt(QPointF pos) const {
+        if (pos.y() >= RulerBottom()) return -1;
+        return TimelineSongMarkerAt(TimelineSongAxisOf(axis_), st_.song, QFontMetrics(font()), 0,
+                                    int(pos.x()));
+    }
     int BandHeight() const { return st_.song.Shown() ? kTimelineSongBand : 0; }
     int Bottom() const { return height() - barH_; }
 
@@ -626,6 +689,7 @@ private:
     bool measured_ = false;
     int lineH_ = 0, barH_ = 0, ascent_ = 0, numberW_ = 0, tickLabelW_ = 0;
     TimelineSongScratch songScratch_;
+    int marker_ = -1;  // the marker whose flag was picked
     // A left-button press: the slot it started on, then the slot the drag is
     // over; or where it holds the scroll bar's thumb.
     int pressSlot_ = -1, pressX_ = 0, dragSlot_ = -1, thumbGrab_ = -1;
@@ -658,8 +722,17 @@ void Timeline::paintEvent(QPaintEvent* e) {
     int first, last;
     if (cells(clip.left(), clip.right(), &first, &last)) PaintCells(p, first, last);
     if (cells(0, width() - 1, &first, &last)) PaintLabels(p, clip, first, last);
+    if (keysBottom < bottom) {
+        const QRect band(0, keysBottom, width(), bottom - keysBottom);
+        PaintSongSections(p, TimelineSongAxisOf(axis_), st_.song, band, clip, pal);
+        PaintSongCounts(p, TimelineSongAxisOf(axis_), st_.song, band, clip, pal, &songScratch_);
+    }
+    if (keysBottom < bottom)
+        PaintSongNotice(p, st_.song, QRect(0, keysBottom, width(), bottom - keysBottom), pal);
     p.setPen(pal.color(QPalette::Mid));
     p.drawLine(0, rulerBottom - 1, width() - 1, rulerBottom - 1);
+
+    PaintSongMarkers(p, TimelineSongAxisOf(axis_), st_.song, 0, rulerBottom - 1, clip, pal, marker_);
 
     if (PlayedSlot() >= 0) {
         const int x = HeadX();

@@ -4,9 +4,11 @@
 // stored slots carry a key mark, the current slot and the play range are shown
 // and, while playing, a play head moves through the segment being played.
 //
-// A click picks a slot, a double-click asks for its pose, a drag over slots
+// A click picks a slot (or a marker's flag on the ruler), a double-click asks for its pose, a drag over slots
 // sets a range, the wheel scrolls and Ctrl with the wheel zooms around the
-// cursor; the context menu switches playing once. Everything the user asks
+// cursor; the context menu switches playing once. With a song, Shift+Left/Right
+// move to the slot at the previous/next beat, Ctrl+ to the bar, Ctrl+Shift+ to
+// the section and Alt+ to the marker. Everything the user asks
 // for goes to hooks: the timeline never changes its own state. A right-click
 // on a slot, or inside the range, offers the timing curves of the segments it
 // covers; each segment that is not linear shows its curve as a small glyph in
@@ -69,6 +71,11 @@ struct TimelineHooks {
     std::function<void(int from, int to, const TimingCurve& curve)> curveChosen;
     // "カーブ編集…" for the same slots.
     std::function<void(int from, int to)> editCurve;
+    // Markers of the song: "M" adds one at the current slot, a double-click on
+    // a flag renames it, Delete removes the flag picked with a click.
+    std::function<void()> addMarker;
+    std::function<void(int index)> renameMarker;
+    std::function<void(int index)> removeMarker;
 };
 
 // Steps playback takes over a segment at `speed`: the number of float
@@ -118,6 +125,13 @@ void TimelineEndDrag(HWND timeline);
 // The height the timeline needs for its ruler, numbers, marks and scroll bar,
 // and the song's band while a song is shown.
 int TimelineHeight(HWND timeline);
+// The slot a key of moving by the music reaches from `current`: the first
+// slot after it (dir > 0) whose pose is at or past the next beat, bar start,
+// section start or marker of the song (TimelineSongJump), or the last before
+// it (dir < 0) at or before the previous one; -1 when there is none. Only
+// poses where time is to scale count.
+int TimelineJumpSlot(const TimelineAxis& axis, const TimelineSong& song, int current, TimelineJump kind,
+                     int dir);
 // The slot under x (the timeline's coordinates), or -1.
 int TimelineSlotAt(HWND timeline, int x);
 // A slot's cell in the row of key marks, in the timeline's coordinates (it can

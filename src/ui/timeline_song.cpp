@@ -1,6 +1,7 @@
 // The song under the timeline's cells (see timeline_song.h).
 #include "timeline_song.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -34,7 +35,8 @@ bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bi
 bool TimelineSong::SameAs(const TimelineSong& o) const {
     return serial == o.serial && sampleRate == o.sampleRate && frames == o.frames &&
            SameBits(offset, o.offset) && showBeats == o.showBeats && SameBits(bpm, o.bpm) &&
-           SameBits(firstBeat, o.firstBeat);
+           SameBits(firstBeat, o.firstBeat) && BeatsPerBar() == o.BeatsPerBar() && barBeat == o.barBeat &&
+           notice == o.notice && sections == o.sections && markers == o.markers;
 }
 
 double TimelineSongSecondsAt(const TimelineSongAxis& axis, double offset, double x) {
@@ -67,7 +69,8 @@ void TimelineSongBeats(const TimelineSongAxis& axis, const TimelineSong& song, i
     if (!TimelineSongColumns(axis, song, &from, &to)) return;
     const double period = 60.0 / song.bpm;
     const double pxPerBeat = period / axis.secondsPerStep * axis.pxPerStep;
-    const int every = pxPerBeat >= kTimelineMinBeatGap ? 1 : 4 * pxPerBeat >= kTimelineMinBeatGap ? 4 : 0;
+    const int n = song.BeatsPerBar();
+    const int every = pxPerBeat >= kTimelineMinBeatGap ? 1 : n * pxPerBeat >= kTimelineMinBeatGap ? n : 0;
     if (every == 0) return;
     // Beats inside the song, over the columns [from, to).
     const double t0 = std::max(0.0, TimelineSongSecondsAt(axis, song.offset, from - 0.5));
@@ -75,11 +78,15 @@ void TimelineSongBeats(const TimelineSongAxis& axis, const TimelineSong& song, i
     if (!(t0 <= t1)) return;
     auto first = int64_t(std::ceil((t0 - song.firstBeat) / period));
     const auto last = int64_t(std::floor((t1 - song.firstBeat) / period));
-    if (every == 4) first += ((4 - first % 4) % 4);  // bars only
+    // Beat k's place from the first bar beat; the song's bars beyond an int64 are not drawn.
+    const int64_t bar = song.barBeat;
+    auto mod = [](int64_t a, int64_t m) { return ((a % m) + m) % m; };
+    if (every == n) first += mod(bar - first, n);  // bars only
     for (int64_t k = first; k <= last; k += every) {
         const int x = Column(TimelineSongX(axis, song.offset, song.firstBeat + double(k) * period));
         if (x < from || x >= to) continue;
-        out->push_back({x, k % 4 == 0});
+        const int64_t i = k - bar;
+        out->push_back({x, mod(i, n) == 0, int(mod(i, 2 * n)) + 1, (i - mod(i, n)) / n + 1});
     }
 }
 
@@ -127,6 +134,162 @@ void PaintSongBand(QPainter& p, const TimelineSongAxis& axis, const TimelineSong
             line[c] = row >= peaks[size_t(c)].max && row <= peaks[size_t(c)].min ? fg : bg;
     }
     p.drawImage(QPoint(from, top), img, QRect(0, 0, n, h));
+}
+
+void PaintSongNotice(QPainter& p, const TimelineSong& song, const QRect& band, const QPalette& pal) {
+    if (song.notice.isEmpty() || band.isEmpty()) return;
+    const QFontMetrics fm = p.fontMetrics();
+    const QRect text(band.left() + 6, band.top() + (band.height() - fm.height()) / 2,
+                     std::min(fm.horizontalAdvance(song.notice), band.width() - 12), fm.height());
+    p.fillRect(text.adjusted(-4, -1, 4, 1), pal.color(QPalette::ToolTipBase));
+    p.setPen(pal.color(QPalette::ToolTipText));
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, song.notice);
+}
+
+void PaintSongCounts(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, const QRect& band,
+                     const QRect& clip, const QPalette& pal, TimelineSongScratch* scratch) {
+    if ((band & clip).isEmpty() || (song.beatsPerBar != 3 && song.beatsPerBar != 4)) return;
+    // Labels reach right of their beat: the columns left of the clip count too.
+    const QFontMetrics fm = p.fontMetrics();
+    const int wide = fm.horizontalAdvance(QStringLiteral("8888"));
+    TimelineSongBeats(axis, song, clip.left() - wide, clip.right() + 1, &scratch->beats);
+    if (scratch->beats.empty()) return;
+    auto text = [&](int64_t key, int64_t number) -> const QStaticText& {
+        auto it = scratch->numbers.constFind(key);
+        if (it != scratch->numbers.constEnd()) return *it;
+        if (scratch->numbers.size() >= 512) scratch->numbers.clear();
+        QStaticText t(QString::number(number));
+        t.setTextFormat(Qt::PlainText);
+        t.prepare(QTransform(), p.font());
+        return *scratch->numbers.insert(key, t);
+    };
+    const QColor base = pal.color(QPalette::Base);
+    p.setPen(Mix(base, kBeatColor, 0.95));
+    // Counts want room between beats; bar numbers stand apart from each other.
+    const std::vector<TimelineBeat>& beats = scratch->beats;
+    const bool counts =
+        beats.size() >= 2 && beats[1].x - beats[0].x >= fm.horizontalAdvance(QStringLiteral("8")) + 4;
+    const int countTop = band.bottom() - fm.height();
+    // Every m-th bar numbered, m from the zoom alone so that a partial repaint
+    // numbers the bars a whole one did.
+    const double pxPerBar = song.BeatsPerBar() * 60.0 / song.bpm / axis.secondsPerStep * axis.pxPerStep;
+    int64_t every = 1;
+    while (every < (int64_t(1) << 40) && double(every) * pxPerBar < wide) every *= 2;
+    for (const TimelineBeat& b : beats) {
+        if (counts) p.drawStaticText(b.x + 2, countTop, text(-b.count, b.count));
+        if (b.bar && b.bar1 >= 1 && (b.bar1 - 1) % every == 0)
+            p.drawStaticText(b.x + 2, band.top() + 1, text(b.bar1, b.bar1));
+    }
+}
+
+double TimelineSongJump(const TimelineSong& song, double seconds, TimelineJump kind, int dir) {
+    constexpr double kOn = 1e-3;
+    const double none = std::nan("");
+    if (!std::isfinite(seconds) || dir == 0) return none;
+    std::vector<double> times;
+    switch (kind) {
+        case TimelineJump::Beat:
+        case TimelineJump::Bar: {
+            if (!song.showBeats || !(song.bpm >= 20.0 && song.bpm <= 400.0) || !std::isfinite(song.firstBeat))
+                return none;
+            const double period = 60.0 / song.bpm * (kind == TimelineJump::Bar ? song.BeatsPerBar() : 1);
+            const double phase =
+                song.firstBeat + (kind == TimelineJump::Bar ? song.barBeat * 60.0 / song.bpm : 0.0);
+            const double k = dir > 0 ? std::floor((seconds + kOn - phase) / period) + 1
+                                     : std::ceil((seconds - kOn - phase) / period) - 1;
+            const double t = phase + k * period;
+            return t >= 0.0 && t <= song.Seconds() ? t : none;
+        }
+        case TimelineJump::Section:
+            for (const TimelineSection& s : song.sections) times.push_back(s.start);
+            break;
+        case TimelineJump::Marker:
+            for (const TimelineMarker& m : song.markers) times.push_back(m.time);
+            break;
+    }
+    double best = none;
+    for (double t : times) {
+        if (dir > 0 && t > seconds + kOn && !(t >= best)) best = t;
+        if (dir < 0 && t < seconds - kOn && !(t <= best)) best = t;
+    }
+    return best;
+}
+
+QColor TimelineSectionColor(const QString& label) {
+    static const QColor kColors[] = {{0xE0, 0x50, 0x50}, {0x40, 0xA0, 0x40}, {0x50, 0x70, 0xE0},
+                                     {0xD0, 0x90, 0x20}, {0xA0, 0x50, 0xC0}, {0x20, 0xA0, 0xB0}};
+    uint32_t h = 0;
+    for (QChar c : label) h = h * 31 + c.unicode();
+    return kColors[h % std::size(kColors)];
+}
+
+void PaintSongSections(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, const QRect& band,
+                       const QRect& clip, const QPalette& pal) {
+    // Where the song is drawn at all: a letter is placed by it, not by the clip,
+    // so that a partial repaint draws it as a whole one does.
+    int from = -int(kFar), to = int(kFar);
+    if (song.sections.empty() || (band & clip).isEmpty() || !TimelineSongColumns(axis, song, &from, &to))
+        return;
+    const QFontMetrics fm = p.fontMetrics();
+    for (const TimelineSection& s : song.sections) {
+        const int x0 = std::max(from, Column(TimelineSongX(axis, song.offset, s.start)));
+        const int x1 = std::min(to, Column(TimelineSongX(axis, song.offset, s.end)));
+        if (x0 >= x1) continue;
+        QColor c = TimelineSectionColor(s.label);
+        c.setAlpha(48);
+        p.fillRect(QRect(x0, band.top() + 1, x1 - x0, band.height() - 1) & clip, c);
+        // The letter at the start, where the song is drawn.
+        const int start = Column(TimelineSongX(axis, song.offset, s.start));
+        const int w = fm.horizontalAdvance(s.label) + 6;
+        if (start < from || start + w > Column(TimelineSongX(axis, song.offset, s.end))) continue;
+        const QRect chip(start + 1, band.top() + (band.height() - fm.height()) / 2, w, fm.height());
+        c.setAlpha(255);
+        p.fillRect(chip, c);
+        p.setPen(pal.color(QPalette::Base));
+        p.drawText(chip, Qt::AlignCenter, s.label);
+    }
+}
+
+namespace {
+const QColor kMarkerColor(0xC0, 0x30, 0x90);
+// A marker's flag: a pole from the ruler's top, its name on a pennant.
+QRect MarkerFlag(const QFontMetrics& fm, int top, int x, const QString& name) {
+    return QRect(x, top, std::min(fm.horizontalAdvance(name), 160) + 6, fm.height() + 1);
+}
+}  // namespace
+
+void PaintSongMarkers(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, int top,
+                      int bottom, const QRect& clip, const QPalette& pal, int selected) {
+    if (!song.Shown() || song.markers.empty()) return;
+    const QFontMetrics fm = p.fontMetrics();
+    for (size_t i = 0; i < song.markers.size(); ++i) {
+        const TimelineMarker& m = song.markers[i];
+        const int x = Column(TimelineSongX(axis, song.offset, m.time));
+        const QRect flag = MarkerFlag(fm, top, x, m.name);
+        if (flag.left() > clip.right() || flag.right() < clip.left()) continue;
+        p.fillRect(QRect(x, top, 1, bottom - top + 1), kMarkerColor);
+        p.fillRect(flag, kMarkerColor);
+        p.setPen(pal.color(QPalette::Base));
+        p.drawText(flag.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(m.name, Qt::ElideRight, flag.width() - 6));
+        if (int(i) == selected) {
+            p.setPen(pal.color(QPalette::Text));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(flag.adjusted(0, 0, -1, -1));
+        }
+    }
+}
+
+int TimelineSongMarkerAt(const TimelineSongAxis& axis, const TimelineSong& song, const QFontMetrics& fm,
+                         int top, int x) {
+    if (!song.Shown()) return -1;
+    // The last drawn lies on top.
+    for (int i = int(song.markers.size()) - 1; i >= 0; --i) {
+        const TimelineMarker& m = song.markers[size_t(i)];
+        const QRect flag = MarkerFlag(fm, top, Column(TimelineSongX(axis, song.offset, m.time)), m.name);
+        if (x >= flag.left() - 2 && x <= flag.right()) return i;
+    }
+    return -1;
 }
 
 void PaintSongBeats(QPainter& p, const TimelineSongAxis& axis, const TimelineSong& song, int from, int to,

@@ -194,6 +194,22 @@ TEST_F(MusicMenu, ASongOpenedThroughTheMenuLoadsInTheBackgroundAndIsOneUndoStep)
     EXPECT_TRUE(prompter.shown.empty());
 }
 
+TEST_F(MusicMenu, TheAnalysedBarsSectionsAndConfidenceComeInTheSameStepAsTheTempo) {
+    ASSERT_NO_FATAL_FAILURE(OpenSong());
+    const MusicSettings& m = DocumentMusic();
+    EXPECT_TRUE(m.beatsPerBar == 3 || m.beatsPerBar == 4) << m.beatsPerBar;
+    EXPECT_FALSE(m.sections.empty());
+    ASSERT_TRUE(m.confidence.has_value());
+    // The timeline says so while the detected tempo is unsure, until the tempo changes.
+    EXPECT_EQ(EditorTempoNotice().isEmpty(), !TempoUnsure(m));
+    Choose(IDM_MUSIC_DOUBLE_TEMPO);
+    EXPECT_TRUE(EditorTempoNotice().isEmpty());
+    Choose(IDM_UNDO);
+    EXPECT_TRUE(EditorTempoNotice().isEmpty());  // told once
+    Choose(IDM_UNDO);
+    EXPECT_EQ(DocumentMusic(), MusicSettings{});
+}
+
 TEST_F(MusicMenu, AFileThatIsNoSongIsRefusedWithOneMessageAndTheDocumentStaysAsItWas) {
     const QString text = tmp_.filePath(QStringLiteral("notes.mp3"));
     QFile f(text);

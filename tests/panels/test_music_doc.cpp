@@ -17,6 +17,7 @@
 #include "files/recorders.h"
 #include "panels/file_commands.h"
 #include "panels/music_doc.h"
+#include "panels/panel_prompter.h"
 #include "panels/pages.h"
 #include "platform/win/paths.h"
 #include "playback/anime.h"
@@ -33,7 +34,7 @@ protected:
     QTemporaryDir dir;
     QString oldCwd = QDir::currentPath();
     QString root;
-    ScriptedPrompter prompter;
+    PanelPrompter prompter;
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         root = QFileInfo(dir.path()).canonicalFilePath();
@@ -328,6 +329,72 @@ TEST_F(MusicDoc, ChangesAreOneUndoStepEachAndMarkTheTitle) {
     SetMusicListener(nullptr);
 }
 
+TEST_F(MusicDoc, MarkersAreAddedAtTheCurrentPoseRenamedAndRemovedEachAnUndoStep) {
+    FreshDocument doc;
+    for (int s = 0; s < kSlotCount; ++s) Cha.Speed[s] = 0.05f;  // 20 steps a segment
+    Btflg = 3;
+    MusicSettings m;
+    m.path = Path("a.ogg");
+    m.offset = 0.5;
+    SetDocumentMusic(m);
+    struct Step {
+        const char* what;
+        std::function<bool()> run;
+        std::vector<std::pair<double, QString>> after;  // the markers
+    };
+    const QString m1 = QStringLiteral("マーカー 1"), m2 = QStringLiteral("マーカー 2");
+    const Step steps[] = {
+        {"add at slot 3",
+         [] {
+             No = 3;
+             return AddMarkerCommand();
+         },
+         {{0.5 + 60 * 0.017, m1}}},
+        {"add before it",
+         [] {
+             No = 1;
+             return AddMarkerCommand();
+         },
+         {{0.5 + 20 * 0.017, m2}, {0.5 + 60 * 0.017, m1}}},
+        {"rename",
+         [&] {
+             prompter.texts = {QStringLiteral(" サビ ")};
+             return RenameMarkerCommand(1);
+         },
+         {{0.5 + 20 * 0.017, m2}, {0.5 + 60 * 0.017, QStringLiteral("サビ")}}},
+        {"remove", [] { return RemoveMarkerCommand(0); }, {{0.5 + 60 * 0.017, QStringLiteral("サビ")}}},
+    };
+    std::vector<MusicSettings> seen = {DocumentMusic()};
+    for (const Step& s : steps) {
+        ASSERT_TRUE(s.run()) << s.what;
+        const auto& got = DocumentMusic().markers;
+        ASSERT_EQ(got.size(), s.after.size()) << s.what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].time, s.after[i].first, 1e-9) << s.what << " " << i;
+            EXPECT_EQ(got[i].name, s.after[i].second) << s.what << " " << i;
+        }
+        seen.push_back(DocumentMusic());
+    }
+    // Answers that change nothing make no step; nor does a marker that is not there.
+    const int steps0 = HistoryCount();
+    prompter.texts = {QStringLiteral("  ")};
+    EXPECT_FALSE(RenameMarkerCommand(0));
+    prompter.texts = {QStringLiteral("サビ")};
+    EXPECT_FALSE(RenameMarkerCommand(0));
+    EXPECT_FALSE(RenameMarkerCommand(0));  // cancelled
+    EXPECT_FALSE(RemoveMarkerCommand(5));
+    EXPECT_EQ(HistoryCount(), steps0);
+    for (int i = int(seen.size()) - 2; i >= 0; --i) {
+        UndoLastStep();
+        EXPECT_TRUE(DocumentMusic() == seen[size_t(i)]) << i;
+    }
+    // Without a song there is nowhere to put one.
+    SetDocumentMusic({});
+    EXPECT_FALSE(AddMarkerCommand());
+    No = 0;
+    Btflg = 0;
+}
+
 TEST_F(MusicDoc, FittingChangesSpeedsAndRangeInOneStep) {
     FreshDocument doc;
     for (int s = 0; s < kSlotCount; ++s) Cha.Speed[s] = 0.05f;
@@ -438,6 +505,98 @@ TEST_F(MusicDoc, FittedRangesPlayOnTheBeatAndTheStatusNotesOtherwise) {
     }
     Btflg = 0;
     Cha.Playing = 0;
+}
+
+// The analysis' first downbeat names the grid beat that starts a bar,
+// counted round the bar whichever side of the grid's first beat it lies.
+TEST(TakeAnalysis, TheFirstDownbeatNamesTheBarBeatOfTheGrid) {
+    struct Case {
+        const char* what;
+        int beatsPerBar;
+        double firstDownbeat;  // seconds; the grid: 120 bpm from 0.1 s
+        int barBeat;           // expected
+        int expectedBeatsPerBar;
+    };
+    const Case cases[] = {
+        {"on the first beat", 4, 0.1, 0, 4},
+        {"on the third beat", 4, 1.1, 2, 4},
+        {"a bar later", 4, 2.6, 1, 4},
+        {"three a bar", 3, 1.6, 0, 3},
+        {"three a bar, second beat", 3, 0.6, 1, 3},
+        {"before the first beat", 4, -0.4, 3, 4},
+        {"slightly off the beat", 4, 0.62, 1, 4},
+        {"no such bar", 5, 0.6, 0, 0},
+    };
+    for (const Case& c : cases) {
+        BeatAnalysis a;
+        a.bpm = 120;
+        a.firstBeat = 0.1;
+        a.confidence = 0.8;
+        a.beatsPerBar = c.beatsPerBar;
+        a.downbeats = {c.firstDownbeat, c.firstDownbeat + 2.0};
+        a.sections = {{0.0, 8.0, "A"}, {8.0, 20.0, "B"}};
+        MusicSettings s;
+        s.path = QStringLiteral("/song.ogg");
+        TakeAnalysis(a, &s);
+        EXPECT_TRUE(s.hasGrid) << c.what;
+        EXPECT_EQ(s.grid.bpm, 120) << c.what;
+        EXPECT_EQ(s.grid.firstBeat, 0.1) << c.what;
+        EXPECT_EQ(s.beatsPerBar, c.expectedBeatsPerBar) << c.what;
+        EXPECT_EQ(s.barBeat, c.barBeat) << c.what;
+        EXPECT_EQ(s.confidence, std::optional<double>(0.8)) << c.what;
+        EXPECT_EQ(s.sections, a.sections) << c.what;
+        EXPECT_EQ(s.path, QStringLiteral("/song.ogg")) << c.what;
+    }
+}
+
+// A new tempo keeps the bars starting where they did: 120 bpm from 0.1 s,
+// bars from beat 1 (0.6 s).
+TEST(TakeAnalysis, BarsStayWhereTheyStartWhenTheTempoChanges) {
+    struct Case {
+        const char* what;
+        BeatGrid after;
+        int beatsPerBar, barBeat;
+    };
+    const Case cases[] = {
+        {"doubled", {240, 0.1}, 4, 2},  // 0.6 s is beat 2
+        {"doubled, first beat later", {240, 0.35}, 4, 1},
+        {"halved", {60, 0.2}, 4, 0},  // 0.6 s lies between beats 0 and 1: the nearer one
+        {"halved, later first beat", {60, 0.6}, 4, 0},
+        {"three a bar, doubled", {240, 0.1}, 3, 2},
+        {"three a bar, 0.35 s first", {240, 0.35}, 3, 1},
+    };
+    for (const Case& c : cases) {
+        MusicSettings s;
+        s.hasGrid = true;
+        s.grid = c.after;
+        s.beatsPerBar = c.beatsPerBar;
+        s.barBeat = 1;
+        KeepBarsOnNewGrid({120, 0.1}, &s);
+        EXPECT_EQ(s.barBeat, c.barBeat) << c.what;
+    }
+    // Unknown bars stay unknown.
+    MusicSettings none;
+    none.grid = {240, 0.1};
+    none.barBeat = 1;
+    KeepBarsOnNewGrid({120, 0.1}, &none);
+    EXPECT_EQ(none.barBeat, 1);
+}
+
+TEST(TakeAnalysis, OnlyAWeakConfidenceInATempoIsUnsure) {
+    struct Case {
+        bool hasGrid;
+        std::optional<double> confidence;
+        bool unsure;
+    };
+    const Case cases[] = {{true, 0.3, true},  {true, 0.49, true},          {true, 0.5, false},
+                          {true, 0.9, false}, {true, std::nullopt, false}, {false, 0.3, false}};
+    for (const Case& c : cases) {
+        MusicSettings s;
+        s.hasGrid = c.hasGrid;
+        s.grid = {120, 0};
+        s.confidence = c.confidence;
+        EXPECT_EQ(TempoUnsure(s), c.unsure) << c.hasGrid << " " << c.confidence.value_or(-1);
+    }
 }
 
 }  // namespace

@@ -149,6 +149,105 @@ TEST(TimelineSongAxis, BeatsFallOnTheGridAndEveryFourthIsABar) {
     EXPECT_TRUE(beats[5].bar);
 }
 
+// The bars start on the grid's bar beat, 3 or 4 beats apart; the counts run
+// over two bars and the bar numbers from the first bar beat.
+TEST(TimelineSongAxis, BarsAndCountsFollowTheBarBeat) {
+    struct Case {
+        int beatsPerBar, barBeat;
+        std::vector<bool> bars;           // beats 0..8
+        std::vector<int> counts;          // the same beats
+        std::vector<int64_t> barNumbers;  // the same beats
+    };
+    const Case cases[] = {
+        {4, 0, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 1}, {1, 1, 1, 1, 2, 2, 2, 2, 3}},
+        {4, 1, {0, 1, 0, 0, 0, 1, 0, 0, 0}, {8, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 1, 1, 1, 2, 2, 2, 2}},
+        {3, 2, {0, 0, 1, 0, 0, 1, 0, 0, 1}, {5, 6, 1, 2, 3, 4, 5, 6, 1}, {0, 0, 1, 1, 1, 2, 2, 2, 3}},
+        {7, 0, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 1}, {1, 1, 1, 1, 2, 2, 2, 2, 3}},
+        {0, 0, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 1}, {1, 1, 1, 1, 2, 2, 2, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        TimelineSong song = Song(3.0, 0.0);
+        song.beatsPerBar = c.beatsPerBar;
+        song.barBeat = c.barBeat;
+        std::vector<TimelineBeat> beats;
+        TimelineSongBeats(TimelineSongAxisOf(Axis()), song, -100000, 100000, &beats);
+        ASSERT_GE(beats.size(), 9u) << c.beatsPerBar << "/" << c.barBeat;
+        for (size_t i = 0; i < 9; ++i) {
+            EXPECT_EQ(beats[i].bar, c.bars[i]) << c.beatsPerBar << "/" << c.barBeat << " beat " << i;
+            EXPECT_EQ(beats[i].count, c.counts[i]) << c.beatsPerBar << "/" << c.barBeat << " beat " << i;
+            EXPECT_EQ(beats[i].bar1, c.barNumbers[i]) << c.beatsPerBar << "/" << c.barBeat << " beat " << i;
+        }
+    }
+    // Crowded, the bars that are left are the bar beats.
+    TimelineSong song = Song(60.0, 0.0);
+    song.beatsPerBar = 3;
+    song.barBeat = 1;
+    std::vector<TimelineBeat> beats;
+    TimelineSongBeats(TimelineSongAxisOf(Axis({}, 0.15)), song, -100000, 100000, &beats);
+    ASSERT_FALSE(beats.empty());
+    for (const TimelineBeat& b : beats) EXPECT_TRUE(b.bar);
+    EXPECT_EQ(beats[0].x, TimelineSlotX(Axis({}, 0.15), 2));
+}
+
+// Moving by the music from a time: a beat every 0.5 s from 0.25, bars of 3 from
+// beat 1 (0.75, 2.25, ...), sections at 0, 3 and 6 s, markers at 1 and 4.2 s.
+TEST(TimelineSongAxis, JumpsGoToTheNextOrPreviousBeatBarSectionOrMarker) {
+    TimelineSong song = Song(8.0, 0.0);
+    song.bpm = 120;
+    song.firstBeat = 0.25;
+    song.beatsPerBar = 3;
+    song.barBeat = 1;
+    song.sections = {{0, 3, QStringLiteral("A")}, {3, 6, QStringLiteral("B")}, {6, 8, QStringLiteral("A")}};
+    song.markers = {{1.0, QStringLiteral("a")}, {4.2, QStringLiteral("b")}};
+    const double none = -1;
+    struct Case {
+        TimelineJump kind;
+        double from;
+        int dir;
+        double to;  // none: NaN
+    };
+    const Case cases[] = {
+        {TimelineJump::Beat, 0.0, 1, 0.25},    {TimelineJump::Beat, 0.25, 1, 0.75},
+        {TimelineJump::Beat, 0.2505, 1, 0.75}, {TimelineJump::Beat, 0.6, -1, 0.25},
+        {TimelineJump::Beat, 0.25, -1, none},  {TimelineJump::Beat, 7.9, 1, none},
+        {TimelineJump::Bar, 0.0, 1, 0.75},     {TimelineJump::Bar, 0.75, 1, 2.25},
+        {TimelineJump::Bar, 2.0, -1, 0.75},    {TimelineJump::Bar, 0.7, -1, none},
+        {TimelineJump::Section, 0.0, 1, 3.0},  {TimelineJump::Section, 3.0, 1, 6.0},
+        {TimelineJump::Section, 5.0, -1, 3.0}, {TimelineJump::Section, 6.5, 1, none},
+        {TimelineJump::Marker, 0.0, 1, 1.0},   {TimelineJump::Marker, 1.0, 1, 4.2},
+        {TimelineJump::Marker, 4.2, -1, 1.0},  {TimelineJump::Marker, 0.9, -1, none},
+    };
+    for (const Case& c : cases) {
+        const double got = TimelineSongJump(song, c.from, c.kind, c.dir);
+        if (c.to == none)
+            EXPECT_TRUE(std::isnan(got))
+                << int(c.kind) << " from " << c.from << " dir " << c.dir << ": " << got;
+        else
+            EXPECT_NEAR(got, c.to, 1e-9) << int(c.kind) << " from " << c.from << " dir " << c.dir;
+    }
+    // Without a tempo there are no beats to go to.
+    song.bpm = 0;
+    EXPECT_TRUE(std::isnan(TimelineSongJump(song, 1.0, TimelineJump::Beat, 1)));
+
+    // To slots: poses every 0.34 s, song time 0 at slot 0's pose; a beat on every pose.
+    const TimelineSong beats = Song(20.0, 0.0);
+    struct SlotCase {
+        TimelineJump kind;
+        int from, dir, to;
+    };
+    TimelineSong marked = beats;
+    marked.markers = {{1.0, QStringLiteral("m")}};  // between slots 2 (0.68) and 3 (1.02)
+    const SlotCase slotCases[] = {{TimelineJump::Beat, 2, 1, 3},   {TimelineJump::Beat, 2, -1, 1},
+                                  {TimelineJump::Bar, 1, 1, 4},    {TimelineJump::Bar, 4, -1, 0},
+                                  {TimelineJump::Marker, 0, 1, 3}, {TimelineJump::Marker, 5, -1, 2},
+                                  {TimelineJump::Marker, 3, 1, -1}};
+    for (const SlotCase& c : slotCases)
+        EXPECT_EQ(TimelineJumpSlot(Axis(), marked, c.from, c.kind, c.dir), c.to)
+            << int(c.kind) << " from " << c.from << " dir " << c.dir;
+    // A pose where time is not to scale goes nowhere.
+    EXPECT_EQ(TimelineJumpSlot(Axis({3}), marked, 4, TimelineJump::Beat, 1), -1);
+}
+
 TEST(TimelineSongAxis, CrowdedBeatsKeepTheBarsOrGo) {
     struct Case {
         double pxPerStep;
@@ -251,7 +350,15 @@ TEST_F(TimelineSongWidget, AnUnchangedSongRepaintsNothingAndAsksForNoPeaks) {
     for (auto change :
          {+[](TimelineSong* s) { s->offset += 0.1; }, +[](TimelineSong* s) { s->bpm += 1; },
           +[](TimelineSong* s) { s->firstBeat += 0.01; },
-          +[](TimelineSong* s) { s->showBeats = !s->showBeats; }, +[](TimelineSong* s) { ++s->serial; }}) {
+          +[](TimelineSong* s) { s->showBeats = !s->showBeats; }, +[](TimelineSong* s) { ++s->serial; },
+          +[](TimelineSong* s) { s->notice = QStringLiteral("?"); },
+          +[](TimelineSong* s) { s->barBeat += 1; }, +[](TimelineSong* s) { s->beatsPerBar = 3; },
+          +[](TimelineSong* s) {
+              s->sections.push_back({0, 1, QStringLiteral("A")});
+          },
+          +[](TimelineSong* s) {
+              s->markers.push_back({1, QStringLiteral("m")});
+          }}) {
         counter.paints = 0;
         change(&state_.song);
         TimelineSetState(tl_, state_);
@@ -283,6 +390,131 @@ TEST_F(TimelineSongWidget, BeatLinesAreDrawnOnTheirBeatsBarsStronger) {
     // Across the key row as well.
     const QRect cell = TimelineSlotRect(tl_, 6);
     EXPECT_EQ(img.pixel(TimelineSlotX(Axis(), 6), cell.top() + 2), bar);
+}
+
+TEST_F(TimelineSongWidget, ANoticeStandsOverTheBandsLeftEndOnItsOwnBacking) {
+    state_.song = Song(10.0, -0.34);
+    Show();
+    const int y = BandTop() + kTimelineSongBand / 2;
+    const QColor backing = tl_->palette().color(QPalette::ToolTipBase);
+    EXPECT_NE(Picture().pixel(4, y), backing.rgb());
+    state_.song.notice = QStringLiteral("tempo?");
+    Show();
+    QImage img = Picture();
+    EXPECT_EQ(img.pixel(4, y), backing.rgb());
+    // Its text is drawn on it.
+    bool anyText = false;
+    for (int x = 6; x < 40; ++x) anyText |= img.pixel(x, y) != backing.rgb();
+    EXPECT_TRUE(anyText);
+    state_.song.notice.clear();
+    Show();
+    EXPECT_NE(Picture().pixel(4, y), backing.rgb());
+}
+
+TEST_F(TimelineSongWidget, BarNumbersAndCountsAreWrittenInTheBand) {
+    state_.song = Song(10.0, -0.34);  // bar 1 on edge 2, a beat every 24 px
+    state_.song.beatsPerBar = 4;
+    state_.song.showBeats = false;
+    Show();
+    const QImage plain = Picture();
+    state_.song.showBeats = true;
+    Show();
+    const QImage img = Picture();
+    const int top = BandTop(), lineH = QFontMetrics(tl_->font()).height();
+    // Pixels between a beat line and the next that differ from the plain band.
+    auto written = [&](int edge, int y0, int y1) {
+        const int x0 = TimelineSlotX(Axis(), edge) + 1, x1 = TimelineSlotX(Axis(), edge + 1) - 1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (img.pixel(x, y) != plain.pixel(x, y)) return true;
+        return false;
+    };
+    EXPECT_TRUE(written(2, top + 1, top + 1 + lineH));   // "1": a bar's number
+    EXPECT_FALSE(written(3, top + 1, top + 1 + lineH));  // no number after other beats
+    const int bandBottom = top + kTimelineSongBand - 1;
+    for (int edge = 2; edge < 12; ++edge) EXPECT_TRUE(written(edge, bandBottom - lineH, bandBottom)) << edge;
+}
+
+TEST_F(TimelineSongWidget, SectionsAreTintedByTheirLetterAndNamedAtTheirStart) {
+    state_.song = Song(10.0, -0.34);
+    state_.song.showBeats = false;
+    Show();
+    const QImage plain = Picture();
+    // Song seconds 0.34 a cell: each section four cells.
+    state_.song.sections = {{0.0, 1.36, QStringLiteral("A")},
+                            {1.36, 2.72, QStringLiteral("B")},
+                            {2.72, 4.08, QStringLiteral("A")}};
+    Show();
+    const QImage img = Picture();
+    const TimelineSongAxis axis = TimelineSongAxisOf(Axis());
+    auto x = [&](double t) { return int(std::floor(TimelineSongX(axis, -0.34, t) + 0.5)); };
+    const int top = BandTop(), y = top + 2;  // above the waveform, below the band's edge
+    const QRgb a1 = img.pixel(x(1.0), y), b = img.pixel(x(2.4), y), a2 = img.pixel(x(3.7), y);
+    EXPECT_NE(a1, plain.pixel(x(1.0), y));
+    EXPECT_EQ(a1, a2);
+    EXPECT_NE(a1, b);
+    // The letter's chip in its colour at each start.
+    const int mid = top + kTimelineSongBand / 2;
+    for (const auto& [t, label] : {std::pair{0.0, "A"}, std::pair{1.36, "B"}, std::pair{2.72, "A"}})
+        EXPECT_EQ(QColor(img.pixel(x(t) + 2, mid)), TimelineSectionColor(QString::fromLatin1(label))) << t;
+    // None before the song.
+    EXPECT_EQ(img.pixel(x(0.0) - 10, y), plain.pixel(x(0.0) - 10, y));
+}
+
+TEST_F(TimelineSongWidget, MarkersAreFlagsOnTheRulerAtTheirTime) {
+    state_.song = Song(10.0, -0.34);
+    state_.song.markers = {{1.0, QStringLiteral("サビ")}, {3.0, QStringLiteral("cue")}};
+    Show();
+    const QImage img = Picture();
+    const TimelineSongAxis axis = TimelineSongAxisOf(Axis());
+    const QFontMetrics fm(tl_->font());
+    for (int i = 0; i < 2; ++i) {
+        const double t = state_.song.markers[size_t(i)].time;
+        const int x = int(std::floor(TimelineSongX(axis, -0.34, t) + 0.5));
+        const QRgb flag = img.pixel(x + 1, 1);
+        EXPECT_EQ(QColor(flag), QColor(0xC0, 0x30, 0x90)) << i;
+        EXPECT_EQ(img.pixel(x, fm.height() + 3), flag) << i;  // the pole below the pennant
+        EXPECT_NE(img.pixel(x - 2, 1), flag) << i;
+        EXPECT_EQ(TimelineSongMarkerAt(axis, state_.song, fm, 0, x + 4), i);
+        EXPECT_EQ(TimelineSongMarkerAt(axis, state_.song, fm, 0, x - 10), -1);
+    }
+}
+
+TEST_F(TimelineSongWidget, MarkersAreAddedRenamedAndRemovedThroughTheHooks) {
+    std::vector<std::string> log;
+    TimelineHooks hooks;
+    hooks.addMarker = [&] { log.push_back("add"); };
+    hooks.renameMarker = [&](int i) { log.push_back("rename " + std::to_string(i)); };
+    hooks.removeMarker = [&](int i) { log.push_back("remove " + std::to_string(i)); };
+    hooks.slotClicked = [&](int slot) { log.push_back("slot " + std::to_string(slot)); };
+    delete tl_;
+    tl_ = CreateTimeline(window_, 1201, 0, 0, 800, 100, hooks);
+    state_.song = Song(10.0, -0.34);
+    state_.song.markers = {{1.0, QStringLiteral("a")}, {3.0, QStringLiteral("b")}};
+    Show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    tl_->setFocus();
+    const TimelineSongAxis axis = TimelineSongAxisOf(Axis());
+    auto flag = [&](double t) { return QPoint(int(std::floor(TimelineSongX(axis, -0.34, t) + 0.5)) + 3, 3); };
+    QTest::keyClick(tl_, Qt::Key_M);
+    QTest::keyClick(tl_, Qt::Key_Delete);  // no flag picked: nothing
+    QTest::mouseClick(tl_, Qt::LeftButton, {}, flag(3.0));
+    QTest::keyClick(tl_, Qt::Key_Delete);
+    QTest::mouseDClick(tl_, Qt::LeftButton, {}, flag(1.0));
+    // A click on the ruler beside the flags picks a slot as before, and no flag.
+    QTest::mouseClick(tl_, Qt::LeftButton, {}, QPoint(TimelineSlotX(Axis(), 7) + 5, 3));
+    QTest::keyClick(tl_, Qt::Key_Delete);
+    EXPECT_EQ(log, (std::vector<std::string>{"add", "remove 1", "rename 0", "slot 7"}));
+    // Moving by the music from slot 1's pose (song time 0: a beat, the first bar).
+    log.clear();
+    state_.current = 1;
+    Show();
+    QTest::keyClick(tl_, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(tl_, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(tl_, Qt::Key_Right, Qt::AltModifier);
+    QTest::keyClick(tl_, Qt::Key_Left, Qt::AltModifier);  // none before
+    EXPECT_EQ(log, (std::vector<std::string>{"slot 2", "slot 5", "slot 4"}));
 }
 
 // The ruler's "1秒" stands where a beat at 1.0 s of a song played from slot
