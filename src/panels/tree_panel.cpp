@@ -157,6 +157,12 @@ void DeletePart() {
 
 // The end of a label edit. The tree never applies the text itself.
 void EndLabelEdit(const NMTVDISPINFO* info, int32_t* flg) {
+    // An edit still open when the document went (the window closing after
+    // the tree was freed) has no part left to name.
+    if (!pGet) {
+        *flg = 0;
+        return;
+    }
     if (*flg == 0) {
         GetMySelect(hTree);
         *flg = 1;
