@@ -130,28 +130,10 @@ public:
             filled_ = 0;
         }
     }
-    // The strongest rise within a step of `seconds`; 0 outside the song.
-    double At(double seconds) const {
-        const double at = seconds / step_;
-        const long i = std::lround(at);
-        double best = 0;
-        for (long k = i - 1; k <= i + 1; ++k)
-            if (k >= 0 && size_t(k) < rise_.size()) best = std::max(best, double(rise_[size_t(k)]));
-        return best;
-    }
     // The mean rise on the grid's beats, shifted by `shift` beats, taking
     // every `every`-th beat from beat `from`.
     double Mean(const BeatGrid& grid, double shift, int every, int from, double seconds) const {
-        double sum = 0;
-        int n = 0;
-        for (int k = from;; k += every) {
-            const double t = grid.BeatTime(k + shift);
-            if (t >= seconds) break;
-            if (t < 0) continue;
-            sum += At(t);
-            ++n;
-        }
-        return n ? sum / n : 0;
+        return CurveOnBeats(rise_, step_, grid, shift, every, from, seconds);
     }
     double Step() const { return step_; }
     // The start of the step that rose most within `half` seconds of `center`,

@@ -23,31 +23,6 @@ constexpr double kChordWeight = 2.0;
 constexpr double kSubWeight = 2.5;
 constexpr double kOctaveCost = 0.0, kThirdCost = 0.5;
 
-// The strongest value of `curve` within a frame of `seconds`; 0 outside it.
-double At(const std::vector<float>& curve, double step, double seconds) {
-    const long i = std::lround(seconds / step);
-    double best = 0;
-    for (long k = i - 1; k <= i + 1; ++k)
-        if (k >= 0 && size_t(k) < curve.size()) best = std::max(best, double(curve[size_t(k)]));
-    return best;
-}
-
-// The mean of `curve` on the grid's beats shifted by `shift` beats, every
-// `every`-th beat from beat `from`.
-double Comb(const std::vector<float>& curve, double step, const BeatGrid& g, double shift, int every,
-            int from, double seconds) {
-    double sum = 0;
-    int n = 0;
-    for (int k = from;; k += every) {
-        const double t = g.BeatTime(k + shift);
-        if (t >= seconds) break;
-        if (t < 0) continue;
-        sum += At(curve, step, t);
-        ++n;
-    }
-    return n ? sum / n : 0;
-}
-
 // The curve the level is judged on: bass drum and snare weigh the same.
 std::vector<float> Accents(const SongFeatures& f) {
     auto mean = [](const std::vector<float>& v) {
@@ -66,7 +41,7 @@ BeatGrid BestPhase(double bpm, const std::vector<float>& curve, double step, dou
     const double period = 60.0 / bpm;
     for (double phase = 0; phase < period; phase += step) {
         const BeatGrid g{bpm, phase};
-        const double s = Comb(curve, step, g, 0, 1, 0, seconds);
+        const double s = CurveOnBeats(curve, step, g, 0, 1, 0, seconds);
         if (s > bestScore) bestScore = s, best = g;
     }
     return best;
@@ -110,6 +85,28 @@ double ChordChange(const ChromaSums& chroma, double step, const BeatGrid& g, dou
 
 }  // namespace
 
+double CurveAt(const std::vector<float>& curve, double step, double seconds) {
+    const long i = std::lround(seconds / step);
+    double best = 0;
+    for (long k = i - 1; k <= i + 1; ++k)
+        if (k >= 0 && size_t(k) < curve.size()) best = std::max(best, double(curve[size_t(k)]));
+    return best;
+}
+
+double CurveOnBeats(const std::vector<float>& curve, double step, const BeatGrid& g, double shift, int every,
+                    int from, double seconds) {
+    double sum = 0;
+    int n = 0;
+    for (int k = from;; k += every) {
+        const double t = g.BeatTime(k + shift);
+        if (t >= seconds) break;
+        if (t < 0) continue;
+        sum += CurveAt(curve, step, t);
+        ++n;
+    }
+    return n ? sum / n : 0;
+}
+
 BeatGrid ChooseCountedLevel(const BeatGrid& grid, const SongFeatures& f, double seconds, double* confidence) {
     *confidence = 0;
     if (f.Frames() == 0) return grid;
@@ -139,8 +136,8 @@ BeatGrid ChooseCountedLevel(const BeatGrid& grid, const SongFeatures& f, double 
         // the more harmonic change on its beats.
         BeatGrid g = phases[0];
         if (phases.size() == 2) {
-            const double low0 = Comb(f.low, step, phases[0], 0, 1, 0, seconds);
-            const double low1 = Comb(f.low, step, phases[1], 0, 1, 0, seconds);
+            const double low0 = CurveOnBeats(f.low, step, phases[0], 0, 1, 0, seconds);
+            const double low1 = CurveOnBeats(f.low, step, phases[1], 0, 1, 0, seconds);
             const double chord0 = ChordChange(chroma, step, phases[0], seconds);
             const double chord1 = ChordChange(chroma, step, phases[1], seconds);
             const double share0 =
@@ -149,13 +146,13 @@ BeatGrid ChooseCountedLevel(const BeatGrid& grid, const SongFeatures& f, double 
                 low1 / std::max(1e-9, low0 + low1) + kChordWeight * chord1 / std::max(1e-9, chord0 + chord1);
             if (share1 > share0) g = phases[1];
         }
-        const double on = Comb(accents, step, g, 0, 1, 0, seconds);
-        const double half = Comb(accents, step, g, 0.5, 1, 0, seconds);
-        const double third = (Comb(accents, step, g, 1.0 / 3, 1, 0, seconds) +
-                              Comb(accents, step, g, 2.0 / 3, 1, 0, seconds)) /
+        const double on = CurveOnBeats(accents, step, g, 0, 1, 0, seconds);
+        const double half = CurveOnBeats(accents, step, g, 0.5, 1, 0, seconds);
+        const double third = (CurveOnBeats(accents, step, g, 1.0 / 3, 1, 0, seconds) +
+                              CurveOnBeats(accents, step, g, 2.0 / 3, 1, 0, seconds)) /
                              2;
-        const double even = Comb(accents, step, g, 0, 2, 0, seconds);
-        const double odd = Comb(accents, step, g, 0, 2, 1, seconds);
+        const double even = CurveOnBeats(accents, step, g, 0, 2, 0, seconds);
+        const double odd = CurveOnBeats(accents, step, g, 0, 2, 1, seconds);
         if (!(on > 0)) continue;
         const double balance = std::min(even, odd) / std::max(even, odd);
         const double sub = std::max(half, third) / on;
@@ -195,7 +192,7 @@ void FindBars(const SongFeatures& f, const std::vector<double>& beats, int* beat
     std::vector<std::vector<double>> chroma(n, std::vector<double>(12, 0.0)),
         bands(n, std::vector<double>(SongFeatures::kBands, 0.0));
     for (size_t i = 0; i < n; ++i) {
-        low[i] = At(f.low, step, beats[i]);
+        low[i] = CurveAt(f.low, step, beats[i]);
         const size_t from = frameOf(beats[i]);
         const size_t to =
             std::max(from + 1, frameOf(i + 1 < n ? beats[i + 1] : beats[i] + (beats[i] - beats[i - 1])));

@@ -29,6 +29,14 @@ struct MusicSection {
     bool operator==(const MusicSection&) const = default;
 };
 
+// The strongest value of `curve` (one value a `step` seconds) within a step of
+// `seconds`; 0 outside it.
+double CurveAt(const std::vector<float>& curve, double step, double seconds);
+// The mean of CurveAt on the beats of `grid` shifted by `shift` beats, every
+// `every`-th beat from beat `from`, up to `seconds`.
+double CurveOnBeats(const std::vector<float>& curve, double step, const BeatGrid& grid, double shift,
+                    int every, int from, double seconds);
+
 // The grid at the level people count, chosen among the tempo of `grid` and
 // ×½, ×⅔, ×1.5, ×2 of it by how tempi are usually counted and how the beats
 // stand out at each level; *confidence gets 0..1.
