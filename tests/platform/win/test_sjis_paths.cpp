@@ -5,9 +5,24 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <initializer_list>
 
 #include "platform/win/paths.h"
 #include "platform/win/sjis.h"
+
+namespace {
+
+// Empty files at the UTF-8 paths `files` below `root`, with their folders.
+void MakeEmptyFiles(const QDir& root, std::initializer_list<const char*> files) {
+    for (const char* file : files) {
+        const QString name = root.filePath(QString::fromUtf8(file));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(name).path()));
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file;
+    }
+}
+
+}  // namespace
 
 TEST(Sjis, RoundTripsJapaneseAndRefusesWhatCp932Lacks) {
     std::string sjis;
@@ -81,13 +96,9 @@ TEST(Paths, WindowsAbsolutePathsFindTheirFileByTheLongestTrailingPart) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QDir root(tmp.path());
-    for (const char* file : {"start/Parts/Arm.X", "start/models/parts/leg.x", "start/leg.x",
-                             "mod/parts/arm.x", "mod/Body/torso.x", "mod/腕.x", "outside.x"}) {
-        const QString name = root.filePath(QString::fromUtf8(file));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(name).path()));
-        QFile f(name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file;
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        MakeEmptyFiles(root, {"start/Parts/Arm.X", "start/models/parts/leg.x", "start/leg.x",
+                              "mod/parts/arm.x", "mod/Body/torso.x", "mod/腕.x", "outside.x"}));
     ASSERT_TRUE(root.mkpath(QStringLiteral("start/folder.x")));
     const QString modFolder = root.filePath(QStringLiteral("mod"));
     const QString old = QDir::currentPath();
@@ -142,13 +153,9 @@ TEST(Paths, RelativePathsLeadFromTheStartFolderThenFromBesideTheFile) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QDir root(tmp.path());
-    for (const char* file : {"start/shared.x", "start/Parts/Arm.X", "docs/mod/shared.x",
-                             "docs/mod/Legs/leg.x", "docs/figure/hand.x", "docs/mod/腕.x"}) {
-        const QString name = root.filePath(QString::fromUtf8(file));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(name).path()));
-        QFile f(name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file;
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        MakeEmptyFiles(root, {"start/shared.x", "start/Parts/Arm.X", "docs/mod/shared.x",
+                              "docs/mod/Legs/leg.x", "docs/figure/hand.x", "docs/mod/腕.x"}));
     ASSERT_TRUE(root.mkpath(QStringLiteral("docs/mod/folder.x")));
     const QString modFolder = root.filePath(QStringLiteral("docs/mod"));
     const QString old = QDir::currentPath();
