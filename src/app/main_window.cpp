@@ -351,7 +351,7 @@ void OnRButtonDblClk() {
 bool OnClose(HWND) {
     // With unsaved changes the question is whether to save them; without,
     // whether to quit at all.
-    EndMusicChange();
+    EndGestures();
     if (!HistoryIsClean()) return MaybeSaveChanges();
     return MessageBoxA(QCoreApplication::translate("MainWindow", "終了しますか？"),
                        QCoreApplication::translate("MainWindow", "終了確認"), MB_YESNO) == IDYES;

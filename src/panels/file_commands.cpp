@@ -204,6 +204,11 @@ ChoreographyBytes Encode(_MOTIONDATA* data, MOTIONOBJ* part, const QString& path
 
 void (*g_EndGestures)() = nullptr;
 
+void EndGestures() {
+    if (g_EndGestures) g_EndGestures();
+    EndMusicChange();
+}
+
 ChoreographyBytes EncodeChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& path) {
     std::optional<Companion> companion;
     return Encode(data, part, path, &companion);

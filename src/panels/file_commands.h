@@ -21,14 +21,14 @@ public:
     virtual void PlayRange(int /*first*/, int /*last*/) {}
 };
 
-// Ends the gestures under way (a drag in the view, a range dragged on the
-// timeline) before anything replaces the tree: a drag's edit so far becomes
-// one undo step of the document it was made on, and nothing goes on holding
-// the parts about to go. The window installs it; null: none to end.
+// The window's end of the gestures under way (a drag in the view, a range
+// dragged on the timeline); null: none to end.
 extern void (*g_EndGestures)();
-inline void EndGestures() {
-    if (g_EndGestures) g_EndGestures();
-}
+// Ends what is under way before the document is asked about or replaced: the
+// window's gestures and a run of taps. A drag's or a run's edit so far becomes
+// one undo step of the document it was made on, and nothing goes on holding
+// the parts about to go.
+void EndGestures();
 
 // The view the commands refill; SetLoadView(nullptr) restores the default.
 LoadView* CurrentLoadView();

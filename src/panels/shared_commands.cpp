@@ -188,8 +188,10 @@ bool AskPanelFile(bool save, const QStringList& filters, int* filterIndex, bool 
     return true;
 }
 
+// What is under way ends before the question, so that its edit is one of the
+// changes asked about.
 bool MaybeSaveChanges() {
-    EndMusicChange();
+    EndGestures();
     if (HistoryIsClean()) return true;
     const QString name =
         DocumentName().isEmpty() ? TrText("SharedCommands", "新しいキャラクター") : DocumentName();
@@ -205,10 +207,7 @@ bool MaybeSaveChanges() {
     }
 }
 
-// Each command that replaces the document ends a drag under way before its
-// question, so that the drag's edit is one of the changes asked about.
 void NewCommand() {
-    EndGestures();
     if (!MaybeSaveChanges()) return;
     StopPlayback();
     NewDocument(&Cha);
@@ -216,12 +215,10 @@ void NewCommand() {
 }
 
 void OpenCommand() {
-    EndGestures();
     if (MaybeSaveChanges()) AskAndLoad();
 }
 
 void OpenPathCommand(const QString& path) {
-    EndGestures();
     if (!MaybeSaveChanges()) return;
     if (!PathExists(path)) {
         Notice(TrText("SharedCommands", "%1 が見つかりません").arg(path), TrText("SharedCommands", "エラー"));
