@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QContextMenuEvent>
+#include <QEnterEvent>
 #include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -110,6 +111,21 @@ int TimelineJumpSlot(const TimelineAxis& axis, const TimelineSong& song, int cur
     return -1;
 }
 
+int TimelineSlotAtSeconds(const TimelineAxis& axis, const TimelineSong& song, double seconds) {
+    if (!song.Shown() || !std::isfinite(seconds)) return -1;
+    const TimelineSongAxis a = TimelineSongAxisOf(axis);
+    constexpr double kOn = 1e-3;
+    int found = -1;
+    for (int k = 0; k < kTimelineSlots; ++k) {
+        const int32_t pose = axis.edge[k + 1];
+        if (pose < a.scaledFrom) continue;
+        if (pose > a.scaledTo) break;
+        if (found >= 0 && (pose - a.zero) * a.secondsPerStep + song.offset > seconds + kOn) break;
+        found = k;
+    }
+    return found;
+}
+
 int TimelineSlotX(const TimelineAxis& axis, int slot) {
     const int32_t steps = axis.edge[std::clamp(slot, 0, kTimelineSlots)];
     return int(std::floor(axis.left + steps * axis.pxPerStep - axis.scroll + 0.5));
@@ -159,6 +175,7 @@ constexpr double kStepSeconds = kTimelineStepMs / 1000.0;
 // Fixed colours that read on light and dark palettes alike.
 const QColor kKeyFill(0xE0, 0x80, 0x10), kKeyEdge(0x7A, 0x3A, 0x00), kHeadColor(0xD8, 0x10, 0x10);
 const QColor kCurveColor(0x8C, 0x28, 0xC8);
+const QColor kCursorColor(0x10, 0x9A, 0x50);
 
 // The curve entries of the context menu, in their order.
 constexpr CurveKind kMenuCurves[] = {CurveKind::Linear, CurveKind::EaseIn, CurveKind::EaseOut,
@@ -222,11 +239,12 @@ public:
             (in.playing && (in.playTo != st_.playTo || Bits(in.playFraction) != Bits(st_.playFraction)));
         const bool songChanged = !in.song.SameAs(st_.song);
         const bool curvesChanged = !std::equal(in.curve, in.curve + kTimelineSlots, st_.curve);
+        const bool cursorChanged = std::bit_cast<uint64_t>(in.cursor) != std::bit_cast<uint64_t>(st_.cursor);
         if (!cellsChanged && !marksChanged && !headChanged && !songChanged && !curvesChanged &&
-            in.playOnce == st_.playOnce)
+            !cursorChanged && in.playOnce == st_.playOnce)
             return;
 
-        const QRect oldHead = HeadRect();
+        const QRect oldHead = HeadRect(), oldCursor = CursorRect();
         const bool newCurrent = in.current != st_.current;
         const bool newSegment = in.playing && (!st_.playing || in.playTo != st_.playTo);
         if (cellsChanged) {
@@ -243,6 +261,8 @@ public:
         const bool bandChanged = in.song.Shown() != st_.song.Shown();
         if (in.song.markers != st_.song.markers || in.song.serial != st_.song.serial) marker_ = -1;
         st_ = in;
+        // The song went away under a drag of the cursor: it ends there.
+        if (!CursorShown()) EndCursorDrag();
         if (bandChanged) updateGeometry();
         if (cellsChanged) CellsChanged();
         const double scroll = axis_.scroll;
@@ -250,9 +270,15 @@ public:
         if (newSegment && PlayedSlot() >= 0) EnsureVisible(PlayedSlot());
         if (cellsChanged || marksChanged || songChanged || curvesChanged || scroll != axis_.scroll) {
             update();
-        } else if (headChanged) {
-            update(oldHead);
-            update(HeadRect());
+        } else {
+            if (headChanged) {
+                update(oldHead);
+                update(HeadRect());
+            }
+            if (cursorChanged) {
+                update(oldCursor);
+                update(CursorRect());
+            }
         }
     }
 
@@ -271,6 +297,7 @@ public:
 
     // See TimelineEndDrag.
     void EndDrag() {
+        EndCursorDrag();
         if (pressSlot_ < 0) return;
         const bool dragged = dragging_;
         pressSlot_ = dragSlot_ = -1;
@@ -333,6 +360,7 @@ protected:
             update(QRect(0, 0, width(), RulerBottom()));
         }
         if (flag >= 0) return;
+        if (StartCursorDrag(e)) return;
         pressSlot_ = SlotAt(x);
         pressX_ = x;
         dragSlot_ = pressSlot_;
@@ -343,6 +371,7 @@ protected:
         if (!(e->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(e);
         int x = int(e->position().x());
         if (thumbGrab_ >= 0) return ScrollToThumb(x - thumbGrab_);
+        if (DragCursor(e)) return;
         if (pressSlot_ < 0) return;
         // Past either end the strip scrolls along with the drag.
         if (x < 0 || x >= width()) {
@@ -361,6 +390,7 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
+        if (ReleaseCursor()) return;
         const int from = pressSlot_, to = dragSlot_;
         const bool dragged = dragging_;
         pressSlot_ = dragSlot_ = thumbGrab_ = -1;
@@ -421,6 +451,7 @@ protected:
                 : mods == Qt::ShiftModifier   ? std::optional(TimelineJump::Beat)
                 : mods == Qt::ControlModifier ? std::optional(TimelineJump::Bar)
                                               : std::nullopt;
+            if (kind && JumpCursor(*kind, step)) return;
             if (kind) {
                 const int slot = TimelineJumpSlot(axis_, st_.song, st_.current, *kind, step);
                 if (slot >= 0 && hooks_.slotClicked) hooks_.slotClicked(slot);
@@ -512,7 +543,113 @@ protected:
         }
     }
 
+    void enterEvent(QEnterEvent* e) override {
+        if (CursorShown() && hooks_.cursorNear) hooks_.cursorNear();
+        QWidget::enterEvent(e);
+    }
+
 private:
+    // ---- the time cursor
+
+    // The editor takes a time cursor and a song is shown.
+    bool CursorShown() const { return st_.song.Shown() && bool(hooks_.cursorPlaced); }
+    // The columns where the cursor can stand: where time is to scale.
+    double ScaledX(int32_t step) const { return axis_.left + step * axis_.pxPerStep - axis_.scroll; }
+    // Song seconds at x, held where time is to scale; on the nearest beat with `snap`.
+    double CursorSecondsAt(double x, bool snap) const {
+        const TimelineSongAxis a = TimelineSongAxisOf(axis_);
+        x = std::clamp(x, ScaledX(a.scaledFrom), ScaledX(a.scaledTo));
+        const double t = TimelineSongSecondsAt(a, st_.song.offset, x);
+        if (!snap) return t;
+        const double beat = TimelineSongNearestBeat(st_.song, t);
+        return CursorCanStand(beat) ? beat : t;
+    }
+    bool CursorCanStand(double seconds) const {
+        const TimelineSongAxis a = TimelineSongAxisOf(axis_);
+        const double x = TimelineSongX(a, st_.song.offset, seconds);
+        return std::isfinite(x) && x >= ScaledX(a.scaledFrom) - 1e-6 && x <= ScaledX(a.scaledTo) + 1e-6;
+    }
+    // Where the cursor stands now: dragged, placed by the editor, or at the
+    // current slot's pose; NaN where it is not shown.
+    double CursorSeconds() const {
+        if (!CursorShown()) return std::nan("");
+        if (std::isfinite(dragCursor_)) return dragCursor_;
+        if (std::isfinite(st_.cursor)) return CursorCanStand(st_.cursor) ? st_.cursor : std::nan("");
+        const int k = st_.current;
+        if (k < 0 || k >= kTimelineSlots) return std::nan("");
+        const TimelineSongAxis a = TimelineSongAxisOf(axis_);
+        if (axis_.edge[k + 1] < a.scaledFrom || axis_.edge[k + 1] > a.scaledTo) return std::nan("");
+        return (axis_.edge[k + 1] - a.zero) * a.secondsPerStep + st_.song.offset;
+    }
+    int CursorX() const {
+        return int(
+            std::floor(TimelineSongX(TimelineSongAxisOf(axis_), st_.song.offset, CursorSeconds()) + 0.5));
+    }
+    QRect CursorRect() const {
+        if (!std::isfinite(CursorSeconds())) return {};
+        return QRect(CursorX() - 5, 0, 11, Bottom());
+    }
+    // A press on the ruler or the waveform where time is to scale takes the cursor.
+    bool StartCursorDrag(QMouseEvent* e) {
+        if (!CursorShown()) return false;
+        const double y = e->position().y(), x = e->position().x();
+        const bool onRuler = y < RulerBottom(), onWave = y >= KeysBottom() && y < Bottom();
+        const TimelineSongAxis a = TimelineSongAxisOf(axis_);
+        if ((!onRuler && !onWave) || x < ScaledX(a.scaledFrom) - 0.5 || x > ScaledX(a.scaledTo) + 0.5)
+            return false;
+        MoveDraggedCursor(CursorSecondsAt(x, e->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
+    void MoveDraggedCursor(double seconds) {
+        if (std::bit_cast<uint64_t>(seconds) == std::bit_cast<uint64_t>(dragCursor_)) return;
+        const QRect before = CursorRect();
+        dragCursor_ = seconds;
+        update(before);
+        update(CursorRect());
+        if (hooks_.cursorDragged) hooks_.cursorDragged(seconds);
+    }
+    bool DragCursor(QMouseEvent* e) {
+        if (!std::isfinite(dragCursor_)) return false;
+        const int x = int(e->position().x());
+        // Past either end the strip scrolls along with the drag.
+        if (x < 0 || x >= width()) ScrollTo(axis_.scroll + (x < 0 ? x : x - width() + 1));
+        MoveDraggedCursor(CursorSecondsAt(x, e->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
+    bool ReleaseCursor() {
+        if (!std::isfinite(dragCursor_)) return false;
+        const double seconds = dragCursor_;
+        EndCursorDrag();
+        if (hooks_.cursorPlaced)
+            hooks_.cursorPlaced(seconds, TimelineSlotAtSeconds(axis_, st_.song, seconds));
+        return true;
+    }
+    void EndCursorDrag() {
+        if (!std::isfinite(dragCursor_)) return;
+        dragCursor_ = std::nan("");
+        update();
+        if (hooks_.cursorDragEnded) hooks_.cursorDragEnded();
+    }
+    // A key of moving by the music: the cursor goes to the next or previous
+    // beat, bar, section or marker where time is to scale.
+    bool JumpCursor(TimelineJump kind, int dir) {
+        const double from = CursorSeconds();
+        if (!std::isfinite(from)) return false;
+        const double to = TimelineSongJump(st_.song, from, kind, dir);
+        if (std::isfinite(to) && CursorCanStand(to))
+            hooks_.cursorPlaced(to, TimelineSlotAtSeconds(axis_, st_.song, to));
+        return true;
+    }
+    void PaintCursor(QPainter& p) {
+        if (!std::isfinite(CursorSeconds())) return;
+        const int x = CursorX(), rulerBottom = RulerBottom();
+        p.fillRect(QRect(x, 0, 1, Bottom()), kCursorColor);
+        const QPoint grip[3] = {{x - 4, rulerBottom - 8}, {x + 5, rulerBottom - 8}, {x, rulerBottom - 3}};
+        p.setPen(Qt::NoPen);
+        p.setBrush(kCursorColor);
+        p.drawConvexPolygon(grip, 3);
+    }
+
     // Rows from the top: ruler, slot numbers, key marks, the song's band while
     // there is a song; the scroll bar below.
     int RulerBottom() const { return lineH_ + 7; }
@@ -694,6 +831,7 @@ private:
     // over; or where it holds the scroll bar's thumb.
     int pressSlot_ = -1, pressX_ = 0, dragSlot_ = -1, thumbGrab_ = -1;
     bool dragging_ = false;
+    double dragCursor_ = std::nan("");  // the time cursor while it is dragged
 };
 
 void Timeline::paintEvent(QPaintEvent* e) {
@@ -733,6 +871,8 @@ void Timeline::paintEvent(QPaintEvent* e) {
     p.drawLine(0, rulerBottom - 1, width() - 1, rulerBottom - 1);
 
     PaintSongMarkers(p, TimelineSongAxisOf(axis_), st_.song, 0, rulerBottom - 1, clip, pal, marker_);
+
+    PaintCursor(p);
 
     if (PlayedSlot() >= 0) {
         const int x = HeadX();

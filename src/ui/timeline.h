@@ -8,7 +8,10 @@
 // sets a range, the wheel scrolls and Ctrl with the wheel zooms around the
 // cursor; the context menu switches playing once. With a song, Shift+Left/Right
 // move to the slot at the previous/next beat, Ctrl+ to the bar, Ctrl+Shift+ to
-// the section and Alt+ to the marker. Everything the user asks
+// the section and Alt+ to the marker. Where the editor takes a time cursor (the
+// cursor hooks), a song shows one as a line: pressing and dragging on the ruler
+// or the waveform moves it (Shift snaps it to the nearest beat), and the keys
+// above move it instead of the slot. Everything the user asks
 // for goes to hooks: the timeline never changes its own state. A right-click
 // on a slot, or inside the range, offers the timing curves of the segments it
 // covers; each segment that is not linear shows its curve as a small glyph in
@@ -23,6 +26,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "platform/math/timing_curve.h"
 #include "platform/win/hwnd.h"
@@ -55,6 +59,8 @@ struct TimelineState {
     // every one that is not linear.
     TimingCurve curve[kTimelineSlots] = {};
     TimelineSong song;  // waveform and beats under the cells; none by default
+    // The time cursor, in song seconds; NaN: it stands at the current slot's pose.
+    double cursor = std::numeric_limits<double>::quiet_NaN();
 };
 
 // What the user asked for; any may be empty.
@@ -76,6 +82,18 @@ struct TimelineHooks {
     std::function<void()> addMarker;
     std::function<void(int index)> renameMarker;
     std::function<void(int index)> removeMarker;
+    // The time cursor, shown with a song only where cursorPlaced is given. It
+    // comes to rest at `seconds` (a drag released, a key of moving by the
+    // music); `slot` is the slot at or nearest before it (TimelineSlotAtSeconds).
+    std::function<void(double seconds, int slot)> cursorPlaced;
+    // Pressed or dragged to `seconds`, the button still held.
+    std::function<void(double seconds)> cursorDragged;
+    // The drag of the cursor is over: released (before cursorPlaced) or
+    // forgotten (TimelineEndDrag).
+    std::function<void()> cursorDragEnded;
+    // The pointer came over the timeline while a song is shown: a drag of the
+    // cursor may follow.
+    std::function<void()> cursorNear;
 };
 
 // Steps playback takes over a segment at `speed`: the number of float
@@ -118,9 +136,10 @@ HWND CreateTimeline(HWND parent, int id, int x, int y, int w, int h, const Timel
 // Shows `state`; repaints only what changed, nothing when nothing did. A new
 // current slot, or a new segment while playing, is scrolled into view.
 void TimelineSetState(HWND timeline, const TimelineState& state);
-// Forgets a press on a slot or a range drag under way: its release then
-// neither chooses a slot nor sets a range (the document it was made on has
-// gone). A drag of the scroll bar goes on.
+// Forgets a press on a slot, a range drag or a drag of the time cursor under
+// way: its release then neither chooses a slot, sets a range nor places the
+// cursor (the document it was made on has gone); cursorDragEnded is told. A
+// drag of the scroll bar goes on.
 void TimelineEndDrag(HWND timeline);
 // The height the timeline needs for its ruler, numbers, marks and scroll bar,
 // and the song's band while a song is shown.
@@ -132,6 +151,10 @@ int TimelineHeight(HWND timeline);
 // poses where time is to scale count.
 int TimelineJumpSlot(const TimelineAxis& axis, const TimelineSong& song, int current, TimelineJump kind,
                      int dir);
+// The slot whose pose is at `seconds` of the song (to a millisecond) or the
+// nearest before it, among the poses where time is to scale; the first of
+// those when `seconds` lies before them all, -1 without a song.
+int TimelineSlotAtSeconds(const TimelineAxis& axis, const TimelineSong& song, double seconds);
 // The slot under x (the timeline's coordinates), or -1.
 int TimelineSlotAt(HWND timeline, int x);
 // A slot's cell in the row of key marks, in the timeline's coordinates (it can

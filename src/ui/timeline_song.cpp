@@ -215,6 +215,19 @@ double TimelineSongJump(const TimelineSong& song, double seconds, TimelineJump k
     return best;
 }
 
+double TimelineSongNearestBeat(const TimelineSong& song, double seconds) {
+    if (!std::isfinite(seconds) || !song.showBeats || !(song.bpm >= 20.0 && song.bpm <= 400.0) ||
+        !std::isfinite(song.firstBeat))
+        return seconds;
+    const double period = 60.0 / song.bpm, end = song.Seconds();
+    // The beats inside the song are k = first..last.
+    const double first = std::ceil(-song.firstBeat / period),
+                 last = std::floor((end - song.firstBeat) / period);
+    if (!(first <= last)) return seconds;
+    const double k = std::clamp(std::round((seconds - song.firstBeat) / period), first, last);
+    return song.firstBeat + k * period;
+}
+
 QColor TimelineSectionColor(const QString& label) {
     static const QColor kColors[] = {{0xE0, 0x50, 0x50}, {0x40, 0xA0, 0x40}, {0x50, 0x70, 0xE0},
                                      {0xD0, 0x90, 0x20}, {0xA0, 0x50, 0xC0}, {0x20, 0xA0, 0xB0}};

@@ -120,6 +120,9 @@ enum class TimelineJump { Beat, Bar, Section, Marker };
 // a second counts as on it); NaN when there is none (no grid, none left, or
 // outside the song for beats and bars).
 double TimelineSongJump(const TimelineSong& song, double seconds, TimelineJump kind, int dir);
+// The beat of the grid nearest `seconds` inside the song (Shift while dragging
+// the time cursor); `seconds` itself when there is no grid or no beat in the song.
+double TimelineSongNearestBeat(const TimelineSong& song, double seconds);
 
 // Buffers a timeline keeps between paints so that painting allocates nothing.
 struct TimelineSongScratch {

@@ -2,7 +2,9 @@
 // are drawn and how strong, and what the widget paints and repaints for it.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStaticText>
 #include <QTest>
@@ -277,6 +279,34 @@ TEST(TimelineSongAxis, CrowdedBeatsKeepTheBarsOrGo) {
     std::vector<TimelineBeat> beats;
     TimelineSongBeats(TimelineSongAxisOf(Axis()), hidden, -100000, 100000, &beats);
     EXPECT_TRUE(beats.empty());
+}
+
+// The time cursor's arithmetic: Shift snaps it to the nearest beat inside the
+// song, and its slot is the one whose pose is at it or the nearest before it.
+TEST(TimelineSongAxis, TheCursorSnapsToTheNearestBeatAndFindsTheSlotAtOrBeforeIt) {
+    const TimelineSong song = Song(3.0, 0.0, 0.1);  // beats at 0.1, 0.44, ... 2.82
+    struct Snap {
+        double at, beat;
+    };
+    for (const Snap& c : std::initializer_list<Snap>{
+             {0.0, 0.1}, {0.26, 0.1}, {0.28, 0.44}, {1.5, 1.46}, {2.95, 2.82}, {40.0, 2.82}, {-3.0, 0.1}})
+        EXPECT_NEAR(TimelineSongNearestBeat(song, c.at), c.beat, 1e-9) << c.at;
+    TimelineSong bare = song;
+    bare.showBeats = false;
+    EXPECT_EQ(TimelineSongNearestBeat(bare, 1.5), 1.5);
+
+    // Poses every 0.34 s, slot 0's at song time 0.5; a never-ending segment at slot 6.
+    const TimelineSong offset = Song(20.0, 0.5);
+    struct Slot {
+        double at;
+        int slot;
+    };
+    for (const Slot& c : std::initializer_list<Slot>{
+             {0.5, 0}, {0.0, 0}, {0.84, 1}, {0.8395, 1}, {1.17, 1}, {1.18, 2}, {2.2, 5}, {9.0, 5}})
+        EXPECT_EQ(TimelineSlotAtSeconds(Axis({6}), offset, c.at), c.slot) << c.at;
+    TimelineSong none = offset;
+    none.serial = 0;
+    EXPECT_EQ(TimelineSlotAtSeconds(Axis(), none, 1.0), -1);
 }
 
 // The widget, offscreen.
@@ -619,6 +649,158 @@ TEST_F(TimelineSongWidget, NothingIsDrawnBeyondACappedCell) {
     // From the capped cell on: neither waveform nor beats.
     for (int x = capped.left(); x < tl_->width() - 2; ++x) ASSERT_EQ(img.pixel(x, high), empty) << "x " << x;
     EXPECT_EQ(img.pixel(capped.left() - 2, high), loud);
+}
+
+// What the cursor hooks heard.
+struct CursorEvent {
+    char what;  // 'd' dragged, 'e' drag ended, 'p' placed, 's' slot clicked
+    double at;
+    int slot;
+};
+
+TimelineHooks CursorHooks(std::vector<CursorEvent>* log) {
+    TimelineHooks hooks;
+    hooks.cursorDragged = [log](double t) { log->push_back({'d', t, -1}); };
+    hooks.cursorDragEnded = [log] { log->push_back({'e', 0, -1}); };
+    hooks.cursorPlaced = [log](double t, int slot) { log->push_back({'p', t, slot}); };
+    hooks.slotClicked = [log](int slot) { log->push_back({'s', 0, slot}); };
+    return hooks;
+}
+
+// Pressing and dragging on the ruler or the waveform moves the time cursor,
+// Shift holding it on beats; the release places it with the slot at or before
+// it. A press on the key row still picks a slot.
+TEST_F(TimelineSongWidget, TheTimeCursorIsDraggedOnTheRulerAndTheWaveform) {
+    std::vector<CursorEvent> log;
+    delete tl_;
+    tl_ = CreateTimeline(window_, 1202, 0, 0, 800, 100, CursorHooks(&log));
+    state_.song = Song(10.0, -0.34);  // slot k's pose at song time 0.34 (k - 1), a beat on each
+    Show();
+    const TimelineSongAxis axis = TimelineSongAxisOf(Axis());
+    auto x = [&](double t) { return Column(TimelineSongX(axis, -0.34, t)); };
+    const int ruler = 3, wave = BandTop() + 5, keys = TimelineSlotRect(tl_, 0).center().y();
+    const double none = std::nan("");
+    struct Case {
+        int y;
+        double from, to;
+        bool shift;
+        double placed;  // NaN: the press picks a slot
+        int slot;
+    };
+    const Case cases[] = {
+        {ruler, 1.1, 1.5, false, 1.5, 5},
+        {wave, 2.0, 2.45, true, 2.38, 8},    // the beat nearest 2.45
+        {wave, 0.5, -5.0, false, -0.68, 0},  // held at the start of the cells
+        {keys, 1.1, 1.1, false, none, 5},    // the cell ending at slot 5's pose
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        const Qt::KeyboardModifiers mods = c.shift ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::mousePress(tl_, Qt::LeftButton, mods, QPoint(x(c.from), c.y));
+        const QPointF to(x(c.to), c.y);
+        QMouseEvent move(QEvent::MouseMove, to, tl_->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, mods);
+        QCoreApplication::sendEvent(tl_, &move);
+        QTest::mouseRelease(tl_, Qt::LeftButton, mods, QPoint(x(c.to), c.y));
+        if (std::isnan(c.placed)) {
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].what, 's');
+            EXPECT_EQ(log[0].slot, c.slot);
+            continue;
+        }
+        ASSERT_EQ(log.size(), 4u) << c.from;
+        EXPECT_EQ(log[0].what, 'd');
+        EXPECT_NEAR(log[0].at, c.shift ? TimelineSongNearestBeat(state_.song, c.from) : c.from, 0.01);
+        EXPECT_EQ(log[1].what, 'd');
+        EXPECT_EQ(log[2].what, 'e');
+        EXPECT_EQ(log[3].what, 'p');
+        EXPECT_NEAR(log[3].at, c.placed, c.shift ? 1e-9 : 0.01) << c.from;
+        EXPECT_EQ(log[3].slot, c.slot) << c.from;
+    }
+    // A drag forgotten (the document went) ends without placing the cursor.
+    log.clear();
+    QTest::mousePress(tl_, Qt::LeftButton, {}, QPoint(x(1.0), wave));
+    TimelineEndDrag(tl_);
+    QTest::mouseRelease(tl_, Qt::LeftButton, {}, QPoint(x(1.0), wave));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].what, 'e');
+}
+
+// The keys of moving by the music take the cursor from where it stands to
+// the next or previous beat, bar or marker; the slot follows it.
+TEST_F(TimelineSongWidget, TheKeysMoveTheTimeCursorByTheMusic) {
+    std::vector<CursorEvent> log;
+    delete tl_;
+    tl_ = CreateTimeline(window_, 1203, 0, 0, 800, 100, CursorHooks(&log));
+    state_.song = Song(10.0, -0.34);  // poses and beats every 0.34 s from slot 1's at 0
+    state_.song.markers = {{1.5, QStringLiteral("a")}};
+    state_.current = 3;
+    state_.cursor = 1.0;  // between slot 3's pose (0.68) and slot 4's (1.02)
+    Show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    tl_->setFocus();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        double to;  // NaN: nowhere to go
+        int slot;
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, Qt::ShiftModifier, 1.02, 4},       {Qt::Key_Left, Qt::ShiftModifier, 0.68, 3},
+        {Qt::Key_Right, Qt::ControlModifier, 1.36, 5},     {Qt::Key_Right, Qt::AltModifier, 1.5, 5},
+        {Qt::Key_Left, Qt::AltModifier, std::nan(""), -1},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        QTest::keyClick(tl_, c.key, c.mods);
+        if (std::isnan(c.to)) {
+            EXPECT_TRUE(log.empty());
+            continue;
+        }
+        ASSERT_EQ(log.size(), 1u) << c.to;
+        EXPECT_EQ(log[0].what, 'p');
+        EXPECT_NEAR(log[0].at, c.to, 1e-9);
+        EXPECT_EQ(log[0].slot, c.slot) << c.to;
+    }
+    // Without a cursor placed it stands at the current slot's pose.
+    state_.cursor = std::nan("");
+    Show();
+    log.clear();
+    QTest::keyClick(tl_, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NEAR(log[0].at, 1.02, 1e-9);
+}
+
+// The cursor is a line across the ruler and the waveform at its time, and
+// follows the pointer while dragged.
+TEST_F(TimelineSongWidget, TheTimeCursorIsALineAtItsTime) {
+    std::vector<CursorEvent> log;
+    delete tl_;
+    tl_ = CreateTimeline(window_, 1204, 0, 0, 800, 100, CursorHooks(&log));
+    state_.song = Song(10.0, -0.34);
+    state_.song.showBeats = false;
+    state_.cursor = 2.0;
+    Show();
+    const TimelineSongAxis axis = TimelineSongAxisOf(Axis());
+    auto x = [&](double t) { return Column(TimelineSongX(axis, -0.34, t)); };
+    auto green = [](QRgb c) { return qGreen(c) > qRed(c) + 60 && qGreen(c) > qBlue(c) + 40; };
+    const int ruler = 3, wave = BandTop() + 5;
+    QImage img = Picture();
+    for (int y : {ruler, wave}) {
+        EXPECT_TRUE(green(img.pixel(x(2.0), y))) << y;
+        EXPECT_FALSE(green(img.pixel(x(2.0) - 3, y))) << y;
+        EXPECT_FALSE(green(img.pixel(x(3.0), y))) << y;
+    }
+    QTest::mousePress(tl_, Qt::LeftButton, {}, QPoint(x(3.0), wave));
+    img = Picture();
+    EXPECT_TRUE(green(img.pixel(x(3.0), wave)));
+    EXPECT_FALSE(green(img.pixel(x(2.0), wave)));
+    QTest::mouseRelease(tl_, Qt::LeftButton, {}, QPoint(x(3.0), wave));
+    // Without a song there is no cursor.
+    state_.song.serial = 0;
+    Show();
+    img = Picture();
+    EXPECT_FALSE(green(img.pixel(x(2.0), ruler)));
 }
 
 }  // namespace
