@@ -156,10 +156,12 @@ double SlotSongTime(int slot) {
     return TimeRange(Cha, Btflg, AnimeFramePlus, slot, slot).slotTime + gMusic.offset;
 }
 
-bool AddMarkerCommand() {
-    if (!gMusic.HasSong()) return false;
+bool AddMarkerCommand() { return AddMarkerAtCommand(SlotSongTime(No)); }
+
+bool AddMarkerAtCommand(double seconds) {
+    if (!gMusic.HasSong() || !std::isfinite(seconds)) return false;
     MusicSettings s = gMusic;
-    const SongMarker m{SlotSongTime(No), TrText("MusicDoc", "マーカー %1").arg(s.markers.size() + 1)};
+    const SongMarker m{seconds, TrText("MusicDoc", "マーカー %1").arg(s.markers.size() + 1)};
     const auto at = std::upper_bound(s.markers.begin(), s.markers.end(), m.time,
                                      [](double t, const SongMarker& k) { return t < k.time; });
     s.markers.insert(at, m);

@@ -98,6 +98,8 @@ double SlotSongTime(int slot);
 // current slot's pose named "マーカー N" (N one past the markers there are;
 // none without a song).
 bool AddMarkerCommand();
+// The same at `seconds` of the song (the time cursor's).
+bool AddMarkerAtCommand(double seconds);
 // Asks for marker `index`'s new name; an empty or unchanged answer changes nothing.
 bool RenameMarkerCommand(int index);
 bool RemoveMarkerCommand(int index);

@@ -329,7 +329,7 @@ TEST_F(MusicDoc, ChangesAreOneUndoStepEachAndMarkTheTitle) {
     SetMusicListener(nullptr);
 }
 
-TEST_F(MusicDoc, MarkersAreAddedAtTheCurrentPoseRenamedAndRemovedEachAnUndoStep) {
+TEST_F(MusicDoc, MarkersAreAddedAtTheCurrentPoseOrTheCursorRenamedAndRemovedEachAnUndoStep) {
     FreshDocument doc;
     for (int s = 0; s < kSlotCount; ++s) Cha.Speed[s] = 0.05f;  // 20 steps a segment
     Btflg = 3;
@@ -363,6 +363,9 @@ TEST_F(MusicDoc, MarkersAreAddedAtTheCurrentPoseRenamedAndRemovedEachAnUndoStep)
          },
          {{0.5 + 20 * 0.017, m2}, {0.5 + 60 * 0.017, QStringLiteral("サビ")}}},
         {"remove", [] { return RemoveMarkerCommand(0); }, {{0.5 + 60 * 0.017, QStringLiteral("サビ")}}},
+        {"add at the time cursor, between poses",
+         [] { return AddMarkerAtCommand(1.0); },
+         {{1.0, m2}, {0.5 + 60 * 0.017, QStringLiteral("サビ")}}},
     };
     std::vector<MusicSettings> seen = {DocumentMusic()};
     for (const Step& s : steps) {
@@ -378,10 +381,10 @@ TEST_F(MusicDoc, MarkersAreAddedAtTheCurrentPoseRenamedAndRemovedEachAnUndoStep)
     // Answers that change nothing make no step; nor does a marker that is not there.
     const int steps0 = HistoryCount();
     prompter.texts = {QStringLiteral("  ")};
-    EXPECT_FALSE(RenameMarkerCommand(0));
+    EXPECT_FALSE(RenameMarkerCommand(1));
     prompter.texts = {QStringLiteral("サビ")};
-    EXPECT_FALSE(RenameMarkerCommand(0));
-    EXPECT_FALSE(RenameMarkerCommand(0));  // cancelled
+    EXPECT_FALSE(RenameMarkerCommand(1));
+    EXPECT_FALSE(RenameMarkerCommand(1));  // cancelled
     EXPECT_FALSE(RemoveMarkerCommand(5));
     EXPECT_EQ(HistoryCount(), steps0);
     for (int i = int(seen.size()) - 2; i >= 0; --i) {
