@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <cmath>
 #include <cstring>
 
 #include "export/gltf_export.h"
@@ -38,6 +39,8 @@
 #include "import_menu.h"
 #include "music/peaks.h"
 #include "music_menu.h"
+#include "music_playback.h"
+#include "audio/scrubber.h"
 #include "video_dialog.h"
 #include "model/segment_curves.h"
 #include "panels/curve_commands.h"
@@ -90,12 +93,14 @@ MainWindow::MainWindow() {
         ShowTimeline();
     };
     TimelineHooks hooks;
-    hooks.slotClicked = [](int slot) {
+    hooks.slotClicked = [this](int slot) {
         No = slot;
+        cursor_.slot = -1;
         ShowDocumentState();
     };
-    hooks.slotDoubleClicked = [](int slot) {
+    hooks.slotDoubleClicked = [this](int slot) {
         No = slot;
+        cursor_.slot = -1;
         RestoreSlot();
     };
     hooks.rangeDragged = [](int from, int to) { SetShownPlayRange(from, to); };
@@ -104,9 +109,16 @@ MainWindow::MainWindow() {
     hooks.paste = [] { PastePoseCommand(true, false); };
     hooks.curveChosen = [](int from, int to, const TimingCurve& curve) { SetCurvesCommand(from, to, curve); };
     hooks.editCurve = [this](int from, int to) { EditCurvesCommand(this, from, to); };
-    hooks.addMarker = [] { AddMarkerCommand(); };
+    hooks.addMarker = [this] {
+        const double at = PlacedCursor();
+        std::isfinite(at) ? AddMarkerAtCommand(at) : AddMarkerCommand();
+    };
     hooks.renameMarker = [](int index) { RenameMarkerCommand(index); };
     hooks.removeMarker = [](int index) { RemoveMarkerCommand(index); };
+    hooks.cursorPlaced = [this](double seconds, int slot) { PlaceCursor(seconds, slot); };
+    hooks.cursorDragged = [this](double seconds) { ScrubAt(seconds); };
+    hooks.cursorDragEnded = [this] { EndScrub(); };
+    hooks.cursorNear = [this] { ScrubAt(std::nan("")); };
     timeline_ = CreateTimeline(client, IDC_TIMELINE, 0, kViewHeight, kViewWidth, 1, hooks);
     PoseValuesHooks typed;
     typed.edited = [](const float values[6]) {
@@ -125,6 +137,43 @@ MainWindow::MainWindow() {
     SetHistoryListener([this] { ShowDocumentName(); });
     g_EndGestures = EndEveryGesture;
     ShowDocumentName();
+}
+
+// The window's time cursor (see main_window.h) ---------------------------------
+
+double MainWindow::PlacedCursor() const {
+    if (cursor_.slot != No || cursor_.document != DocumentMusicSerial() || cursor_.song != EditorSongSerial())
+        return std::nan("");
+    return cursor_.seconds;
+}
+
+void MainWindow::PlaceCursor(double seconds, int slot) {
+    if (slot < 0 || slot >= kSlotCount || !std::isfinite(seconds)) return;
+    cursor_ = {seconds, slot, DocumentMusicSerial(), EditorSongSerial()};
+    No = slot;
+    ShowDocumentState();
+}
+
+void MainWindow::ScrubAt(double seconds) {
+    const std::shared_ptr<const Song>& song = EditorMusic().song();
+    const SongPlayer* player = EditorMusic().player();
+    // The song playing with the dance is heard already.
+    if (!song || (player && player->Playing())) return EndScrub();
+    // One scrubber for the window's life: ending one waits for its sound thread.
+    if (!scrub_)
+        scrub_ = std::make_unique<Scrubber>(song);
+    else
+        scrub_->SetSong(song);
+    const MusicSettings& music = DocumentMusic();
+    scrub_->SetGain(music.muted ? 0.0 : music.volume);
+    if (std::isfinite(seconds))
+        scrub_->Scrub(seconds);
+    else
+        scrub_->Warm();
+}
+
+void MainWindow::EndScrub() {
+    if (scrub_) scrub_->Stop();
 }
 
 // The history outlives the window; it stops telling a window that is gone.
@@ -168,6 +217,7 @@ void MainWindow::ShowSlots() {
     s.playTo = Cha.PlayNo;
     s.playFraction = qBound(0.0f, Cha.AnimeFrame, 1.0f);
     s.playOnce = Cha.Loop == 0;
+    s.cursor = PlacedCursor();
     std::copy(SegmentCurves, SegmentCurves + kSlotCount, s.curve);
     // The song's waveform and beats under the cells.
     if (const SongPeaks* peaks = EditorSongPeaks()) {

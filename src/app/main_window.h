@@ -4,10 +4,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <limits>
+#include <memory>
 
 #include "platform/win/hwnd.h"
 
 class GLView;
+class Scrubber;
 
 constexpr int IDC_TIMELINE = 3000;
 constexpr int IDC_POSE_VALUES = 3001;
@@ -36,6 +39,11 @@ public:
     void ShowSlots();
     void ShowPoseValues();
     void SetTimelineShown(bool shown);
+    // The time cursor where it was placed on the timeline (a drag released, a
+    // key of moving by the music), in song seconds; NaN once the current slot,
+    // the document or the song changed since: it stands at the current slot's
+    // pose then.
+    double PlacedCursor() const;
     HWND Timeline() const { return timeline_; }
     HWND PoseValues() const { return values_; }
 
@@ -49,11 +57,21 @@ protected:
 private:
     // The view takes the client area but the panel's strip on the right.
     void LayOut();
+    // The timeline's time cursor: placed, and scrubbed while dragged (NaN
+    // seconds: the output is only made ready).
+    void PlaceCursor(double seconds, int slot);
+    void ScrubAt(double seconds);
+    void EndScrub();
     GLView* view_ = nullptr;
     QWidget* panel_ = nullptr;
     HWND timeline_ = nullptr;
     HWND values_ = nullptr;  // the current part's pose, typed exactly
     bool timelineShown_ = true;
+    struct {
+        double seconds = std::numeric_limits<double>::quiet_NaN();
+        int slot = -1, document = -1, song = -1;  // what it was placed in
+    } cursor_;
+    std::unique_ptr<Scrubber> scrub_;  // the song under the dragged cursor
 };
 
 // What the window does with each message, callable on their own.

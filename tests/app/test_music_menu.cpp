@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -42,6 +43,7 @@
 #include "drum_track.h"
 #include "qt_app_environment.h"
 #include "ui/history.h"
+#include "ui/timeline.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -648,6 +650,46 @@ TEST_F(MusicMenu, TheFitDialogRefusesBadEntriesAndCallsThroughWithGoodOnes) {
     EXPECT_EQ(calls[0].from, 1);
     EXPECT_EQ(calls[0].to, 4);
     EXPECT_EQ(calls[0].beats, (std::vector<double>{1, 2, 1}));
+}
+
+// ---------------------------------------------------------------- the time cursor
+
+// A drag of the time cursor over the waveform makes the slot at or before it
+// current, and M adds the marker at the cursor, not at that slot's pose; a
+// click on a slot takes the cursor back to its pose. Without a sound server
+// the scrub is silent and holds nothing up.
+TEST_F(MusicMenu, TheTimeCursorDraggedOverTheWaveformChoosesTheSlotBeforeItAndTakesTheMarker) {
+    ASSERT_NO_FATAL_FAILURE(WithSong(true));
+    Frames(2);
+    HWND tl = window->Timeline();
+    const QRect slot3 = TimelineSlotRect(tl, 3), slot4 = TimelineSlotRect(tl, 4);
+    ASSERT_GT(slot4.width(), 4);
+    const int wave = slot3.bottom() + 6;
+    // From slot 2's pose to between slot 3's (the end of its cell) and slot 4's.
+    const QPoint from(slot3.left(), wave), to(slot4.left() + slot4.width() / 2, wave);
+    QTest::mousePress(tl, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), tl->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QCoreApplication::sendEvent(tl, &move);
+    QTest::mouseRelease(tl, Qt::LeftButton, {}, to);
+    Frames(1);
+    EXPECT_EQ(No, 3);
+    const double cursor = window->PlacedCursor();
+    EXPECT_GT(cursor, SlotSongTime(3) + 0.01);
+    EXPECT_LT(cursor, SlotSongTime(4) - 0.01);
+    tl->setFocus();
+    QTest::keyClick(tl, Qt::Key_M);
+    ASSERT_EQ(DocumentMusic().markers.size(), 1u);
+    EXPECT_EQ(DocumentMusic().markers[0].time, cursor);
+    // A click on a slot: the cursor stands at its pose again.
+    QTest::mouseClick(tl, Qt::LeftButton, {}, TimelineSlotRect(tl, 5).center());
+    Frames(1);
+    EXPECT_EQ(No, 5);
+    EXPECT_TRUE(std::isnan(window->PlacedCursor()));
+    QTest::keyClick(tl, Qt::Key_M);
+    ASSERT_EQ(DocumentMusic().markers.size(), 2u);
+    EXPECT_NEAR(DocumentMusic().markers[1].time, SlotSongTime(5), 1e-9);
+    EXPECT_TRUE(prompter.shown.empty());
 }
 
 }  // namespace
