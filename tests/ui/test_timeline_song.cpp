@@ -723,6 +723,14 @@ TEST_F(TimelineSongWidget, TheTimeCursorIsDraggedOnTheRulerAndTheWaveform) {
     QTest::mouseRelease(tl_, Qt::LeftButton, {}, QPoint(x(1.0), wave));
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1].what, 'e');
+    // Without a song a press on the ruler picks the slot under it, as it always did.
+    state_.song.serial = 0;
+    Show();
+    log.clear();
+    QTest::mouseClick(tl_, Qt::LeftButton, {}, QPoint(x(1.1), ruler));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].what, 's');
+    EXPECT_EQ(log[0].slot, 5);
 }
 
 // The keys of moving by the music take the cursor from where it stands to
