@@ -180,6 +180,8 @@ void MainWindow::EndScrub() {
 MainWindow::~MainWindow() {
     SetHistoryListener({});
     g_EndGestures = nullptr;
+    // The pages go with this window's widgets: nothing may send them a message after.
+    ForgetPanelHost();
 }
 
 void MainWindow::LayOut() {

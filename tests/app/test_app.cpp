@@ -18,6 +18,7 @@
 #include "model/segment_curves.h"
 #include "panels/file_commands.h"
 #include "panels/music_doc.h"
+#include "panels/pages.h"
 #include "platform/d3d/gl_view.h"
 #include "platform/win/menu_resource.h"
 #include "platform/win/paths.h"
@@ -227,6 +228,22 @@ TEST_F(WindowTest, LeftPressPicksAndStartsADragReleaseEndsIt) {
     Send(QEvent::MouseButtonDblClick, Qt::LeftButton, {390, 320});
     EXPECT_EQ(pGet, Cha.pTop);
     EXPECT_EQ(Downflg, 0);
+}
+
+// The song settings tell the animation page of a change; once the window and
+// its pages are gone that must reach nobody.
+TEST(WindowGone, SongSettingsAfterTheWindowIsClosedReachNoPage) {
+    ResetFlags();
+    GameInit(&Cha);
+    delete new MainWindow;
+    g_hwnd = nullptr;
+    for (HWND page : g_hwnd_Dlg) EXPECT_EQ(page, nullptr);
+    MusicSettings music;
+    music.hasGrid = true;
+    music.grid.bpm = 100;
+    SetDocumentMusic(music);
+    SetDocumentMusic(MusicSettings{});
+    FreeTree(&Cha, nullptr, nullptr);
 }
 
 TEST_F(WindowTest, ViewSitsAtTheLeftAndThePanelAlongTheRightEdge) {
