@@ -341,7 +341,8 @@ void main() {
   };
 
   // One frame: the grid, then the parts in tree order, from the camera.
-  Renderer.prototype.draw = function (figure, view) {
+  // `before` is the root's world matrix one step earlier.
+  Renderer.prototype.draw = function (figure, view, before) {
     const gl = this.gl, u = this.u, canvas = gl.canvas;
     gl.viewport(0, 0, canvas.width, canvas.height);
     gl.clearColor(view.background[0] / 255, view.background[1] / 255, view.background[2] / 255, 1);
@@ -354,23 +355,28 @@ void main() {
     gl.disable(gl.CULL_FACE);
     gl.useProgram(this.prog);
 
-    // The camera on the whole figure: its root's position, from yaw, pitch
-    // and distance; the light comes from the eye.
-    const root = figure.parts[figure.order[0]].world;
-    const at = [root[12], root[13], root[14]];
+    // The camera on the whole figure, as the editor's follows it: the eye
+    // from yaw, pitch and distance about the root's position now, looking at
+    // where the root was one step before (the editor aims at the part as its
+    // last frame left it), lit from that frame's eye.
+    const now = figure.parts[figure.order[0]].world;
     const turn = yawPitch(view.yaw, view.pitch);
-    const eye = transform([0, 0, view.distance], turn, true).map((c, i) => c + at[i]);
+    const back = transform([0, 0, view.distance], turn, true);
+    const at = [before[12], before[13], before[14]];
+    const eye = back.map((c, i) => c + now[12 + i]);
     const up = transform([0, 1, 0], turn, false);
-    const viewProj = multiply(lookAtLH(eye, at, up),
-                              perspectiveFovLH(Math.PI / 3, canvas.width / canvas.height, 1, 2000));
-    gl.uniformMatrix4fv(u.uViewProj, false, new Float32Array(viewProj));
-    gl.uniform3fv(u.uToLight, normalize(eye));
+    // The editor's aspect: 4:3 at its view's start size of 780 x 640, and
+    // widened or narrowed with the view from there.
+    const aspect = (4 / 3) * (canvas.width * 640) / (canvas.height * 780);
+    const viewProj = multiply(lookAtLH(eye, at, up), perspectiveFovLH(Math.PI / 3, aspect, 1, 2000));
+    gl.uniformMatrix4fv(u.uViewProj, true, new Float32Array(viewProj));
+    gl.uniform3fv(u.uToLight, normalize(back.map((c, i) => c + before[12 + i])));
     gl.uniform1i(u.uTex, 0);
 
     if (view.grid) {
       gl.uniform1i(u.uLighting, 0);
       gl.uniform1i(u.uTextured, 0);
-      gl.uniformMatrix4fv(u.uWorld, false, new Float32Array(identity()));
+      gl.uniformMatrix4fv(u.uWorld, true, new Float32Array(identity()));
       gl.bindVertexArray(this.grid.vao);
       gl.uniform1f(u.uDepthBias, 0);
       gl.drawArrays(gl.LINES, 0, this.grid.gridCount);
@@ -383,7 +389,7 @@ void main() {
     for (const i of figure.order) {
       const p = figure.parts[i];
       if (p.mesh < 0) continue;
-      gl.uniformMatrix4fv(u.uWorld, false, new Float32Array(p.world));
+      gl.uniformMatrix4fv(u.uWorld, true, new Float32Array(p.world));
       for (const prim of this.meshes[p.mesh]) {
         gl.uniform4fv(u.uMatDiffuse, prim.diffuse);
         gl.uniform3fv(u.uMatEmissive, prim.emissive);
@@ -464,8 +470,12 @@ void main() {
 
   function frame(t) {
     shownTime = t;
+    // At the start and once it rests on the last pose the editor's camera
+    // has caught up with the figure.
+    figure.pose(t >= duration ? t : Math.max(0, t - STEP));
+    const before = figure.parts[figure.order[0]].world;
     figure.pose(t);
-    renderer.draw(figure, view);
+    renderer.draw(figure, view, before);
     if (document.activeElement !== scrub) scrub.value = String(t);
     timeText.textContent = format(t) + ' / ' + format(duration);
   }
