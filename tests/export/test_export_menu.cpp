@@ -1,15 +1,22 @@
-// The editor's "書き出し" menu: where it sits, and that "glTF 2.0 (.glb)…" writes
-// the open choreography for the range typed, leaving the document as it was.
+// The editor's "書き出し" menu: where it sits, and that "glTF 2.0 (.glb)…" and
+// "Webページ…" write the open choreography for the range typed, leaving the
+// document as it was.
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstring>
 
 #include "app/main_window.h"
+#include "export/gltf_export.h"
+#include "panels/music_doc.h"
 #include "render/mod_load.h"
 #include "platform/win/menu_resource.h"
 #include "platform/win/paths.h"
@@ -154,4 +161,41 @@ TEST_F(ExportMenu, MeshesFoundByTheTrailingPartOfAWindowsPathAreNamedInTheNotice
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("見つかりません"))) << text.toStdString();
     EXPECT_EQ(part->XName, name);
+}
+
+TEST_F(ExportMenu, TheWebPageHoldsTheRangeTypedAndTheDocumentsSong) {
+    const QString song = dir.filePath(QStringLiteral("song.wav"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                                {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                 QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                 QStringLiteral("-i"), QStringLiteral("sine=duration=3"), song}),
+              0);
+    MusicSettings music;
+    music.path = song;
+    music.offset = 0.5;
+    SetDocumentMusic(music);
+    ExportPrompter prompter;
+    prompter.file = dir.filePath(QStringLiteral("dance"));
+    prompter.range = QStringLiteral("3-5");
+    const std::string before = State();
+    OnCommand(&window, IDM_EXPORT_WEB_PAGE);
+    SetDocumentMusic(MusicSettings{});
+    EXPECT_EQ(State(), before);
+    EXPECT_TRUE(prompter.asked.startFile.endsWith(QStringLiteral("demo.html")))
+        << prompter.asked.startFile.toStdString();
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("書き出しました")))
+        << prompter.shown[0].text.toStdString();
+
+    QFile page(prompter.file + QStringLiteral(".html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    const QByteArray open = "<script id=\"kavelin-data\" type=\"application/json\">";
+    const qsizetype at = html.indexOf(open) + open.size();
+    const QJsonObject data =
+        QJsonDocument::fromJson(html.mid(at, html.indexOf("</script>", at) - at)).object();
+    const int64_t steps =
+        PlaybackSteps(Cha.Speed[4], kExportMaxSteps) + PlaybackSteps(Cha.Speed[5], kExportMaxSteps);
+    EXPECT_DOUBLE_EQ(data[QStringLiteral("duration")].toDouble(), double(steps) * kExportStepSeconds);
+    EXPECT_FALSE(data[QStringLiteral("audio")].toString().isEmpty()) << "the document's song is missing";
 }
