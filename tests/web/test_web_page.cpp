@@ -272,3 +272,22 @@ TEST_F(WebPage, ASongThatIsNoSoundLeavesNoPage) {
         EXPECT_FALSE(QFileInfo::exists(page)) << c.name;
     }
 }
+
+TEST_F(WebPage, WrongCommandLinesExitTwoWithTheUsage) {
+    const QStringList wrong[] = {
+        {QStringLiteral("export-html")},
+        {QStringLiteral("export-html"), QStringLiteral("demo.mod")},
+        {QStringLiteral("export-html"), QStringLiteral("demo.mod"), QStringLiteral("-o")},
+        {QStringLiteral("export-html"), QStringLiteral("demo.mod"), QStringLiteral("-o"),
+         QStringLiteral("x.html"), QStringLiteral("--from"), QStringLiteral("one")},
+        {QStringLiteral("export-html"), QStringLiteral("demo.mod"), QStringLiteral("-o"),
+         QStringLiteral("x.html"), QStringLiteral("--audio-offset"), QStringLiteral("1")},
+        {QStringLiteral("export-html"), QStringLiteral("demo.mod"), QStringLiteral("-o"),
+         QStringLiteral("x.html"), QStringLiteral("--bogus")},
+    };
+    for (const QStringList& args : wrong) {
+        const ToolRun r = Kavtool(args);
+        EXPECT_EQ(r.code, 2) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.contains("kavtool export-html FILE.mod -o DANCE.html")) << r.err.toStdString();
+    }
+}
