@@ -8,7 +8,11 @@
 // kavelinPlayer.seek at each; {"width": w, "height": h, "pictures": [{"at": s,
 // "out": "file.png"}...]}: the canvas at those moments without the grid;
 // {"listen": seconds}: one click on the start button, then at every animation
-// frame the audio element's time and the time of the pose shown.
+// frame the audio element's time and the time of the pose shown;
+// {"screenshot": {"at": s, "out": "file.png"}}: the window as a viewer sees it
+// once started and paused at that moment, controls included.
+// Chromium needs no sound server: without one it plays to a silent output
+// whose clock runs in real time, so the song's time advances as it would.
 // Every console error, uncaught exception and failed request is reported.
 'use strict';
 const { spawn } = require('child_process');
@@ -104,6 +108,13 @@ async function main() {
     const url = await evaluate(`(kavelinPlayer.setGrid(false), kavelinPlayer.seek(${picture.at}),
                                  document.getElementById('view').toDataURL('image/png'))`);
     fs.writeFileSync(picture.out, Buffer.from(url.split(',')[1], 'base64'));
+  }
+  if (plan.screenshot) {
+    await evaluate(`(document.getElementById('start').click(), document.getElementById('play').click(),
+                     kavelinPlayer.seek(${plan.screenshot.at}), true)`);
+    await sleep(300);
+    const shot = await s('Page.captureScreenshot', { format: 'png' });
+    fs.writeFileSync(plan.screenshot.out, Buffer.from(shot.data, 'base64'));
   }
   if (plan.listen) {
     // Before the click the song is still.

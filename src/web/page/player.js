@@ -263,14 +263,19 @@ void main() {
     const gl = this.gl, v = [];
     const grid = [200 / 255, 200 / 255, 200 / 255, 100 / 255];
     const line = (a, b, c) => { v.push(...a, ...c, ...b, ...c); };
-    for (let i = -25; i <= 25; ++i) {
-      line([-25, 0, i], [25, 0, i], grid);
-      line([i, 0, -25], [i, 0, 25], grid);
-    }
+    // Cut into pieces one apart: some WebGL rasterizers (SwiftShader) drop a
+    // line with an end behind the eye instead of clipping it.
+    for (let i = -25; i <= 25; ++i)
+      for (let j = -25; j < 25; ++j) {
+        line([j, 0, i], [j + 1, 0, i], grid);
+        line([i, 0, j], [i, 0, j + 1], grid);
+      }
     const gridCount = v.length / 7;
-    line([0, 0, 0], [30, 0, 0], [1, 0, 0, 1]);
-    line([0, 0, 0], [0, 30, 0], [0, 1, 0, 1]);
-    line([0, 0, 0], [0, 0, 30], [0, 0, 1, 1]);
+    for (let j = 0; j < 30; ++j) {
+      line([j, 0, 0], [j + 1, 0, 0], [1, 0, 0, 1]);
+      line([0, j, 0], [0, j + 1, 0], [0, 1, 0, 1]);
+      line([0, 0, j], [0, 0, j + 1], [0, 0, 1, 1]);
+    }
     const vao = gl.createVertexArray();
     gl.bindVertexArray(vao);
     const buf = gl.createBuffer();
