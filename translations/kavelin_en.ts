@@ -3671,10 +3671,12 @@ with slot 0&apos;s pose in seconds)
 The bars are those stored in FILE.dance (else 4 beats a bar from beat 0)</translation>
     </message>
     <message>
-        <source>振り付けを一つの Web ページに書き出す: 人形、曲（設定ファイルの曲か
-SONG、Opus）、プレーヤーを一つの HTML に入れる（見るときに何も取りに行かない）</source>
-        <translation>export the dance as one web page: the figure, the song (the companion
-file's or SONG, as Opus) and a player in one HTML file (nothing fetched when viewed)</translation>
+        <source>振り付けを一つの Web ページに書き出す: 人形、曲（設定ファイル
+の曲か SONG、Opus）、プレーヤーを一つの HTML に入れる
+（見るときには何も取りに行かない）</source>
+        <translation>exports the dance as one web page: the figure, the song (the
+companion file&apos;s or SONG, as Opus) and a player in one HTML
+file (nothing is fetched when it is viewed)</translation>
     </message>
 </context>
 </TS>

@@ -55,8 +55,9 @@ const KavtoolForm kForms[] = {
      "export-html FILE.mod -o DANCE.html [--from A --to B]\n"
      "            [--audio SONG [--audio-offset S]] [--loop]",
      QT_TRANSLATE_NOOP("kavtool",
-                       "振り付けを一つの Web ページに書き出す: 人形、曲（設定ファイルの曲か\n"
-                       "SONG、Opus）、プレーヤーを一つの HTML に入れる（見るときに何も取りに行かない）"),
+                       "振り付けを一つの Web ページに書き出す: 人形、曲（設定ファイル\n"
+                       "の曲か SONG、Opus）、プレーヤーを一つの HTML に入れる\n"
+                       "（見るときには何も取りに行かない）"),
      KavtoolWebPageCommand},
     {"render", nullptr, "render FILE.mod -o OUT.mp4|OUT.webm|OUT.gif|DIR/ ...",
      QT_TRANSLATE_NOOP("kavtool", "動画か PNG 連番に書き出す（kavtool render --help）"), KavtoolRenderCommand,
