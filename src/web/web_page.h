@@ -10,8 +10,11 @@
 // export puts under the same frames: the song sounds `songOffset` seconds
 // ahead of slot 0's pose.
 //
-// The page's data lists its figures; one choreography gives one. A stage of
-// several dancers would add one entry per dancer (see ExportWebPage).
+// The page's data lists its figures, each a .glb; the player poses and draws
+// every one on the one clock, the camera on the first. A choreography gives
+// one. A stage of several dancers gives one per dancer: ExportWebPage would
+// take each dancer's document and placement where it now takes `doc`, and
+// `kavtool export-html STAGE.stage` would hand them over.
 #pragma once
 
 #include <QString>

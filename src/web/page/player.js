@@ -342,12 +342,13 @@ void main() {
         texture: pbr.baseColorTexture ? json.textures[pbr.baseColorTexture.index].source : -1,
       };
     }));
-    return Promise.all(textures).then((t) => { this.textures = t; this.meshes = meshes; });
+    return Promise.all(textures).then((t) => ({ textures: t, meshes: meshes }));
   };
 
-  // One frame: the grid, then the parts in tree order, from the camera.
-  // `before` is the root's world matrix one step earlier.
-  Renderer.prototype.draw = function (figure, view, before) {
+  // One frame: the grid, then each figure's parts in tree order, from the
+  // camera on the first figure. `before` is its root's world matrix one step
+  // earlier.
+  Renderer.prototype.draw = function (figures, view, before) {
     const gl = this.gl, u = this.u, canvas = gl.canvas;
     gl.viewport(0, 0, canvas.width, canvas.height);
     gl.clearColor(view.background[0] / 255, view.background[1] / 255, view.background[2] / 255, 1);
@@ -364,7 +365,8 @@ void main() {
     // from yaw, pitch and distance about the root's position now, looking at
     // where the root was one step before (the editor aims at the part as its
     // last frame left it), lit from that frame's eye.
-    const now = figure.parts[figure.order[0]].world;
+    const lead = figures[0].figure;
+    const now = lead.parts[lead.order[0]].world;
     const turn = yawPitch(view.yaw, view.pitch);
     const back = transform([0, 0, view.distance], turn, true);
     const at = [before[12], before[13], before[14]];
@@ -391,18 +393,18 @@ void main() {
     }
 
     gl.uniform1i(u.uLighting, 1);
-    for (const i of figure.order) {
+    for (const { figure, gpu } of figures) for (const i of figure.order) {
       const p = figure.parts[i];
       if (p.mesh < 0) continue;
       gl.uniformMatrix4fv(u.uWorld, true, new Float32Array(p.world));
-      for (const prim of this.meshes[p.mesh]) {
+      for (const prim of gpu.meshes[p.mesh]) {
         gl.uniform4fv(u.uMatDiffuse, prim.diffuse);
         gl.uniform3fv(u.uMatEmissive, prim.emissive);
-        const textured = prim.texture >= 0 && this.textures[prim.texture];
+        const textured = prim.texture >= 0 && gpu.textures[prim.texture];
         gl.uniform1i(u.uTextured, textured ? 1 : 0);
         if (textured) {
           gl.activeTexture(gl.TEXTURE0);
-          gl.bindTexture(gl.TEXTURE_2D, this.textures[prim.texture]);
+          gl.bindTexture(gl.TEXTURE_2D, gpu.textures[prim.texture]);
         }
         gl.bindVertexArray(prim.vao);
         gl.drawElements(gl.TRIANGLES, prim.count, prim.type, 0);
@@ -425,7 +427,9 @@ void main() {
     yaw: data.camera.yaw, pitch: data.camera.pitch, distance: data.camera.distance,
     background: data.background, grid: true,
   };
-  let figure = null, renderer = null, duration = 0;
+  // Each dancer: its figure and what of it is on the GPU. A choreography
+  // gives one; the camera follows the first.
+  let figures = null, renderer = null, duration = 0;
   let shownTime = 0;
   // Without a song: the page's clock from `clockStart`, or stopped at `clockAt`.
   let clockStart = 0, clockAt = 0, clockRunning = false;
@@ -477,10 +481,11 @@ void main() {
     shownTime = t;
     // At the start and once it rests on the last pose the editor's camera
     // has caught up with the figure.
-    figure.pose(t >= duration ? t : Math.max(0, t - STEP));
-    const before = figure.parts[figure.order[0]].world;
-    figure.pose(t);
-    renderer.draw(figure, view, before);
+    const lead = figures[0].figure;
+    lead.pose(t >= duration ? t : Math.max(0, t - STEP));
+    const before = lead.parts[lead.order[0]].world;
+    for (const f of figures) f.figure.pose(t);
+    renderer.draw(figures, view, before);
     if (document.activeElement !== scrub) scrub.value = String(t);
     timeText.textContent = format(t) + ' / ' + format(duration);
   }
@@ -493,7 +498,7 @@ void main() {
 
   function tick() {
     resize();
-    if (figure) {
+    if (figures) {
       if (hasSound && audio.ended && !loopBox.checked) showControls();
       frame(now());
     }
@@ -552,9 +557,10 @@ void main() {
 
   const ready = (async () => {
     renderer = new Renderer(canvas);
-    const gltf = readGlb(base64Bytes(data.figures[0].glb));
-    await renderer.upload(gltf);
-    figure = new Figure(gltf);
+    figures = await Promise.all(data.figures.map((f) => {
+      const gltf = readGlb(base64Bytes(f.glb));
+      return renderer.upload(gltf).then((gpu) => ({ figure: new Figure(gltf), gpu: gpu }));
+    }));
     duration = data.duration;
     scrub.max = String(duration);
     showControls();
@@ -563,16 +569,17 @@ void main() {
     requestAnimationFrame(tick);
   })();
 
-  // For scripts and tests: the editor's world matrices of the pose shown.
+  // For scripts and tests: the editor's world matrices of the pose shown
+  // (of the first dancer unless another is named by its index).
   window.kavelinPlayer = {
     ready: ready,
     seek(seconds) {
       setTime(seconds);
       frame(seconds);
     },
-    partMatrices() {
+    partMatrices(dancer) {
       const out = {};
-      for (const p of figure.parts) out[p.name] = p.world.slice();
+      for (const p of figures[dancer || 0].figure.parts) out[p.name] = p.world.slice();
       return out;
     },
     get shownTime() { return shownTime; },
