@@ -53,7 +53,8 @@ const KavtoolForm kForms[] = {
      QT_TRANSLATE_NOOP("kavtool", "振り付けを glTF 2.0 に書き出す"), KavtoolExportCommand},
     {"export-html", nullptr,
      "export-html FILE.mod -o DANCE.html [--from A --to B]\n"
-     "            [--audio SONG [--audio-offset S]] [--loop]",
+     "            [--audio SONG [--audio-offset S]] [--loop]\n"
+     "            [--toon [--shade 1..4] [--outline thin|normal|thick]]",
      QT_TRANSLATE_NOOP("kavtool",
                        "振り付けを一つの Web ページに書き出す: 人形、曲（設定ファイル\n"
                        "の曲か SONG、Opus）、プレーヤーを一つの HTML に入れる\n"

@@ -2,6 +2,7 @@
 //
 //   kavtool export-html FILE.mod -o DANCE.html [--from A --to B]
 //                       [--audio SONG [--audio-offset S]] [--loop]
+//                       [--toon [--shade 1..4] [--outline thin|normal|thick]]
 //
 // The song is the companion file's unless --audio names another; its offset
 // is the companion's for its own song, else --audio-offset (0 by default).
@@ -47,7 +48,7 @@ int KavtoolWebPageCommand(int argc, char** argv) {
     const char* output = nullptr;
     const char* audio = nullptr;
     WebPageOptions o;
-    bool fromGiven = false, toGiven = false, offsetGiven = false;
+    bool fromGiven = false, toGiven = false, offsetGiven = false, shadeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -66,13 +67,29 @@ int KavtoolWebPageCommand(int argc, char** argv) {
             offsetGiven = true;
         } else if (a == "--loop") {
             o.loop = true;
+        } else if (a == "--toon") {
+            o.toon = true;
+        } else if (a == "--shade" && hasValue) {
+            if (!Int(argv[++i], &o.shade) || o.shade < 1 || o.shade > 4) return Usage();
+            shadeGiven = true;
+        } else if (a == "--outline" && hasValue) {
+            const std::string v = argv[++i];
+            if (v == "thin")
+                o.outline = 0.02f;
+            else if (v == "normal")
+                o.outline = 0.05f;
+            else if (v == "thick")
+                o.outline = 0.09f;
+            else
+                return Usage();
+            shadeGiven = true;
         } else if (!a.empty() && a[0] != '-' && !input) {
             input = argv[i];
         } else {
             return Usage();
         }
     }
-    if (!input || !output || (offsetGiven && !audio)) return Usage();
+    if (!input || !output || (offsetGiven && !audio) || (shadeGiven && !o.toon)) return Usage();
     if ((fromGiven && o.from < 0) || (toGiven && o.to < 0))
         return Fail(ExportRangeRefusal(fromGiven ? o.from : 0, toGiven ? o.to : o.from));
 

@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,8 +16,10 @@
 #include <cmath>
 #include <string>
 
+#include "platform/d3d/d3dx_mesh.h"
 #include "platform/os/file_io.h"
 #include "platform/win/paths.h"
+#include "render/toon.h"
 #include "video/encoder.h"
 #include "video/soundtrack.h"
 #include "video/video.h"
@@ -121,6 +125,19 @@ QByteArray FillTemplate(const QByteArray& page, const std::vector<std::pair<QByt
     return out + page.mid(at);
 }
 
+// The toon ramp `level` as a PNG: the editor's file when it can be read, else
+// the same ramp built in.
+QByteArray RampPng(int level) {
+    QImage ramp;
+    if (const char* name = RampFileName(level)) ramp = QImage(QString::fromLatin1(name));
+    if (ramp.isNull()) ramp = ToImage(BuiltinRamp(level));
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    ramp.convertToFormat(QImage::Format_RGB888).save(&out, "PNG");
+    return png;
+}
+
 }  // namespace
 
 QByteArray WebPlayerScript() { return Resource("player.js"); }
@@ -191,6 +208,10 @@ WebPageResult ExportWebPage(const _MOTIONDATA& doc, const QString& title, const 
     data[QStringLiteral("camera")] = QJsonObject{
         {QStringLiteral("yaw"), 135.0}, {QStringLiteral("pitch"), 30.0}, {QStringLiteral("distance"), -10.0}};
     data[QStringLiteral("background")] = QJsonArray{100, 100, 100};
+    if (o.toon)
+        data[QStringLiteral("toon")] =
+            QJsonObject{{QStringLiteral("ramp"), QString::fromLatin1(RampPng(o.shade).toBase64())},
+                        {QStringLiteral("outline"), double(o.outline)}};
     data[QStringLiteral("labels")] =
         QJsonObject{{QStringLiteral("play"), QCoreApplication::translate("WebPage", "再生")},
                     {QStringLiteral("pause"), QCoreApplication::translate("WebPage", "一時停止")}};

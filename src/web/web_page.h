@@ -35,6 +35,15 @@ struct WebPageOptions {
     double songOffset = 0;  // song seconds that sound with slot 0's pose
     const TimingCurve* curves = SegmentCurves;
     QString modFolder;  // the choreography's folder (meshes are looked for under it too)
+    // Toon shading as the editor's: the shade ramp 1..4 (effect/effectN.bmp
+    // from the current directory, else the built-in one) and the outline's width.
+    bool toon = false;
+    int shade = 2;
+    float outline = 0.05f;
+    // The view the page opens with: the follow camera's angles in degrees
+    // (about y, then x) and distance, as the editor's, and the background.
+    float yaw = 135.0f, pitch = 30.0f, distance = -10.0f;
+    int red = 100, green = 100, blue = 100;
 };
 
 struct WebPageResult {

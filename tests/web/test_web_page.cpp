@@ -145,46 +145,59 @@ TEST_F(WebPage, ShowsTheEditorsPlaybackStepsWithTimingCurves) {
 }
 
 TEST_F(WebPage, DrawsTheFrameKavtoolRenderDraws) {
-    const QString frames = Out(QStringLiteral("frames"));
-    ASSERT_TRUE(QDir().mkpath(frames));
-    const ToolRun render =
-        Kavtool({QStringLiteral("render"), QStringLiteral("demo.mod"), QStringLiteral("-o"),
-                 frames + QLatin1Char('/'), QStringLiteral("--from"), QStringLiteral("0"),
-                 QStringLiteral("--to"), QStringLiteral("7"), QStringLiteral("--speeds"),
-                 QStringLiteral("per-slot"), QStringLiteral("--no-grid")});
-    ASSERT_EQ(render.code, 0) << render.err.toStdString();
-    const QString page = Out(QStringLiteral("demo.html"));
-    ASSERT_TRUE(MakePage(QStringLiteral("demo.mod"), page));
+    const struct {
+        const char* name;
+        QStringList shading;  // the same options to both programs
+    } cases[] = {
+        {"lit", {}},
+        {"toon", {QStringLiteral("--toon")}},
+        {"toon, dark ramp, thick outline",
+         {QStringLiteral("--toon"), QStringLiteral("--shade"), QStringLiteral("3"),
+          QStringLiteral("--outline"), QStringLiteral("thick")}},
+    };
     // At rest, turning, with the camera catching up with a rising figure.
     const int steps[] = {0, 30, 60, 90};
-    QJsonArray pictures;
-    for (int k : steps)
-        pictures.append(QJsonObject{{QStringLiteral("at"), k * kStep},
-                                    {QStringLiteral("out"), Out(QStringLiteral("page%1.png").arg(k))}});
-    Drive(page, QJsonObject{{QStringLiteral("width"), 780},
-                            {QStringLiteral("height"), 640},
-                            {QStringLiteral("pictures"), pictures}});
-    const QRgb background = qRgb(100, 100, 100);
-    for (int k : steps) {
-        const QImage want = QImage(frames + QStringLiteral("/%1.png").arg(k, 6, 10, QLatin1Char('0')))
-                                .convertToFormat(QImage::Format_RGB32);
-        const QImage got =
-            QImage(Out(QStringLiteral("page%1.png").arg(k))).convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(got.size(), want.size()) << "step " << k;
-        // The figure's pixels: where either picture is not the background.
-        int figure = 0, differ = 0;
-        for (int y = 0; y < want.height(); ++y)
-            for (int x = 0; x < want.width(); ++x) {
-                const QRgb a = want.pixel(x, y), b = got.pixel(x, y);
-                if (a == background && b == background) continue;
-                ++figure;
-                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                        std::abs(qBlue(a) - qBlue(b))});
-                if (d > 24) ++differ;
-            }
-        EXPECT_GT(figure, 5000) << "step " << k << ": the figure is missing";
-        EXPECT_LE(differ, figure / 50)
-            << "step " << k << ": " << differ << " of " << figure << " pixels differ";
+    for (const auto& c : cases) {
+        const QString frames = Out(QStringLiteral("frames-%1").arg(&c - cases));
+        ASSERT_TRUE(QDir().mkpath(frames));
+        const ToolRun render =
+            Kavtool(QStringList{QStringLiteral("render"), QStringLiteral("demo.mod"), QStringLiteral("-o"),
+                                frames + QLatin1Char('/'), QStringLiteral("--from"), QStringLiteral("0"),
+                                QStringLiteral("--to"), QStringLiteral("7"), QStringLiteral("--speeds"),
+                                QStringLiteral("per-slot"), QStringLiteral("--no-grid")} +
+                    c.shading);
+        ASSERT_EQ(render.code, 0) << c.name << ": " << render.err.toStdString();
+        const QString page = Out(QStringLiteral("demo.html"));
+        ASSERT_TRUE(MakePage(QStringLiteral("demo.mod"), page, c.shading)) << c.name;
+        QJsonArray pictures;
+        for (int k : steps)
+            pictures.append(QJsonObject{{QStringLiteral("at"), k * kStep},
+                                        {QStringLiteral("out"), Out(QStringLiteral("page%1.png").arg(k))}});
+        Drive(page, QJsonObject{{QStringLiteral("width"), 780},
+                                {QStringLiteral("height"), 640},
+                                {QStringLiteral("pictures"), pictures}});
+        const QRgb background = qRgb(100, 100, 100);
+        for (int k : steps) {
+            const QImage want = QImage(frames + QStringLiteral("/%1.png").arg(k, 6, 10, QLatin1Char('0')))
+                                    .convertToFormat(QImage::Format_RGB32);
+            const QImage got =
+                QImage(Out(QStringLiteral("page%1.png").arg(k))).convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(got.size(), want.size()) << c.name << ", step " << k;
+            // The figure's pixels: where either picture is not the background.
+            int figure = 0, differ = 0;
+            for (int y = 0; y < want.height(); ++y)
+                for (int x = 0; x < want.width(); ++x) {
+                    const QRgb a = want.pixel(x, y), b = got.pixel(x, y);
+                    if (a == background && b == background) continue;
+                    ++figure;
+                    const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                            std::abs(qBlue(a) - qBlue(b))});
+                    if (d > 24) ++differ;
+                }
+            EXPECT_GT(figure, 5000) << c.name << ", step " << k << ": the figure is missing";
+            EXPECT_LE(differ, figure / 50)
+                << c.name << ", step " << k << ": " << differ << " of " << figure << " pixels differ";
+        }
     }
 }
 

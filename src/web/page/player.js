@@ -209,29 +209,37 @@ uniform vec3 uToLight;
 uniform vec4 uMatDiffuse;
 uniform vec3 uMatEmissive;
 uniform float uDepthBias;
+uniform bool uShade;       // toon: unlit, both stages read the shade coordinate
+uniform vec3 uShadeLight;
 out vec4 vColor;
 out vec2 vTex;
 void main() {
   vec4 clip = (vec4(aPos, 1.0) * uWorld) * uViewProj;
   gl_Position = vec4(clip.x, clip.y, 2.0 * (clip.z + uDepthBias * clip.w) - clip.w, clip.w);
   vec3 n = aNormal * mat3(uWorld);
-  if (uLighting) {
+  if (uShade) {
+    vColor = vec4(1.0);
+  } else if (uLighting) {
     float d = max(dot(n, uToLight), 0.0);
     vColor = vec4(clamp(uMatEmissive + uMatDiffuse.rgb * d, 0.0, 1.0), uMatDiffuse.a);
   } else {
     vColor = aColor;
   }
-  vTex = aTex;
+  vTex = uShade ? vec2((1.0 - dot(uShadeLight, n)) * 0.5, 0.0) : aTex;
 }`;
   const kFragment = `#version 300 es
 precision highp float;
 in vec4 vColor;
 in vec2 vTex;
 uniform sampler2D uTex;
+uniform sampler2D uRamp;
 uniform bool uTextured;
+uniform bool uShade;
 out vec4 fragColor;
 void main() {
-  fragColor = uTextured ? vColor * texture(uTex, vTex) : vColor;
+  vec4 c = uTextured ? vColor * texture(uTex, vTex) : vColor;
+  if (uShade) c.rgb *= texture(uRamp, vTex).rgb;
+  fragColor = c;
 }`;
 
   function Renderer(canvas) {
@@ -253,7 +261,7 @@ void main() {
     this.prog = prog;
     this.u = {};
     for (const n of ['uWorld', 'uViewProj', 'uLighting', 'uToLight', 'uMatDiffuse', 'uMatEmissive',
-                     'uDepthBias', 'uTex', 'uTextured'])
+                     'uDepthBias', 'uTex', 'uTextured', 'uShade', 'uShadeLight', 'uRamp'])
       this.u[n] = gl.getUniformLocation(prog, n);
     this.grid = this.lines();
   }
@@ -291,9 +299,44 @@ void main() {
     return { vao: vao, gridCount: gridCount, axesCount: v.length / 7 - gridCount };
   };
 
+  // The outline hull of toon shading: every vertex pushed out by `size` along
+  // the mean normal of the vertices at exactly its position, so that the
+  // hull stays closed where a mesh's faces meet with normals of their own.
+  function hullPositions(pos, nor, size) {
+    const groups = new Map(), key = new Array(pos.length / 3);
+    for (let i = 0; i < key.length; ++i) {
+      const k = key[i] = (pos[3 * i] + 0) + ' ' + (pos[3 * i + 1] + 0) + ' ' + (pos[3 * i + 2] + 0);
+      let g = groups.get(k);
+      if (!g) groups.set(k, g = [0, 0, 0, 0]);
+      g[0] += nor[3 * i]; g[1] += nor[3 * i + 1]; g[2] += nor[3 * i + 2]; g[3] += 1;
+    }
+    const out = new Float32Array(pos.length);
+    for (let i = 0; i < key.length; ++i) {
+      const g = groups.get(key[i]);
+      for (let c = 0; c < 3; ++c) out[3 * i + c] = pos[3 * i + c] + (g[c] / g[3]) * size;
+    }
+    return out;
+  }
+
+  // The toon ramp: looked up along its top row without filtering.
+  Renderer.prototype.ramp = function (png) {
+    const gl = this.gl;
+    return createImageBitmap(new Blob([png], { type: 'image/png' })).then((bitmap) => {
+      const t = gl.createTexture();
+      gl.bindTexture(gl.TEXTURE_2D, t);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      this.rampTexture = t;
+    });
+  };
+
   // The figure's meshes on the GPU: positions and normals turned back into
-  // the editor's coordinates; the materials' colours and textures.
-  Renderer.prototype.upload = function (gltf) {
+  // the editor's coordinates; the materials' colours and textures; with
+  // `outline`, each mesh's toon hull.
+  Renderer.prototype.upload = function (gltf, outline) {
     const gl = this.gl, json = gltf.json;
     const textures = (json.images || []).map((img) => {
       const view = json.bufferViews[img.bufferView];
@@ -310,33 +353,44 @@ void main() {
       });
     });
     const meshes = (json.meshes || []).map((mesh) => mesh.primitives.map((prim) => {
-      const vao = gl.createVertexArray();
-      gl.bindVertexArray(vao);
-      const attribute = (name, location, width, mirror) => {
-        if (prim.attributes[name] === undefined) {
-          gl.disableVertexAttribArray(location);
-          return;
-        }
-        const values = accessor(gltf, prim.attributes[name]);
-        if (mirror) for (let i = 2; i < values.length; i += 3) values[i] = -values[i];
-        const b = gl.createBuffer();
-        gl.bindBuffer(gl.ARRAY_BUFFER, b);
-        gl.bufferData(gl.ARRAY_BUFFER, values, gl.STATIC_DRAW);
-        gl.enableVertexAttribArray(location);
-        gl.vertexAttribPointer(location, width, gl.FLOAT, false, 0, 0);
+      const values = (name, mirror) => {
+        if (prim.attributes[name] === undefined) return null;
+        const v = accessor(gltf, prim.attributes[name]);
+        if (mirror) for (let i = 2; i < v.length; i += 3) v[i] = -v[i];
+        return v;
       };
-      attribute('POSITION', 0, 3, true);
-      attribute('NORMAL', 1, 3, true);
-      attribute('TEXCOORD_0', 2, 2, false);
+      const pos = values('POSITION', true), nor = values('NORMAL', true), uv = values('TEXCOORD_0', false);
       const idx = json.accessors[prim.indices];
       const ib = gl.createBuffer();
       gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, ib);
       gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, accessor(gltf, prim.indices), gl.STATIC_DRAW);
-      gl.bindVertexArray(null);
+      const vertexArray = (positions) => {
+        const vao = gl.createVertexArray();
+        gl.bindVertexArray(vao);
+        const attribute = (v, location, width) => {
+          if (!v) {
+            gl.disableVertexAttribArray(location);
+            return;
+          }
+          const b = gl.createBuffer();
+          gl.bindBuffer(gl.ARRAY_BUFFER, b);
+          gl.bufferData(gl.ARRAY_BUFFER, v, gl.STATIC_DRAW);
+          gl.enableVertexAttribArray(location);
+          gl.vertexAttribPointer(location, width, gl.FLOAT, false, 0, 0);
+        };
+        attribute(positions, 0, 3);
+        attribute(nor, 1, 3);
+        attribute(uv, 2, 2);
+        gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, ib);
+        gl.bindVertexArray(null);
+        return vao;
+      };
+      const vao = vertexArray(pos);
+      const hull = outline && pos && nor ? vertexArray(hullPositions(pos, nor, outline)) : null;
       const m = prim.material === undefined ? {} : json.materials[prim.material];
       const pbr = m.pbrMetallicRoughness || {};
       return {
-        vao: vao, count: idx.count, type: idx.componentType,
+        vao: vao, hull: hull, count: idx.count, type: idx.componentType,
         diffuse: pbr.baseColorFactor || [1, 1, 1, 1],
         emissive: m.emissiveFactor || [0, 0, 0],
         texture: pbr.baseColorTexture ? json.textures[pbr.baseColorTexture.index].source : -1,
@@ -393,10 +447,39 @@ void main() {
     }
 
     gl.uniform1i(u.uLighting, 1);
+    gl.uniform1i(u.uShade, 0);
+    const toon = view.toon && this.rampTexture;
+    if (toon) {
+      // The editor's front faces are its clockwise ones; the page's indices
+      // come from glTF, turned over once by the mirror, so here they are
+      // the counter-clockwise ones.
+      gl.frontFace(gl.CCW);
+      gl.uniform3fv(u.uShadeLight, normalize([-1, 1, 0]));
+      gl.uniform1i(u.uRamp, 1);
+      gl.activeTexture(gl.TEXTURE1);
+      gl.bindTexture(gl.TEXTURE_2D, this.rampTexture);
+      gl.activeTexture(gl.TEXTURE0);
+    }
     for (const { figure, gpu } of figures) for (const i of figure.order) {
       const p = figure.parts[i];
       if (p.mesh < 0) continue;
       gl.uniformMatrix4fv(u.uWorld, true, new Float32Array(p.world));
+      if (toon) {
+        // The hull's inside only, in black: a rim beyond the silhouette.
+        gl.enable(gl.CULL_FACE);
+        gl.cullFace(gl.FRONT);
+        gl.uniform1i(u.uShade, 0);
+        gl.uniform1i(u.uTextured, 0);
+        gl.uniform4fv(u.uMatDiffuse, [0, 0, 0, 1]);
+        gl.uniform3fv(u.uMatEmissive, [0, 0, 0]);
+        for (const prim of gpu.meshes[p.mesh]) {
+          if (!prim.hull) continue;
+          gl.bindVertexArray(prim.hull);
+          gl.drawElements(gl.TRIANGLES, prim.count, prim.type, 0);
+        }
+        gl.cullFace(gl.BACK);
+        gl.uniform1i(u.uShade, 1);
+      }
       for (const prim of gpu.meshes[p.mesh]) {
         gl.uniform4fv(u.uMatDiffuse, prim.diffuse);
         gl.uniform3fv(u.uMatEmissive, prim.emissive);
@@ -425,7 +508,7 @@ void main() {
 
   const view = {
     yaw: data.camera.yaw, pitch: data.camera.pitch, distance: data.camera.distance,
-    background: data.background, grid: true,
+    background: data.background, grid: true, toon: !!data.toon,
   };
   // Each dancer: its figure and what of it is on the GPU. A choreography
   // gives one; the camera follows the first.
@@ -559,8 +642,10 @@ void main() {
     renderer = new Renderer(canvas);
     figures = await Promise.all(data.figures.map((f) => {
       const gltf = readGlb(base64Bytes(f.glb));
-      return renderer.upload(gltf).then((gpu) => ({ figure: new Figure(gltf), gpu: gpu }));
+      return renderer.upload(gltf, data.toon ? data.toon.outline : 0)
+        .then((gpu) => ({ figure: new Figure(gltf), gpu: gpu }));
     }));
+    if (data.toon) await renderer.ramp(base64Bytes(data.toon.ramp));
     duration = data.duration;
     scrub.max = String(duration);
     showControls();
