@@ -477,9 +477,10 @@ void ExportGltfCommand() {
 }
 
 // "書き出し" → "Webページ…": the open choreography as one web page with the
-// document's song under it, at its offset; the page plays the slots' own
-// speeds, as the song wants. The document is only read.
-void ExportWebPageCommand() {
+// document's song under it, at its offset, seen as the view shows it now
+// (camera angles and distance, background, toon shading); the page plays the
+// slots' own speeds, as the song wants. The document is only read.
+void ExportWebPageCommand(HWND window) {
     const QString caption = QCoreApplication::translate("MainWindow", "Webページに書き出し");
     WebPageOptions o;
     bool commonSpeed = false;
@@ -491,6 +492,13 @@ void ExportWebPageCommand() {
         o.songPath = DocumentMusic().path;
         o.songOffset = DocumentMusic().offset;
     }
+    o.yaw = CameraY, o.pitch = CameraX, o.distance = Mz;
+    o.red = Red, o.green = Green, o.blue = Blue;
+    o.toon = TOONflg == 1;
+    o.outline = LineSize;
+    const int shades[] = {IDM_SHADE_LIGHT, IDM_SHADE_NORMAL, IDM_SHADE_DARK, IDM_SHADE_BLACK};
+    for (int level = 1; level <= 4; ++level)
+        if (GetMenuState(GetMenu(window), shades[level - 1]) == MF_CHECKED) o.shade = level;
 
     SetCurrentDirectoryA(CurrentPath);
     if (!DocumentPath().isEmpty()) o.modFolder = SplitPath(DocumentPath()).folder;
@@ -599,7 +607,7 @@ void OnCommand(HWND window, int id) {
             ExportGltfCommand();
             break;
         case IDM_EXPORT_WEB_PAGE:
-            ExportWebPageCommand();
+            ExportWebPageCommand(window);
             break;
         case IDM_EXPORT_VIDEO:
             // The song goes under the video at the offset it plays at.

@@ -205,9 +205,10 @@ WebPageResult ExportWebPage(const _MOTIONDATA& doc, const QString& title, const 
         data[QStringLiteral("audioType")] = QStringLiteral("audio/webm");
     }
     // The editor's view as it opens: camera angles in degrees, distance, background.
-    data[QStringLiteral("camera")] = QJsonObject{
-        {QStringLiteral("yaw"), 135.0}, {QStringLiteral("pitch"), 30.0}, {QStringLiteral("distance"), -10.0}};
-    data[QStringLiteral("background")] = QJsonArray{100, 100, 100};
+    data[QStringLiteral("camera")] = QJsonObject{{QStringLiteral("yaw"), double(o.yaw)},
+                                                 {QStringLiteral("pitch"), double(o.pitch)},
+                                                 {QStringLiteral("distance"), double(o.distance)}};
+    data[QStringLiteral("background")] = QJsonArray{o.red, o.green, o.blue};
     if (o.toon)
         data[QStringLiteral("toon")] =
             QJsonObject{{QStringLiteral("ramp"), QString::fromLatin1(RampPng(o.shade).toBase64())},
