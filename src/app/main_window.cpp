@@ -478,7 +478,7 @@ void ExportGltfCommand() {
 
 // "書き出し" → "Webページ…": the open choreography as one web page with the
 // document's song under it, at its offset, seen as the view shows it now
-// (camera angles and distance, background, toon shading); the page plays the
+// (camera angles and distance, background, grid, toon shading); the page plays the
 // slots' own speeds, as the song wants. The document is only read.
 void ExportWebPageCommand(HWND window) {
     const QString caption = QCoreApplication::translate("MainWindow", "Webページに書き出し");
@@ -494,6 +494,7 @@ void ExportWebPageCommand(HWND window) {
     }
     o.yaw = CameraY, o.pitch = CameraX, o.distance = Mz;
     o.red = Red, o.green = Green, o.blue = Blue;
+    o.grid = Lineflg != 0;
     o.toon = TOONflg == 1;
     o.outline = LineSize;
     const int shades[] = {IDM_SHADE_LIGHT, IDM_SHADE_NORMAL, IDM_SHADE_DARK, IDM_SHADE_BLACK};

@@ -54,7 +54,7 @@ const KavtoolForm kForms[] = {
     {"export-html", nullptr,
      "export-html FILE.mod -o DANCE.html [--from A --to B]\n"
      "            [--audio SONG [--audio-offset S]] [--loop]\n"
-     "            [--toon [--shade 1..4] [--outline thin|normal|thick]]",
+     "            [--toon [--shade 1..4] [--outline thin|normal|thick]] [--no-grid]",
      QT_TRANSLATE_NOOP("kavtool",
                        "振り付けを一つの Web ページに書き出す: 人形、曲（設定ファイル\n"
                        "の曲か SONG、Opus）、プレーヤーを一つの HTML に入れる\n"

@@ -2,7 +2,7 @@
 //
 //   kavtool export-html FILE.mod -o DANCE.html [--from A --to B]
 //                       [--audio SONG [--audio-offset S]] [--loop]
-//                       [--toon [--shade 1..4] [--outline thin|normal|thick]]
+//                       [--toon [--shade 1..4] [--outline thin|normal|thick]] [--no-grid]
 //
 // The song is the companion file's unless --audio names another; its offset
 // is the companion's for its own song, else --audio-offset (0 by default).
@@ -67,6 +67,8 @@ int KavtoolWebPageCommand(int argc, char** argv) {
             offsetGiven = true;
         } else if (a == "--loop") {
             o.loop = true;
+        } else if (a == "--no-grid") {
+            o.grid = false;
         } else if (a == "--toon") {
             o.toon = true;
         } else if (a == "--shade" && hasValue) {

@@ -209,6 +209,7 @@ WebPageResult ExportWebPage(const _MOTIONDATA& doc, const QString& title, const 
                                                  {QStringLiteral("pitch"), double(o.pitch)},
                                                  {QStringLiteral("distance"), double(o.distance)}};
     data[QStringLiteral("background")] = QJsonArray{o.red, o.green, o.blue};
+    data[QStringLiteral("grid")] = o.grid;
     if (o.toon)
         data[QStringLiteral("toon")] =
             QJsonObject{{QStringLiteral("ramp"), QString::fromLatin1(RampPng(o.shade).toBase64())},

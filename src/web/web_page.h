@@ -44,6 +44,7 @@ struct WebPageOptions {
     // (about y, then x) and distance, as the editor's, and the background.
     float yaw = 135.0f, pitch = 30.0f, distance = -10.0f;
     int red = 100, green = 100, blue = 100;
+    bool grid = true;  // the floor grid and the world axes
 };
 
 struct WebPageResult {

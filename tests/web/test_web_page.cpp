@@ -297,6 +297,9 @@ TEST_F(WebPage, WrongCommandLinesExitTwoWithTheUsage) {
          QStringLiteral("x.html"), QStringLiteral("--audio-offset"), QStringLiteral("1")},
         {QStringLiteral("export-html"), QStringLiteral("demo.mod"), QStringLiteral("-o"),
          QStringLiteral("x.html"), QStringLiteral("--bogus")},
+        // A ramp without toon shading.
+        {QStringLiteral("export-html"), QStringLiteral("demo.mod"), QStringLiteral("-o"),
+         QStringLiteral("x.html"), QStringLiteral("--shade"), QStringLiteral("3")},
     };
     for (const QStringList& args : wrong) {
         const ToolRun r = Kavtool(args);

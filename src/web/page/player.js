@@ -508,7 +508,7 @@ void main() {
 
   const view = {
     yaw: data.camera.yaw, pitch: data.camera.pitch, distance: data.camera.distance,
-    background: data.background, grid: true, toon: !!data.toon,
+    background: data.background, grid: data.grid !== false, toon: !!data.toon,
   };
   // Each dancer: its figure and what of it is on the GPU. A choreography
   // gives one; the camera follows the first.
