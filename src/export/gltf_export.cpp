@@ -427,10 +427,15 @@ void PartKeys(const MOTIONOBJ* p, int from, int to, const std::vector<int64_t>& 
         for (int64_t j = 1; j <= k; ++j) {
             frame += speed;
             if (!KeyAtStep(o, n, j, k)) continue;
-            const float w = CurveWeight(curve, frame);
-            D3DXVECTOR3 v;
-            D3DXQuaternionSlerp(&q, &qs, &qe, w);
-            D3DXVec3Lerp(&v, &p->vSlotOffset[n - 1], &p->vSlotOffset[n], w);
+            D3DXVECTOR3 v = p->vSlotOffset[n];
+            q = qe;
+            // Playing a range once ends on its last slot's own pose, even
+            // where the last step would overshoot it.
+            if (!(o.everyStepExact && n == to && j == k)) {
+                const float w = CurveWeight(curve, frame);
+                D3DXQuaternionSlerp(&q, &qs, &qe, w);
+                D3DXVec3Lerp(&v, &p->vSlotOffset[n - 1], &p->vSlotOffset[n], w);
+            }
             PushRotation(rot, q);
             PushTranslation(pos, v);
         }

@@ -155,8 +155,6 @@ TEST_F(WebPage, DrawsTheFrameKavtoolRenderDraws) {
          {QStringLiteral("--toon"), QStringLiteral("--shade"), QStringLiteral("3"),
           QStringLiteral("--outline"), QStringLiteral("thick")}},
     };
-    // At rest, turning, with the camera catching up with a rising figure.
-    const int steps[] = {0, 30, 60, 90};
     for (const auto& c : cases) {
         const QString frames = Out(QStringLiteral("frames-%1").arg(&c - cases));
         ASSERT_TRUE(QDir().mkpath(frames));
@@ -167,6 +165,11 @@ TEST_F(WebPage, DrawsTheFrameKavtoolRenderDraws) {
                                 QStringLiteral("per-slot"), QStringLiteral("--no-grid")} +
                     c.shading);
         ASSERT_EQ(render.code, 0) << c.name << ": " << render.err.toStdString();
+        // At rest, turning, with the camera catching up with a rising figure,
+        // and the last frame, resting on slot 7's own pose.
+        const int last = int(QDir(frames).entryList(QDir::Files).size()) - 1;
+        ASSERT_GT(last, 90);
+        const int steps[] = {0, 30, 60, 90, last};
         const QString page = Out(QStringLiteral("demo.html"));
         ASSERT_TRUE(MakePage(QStringLiteral("demo.mod"), page, c.shading)) << c.name;
         QJsonArray pictures;
