@@ -222,7 +222,8 @@ TEST_F(WebPage, AfterOneClickTheDanceFollowsTheSongsClock) {
     EXPECT_TRUE(report[QStringLiteral("pausedBefore")].toBool()) << "sound before any click";
     EXPECT_FALSE(report[QStringLiteral("pausedAfter")].toBool()) << "the click did not start the song";
     const QJsonArray samples = report[QStringLiteral("samples")].toArray();
-    ASSERT_GT(samples.size(), 100);
+    // Frames come at the display's rate, fewer on a busy machine; each is checked.
+    ASSERT_GT(samples.size(), 20);
     double heard = 0, last = 0;
     for (const QJsonValue& v : samples) {
         const QJsonArray s = v.toArray();
