@@ -8,7 +8,8 @@
 // kavelinPlayer.seek at each; {"width": w, "height": h, "pictures": [{"at": s,
 // "out": "file.png"}...]}: the canvas at those moments without the grid;
 // {"listen": seconds}: one click on the start button, then at every animation
-// frame the audio element's time and the time of the pose shown;
+// frame the audio element's time, the time of the pose shown, and the page's
+// clock now and when the player read that time;
 // {"screenshot": {"at": s, "out": "file.png"}}: the window as a viewer sees it
 // once started and paused at that moment, controls included.
 // Chromium needs no sound server: without one it plays to a silent output
@@ -122,7 +123,7 @@ async function main() {
     await evaluate(`window.kavSamples = [];
       (function log() {
         const a = kavelinPlayer.audio;
-        kavSamples.push([a.currentTime, kavelinPlayer.shownTime, performance.now()]);
+        kavSamples.push([a.currentTime, kavelinPlayer.shownTime, performance.now(), kavelinPlayer.shownAt]);
         requestAnimationFrame(log);
       })(), true`);
     const box = await evaluate(`(() => { const r = document.getElementById('start').getBoundingClientRect();

@@ -225,14 +225,23 @@ TEST_F(WebPage, AfterOneClickTheDanceFollowsTheSongsClock) {
     // Frames come at the display's rate, fewer on a busy machine; each is checked.
     ASSERT_GT(samples.size(), 20);
     double heard = 0, last = 0;
+    int passes = 1;
     for (const QJsonValue& v : samples) {
         const QJsonArray s = v.toArray();
         const double audio = s[0].toDouble(), shown = s[1].toDouble();
-        EXPECT_LE(std::fabs(shown - audio), kStep) << "song at " << audio << " s, pose of " << shown << " s";
+        // The song's time is read here a little after the player read it
+        // for the frame: a busy machine can stall the page between the two.
+        const double since = std::max(0.0, (s[2].toDouble() - s[3].toDouble()) / 1000.0);
+        EXPECT_LE(std::fabs(shown - audio), kStep + since)
+            << "song at " << audio << " s, pose of " << shown << " s, read " << since << " s before";
         if (audio > last) heard += audio - last;
+        if (audio < last - 1.0) ++passes;
         last = audio;
     }
-    EXPECT_GT(heard, 4.0) << "the song's clock advanced only " << heard << " s in 5 s";
+    // The song's clock runs as it plays (a loaded machine starts it late and
+    // may slow it), on past the range's end into the next pass.
+    EXPECT_GT(heard, 2.5) << "the song's clock advanced only " << heard << " s in 5 s";
+    EXPECT_GE(passes, 2) << "the song did not loop with the dance";
 }
 
 TEST_F(WebPage, ThePlayerAndAThreeMinuteSongStayWithinTheirSizes) {

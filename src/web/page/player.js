@@ -513,7 +513,7 @@ void main() {
   // Each dancer: its figure and what of it is on the GPU. A choreography
   // gives one; the camera follows the first.
   let figures = null, renderer = null, duration = 0;
-  let shownTime = 0;
+  let shownTime = 0, shownAt = 0;
   // Without a song: the page's clock from `clockStart`, or stopped at `clockAt`.
   let clockStart = 0, clockAt = 0, clockRunning = false;
 
@@ -562,6 +562,7 @@ void main() {
 
   function frame(t) {
     shownTime = t;
+    shownAt = performance.now();
     // At the start and once it rests on the last pose the editor's camera
     // has caught up with the figure.
     const lead = figures[0].figure;
@@ -668,6 +669,8 @@ void main() {
       return out;
     },
     get shownTime() { return shownTime; },
+    // The page's clock (performance.now()) when that time was read.
+    get shownAt() { return shownAt; },
     get audio() { return hasSound ? audio : null; },
     setGrid(on) { view.grid = !!on; frame(shownTime); },
   };
