@@ -1098,6 +1098,18 @@ The song file does not exist. The song settings are kept as they are.</translati
         <source>バージョン情報</source>
         <translation>About Kavelin</translation>
     </message>
+    <message>
+        <source>Webページに書き出し</source>
+        <translation>Export as Web Page</translation>
+    </message>
+    <message>
+        <source>Webページ (*.html)</source>
+        <translation>Web page (*.html)</translation>
+    </message>
+    <message>
+        <source>人形と曲を書き出しています</source>
+        <translation>Exporting the figure and the song</translation>
+    </message>
 </context>
 <context>
     <name>Menu</name>
@@ -1368,6 +1380,10 @@ The song file does not exist. The song settings are kept as they are.</translati
     <message>
         <source>バージョン(&amp;A)</source>
         <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>Webページ…</source>
+        <translation>Web Page…</translation>
     </message>
 </context>
 <context>
@@ -2842,6 +2858,57 @@ Z[%3]
     </message>
 </context>
 <context>
+    <name>WebPage</name>
+    <message>
+        <source>曲を入れるには ffmpeg が要ります。パッケージ ffmpeg を入れてください (sudo apt-get install ffmpeg)。</source>
+        <translation>Putting the song in needs ffmpeg. Install the package ffmpeg (sudo apt-get install ffmpeg).</translation>
+    </message>
+    <message>
+        <source>%1 を起動できません: %2</source>
+        <translation>Cannot start %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: 曲を音として読めません。</source>
+        <translation>%1: the song cannot be read as sound.</translation>
+    </message>
+    <message>
+        <source>プレーヤーが組み込まれていません。</source>
+        <translation>The player is not built in.</translation>
+    </message>
+    <message>
+        <source>一時フォルダを作れませんでした。%1</source>
+        <translation>Could not create a temporary folder. %1</translation>
+    </message>
+    <message>
+        <source>一時フォルダの glTF を読み返せませんでした。</source>
+        <translation>Could not read the glTF back from the temporary folder.</translation>
+    </message>
+    <message>
+        <source>一時フォルダの曲を読み返せませんでした。</source>
+        <translation>Could not read the song back from the temporary folder.</translation>
+    </message>
+    <message>
+        <source>再生</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>一時停止</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>▶ 再生</source>
+        <translation>▶ Play</translation>
+    </message>
+    <message>
+        <source>繰り返す</source>
+        <translation>Loop</translation>
+    </message>
+    <message>
+        <source>%1 に書き出せませんでした。%2</source>
+        <translation>Could not export to %1. %2</translation>
+    </message>
+</context>
+<context>
     <name>XFileReader</name>
     <message>
         <source>圧縮データの長さがありません</source>
@@ -3602,6 +3669,14 @@ with slot 0&apos;s pose in seconds)
 --counts N: N counts a segment (a count is one beat)
 --bars N: N bars a segment; slot A+1 lands on a bar&apos;s first beat.
 The bars are those stored in FILE.dance (else 4 beats a bar from beat 0)</translation>
+    </message>
+    <message>
+        <source>振り付けを一つの Web ページに書き出す: 人形、曲（設定ファイル
+の曲か SONG、Opus）、プレーヤーを一つの HTML に入れる
+（見るときには何も取りに行かない）</source>
+        <translation>exports the dance as one web page: the figure, the song (the
+companion file&apos;s or SONG, as Opus) and a player in one HTML
+file (nothing is fetched when it is viewed)</translation>
     </message>
 </context>
 </TS>

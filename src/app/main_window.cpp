@@ -54,6 +54,7 @@
 #include "ui/history.h"
 #include "ui/pose_values.h"
 #include "ui/timeline.h"
+#include "web/web_page.h"
 #include "model/pose_tools.h"
 #include "panels/panel_host.h"
 
@@ -432,6 +433,67 @@ void Outline(HWND window, float size, int id) {
     CheckOnly(window, id, {IDM_OUTLINE_THIN, IDM_OUTLINE_NORMAL, IDM_OUTLINE_THICK});
 }
 
+// The file an export writes: asked with `filter`, in the start directory,
+// named after the open file; `suffix` added when none is typed. Empty when
+// cancelled.
+QString AskExportFile(const QString& caption, const QString& filter, const QString& suffix) {
+    FileQuestion q;
+    q.title = caption;
+    q.filters = {filter};
+    q.startDir = LocalToQString(CurrentPath);
+    q.save = true;
+    const QString stem = QFileInfo(LocalToQString(FileName)).completeBaseName();
+    q.startFile = QDir(q.startDir).filePath((stem.isEmpty() ? QStringLiteral("dance") : stem) + suffix);
+    const FileAnswer file = CurrentPrompter()->AskFile(q);
+    if (!file.accepted || file.path.isEmpty()) return {};
+    QString path = file.path;
+    if (QFileInfo(path).suffix().isEmpty()) path += suffix;
+    return path;
+}
+
+// The slot range an export writes, asked with `from`-`to` filled in (-1: slot
+// 0, and the last stored slot). False when cancelled or not a range (said).
+bool AskExportRange(const QString& caption, int* from, int* to) {
+    const int first = *from < 0 ? 0 : *from;
+    const int last = *to < 0 ? std::max(LastStoredSlot(Cha.pTop), first) : *to;
+    QString range = QStringLiteral("%1-%2").arg(first).arg(last);
+    if (!CurrentPrompter()->AskText(
+            QCoreApplication::translate("MainWindow", "書き出すスロットの範囲（始め-終わり）"), &range))
+        return false;
+    static const QRegularExpression kRange(QStringLiteral("^\\s*(\\d{1,3})\\s*[-~〜～]\\s*(\\d{1,3})\\s*$"));
+    const QRegularExpressionMatch m = kRange.match(range);
+    if (!m.hasMatch()) {
+        MessageBoxA(
+            QCoreApplication::translate(
+                "MainWindow", "範囲は「0-99」のように、始めと終わりのスロット番号で入力してください。"),
+            caption, MB_OK);
+        return false;
+    }
+    *from = m.captured(1).toInt();
+    *to = m.captured(2).toInt();
+    return true;
+}
+
+// The open document's name for an export, else the file's.
+QString ExportTitle(const QString& path) {
+    const QString stem = QFileInfo(LocalToQString(FileName)).completeBaseName();
+    return stem.isEmpty() ? QFileInfo(path).completeBaseName() : stem;
+}
+
+// What an export says when it is done: the file, its warnings and the meshes
+// found elsewhere.
+void TellExported(const QString& caption, const QString& path, const QStringList& warnings,
+                  const std::vector<QString>& foundByTrailingPart,
+                  const std::vector<QString>& foundBesideFile) {
+    QString text =
+        QCoreApplication::translate("MainWindow", "%1 に書き出しました。").arg(QFileInfo(path).fileName());
+    if (!warnings.isEmpty()) text += QStringLiteral("\n\n") + warnings.join(QLatin1Char('\n'));
+    if (!foundByTrailingPart.empty())
+        text += QStringLiteral("\n\n") + FoundByTrailingPartNotice(foundByTrailingPart);
+    if (!foundBesideFile.empty()) text += QStringLiteral("\n\n") + FoundBesideFileNotice(foundBesideFile);
+    MessageBoxA(text, caption, MB_OK);
+}
+
 // "書き出し" → "glTF 2.0 (.glb)…": the open choreography as it stands (saved
 // or not) into a .glb; the range and the speeds are those of the page in
 // front (the pose page plays at the common step, the animation page at the
@@ -440,37 +502,9 @@ void ExportGltfCommand() {
     const QString caption = QCoreApplication::translate("MainWindow", "glTF 2.0 で書き出し");
     GltfExportOptions o;
     if (FrontPageRange(&o.from, &o.to, &o.commonSpeed)) o.speed = AnimeFramePlus;
-    const int from = o.from < 0 ? 0 : o.from;
-    const int to = o.to < 0 ? std::max(LastStoredSlot(Cha.pTop), from) : o.to;
-
-    FileQuestion q;
-    q.title = caption;
-    q.filters = {QCoreApplication::translate("MainWindow", "glTF バイナリ (*.glb)")};
-    q.startDir = LocalToQString(CurrentPath);
-    q.save = true;
-    const QString stem = QFileInfo(LocalToQString(FileName)).completeBaseName();
-    q.startFile =
-        QDir(q.startDir).filePath((stem.isEmpty() ? QStringLiteral("dance") : stem) + QStringLiteral(".glb"));
-    const FileAnswer file = CurrentPrompter()->AskFile(q);
-    if (!file.accepted || file.path.isEmpty()) return;
-    QString path = file.path;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".glb");
-
-    QString range = QStringLiteral("%1-%2").arg(from).arg(to);
-    if (!CurrentPrompter()->AskText(
-            QCoreApplication::translate("MainWindow", "書き出すスロットの範囲（始め-終わり）"), &range))
-        return;
-    static const QRegularExpression kRange(QStringLiteral("^\\s*(\\d{1,3})\\s*[-~〜～]\\s*(\\d{1,3})\\s*$"));
-    const QRegularExpressionMatch m = kRange.match(range);
-    if (!m.hasMatch()) {
-        MessageBoxA(
-            QCoreApplication::translate(
-                "MainWindow", "範囲は「0-99」のように、始めと終わりのスロット番号で入力してください。"),
-            caption, MB_OK);
-        return;
-    }
-    o.from = m.captured(1).toInt();
-    o.to = m.captured(2).toInt();
+    const QString path = AskExportFile(
+        caption, QCoreApplication::translate("MainWindow", "glTF バイナリ (*.glb)"), QStringLiteral(".glb"));
+    if (path.isEmpty() || !AskExportRange(caption, &o.from, &o.to)) return;
 
     // Meshes and textures are found from the start directory, as when loading.
     SetCurrentDirectoryA(CurrentPath);
@@ -481,8 +515,7 @@ void ExportGltfCommand() {
     progress.setCancelButtonText(QCoreApplication::translate("MainWindow", "キャンセル"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    const QString title = stem.isEmpty() ? QFileInfo(path).completeBaseName() : stem;
-    const GltfExportResult r = ExportGltf(Cha, title, path, o, [&progress](int done, int total) {
+    const GltfExportResult r = ExportGltf(Cha, ExportTitle(path), path, o, [&progress](int done, int total) {
         progress.setMaximum(total);
         progress.setValue(done);
         return !progress.wasCanceled();
@@ -492,13 +525,53 @@ void ExportGltfCommand() {
         MessageBoxA(r.error, QCoreApplication::translate("MainWindow", "書き出し失敗"), MB_OK);
         return;
     }
-    QString text =
-        QCoreApplication::translate("MainWindow", "%1 に書き出しました。").arg(QFileInfo(path).fileName());
-    if (!r.warnings.isEmpty()) text += QStringLiteral("\n\n") + r.warnings.join(QLatin1Char('\n'));
-    if (!r.foundByTrailingPart.empty())
-        text += QStringLiteral("\n\n") + FoundByTrailingPartNotice(r.foundByTrailingPart);
-    if (!r.foundBesideFile.empty()) text += QStringLiteral("\n\n") + FoundBesideFileNotice(r.foundBesideFile);
-    MessageBoxA(text, caption, MB_OK);
+    TellExported(caption, path, r.warnings, r.foundByTrailingPart, r.foundBesideFile);
+}
+
+// "書き出し" → "Webページ…": the open choreography as one web page with the
+// document's song under it, at its offset, seen as the view shows it now
+// (camera angles and distance, background, grid, toon shading); the page plays the
+// slots' own speeds, as the song wants. The document is only read.
+void ExportWebPageCommand(HWND window) {
+    const QString caption = QCoreApplication::translate("MainWindow", "Webページに書き出し");
+    WebPageOptions o;
+    bool commonSpeed = false;
+    FrontPageRange(&o.from, &o.to, &commonSpeed);
+    const QString path = AskExportFile(
+        caption, QCoreApplication::translate("MainWindow", "Webページ (*.html)"), QStringLiteral(".html"));
+    if (path.isEmpty() || !AskExportRange(caption, &o.from, &o.to)) return;
+    if (DocumentMusic().HasSong()) {
+        o.songPath = DocumentMusic().path;
+        o.songOffset = DocumentMusic().offset;
+    }
+    o.yaw = CameraY, o.pitch = CameraX, o.distance = Mz;
+    o.red = Red, o.green = Green, o.blue = Blue;
+    o.grid = Lineflg != 0;
+    o.toon = TOONflg == 1;
+    o.outline = LineSize;
+    const int shades[] = {IDM_SHADE_LIGHT, IDM_SHADE_NORMAL, IDM_SHADE_DARK, IDM_SHADE_BLACK};
+    for (int level = 1; level <= 4; ++level)
+        if (GetMenuState(GetMenu(window), shades[level - 1]) == MF_CHECKED) o.shade = level;
+
+    SetCurrentDirectoryA(CurrentPath);
+    if (!DocumentPath().isEmpty()) o.modFolder = SplitPath(DocumentPath()).folder;
+    QProgressDialog progress(g_hwnd);
+    progress.setWindowTitle(caption);
+    progress.setLabelText(QCoreApplication::translate("MainWindow", "人形と曲を書き出しています"));
+    progress.setCancelButtonText(QCoreApplication::translate("MainWindow", "キャンセル"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const WebPageResult r = ExportWebPage(Cha, ExportTitle(path), path, o, [&progress](int done, int total) {
+        progress.setMaximum(total);
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (!r.ok) {
+        MessageBoxA(r.error, QCoreApplication::translate("MainWindow", "書き出し失敗"), MB_OK);
+        return;
+    }
+    TellExported(caption, path, r.warnings, r.foundByTrailingPart, r.foundBesideFile);
 }
 
 }  // namespace
@@ -585,6 +658,9 @@ void OnCommand(HWND window, int id) {
             break;
         case IDM_EXPORT_GLTF:
             ExportGltfCommand();
+            break;
+        case IDM_EXPORT_WEB_PAGE:
+            ExportWebPageCommand(window);
             break;
         case IDM_EXPORT_VIDEO:
             // The song goes under the video at the offset it plays at.

@@ -12,6 +12,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -385,6 +386,20 @@ TimingCurve CurveOf(const GltfExportOptions& o, int n) { return o.curves ? o.cur
 // Whether segment n gets a key at every step.
 bool StepKeys(const GltfExportOptions& o, int n) { return o.bake || !CurveOf(o, n).IsLinear(); }
 
+// Whether step j of the k steps of segment n gets a key. Between the first
+// and the next-to-last step a linear segment's weight grows evenly, so a
+// reader's slerp and lerp between those two keys are the playback's steps.
+bool KeyAtStep(const GltfExportOptions& o, int n, int64_t j, int64_t k) {
+    if (StepKeys(o, n)) return true;
+    return j == k || (o.everyStepExact && (j == 1 || j == k - 1));
+}
+
+// Keys of segment n with k steps.
+int64_t SegmentKeys(const GltfExportOptions& o, int n, int64_t k) {
+    if (StepKeys(o, n)) return k;
+    return o.everyStepExact ? std::min<int64_t>(k, 3) : 1;
+}
+
 // Keys of one part: the slots, or every step of the playback between them,
 // computed with the playback's own operations in its own order (the weight of
 // slerp and lerp is the segment's curve at the step's fraction, as in Anime).
@@ -396,7 +411,7 @@ void PartKeys(const MOTIONOBJ* p, int from, int to, const std::vector<int64_t>& 
     PushRotation(rot, q);
     PushTranslation(pos, p->vSlotOffset[from]);
     for (int n = from + 1; n <= to; ++n) {
-        if (!StepKeys(o, n)) {
+        if (!StepKeys(o, n) && !o.everyStepExact) {
             D3DXQuaternionRotationMatrix(&q, &p->mSlotRot[n]);
             PushRotation(rot, q);
             PushTranslation(pos, p->vSlotOffset[n]);
@@ -408,12 +423,19 @@ void PartKeys(const MOTIONOBJ* p, int from, int to, const std::vector<int64_t>& 
         const float speed = o.commonSpeed ? o.speed : doc.Speed[n];
         const TimingCurve curve = CurveOf(o, n);
         float frame = 0.0f;
-        for (int64_t j = 0; j < steps[size_t(n - from - 1)]; ++j) {
+        const int64_t k = steps[size_t(n - from - 1)];
+        for (int64_t j = 1; j <= k; ++j) {
             frame += speed;
-            const float w = CurveWeight(curve, frame);
-            D3DXVECTOR3 v;
-            D3DXQuaternionSlerp(&q, &qs, &qe, w);
-            D3DXVec3Lerp(&v, &p->vSlotOffset[n - 1], &p->vSlotOffset[n], w);
+            if (!KeyAtStep(o, n, j, k)) continue;
+            D3DXVECTOR3 v = p->vSlotOffset[n];
+            q = qe;
+            // Playing a range once ends on its last slot's own pose, even
+            // where the last step would overshoot it.
+            if (!(o.everyStepExact && n == to && j == k)) {
+                const float w = CurveWeight(curve, frame);
+                D3DXQuaternionSlerp(&q, &qs, &qe, w);
+                D3DXVec3Lerp(&v, &p->vSlotOffset[n - 1], &p->vSlotOffset[n], w);
+            }
             PushRotation(rot, q);
             PushTranslation(pos, v);
         }
@@ -533,7 +555,7 @@ GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const 
             int64_t keys = 1;
             bool stepKeys = false;
             for (int n = from + 1; n <= to; ++n) {
-                keys += StepKeys(o, n) ? steps[size_t(n - from - 1)] : 1;
+                keys += SegmentKeys(o, n, steps[size_t(n - from - 1)]);
                 stepKeys = stepKeys || StepKeys(o, n);
             }
             if (stepKeys && keys * int64_t(parts.size()) > kExportMaxBakedSamples) {
@@ -596,9 +618,9 @@ GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const 
                 times.push_back(0.0f);
                 for (int n = from + 1; n <= to; ++n) {
                     const int64_t k = steps[size_t(n - from - 1)];
-                    if (StepKeys(o, n))
-                        for (int64_t j = 1; j < k; ++j) times.push_back(KeyTime(at + j));
-                    times.push_back(KeyTime(at += k));
+                    for (int64_t j = 1; j <= k; ++j)
+                        if (KeyAtStep(o, n, j, k)) times.push_back(KeyTime(at + j));
+                    at += k;
                 }
             }
             tinygltf::Animation anim;

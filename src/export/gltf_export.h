@@ -40,6 +40,13 @@ struct GltfExportOptions {
     bool commonSpeed = false;  // every segment at `speed` instead of the file's per-slot speeds
     float speed = kExportDefaultSpeed;
     bool bake = false;  // one key per playback step instead of one per slot
+    // A linear segment keyed at its first, next-to-last and last playback
+    // step instead of at its slot: the editor's weight grows by the speed
+    // each step and its last step may overshoot the slot, which keys at the
+    // slots alone cannot show. With these keys a reader's own interpolation
+    // gives every playback step exactly, for a few keys more. The range's
+    // last step is its last slot's own pose, where playing it once ends.
+    bool everyStepExact = false;
     // The timing curve of each segment (kSlotCount of them; the document's by
     // default). A linear segment has one key at its slot; an eased or held
     // one is baked with a key at every playback step, since glTF's own

@@ -18,11 +18,13 @@ namespace {
 
 bool HasSound(VideoFormat format) { return format == VideoFormat::Mp4 || format == VideoFormat::WebM; }
 
+}  // namespace
+
 // The filters that make the piece out of the song (input 0): silence until the
 // song begins, the song from its start sample, silence after its end, cut at
 // `piece` samples. Leading silence is a source of its own: a delay filter
 // would hold the whole delay in memory.
-QByteArray PieceFilters(const SoundtrackPlan& plan) {
+QByteArray SoundtrackPieceFilters(const SoundtrackPlan& plan) {
     const QByteArray layout = "aformat=sample_fmts=s16:sample_rates=48000:channel_layouts=stereo";
     QByteArray song = "[0:a:0]aresample=48000," + layout;
     const QByteArray end = "apad=whole_len=" + QByteArray::number(qint64(plan.piece)) +
@@ -35,8 +37,6 @@ QByteArray PieceFilters(const SoundtrackPlan& plan) {
            ",atrim=end_sample=" + QByteArray::number(qint64(silence)) + "[s];" + song +
            "[a];[s][a]concat=n=2:v=0:a=1," + end;
 }
-
-}  // namespace
 
 SoundtrackPlan PlanSoundtrack(const VideoSong& song, int64_t stepsToFirst, int64_t frames,
                               int64_t pieceFrames) {
@@ -119,7 +119,7 @@ bool Soundtrack::Make(const QString& song, const SoundtrackPlan& plan, const QSt
     p.setArguments({QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                     QStringLiteral("-nostdin"), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
                     QStringLiteral("-i"), QStringLiteral("file:") + QFileInfo(song).absoluteFilePath(),
-                    QStringLiteral("-filter_complex"), QString::fromLatin1(PieceFilters(plan)),
+                    QStringLiteral("-filter_complex"), QString::fromLatin1(SoundtrackPieceFilters(plan)),
                     QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-y"),
                     QStringLiteral("file:") + QFile::decodeName(path_)});
     p.setStandardInputFile(QProcess::nullDevice());

@@ -49,6 +49,9 @@ struct SoundtrackPlan {
 // of them for a single pass).
 SoundtrackPlan PlanSoundtrack(const VideoSong& song, int64_t stepsToFirst, int64_t frames,
                               int64_t pieceFrames);
+// The ffmpeg filter graph that makes the piece out of the song (input 0): 48
+// kHz stereo 16-bit, silence where the song has not begun or has ended.
+QByteArray SoundtrackPieceFilters(const SoundtrackPlan& plan);
 // With a song: the format takes sound, the offset is in range and the song is
 // a regular file. False with *why (Japanese). Always true without a song.
 bool CheckVideoSong(const VideoSong& song, VideoFormat format, QString* why);

@@ -181,6 +181,14 @@ TEST_F(EnglishEditor, MessagesAndQuestionsAreEnglishWithTheirNamesAndNumbers) {
          },
          QStringLiteral("Enter the range as the first and last slot, like \"0-99\"."),
          QStringLiteral("Export to glTF 2.0")},
+        {"a web page range that is no range",
+         [&] {
+             prompter.fileAnswers = {glb};
+             prompter.texts = {QStringLiteral("from here")};
+             OnCommand(window, IDM_EXPORT_WEB_PAGE);
+         },
+         QStringLiteral("Enter the range as the first and last slot, like \"0-99\"."),
+         QStringLiteral("Export as Web Page")},
         {"a file name too long to open at start", [&] { OpenAtStart(qPrintable(tooLong)); },
          QStringLiteral("Cannot open the file"), QStringLiteral("Error")},
     };

@@ -1,15 +1,25 @@
-// The editor's "書き出し" menu: where it sits, and that "glTF 2.0 (.glb)…" writes
-// the open choreography for the range typed, leaving the document as it was.
+// The editor's "書き出し" menu: where it sits, and that "glTF 2.0 (.glb)…" and
+// "Webページ…" write the open choreography for the range typed, leaving the
+// document as it was.
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstring>
 
 #include "app/main_window.h"
+#include "export/gltf_export.h"
+#include "panels/music_doc.h"
+#include "render/toon.h"
+#include "render/view_state.h"
 #include "render/mod_load.h"
 #include "platform/win/menu_resource.h"
 #include "platform/win/paths.h"
@@ -154,4 +164,58 @@ TEST_F(ExportMenu, MeshesFoundByTheTrailingPartOfAWindowsPathAreNamedInTheNotice
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("見つかりません"))) << text.toStdString();
     EXPECT_EQ(part->XName, name);
+}
+
+TEST_F(ExportMenu, TheWebPageHoldsTheRangeTypedAndTheDocumentsSong) {
+    const QString song = dir.filePath(QStringLiteral("song.wav"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                                {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                 QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                 QStringLiteral("-i"), QStringLiteral("sine=duration=3"), song}),
+              0);
+    MusicSettings music;
+    music.path = song;
+    music.offset = 0.5;
+    SetDocumentMusic(music);
+    // The view as it is now: turned, nearer, toon shading on the dark ramp.
+    const float keepYaw = CameraY, keepDistance = Mz;
+    const int32_t keepToon = TOONflg;
+    CameraY = 90.0f;
+    Mz = -6.0f;
+    TOONflg = 1;
+    OnCommand(&window, IDM_SHADE_DARK);
+    ExportPrompter prompter;
+    prompter.file = dir.filePath(QStringLiteral("dance"));
+    prompter.range = QStringLiteral("3-5");
+    const std::string before = State();
+    OnCommand(&window, IDM_EXPORT_WEB_PAGE);
+    SetDocumentMusic(MusicSettings{});
+    CameraY = keepYaw, Mz = keepDistance, TOONflg = keepToon;
+    OnCommand(&window, IDM_SHADE_NORMAL);
+    EXPECT_EQ(State(), before);
+    EXPECT_TRUE(prompter.asked.startFile.endsWith(QStringLiteral("demo.html")))
+        << prompter.asked.startFile.toStdString();
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("書き出しました")))
+        << prompter.shown[0].text.toStdString();
+
+    QFile page(prompter.file + QStringLiteral(".html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    const QByteArray open = "<script id=\"kavelin-data\" type=\"application/json\">";
+    const qsizetype at = html.indexOf(open) + open.size();
+    const QJsonObject data =
+        QJsonDocument::fromJson(html.mid(at, html.indexOf("</script>", at) - at)).object();
+    const int64_t steps =
+        PlaybackSteps(Cha.Speed[4], kExportMaxSteps) + PlaybackSteps(Cha.Speed[5], kExportMaxSteps);
+    EXPECT_DOUBLE_EQ(data[QStringLiteral("duration")].toDouble(), double(steps) * kExportStepSeconds);
+    EXPECT_FALSE(data[QStringLiteral("audio")].toString().isEmpty()) << "the document's song is missing";
+    const QJsonObject camera = data[QStringLiteral("camera")].toObject();
+    EXPECT_EQ(camera[QStringLiteral("yaw")].toDouble(), 90.0);
+    EXPECT_EQ(camera[QStringLiteral("distance")].toDouble(), -6.0);
+    // The dark ramp's lit band, then its two shades (effect/effect3.bmp).
+    const QImage ramp = QImage::fromData(QByteArray::fromBase64(
+        data[QStringLiteral("toon")].toObject()[QStringLiteral("ramp")].toString().toLatin1()));
+    ASSERT_FALSE(ramp.isNull()) << "no toon ramp in the page";
+    EXPECT_EQ(qRed(ramp.pixel(ramp.width() - 1, 0)), 64);
 }

@@ -37,14 +37,14 @@ const std::vector<std::vector<std::string>> kOrder = {
     {"render", "export"},
     {"input"},
     {"video"},
-    {"panels"},
+    {"panels", "web"},
     {"app"},
     {"kavtool", "converter"},
 };
 
 // Rooms that may include Qt headers; everything else builds without Qt.
-const std::set<std::string> kQtRooms = {"platform/win", "platform/d3d", "ui",      "audio",    "export",
-                                        "video",        "app",          "kavtool", "converter"};
+const std::set<std::string> kQtRooms = {"platform/win", "platform/d3d", "ui",  "audio",   "export",
+                                        "video",        "web",          "app", "kavtool", "converter"};
 // Rooms that build and test without Qt at all: no Qt header, and nothing of a
 // room that has Qt in its headers.
 const std::set<std::string> kNoQtRooms = {"platform/os", "platform/math", "xfile", "music",

@@ -155,6 +155,7 @@ QMenuBar* LoadMainMenu(QWidget* parent) {
     QMenu* out = bar->addMenu(QCoreApplication::translate("Menu", "書き出し"));
     Add(out, {QT_TRANSLATE_NOOP("Menu", "glTF 2.0 (.glb)…"), IDM_EXPORT_GLTF, -1});
     Add(out, {QT_TRANSLATE_NOOP("Menu", "動画…"), IDM_EXPORT_VIDEO, -1});
+    Add(out, {QT_TRANSLATE_NOOP("Menu", "Webページ…"), IDM_EXPORT_WEB_PAGE, -1});
 
     QMenu* help = bar->addMenu(QCoreApplication::translate("Menu", "ヘルプ(&H)"));
     Add(help, {QT_TRANSLATE_NOOP("Menu", "バージョン(&A)"), IDM_VERSION, -1});
