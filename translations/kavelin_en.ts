@@ -90,6 +90,10 @@ This speed takes them off the beat. Set it?</translation>
         <source>1 小節の拍数は 1 から %1 までです（指定: %2）。</source>
         <translation>A bar has 1 to %1 beats (given: %2).</translation>
     </message>
+    <message>
+        <source>始めの時刻は ±%1 秒までの数です（指定: %2）。</source>
+        <translation>The start is a time of at most ±%1 seconds (given: %2).</translation>
+    </message>
 </context>
 <context>
     <name>BeatGrid</name>
@@ -3594,14 +3598,27 @@ textures as PNG beside the .mod (files already there only with --force)</transla
 S: スロット 0 のポーズと同時に鳴る曲の時刻（秒））
 --counts N: 区間ごとに N カウント（1 カウントは 1 拍）
 --bars N: 区間ごとに N 小節。スロット A+1 は小節の頭に着く。
-小節は FILE.dance に保存された拍子と小節の頭から（なければ 4 拍子、拍 0 から）</source>
+小節は FILE.dance に保存された拍子と小節の頭から（なければ 4 拍子、拍 0 から）
+--from-section K、--from-marker NAME: スロット A の拍の代わりに、
+FILE.dance の K 番目（1 から）のセクションの頭か、名前 NAME のマーカーの拍から数える</source>
         <translation>writes OUT.mod with the speeds of slots A+1..C fitted to
 the song&apos;s beats (B: tempo, T: song time of beat 0 in
 seconds, N: beats of each segment, S: song time heard
 with slot 0&apos;s pose in seconds)
 --counts N: N counts a segment (a count is one beat)
 --bars N: N bars a segment; slot A+1 lands on a bar&apos;s first beat.
-The bars are those stored in FILE.dance (else 4 beats a bar from beat 0)</translation>
+The bars are those stored in FILE.dance (else 4 beats a bar from beat 0)
+--from-section K, --from-marker NAME: count from the beat of the start
+of FILE.dance&apos;s K-th section (from 1), or of the marker NAME,
+instead of slot A&apos;s beat</translation>
+    </message>
+    <message>
+        <source>%1: セクション %2 がありません（%3 個）。</source>
+        <translation>%1: there is no section %2 (there are %3).</translation>
+    </message>
+    <message>
+        <source>%1: マーカー「%2」がありません。</source>
+        <translation>%1: there is no marker &quot;%2&quot;.</translation>
     </message>
 </context>
 </TS>
