@@ -1512,6 +1512,30 @@ Enter the tempo or tap it.</translation>
         <source>マーカーを削除</source>
         <translation>Delete Marker</translation>
     </message>
+    <message>
+        <source>この拍を1拍目にする</source>
+        <translation>Make This Beat the First of the Bar</translation>
+    </message>
+    <message>
+        <source>拍子</source>
+        <translation>Beats a Bar</translation>
+    </message>
+    <message>
+        <source>セクションの境目</source>
+        <translation>Section Boundary</translation>
+    </message>
+    <message>
+        <source>セクションを分ける</source>
+        <translation>Split Section</translation>
+    </message>
+    <message>
+        <source>セクションをつなぐ</source>
+        <translation>Join Sections</translation>
+    </message>
+    <message>
+        <source>セクションの名前</source>
+        <translation>Section Name</translation>
+    </message>
 </context>
 <context>
     <name>MusicMenu</name>
