@@ -1373,6 +1373,10 @@ The song file does not exist. The song settings are kept as they are.</translati
         <source>バージョン(&amp;A)</source>
         <translation>&amp;About</translation>
     </message>
+    <message>
+        <source>拍子…</source>
+        <translation>Beats a Bar…</translation>
+    </message>
 </context>
 <context>
     <name>MeshFile</name>
@@ -1614,10 +1618,6 @@ Start playback first.</translation>
         <translation>Slots:</translation>
     </message>
     <message>
-        <source>1区間の拍数:</source>
-        <translation>Beats per segment:</translation>
-    </message>
-    <message>
         <source>区間ごとに変えるときは「2, 1, 1」のようにカンマで区切ります。</source>
         <translation>For different beats per segment, separate them with commas, like &quot;2, 1, 1&quot;.</translation>
     </message>
@@ -1704,6 +1704,52 @@ Now %3 s</translation>
     <message>
         <source>テンポが確かではありません: テンポ×2/÷2 で直せます</source>
         <translation>The tempo is uncertain: Tempo ×2 / ÷2 corrects it</translation>
+    </message>
+    <message>
+        <source>拍</source>
+        <translation>beats</translation>
+    </message>
+    <message>
+        <source>小節</source>
+        <translation>bars</translation>
+    </message>
+    <message>
+        <source>カウント</source>
+        <translation>counts</translation>
+    </message>
+    <message>
+        <source>1区間の長さ:</source>
+        <translation>Length of a segment:</translation>
+    </message>
+    <message>
+        <source>始めの保存番号の拍</source>
+        <translation>The beat of the first slot</translation>
+    </message>
+    <message>
+        <source>セクション %1（%2 秒）</source>
+        <translation>Section %1 (%2 s)</translation>
+    </message>
+    <message>
+        <source>マーカー「%1」（%2 秒）</source>
+        <translation>Marker &quot;%1&quot; (%2 s)</translation>
+    </message>
+    <message>
+        <source>数え始め:</source>
+        <translation>Count from:</translation>
+    </message>
+    <message>
+        <source>拍子</source>
+        <translation>Beats a Bar</translation>
+    </message>
+    <message>
+        <source>1 小節の拍数（3 か 4）
+今は %1</source>
+        <translation>Beats a bar (3 or 4)
+Now %1</translation>
+    </message>
+    <message>
+        <source>1 小節の拍数は 3 か 4 で入力してください。</source>
+        <translation>Enter 3 or 4 beats a bar.</translation>
     </message>
 </context>
 <context>
@@ -2503,6 +2549,30 @@ Z[%3]
     <message>
         <source> ・ ポーズあり</source>
         <translation> · pose stored</translation>
+    </message>
+    <message>
+        <source>この拍を1拍目にする</source>
+        <translation>Make This Beat the First of the Bar</translation>
+    </message>
+    <message>
+        <source>小節 %1 で分ける</source>
+        <translation>Split at Bar %1</translation>
+    </message>
+    <message>
+        <source>小節で分ける</source>
+        <translation>Split at a Bar</translation>
+    </message>
+    <message>
+        <source>次のセクションとつなぐ</source>
+        <translation>Join with the Next Section</translation>
+    </message>
+    <message>
+        <source>セクションの名前</source>
+        <translation>Section Name</translation>
+    </message>
+    <message>
+        <source>名前を入力…</source>
+        <translation>Type a Name…</translation>
     </message>
 </context>
 <context>

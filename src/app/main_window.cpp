@@ -107,6 +107,15 @@ MainWindow::MainWindow() {
     hooks.addMarker = [] { AddMarkerCommand(); };
     hooks.renameMarker = [](int index) { RenameMarkerCommand(index); };
     hooks.removeMarker = [](int index) { RemoveMarkerCommand(index); };
+    hooks.songEdits.barStart = [](double seconds) { SetBarStartCommand(seconds); };
+    hooks.songEdits.moveSectionEdge = [](int index, bool end, double seconds) {
+        MoveSectionEdgeCommand(index, end, seconds);
+    };
+    hooks.songEdits.splitSection = [](double seconds) { SplitSectionCommand(seconds); };
+    hooks.songEdits.joinSection = [](int index) { JoinSectionCommand(index); };
+    hooks.songEdits.labelSection = [](int index, const QString& label) {
+        RelabelSectionCommand(index, label);
+    };
     timeline_ = CreateTimeline(client, IDC_TIMELINE, 0, kViewHeight, kViewWidth, 1, hooks);
     PoseValuesHooks typed;
     typed.edited = [](const float values[6]) {
