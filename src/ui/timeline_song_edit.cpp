@@ -18,6 +18,36 @@ bool HasBeats(const TimelineSong& song) {
 
 int Column(double x) { return int(std::clamp(std::floor(x + 0.5), -1e9, 1e9)); }
 
+// Two edges closer than this are one.
+constexpr double kSameEdge = 1e-6;
+
+bool Shared(const TimelineSong& song, size_t i) {
+    return i + 1 < song.sections.size() &&
+           std::fabs(song.sections[i + 1].start - song.sections[i].end) < kSameEdge;
+}
+
+// The bar line nearest `t` strictly between lo and hi (a bound that is not
+// `open` may be met); `t` itself without bars, NaN when no bar line fits.
+double BarWithin(const TimelineSong& song, double t, double lo, bool loOpen, double hi, bool hiOpen) {
+    auto inside = [&](double x) {
+        return (loOpen ? x > lo + kSameEdge : x >= lo - kSameEdge) &&
+               (hiOpen ? x < hi - kSameEdge : x <= hi + kSameEdge);
+    };
+    double bar = 0;
+    int64_t number = 0;
+    if (!TimelineBarNear(song, t, &bar, &number)) return inside(t) ? t : std::nan("");
+    // Past a bound: the first bar line back inside it.
+    const double length = 60.0 / song.bpm * song.BeatsPerBar();
+    if (bar <= lo + kSameEdge) {
+        bar += std::ceil((lo - bar) / length) * length;
+        if (!inside(bar)) bar += length;
+    } else if (bar >= hi - kSameEdge) {
+        bar -= std::ceil((bar - hi) / length) * length;
+        if (!inside(bar)) bar -= length;
+    }
+    return inside(bar) ? bar : std::nan("");
+}
+
 }  // namespace
 
 double TimelineBeatNear(const TimelineSongAxis& axis, const TimelineSong& song, int x, int reach) {
@@ -64,8 +94,7 @@ bool TimelineSectionEdgeAt(const TimelineSongAxis& axis, const TimelineSong& son
         for (const bool isEnd : {false, true}) {
             const int d = std::abs(Column(TimelineSongX(axis, song.offset, isEnd ? s.end : s.start)) - x);
             // Strictly nearer: a shared edge stays the later section's start.
-            const bool shared = isEnd && i + 1 < song.sections.size() && song.sections[i + 1].start == s.end;
-            if (d < best && !shared) {
+            if (d < best && !(isEnd && Shared(song, i))) {
                 best = d;
                 *index = int(i);
                 *end = isEnd;
@@ -163,11 +192,23 @@ bool TimelineSectionDrag::Move(const TimelineSongAxis& axis, const TimelineSong&
     if (!Active() || size_t(index_) >= song.sections.size()) return false;
     if (!moved_ && std::abs(x - pressX_) < kReach) return false;
     moved_ = true;
-    double t = std::clamp(TimelineSongSecondsAt(axis, song.offset, x), 0.0, song.Seconds());
-    double bar = 0;
-    int64_t number = 0;
-    if (TimelineBarNear(song, t, &bar, &number) && bar >= 0.0) t = bar;
-    if (t == at_) return false;
+    // Within the section's other edge and the neighbour's, as the editor keeps them.
+    const auto i = size_t(index_);
+    const TimelineSection& s = song.sections[i];
+    const bool shared = end_ ? Shared(song, i) : i > 0 && Shared(song, i - 1);
+    double lo, hi;
+    if (end_) {
+        lo = s.start;
+        hi = i + 1 == song.sections.size() ? song.Seconds()
+             : shared                      ? song.sections[i + 1].end
+                                           : song.sections[i + 1].start;
+    } else {
+        lo = i == 0 ? 0.0 : shared ? song.sections[i - 1].start : song.sections[i - 1].end;
+        hi = s.end;
+    }
+    const double t =
+        BarWithin(song, TimelineSongSecondsAt(axis, song.offset, x), lo, end_ || shared, hi, !end_ || shared);
+    if (std::isnan(t) || t == at_) return false;
     at_ = t;
     return true;
 }

@@ -185,11 +185,20 @@ TEST_F(TimelineSongEditWidget, DraggingASectionsEdgeMovesItToABarLine) {
     QTest::mousePress(tl_, Qt::LeftButton, {}, QPoint(X(10), y));
     QTest::mouseMove(tl_, QPoint(X(9) - 30, y));
     QTest::mouseRelease(tl_, Qt::LeftButton, {}, QPoint(X(9) - 30, y));
+    // Past the section's other edge, or the song's end: the last bar line before it.
+    QTest::mousePress(tl_, Qt::LeftButton, {}, QPoint(X(2 * kBar), y));
+    QTest::mouseMove(tl_, QPoint(X(6 * kBar), y));
+    QTest::mouseRelease(tl_, Qt::LeftButton, {}, QPoint(X(6 * kBar), y));
+    QTest::mousePress(tl_, Qt::LeftButton, {}, QPoint(X(10), y));
+    QTest::mouseMove(tl_, QPoint(X(10) + 40, y));
+    QTest::mouseRelease(tl_, Qt::LeftButton, {}, QPoint(X(10) + 40, y));
     // Beside the edges the band is the slots' as before.
     QTest::mouseClick(tl_, Qt::LeftButton, {}, QPoint(X(kBar) + 12, y));
     const std::string bar3 = std::to_string(int(std::lround(3 * kBar * 1000)));
     const std::string bar6 = std::to_string(int(std::lround(6 * kBar * 1000)));
+    const std::string bar7 = std::to_string(int(std::lround(7 * kBar * 1000)));
     EXPECT_EQ(log_, (std::vector<std::string>{"move 1 start " + bar3, "move 2 end " + bar6,
+                                              "move 1 start " + bar3, "move 2 end " + bar7,
                                               "slot " + std::to_string(TimelineSlotAt(tl_, X(kBar) + 12))}));
 }
 
