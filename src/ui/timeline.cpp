@@ -242,7 +242,11 @@ public:
         }
         const bool bandChanged = in.song.Shown() != st_.song.Shown();
         if (in.song.markers != st_.song.markers || in.song.serial != st_.song.serial) marker_ = -1;
-        if (in.song.sections != st_.song.sections || in.song.serial != st_.song.serial) sectionDrag_.End();
+        if (sectionDrag_.Active() &&
+            (in.song.sections != st_.song.sections || in.song.serial != st_.song.serial)) {
+            sectionDrag_.End();
+            unsetCursor();
+        }
         st_ = in;
         if (bandChanged) updateGeometry();
         if (cellsChanged) CellsChanged();

@@ -78,7 +78,9 @@ bool TimelineBarNear(const TimelineSong& song, double seconds, double* time, int
 }
 
 int TimelineSectionAt(const TimelineSongAxis& axis, const TimelineSong& song, int x) {
-    if (!song.Shown()) return -1;
+    // Only where the song is drawn: beyond a capped cell there is no song time.
+    int from = x, to = x + 1;
+    if (!TimelineSongColumns(axis, song, &from, &to)) return -1;
     const double t = TimelineSongSecondsAt(axis, song.offset, x);
     for (size_t i = 0; i < song.sections.size(); ++i)
         if (t >= song.sections[i].start && t < song.sections[i].end) return int(i);
@@ -87,14 +89,16 @@ int TimelineSectionAt(const TimelineSongAxis& axis, const TimelineSong& song, in
 
 bool TimelineSectionEdgeAt(const TimelineSongAxis& axis, const TimelineSong& song, int x, int reach,
                            int* index, bool* end) {
-    if (!song.Shown()) return false;
+    int from = -1000000000, to = 1000000000;  // where the song is drawn; its end is an edge too
+    if (!TimelineSongColumns(axis, song, &from, &to)) return false;
     int best = reach + 1;
     for (size_t i = 0; i < song.sections.size(); ++i) {
         const TimelineSection& s = song.sections[i];
         for (const bool isEnd : {false, true}) {
-            const int d = std::abs(Column(TimelineSongX(axis, song.offset, isEnd ? s.end : s.start)) - x);
+            const int at = Column(TimelineSongX(axis, song.offset, isEnd ? s.end : s.start));
+            const int d = std::abs(at - x);
             // Strictly nearer: a shared edge stays the later section's start.
-            if (d < best && !(isEnd && Shared(song, i))) {
+            if (d < best && at >= from && at <= to && !(isEnd && Shared(song, i))) {
                 best = d;
                 *index = int(i);
                 *end = isEnd;

@@ -23,10 +23,12 @@ constexpr double kStep = kTimelineStepMs / 1000.0;
 constexpr double kBeat = 20 * kStep;  // 0.34 s: a beat every cell
 constexpr double kBar = 4 * kBeat;
 
-// Every cell 20 steps, 1.2 px a step: 24 px a beat.
-TimelineAxis Axis() {
+// Every cell 20 steps, 1.2 px a step: 24 px a beat; cell `neverEnding` (if
+// any) never ends, and time is not to scale from there on.
+TimelineAxis Axis(int neverEnding = -1) {
     int steps[kTimelineSlots];
     for (int& n : steps) n = 20;
+    if (neverEnding >= 0) steps[neverEnding] = 0;
     TimelineAxis axis;
     axis.left = 4;
     TimelineSetCells(&axis, steps);
@@ -108,6 +110,16 @@ TEST(TimelineSongEdit, PositionsFindTheirBeatBarAndSectionEdge) {
     TimelineSong hidden = song;
     hidden.showBeats = false;
     EXPECT_TRUE(std::isnan(TimelineBeatNear(axis, hidden, X(3 * kBeat), 4)));
+    // Beyond a cell that never ends there is no song time: no section, no edge.
+    const TimelineAxis capped = Axis(8);
+    const int beyond = TimelineSlotX(capped, 9) + 5;
+    int index = -1;
+    bool end = false;
+    EXPECT_EQ(TimelineSectionAt(TimelineSongAxisOf(capped), song, TimelineSlotX(capped, 3)), 0);
+    EXPECT_EQ(TimelineSectionAt(TimelineSongAxisOf(capped), song, beyond), -1);
+    const int unscaled = int(std::floor(TimelineSongX(TimelineSongAxisOf(capped), 0, 4 * kBar) + 0.5));
+    EXPECT_FALSE(TimelineSectionEdgeAt(TimelineSongAxisOf(capped), song, unscaled, 3, &index, &end));
+    EXPECT_TRUE(TimelineSectionEdgeAt(TimelineSongAxisOf(Axis()), song, X(4 * kBar), 3, &index, &end));
     EXPECT_EQ(TimelineSectionLabels(song),
               (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
 }
