@@ -394,6 +394,8 @@ QString FreeSectionLetter(const std::vector<MusicSection>& sections) {
 }
 
 bool SplitSectionCommand(double seconds) {
+    // No more than the companion keeps.
+    if (gMusic.sections.size() >= kCompanionMaxSections) return false;
     const double k = NearestBarLine(gMusic, seconds);
     if (!std::isfinite(k) || std::fabs(k) > 1e9) return false;
     const double t = BarLineTime(gMusic, k);

@@ -138,7 +138,8 @@ void KeepSectionsOnBars(MusicSettings* s);
 // a neighbour that does not share it.
 bool MoveSectionEdgeCommand(int index, bool end, double seconds);
 // Splits the section around the bar line nearest `seconds` there; the second
-// part takes the first letter no section has.
+// part takes the first letter no section has. Never more sections than the
+// companion keeps (kCompanionMaxSections).
 bool SplitSectionCommand(double seconds);
 // Joins section `index` with the next: the first one's label stays.
 bool JoinSectionCommand(int index);

@@ -545,6 +545,13 @@ TEST_F(MusicDoc, SectionsMoveSplitJoinAndTakeNamesOnBarLines) {
                       4,
                       0,
                       {{0, 4, "A"}, {4, 8, "B"}}}});
+    // No more sections than the companion keeps: a bar each, 1000 of them.
+    MusicSettings full = m;
+    full.sections.clear();
+    for (int i = 0; i < int(kCompanionMaxSections); ++i) full.sections.push_back({2.0 * i, 2.0 * i + 2, "A"});
+    full.sections.back().end += 4;
+    CheckEdits(full,
+               {{"one too many", [] { return SplitSectionCommand(2.0 * kCompanionMaxSections); }, 4, 0, {}}});
     // An empty label asks for one.
     CheckEdits(m, {{"asked",
                     [&] {
