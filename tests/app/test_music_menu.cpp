@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,6 +44,8 @@
 #include "drum_track.h"
 #include "qt_app_environment.h"
 #include "ui/history.h"
+#include "ui/timeline.h"
+#include "menu_answer.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -717,6 +720,48 @@ TEST_F(MusicMenu, TheFitDialogTakesBarsOrCountsAndAStartFromTheSong) {
         EXPECT_EQ(calls[i].unit, units[i]) << i;
         EXPECT_EQ(calls[i].start, startsAt[i]) << i;
     }
+}
+
+// On the editor's own timeline: a right-click on a beat line makes it the
+// first beat of its bar, and a section's edge dragged in the band moves to a
+// bar line; each one undo step that marks the title.
+TEST_F(MusicMenu, BarsAndSectionsAreCorrectedOnTheTimelineAsUndoSteps) {
+    ASSERT_NO_FATAL_FAILURE(WithSong(true, 240.0));
+    // Slot 1's pose on beat 1 (0.25 s), bars of 4 from beat 0, an edge at 1.25 s.
+    MusicSettings s = DocumentMusic();
+    s.offset = 0.25 - (SlotSongTime(1) - s.offset);
+    s.beatsPerBar = 4;
+    s.sections = {{0, 1.25, "A"}, {1.25, 8, "B"}};
+    SetDocumentMusic(s);
+    Frames(1);
+    HWND tl = window->Timeline();
+    const int pose1 = TimelineSlotRect(tl, 1).right() + 1;
+    const double pxPerSecond = 1.2 / 0.017;
+    const int band = TimelineSlotRect(tl, 1).bottom() + 8;
+
+    AnswerMenu({QStringLiteral("この拍を1拍目にする")});
+    const QPoint at(pose1, band);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, tl->mapToGlobal(at));
+    QApplication::sendEvent(tl, &e);
+    EXPECT_EQ(DocumentMusic().barBeat, 1);
+    EXPECT_EQ(HistoryCount(), 1);
+    Frames(1);
+    EXPECT_TRUE(Marked());
+    // The bars now start at 0.25 + k s: the edge went to 1.25 s's nearest, which it is.
+    ASSERT_EQ(DocumentMusic().sections.size(), 2u);
+    EXPECT_DOUBLE_EQ(DocumentMusic().sections[0].end, 1.25);
+
+    const int edge = pose1 + int(std::lround(pxPerSecond));
+    QTest::mousePress(tl, Qt::LeftButton, {}, QPoint(edge, band));
+    QTest::mouseMove(tl, QPoint(edge + 40, band));
+    QTest::mouseMove(tl, QPoint(edge + 70, band));
+    QTest::mouseRelease(tl, Qt::LeftButton, {}, QPoint(edge + 70, band));
+    const std::vector<MusicSection> moved = {{0, 2.25, "A"}, {2.25, 8, "B"}};
+    EXPECT_EQ(DocumentMusic().sections, moved);
+    EXPECT_EQ(HistoryCount(), 2);
+    UndoLastStep();
+    UndoLastStep();
+    EXPECT_TRUE(DocumentMusic() == s);
 }
 
 }  // namespace
