@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QTest>
 #include <QWidget>
 #include <cmath>
@@ -190,7 +191,13 @@ TEST_F(TimelineSongEditWidget, DraggingASectionsEdgeMovesItToABarLine) {
     QTest::mousePress(tl_, Qt::LeftButton, {}, QPoint(X(2 * kBar) + 1, y));
     QTest::mouseMove(tl_, QPoint(X(3 * kBar) - 20, y));
     QTest::mouseMove(tl_, QPoint(X(3 * kBar) + 10, y));
+    // While held the edge shows where it lands.
+    const QColor mark = tl_->palette().color(QPalette::Highlight);
+    QImage held = tl_->grab().toImage();
+    EXPECT_EQ(QColor(held.pixel(X(3 * kBar), y)), mark);
+    EXPECT_NE(QColor(held.pixel(X(3 * kBar) + 10, y)), mark);
     QTest::mouseRelease(tl_, Qt::LeftButton, {}, QPoint(X(3 * kBar) + 10, y));
+    EXPECT_NE(QColor(tl_->grab().toImage().pixel(X(3 * kBar), y)), mark);
     // Pressed on an edge and let go without moving: nothing.
     QTest::mousePress(tl_, Qt::LeftButton, {}, QPoint(X(4 * kBar), y));
     QTest::mouseRelease(tl_, Qt::LeftButton, {}, QPoint(X(4 * kBar), y));
