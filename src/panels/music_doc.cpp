@@ -36,6 +36,15 @@ void Install(const MusicSettings& now) {
     if (HWND anime = g_hwnd_Dlg[kAnimePage]) SendPageMessage(anime, WM_SHOWDOCUMENT, 0, 0);
 }
 
+// What the settings hold beyond their own size, for the history's bound.
+size_t HeldBytes(const MusicSettings& m) {
+    size_t n = size_t(m.path.size()) * sizeof(QChar) + m.fitted.size() * sizeof(std::pair<int, int>) +
+               m.sections.size() * sizeof(MusicSection) + m.markers.size() * sizeof(SongMarker);
+    for (const MusicSection& s : m.sections) n += s.label.capacity();
+    for (const SongMarker& k : m.markers) n += size_t(k.name.size()) * sizeof(QChar);
+    return n;
+}
+
 // A change of the song settings: undo and redo put the whole settings back.
 class MusicStep : public UndoStep {
 public:
@@ -43,10 +52,7 @@ public:
         : before_(std::move(before)), after_(std::move(after)) {}
     void Undo() override { Install(before_); }
     void Redo() override { Install(after_); }
-    size_t Bytes() const override {
-        return sizeof *this + size_t(before_.path.size() + after_.path.size()) * sizeof(QChar) +
-               (before_.fitted.size() + after_.fitted.size()) * sizeof(std::pair<int, int>);
-    }
+    size_t Bytes() const override { return sizeof *this + HeldBytes(before_) + HeldBytes(after_); }
 
 private:
     MusicSettings before_, after_;

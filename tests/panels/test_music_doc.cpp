@@ -552,6 +552,15 @@ TEST_F(MusicDoc, SectionsMoveSplitJoinAndTakeNamesOnBarLines) {
     full.sections.back().end += 4;
     CheckEdits(full,
                {{"one too many", [] { return SplitSectionCommand(2.0 * kCompanionMaxSections); }, 4, 0, {}}});
+    // The history counts what a step holds: a thousand sections weigh.
+    ClearHistory();
+    SetDocumentMusic(m);
+    ASSERT_TRUE(JoinSectionCommand(0));
+    const size_t small = HistoryBytes();
+    ClearHistory();
+    SetDocumentMusic(full);
+    ASSERT_TRUE(JoinSectionCommand(0));
+    EXPECT_GT(HistoryBytes(), small + 2 * 999 * sizeof(MusicSection));
     // An empty label asks for one.
     CheckEdits(m, {{"asked",
                     [&] {
