@@ -90,6 +90,10 @@ This speed takes them off the beat. Set it?</translation>
         <source>1 小節の拍数は 1 から %1 までです（指定: %2）。</source>
         <translation>A bar has 1 to %1 beats (given: %2).</translation>
     </message>
+    <message>
+        <source>始めの時刻は ±%1 秒までの数です（指定: %2）。</source>
+        <translation>The start is a time of at most ±%1 seconds (given: %2).</translation>
+    </message>
 </context>
 <context>
     <name>BeatGrid</name>
@@ -1385,6 +1389,10 @@ The song file does not exist. The song settings are kept as they are.</translati
         <source>Webページ…</source>
         <translation>Web Page…</translation>
     </message>
+    <message>
+        <source>拍子…</source>
+        <translation>Beats a Bar…</translation>
+    </message>
 </context>
 <context>
     <name>MeshFile</name>
@@ -1524,6 +1532,30 @@ Enter the tempo or tap it.</translation>
         <source>マーカーを削除</source>
         <translation>Delete Marker</translation>
     </message>
+    <message>
+        <source>この拍を1拍目にする</source>
+        <translation>Make This Beat the First of the Bar</translation>
+    </message>
+    <message>
+        <source>拍子</source>
+        <translation>Beats a Bar</translation>
+    </message>
+    <message>
+        <source>セクションの境目</source>
+        <translation>Section Boundary</translation>
+    </message>
+    <message>
+        <source>セクションを分ける</source>
+        <translation>Split Section</translation>
+    </message>
+    <message>
+        <source>セクションをつなぐ</source>
+        <translation>Join Sections</translation>
+    </message>
+    <message>
+        <source>セクションの名前</source>
+        <translation>Section Name</translation>
+    </message>
 </context>
 <context>
     <name>MusicMenu</name>
@@ -1600,10 +1632,6 @@ Start playback first.</translation>
     <message>
         <source>保存番号の範囲:</source>
         <translation>Slots:</translation>
-    </message>
-    <message>
-        <source>1区間の拍数:</source>
-        <translation>Beats per segment:</translation>
     </message>
     <message>
         <source>区間ごとに変えるときは「2, 1, 1」のようにカンマで区切ります。</source>
@@ -1692,6 +1720,52 @@ Now %3 s</translation>
     <message>
         <source>テンポが確かではありません: テンポ×2/÷2 で直せます</source>
         <translation>The tempo is uncertain: Tempo ×2 / ÷2 corrects it</translation>
+    </message>
+    <message>
+        <source>拍</source>
+        <translation>beats</translation>
+    </message>
+    <message>
+        <source>小節</source>
+        <translation>bars</translation>
+    </message>
+    <message>
+        <source>カウント</source>
+        <translation>counts</translation>
+    </message>
+    <message>
+        <source>1区間の長さ:</source>
+        <translation>Length of a segment:</translation>
+    </message>
+    <message>
+        <source>始めの保存番号の拍</source>
+        <translation>The beat of the first slot</translation>
+    </message>
+    <message>
+        <source>セクション %1（%2 秒）</source>
+        <translation>Section %1 (%2 s)</translation>
+    </message>
+    <message>
+        <source>マーカー「%1」（%2 秒）</source>
+        <translation>Marker &quot;%1&quot; (%2 s)</translation>
+    </message>
+    <message>
+        <source>数え始め:</source>
+        <translation>Count from:</translation>
+    </message>
+    <message>
+        <source>拍子</source>
+        <translation>Beats a Bar</translation>
+    </message>
+    <message>
+        <source>1 小節の拍数（3 か 4）
+今は %1</source>
+        <translation>Beats a bar (3 or 4)
+Now %1</translation>
+    </message>
+    <message>
+        <source>1 小節の拍数は 3 か 4 で入力してください。</source>
+        <translation>Enter 3 or 4 beats a bar.</translation>
     </message>
 </context>
 <context>
@@ -2491,6 +2565,30 @@ Z[%3]
     <message>
         <source> ・ ポーズあり</source>
         <translation> · pose stored</translation>
+    </message>
+    <message>
+        <source>この拍を1拍目にする</source>
+        <translation>Make This Beat the First of the Bar</translation>
+    </message>
+    <message>
+        <source>小節 %1 で分ける</source>
+        <translation>Split at Bar %1</translation>
+    </message>
+    <message>
+        <source>小節で分ける</source>
+        <translation>Split at a Bar</translation>
+    </message>
+    <message>
+        <source>次のセクションとつなぐ</source>
+        <translation>Join with the Next Section</translation>
+    </message>
+    <message>
+        <source>セクションの名前</source>
+        <translation>Section Name</translation>
+    </message>
+    <message>
+        <source>名前を入力…</source>
+        <translation>Type a Name…</translation>
     </message>
 </context>
 <context>
@@ -3661,14 +3759,27 @@ textures as PNG beside the .mod (files already there only with --force)</transla
 S: スロット 0 のポーズと同時に鳴る曲の時刻（秒））
 --counts N: 区間ごとに N カウント（1 カウントは 1 拍）
 --bars N: 区間ごとに N 小節。スロット A+1 は小節の頭に着く。
-小節は FILE.dance に保存された拍子と小節の頭から（なければ 4 拍子、拍 0 から）</source>
+小節は FILE.dance に保存された拍子と小節の頭から（なければ 4 拍子、拍 0 から）
+--from-section K、--from-marker NAME: スロット A の拍の代わりに、
+FILE.dance の K 番目（1 から）のセクションの頭か、名前 NAME のマーカーの拍から数える</source>
         <translation>writes OUT.mod with the speeds of slots A+1..C fitted to
 the song&apos;s beats (B: tempo, T: song time of beat 0 in
 seconds, N: beats of each segment, S: song time heard
 with slot 0&apos;s pose in seconds)
 --counts N: N counts a segment (a count is one beat)
 --bars N: N bars a segment; slot A+1 lands on a bar&apos;s first beat.
-The bars are those stored in FILE.dance (else 4 beats a bar from beat 0)</translation>
+The bars are those stored in FILE.dance (else 4 beats a bar from beat 0)
+--from-section K, --from-marker NAME: count from the beat of the start
+of FILE.dance&apos;s K-th section (from 1), or of the marker NAME,
+instead of slot A&apos;s beat</translation>
+    </message>
+    <message>
+        <source>%1: セクション %2 がありません（%3 個）。</source>
+        <translation>%1: there is no section %2 (there are %3).</translation>
+    </message>
+    <message>
+        <source>%1: マーカー「%2」がありません。</source>
+        <translation>%1: there is no marker &quot;%2&quot;.</translation>
     </message>
     <message>
         <source>振り付けを一つの Web ページに書き出す: 人形、曲（設定ファイル

@@ -120,6 +120,15 @@ MainWindow::MainWindow() {
     hooks.cursorDragged = [this](double seconds) { ScrubAt(seconds); };
     hooks.cursorDragEnded = [this] { EndScrub(); };
     hooks.cursorNear = [this] { ScrubAt(std::nan("")); };
+    hooks.songEdits.barStart = [](double seconds) { SetBarStartCommand(seconds); };
+    hooks.songEdits.moveSectionEdge = [](int index, bool end, double seconds) {
+        MoveSectionEdgeCommand(index, end, seconds);
+    };
+    hooks.songEdits.splitSection = [](double seconds) { SplitSectionCommand(seconds); };
+    hooks.songEdits.joinSection = [](int index) { JoinSectionCommand(index); };
+    hooks.songEdits.labelSection = [](int index, const QString& label) {
+        RelabelSectionCommand(index, label);
+    };
     timeline_ = CreateTimeline(client, IDC_TIMELINE, 0, kViewHeight, kViewWidth, 1, hooks);
     PoseValuesHooks typed;
     typed.edited = [](const float values[6]) {

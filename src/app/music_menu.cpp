@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -316,7 +317,8 @@ void UpdateMenu() {
         if (!a) continue;
         // The first beat, the octave and the fit need a tempo to work on.
         const bool needsGrid = id == IDM_MUSIC_FIRST_BEAT || id == IDM_MUSIC_DOUBLE_TEMPO ||
-                               id == IDM_MUSIC_HALF_TEMPO || id == IDM_MUSIC_FIT_BEATS;
+                               id == IDM_MUSIC_HALF_TEMPO || id == IDM_MUSIC_FIT_BEATS ||
+                               id == IDM_MUSIC_METER;
         a->setEnabled(m.HasSong() && (!needsGrid || m.hasGrid));
     }
     if (QAction* mute = MenuAction(bar, IDM_MUSIC_MUTE)) mute->setChecked(m.muted);
@@ -457,7 +459,7 @@ void Tap() {
 
 // ---------------------------------------------------------------- fitting
 
-std::function<bool(int, int, const std::vector<double>&)> gFit;
+std::function<bool(const MusicFit&)> gFit;
 
 // "拍に合わせる…": the range and the beats per segment; a bad entry is
 // refused with a message and the dialog stays.
@@ -481,11 +483,34 @@ public:
         form->addRow(QCoreApplication::translate("MusicMenu", "保存番号の範囲:"), range);
         beats_ = new QLineEdit(QStringLiteral("1"), this);
         beats_->setObjectName(QStringLiteral("beats"));
-        form->addRow(QCoreApplication::translate("MusicMenu", "1区間の拍数:"), beats_);
+        unit_ = new QComboBox(this);
+        unit_->setObjectName(QStringLiteral("unit"));
+        unit_->addItem(QCoreApplication::translate("MusicMenu", "拍"), int(FitUnit::Beats));
+        unit_->addItem(QCoreApplication::translate("MusicMenu", "小節"), int(FitUnit::Bars));
+        unit_->addItem(QCoreApplication::translate("MusicMenu", "カウント"), int(FitUnit::Counts));
+        auto* length = new QHBoxLayout;
+        length->addWidget(beats_, 1);
+        length->addWidget(unit_);
+        form->addRow(QCoreApplication::translate("MusicMenu", "1区間の長さ:"), length);
         form->addRow(
             new QLabel(QCoreApplication::translate(
                            "MusicMenu", "区間ごとに変えるときは「2, 1, 1」のようにカンマで区切ります。"),
                        this));
+        // Where the counting starts: slot `from`'s own beat, or a section's
+        // start or a marker of the song.
+        start_ = new QComboBox(this);
+        start_->setObjectName(QStringLiteral("start"));
+        start_->addItem(QCoreApplication::translate("MusicMenu", "始めの保存番号の拍"));
+        const MusicSettings& m = DocumentMusic();
+        for (const MusicSection& sec : m.sections)
+            start_->addItem(QCoreApplication::translate("MusicMenu", "セクション %1（%2 秒）")
+                                .arg(QString::fromStdString(sec.label), Seconds(sec.start)),
+                            sec.start);
+        for (const SongMarker& marker : m.markers)
+            start_->addItem(QCoreApplication::translate("MusicMenu", "マーカー「%1」（%2 秒）")
+                                .arg(marker.name, Seconds(marker.time)),
+                            marker.time);
+        form->addRow(QCoreApplication::translate("MusicMenu", "数え始め:"), start_);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
         buttons->button(QDialogButtonBox::Cancel)
             ->setText(QCoreApplication::translate("MusicMenu", "キャンセル"));
@@ -493,9 +518,15 @@ public:
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         form->addRow(buttons);
     }
-    int from() const { return from_->value(); }
-    int to() const { return to_->value(); }
-    const std::vector<double>& beats() const { return beatList_; }
+    MusicFit fit() const {
+        MusicFit f;
+        f.from = from();
+        f.to = to();
+        f.amounts = beatList_;
+        f.unit = FitUnit(unit_->currentData().toInt());
+        if (start_->currentIndex() > 0) f.start = start_->currentData().toDouble();
+        return f;
+    }
 
     void accept() override {
         QString why;
@@ -512,9 +543,15 @@ public:
     }
 
 private:
+    int from() const { return from_->value(); }
+    int to() const { return to_->value(); }
+    static QString Seconds(double t) { return QLocale::c().toString(t, 'f', 2); }
+
     QSpinBox* from_;
     QSpinBox* to_;
     QLineEdit* beats_;
+    QComboBox* unit_;
+    QComboBox* start_;
     std::vector<double> beatList_;
 };
 
@@ -527,9 +564,9 @@ void FitBeats(HWND window) {
     FitDialog dialog(window, from, to);
     if (dialog.exec() != QDialog::Accepted) return;
     if (gFit)
-        gFit(dialog.from(), dialog.to(), dialog.beats());
+        gFit(dialog.fit());
     else
-        FitBeatsCommand(dialog.from(), dialog.to(), dialog.beats());
+        FitBeatsCommand(dialog.fit());
 }
 
 void Poll() {
@@ -682,6 +719,24 @@ void MusicCommand(HWND window, int id) {
         case IDM_MUSIC_FIT_BEATS:
             if (s.hasGrid) FitBeats(window);
             break;
+        case IDM_MUSIC_METER: {
+            if (!s.hasGrid) break;
+            const int now = s.beatsPerBar == 3 ? 3 : 4;
+            QString text = QString::number(now);
+            if (!CurrentPrompter()->AskLabelledText(
+                    QCoreApplication::translate("MusicMenu", "拍子"),
+                    QCoreApplication::translate("MusicMenu", "1 小節の拍数（3 か 4）\n今は %1").arg(now),
+                    &text))
+                break;
+            if (!TypedNumber(text, &v) || (v != 3 && v != 4)) {
+                MessageBoxA(
+                    QCoreApplication::translate("MusicMenu", "1 小節の拍数は 3 か 4 で入力してください。"),
+                    QCoreApplication::translate("MusicMenu", "拍子"), MB_OK);
+                break;
+            }
+            SetBeatsPerBarCommand(int(v));
+            break;
+        }
         default:
             break;
     }
@@ -700,7 +755,7 @@ bool MusicLoading() { return gJob != nullptr; }
 
 void SetTapClocks(TapClocks clocks) { gClocks = std::move(clocks); }
 
-void SetFitBeats(std::function<bool(int, int, const std::vector<double>&)> fit) { gFit = std::move(fit); }
+void SetFitBeats(std::function<bool(const MusicFit& fit)> fit) { gFit = std::move(fit); }
 
 bool ParseBeatsPerSegment(const QString& text, int segments, std::vector<double>* beats, QString* why) {
     static const QRegularExpression kSeparators(QStringLiteral("[,、\\s]+"));

@@ -52,5 +52,8 @@ constexpr double kTapPauseSeconds = 2.0;
 constexpr double kMaxBeatsPerSegment = 64.0;
 bool ParseBeatsPerSegment(const QString& text, int segments, std::vector<double>* beats, QString* why);
 // What the dialog calls with its entries (FitBeatsCommand unless replaced;
-// tests see the call through it; empty restores).
-void SetFitBeats(std::function<bool(int from, int to, const std::vector<double>& beats)> fit);
+// tests see the call through it; empty restores). The dialog takes the length
+// of a segment in beats, bars or counts, and counts from the range's first
+// slot or from a section's start or a marker of the song.
+struct MusicFit;
+void SetFitBeats(std::function<bool(const MusicFit& fit)> fit);

@@ -24,14 +24,18 @@ const KavtoolForm kForms[] = {
      KavtoolPoseCommand},
     {"mod", "fit-beats",
      "mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C\n"
-     "              (--beats N[,N...] | --bars N | --counts N) [--offset S] -o OUT.mod",
-     QT_TRANSLATE_NOOP("kavtool",
-                       "スロット A+1..C の速度を曲の拍に合わせて OUT.mod に書く\n"
-                       "（B: テンポ、T: 拍 0 の曲の時刻（秒）、N: 区間ごとの拍数、\n"
-                       "S: スロット 0 のポーズと同時に鳴る曲の時刻（秒））\n"
-                       "--counts N: 区間ごとに N カウント（1 カウントは 1 拍）\n"
-                       "--bars N: 区間ごとに N 小節。スロット A+1 は小節の頭に着く。\n"
-                       "小節は FILE.dance に保存された拍子と小節の頭から（なければ 4 拍子、拍 0 から）"),
+     "              (--beats N[,N...] | --bars N | --counts N) [--offset S]\n"
+     "              [--from-section K | --from-marker NAME] -o OUT.mod",
+     QT_TRANSLATE_NOOP(
+         "kavtool",
+         "スロット A+1..C の速度を曲の拍に合わせて OUT.mod に書く\n"
+         "（B: テンポ、T: 拍 0 の曲の時刻（秒）、N: 区間ごとの拍数、\n"
+         "S: スロット 0 のポーズと同時に鳴る曲の時刻（秒））\n"
+         "--counts N: 区間ごとに N カウント（1 カウントは 1 拍）\n"
+         "--bars N: 区間ごとに N 小節。スロット A+1 は小節の頭に着く。\n"
+         "小節は FILE.dance に保存された拍子と小節の頭から（なければ 4 拍子、拍 0 から）\n"
+         "--from-section K、--from-marker NAME: スロット A の拍の代わりに、\n"
+         "FILE.dance の K 番目（1 から）のセクションの頭か、名前 NAME のマーカーの拍から数える"),
      KavtoolFitBeatsCommand},
     {"mod", "ease", "mod ease FILE.mod --slots A-B --curve CURVE -o OUT.mod",
      QT_TRANSLATE_NOOP("kavtool",

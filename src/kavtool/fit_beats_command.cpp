@@ -3,13 +3,16 @@
 // from it only in those speeds.
 //
 //   kavtool mod fit-beats FILE.mod --bpm B --first-beat T --from A --to C
-//                         (--beats N[,N...] | --bars N | --counts N) [--offset S] -o OUT.mod
+//                         (--beats N[,N...] | --bars N | --counts N) [--offset S]
+//                         [--from-section K | --from-marker NAME] -o OUT.mod
 //
 // A count is one beat. A bar is the beats a bar of the companion beside
 // FILE.mod (FILE.dance); its bar start, a beat of the companion's grid, goes
 // to the nearest beat of the grid given here. Without stored bars: four beats
 // a bar from beat 0. The stored bars are the user's (corrected or not), so the
-// song is not analysed again.
+// song is not analysed again. --from-section and --from-marker count from the
+// beat nearest a section's start or a marker of that companion instead of
+// slot A's beat.
 #include <QCoreApplication>
 #include <bit>
 #include <charconv>
@@ -149,6 +152,8 @@ int KavtoolFitBeatsCommand(int argc, char** argv) {
     BeatFitRequest request;
     bool bpm = false, first = false, from = false, to = false, beats = false;
     int bars = 0;
+    int section = 0;  // 1-based; 0: none
+    const char* marker = nullptr;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -177,6 +182,10 @@ int KavtoolFitBeatsCommand(int argc, char** argv) {
             if (a == "--bars") bars = n;
             request.beats = {double(n)};
             beats = true;
+        } else if (a == "--from-section" && hasValue && !section && !marker) {
+            if (!Int(argv[++i], &section) || section < 1) return Usage();
+        } else if (a == "--from-marker" && hasValue && !section && !marker) {
+            marker = argv[++i];
         } else if (!a.empty() && a[0] != '-' && !input) {
             input = argv[i];
         } else {
@@ -189,10 +198,38 @@ int KavtoolFitBeatsCommand(int argc, char** argv) {
     std::string image;
     _MOTIONDATA doc{};
     int32_t count = 0;
-    if (bars > 0) {
-        std::optional<Companion> companion;
+    std::optional<Companion> companion;
+    if (bars > 0 || section || marker) {
         int status = 1;
         if (!ReadCompanionBeside(in, &companion, &status)) return status;
+    }
+    if (section || marker) {
+        const CompanionMusic* m = companion && companion->music ? &*companion->music : nullptr;
+        if (section) {
+            if (!m || size_t(section) > m->sections.size())
+                return Fail(
+                    QCoreApplication::translate("kavtool", "%1: セクション %2 がありません（%3 個）。")
+                        .arg(in)
+                        .arg(section)
+                        .arg(m ? qsizetype(m->sections.size()) : 0));
+            request.start = m->sections[size_t(section - 1)].start;
+        } else {
+            // Names are stored as UTF-8; the command line is in the locale's encoding.
+            const QString name = QString::fromLocal8Bit(marker);
+            const std::string utf8 = name.toStdString();
+            bool found = false;
+            for (size_t k = 0; m && k < m->markers.size() && !found; ++k)
+                if (m->markers[k].name == utf8) {
+                    request.start = m->markers[k].time;
+                    found = true;
+                }
+            if (!found)
+                return Fail(
+                    QCoreApplication::translate("kavtool", "%1: マーカー「%2」がありません。").arg(in, name));
+        }
+        request.hasStart = true;
+    }
+    if (bars > 0) {
         request.beatsPerBar = 4;
         if (companion && companion->music && companion->music->beatsPerBar) {
             const CompanionMusic& m = *companion->music;

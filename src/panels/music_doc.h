@@ -85,10 +85,24 @@ void SetMusicListener(std::function<void(const MusicSettings& now, const MusicSe
 void EndMusicChange();
 void SetMusicChangeEnd(std::function<void()> end);
 
+// What one segment of a fit spans: beats, bars of the song's own (4 beats
+// from beat 0 while they are not known), or counts (a count is one beat).
+enum class FitUnit { Beats, Bars, Counts };
+struct MusicFit {
+    int from = 0, to = 0;
+    std::vector<double> amounts;  // in `unit`: one number for all segments, or one per segment
+    FitUnit unit = FitUnit::Beats;
+    // Song seconds whose nearest beat the counting starts from (a section's
+    // start, a marker) instead of the beat nearest slot from's pose.
+    std::optional<double> start;
+    bool operator==(const MusicFit&) const = default;
+};
 // Fits the speeds of slots from+1..to to the document's beat grid and offset
-// (playback/beat_fit.h), `beats` per segment (one number for all, or one per
-// segment): one undo step for the speeds and the fitted range. A refusal is
-// told with its reason and changes nothing; false then.
+// (playback/beat_fit.h): one undo step for the speeds and the fitted range.
+// By bars, slot from+1 lands on a bar start. A refusal is told with its
+// reason and changes nothing; false then.
+bool FitBeatsCommand(const MusicFit& fit);
+// The same, `beats` per segment from slot from's beat.
 bool FitBeatsCommand(int from, int to, const std::vector<double>& beats);
 
 // Song seconds of slot `slot`'s pose, where the timeline draws it: the
@@ -103,6 +117,39 @@ bool AddMarkerAtCommand(double seconds);
 // Asks for marker `index`'s new name; an empty or unchanged answer changes nothing.
 bool RenameMarkerCommand(int index);
 bool RemoveMarkerCommand(int index);
+
+// Bars, each one undo step; false when nothing changed (no song, no tempo).
+// The beat nearest song time `seconds` starts a bar from now on: the bars
+// number anew from it (4 beats a bar while they were not known).
+bool SetBarStartCommand(double seconds);
+// 3 or 4 beats a bar; the bar start at the grid's bar beat stays one.
+bool SetBeatsPerBarCommand(int beats);
+// The song seconds of bar line `k` (bar 0 starts at the grid's first bar
+// beat) and the whole k of the bar line nearest `seconds`; NaN without a tempo.
+double BarLineTime(const MusicSettings& s, double k);
+double NearestBarLine(const MusicSettings& s, double seconds);
+// The sections' edges on the nearest bar lines, but the first start at 0 and
+// the last end; sections left empty go. After the bars changed.
+void KeepSectionsOnBars(MusicSettings* s);
+
+// Sections, each one undo step; false when nothing changed. They stay in
+// time order, apart, their inner edges on bar lines.
+// Moves section `index`'s start (or its end) to the bar line nearest
+// `seconds`, the neighbour that shares that edge with it: never up to the
+// section's other edge or the shared neighbour's, never before 0, never over
+// a neighbour that does not share it.
+bool MoveSectionEdgeCommand(int index, bool end, double seconds);
+// Splits the section around the bar line nearest `seconds` there; the second
+// part takes the first letter no section has. Never more sections than the
+// companion keeps (kCompanionMaxSections).
+bool SplitSectionCommand(double seconds);
+// Joins section `index` with the next: the first one's label stays.
+bool JoinSectionCommand(int index);
+// Gives section `index` the label `label` (trimmed, at most
+// kCompanionMaxLabel bytes of UTF-8); an empty one asks for it.
+bool RelabelSectionCommand(int index, const QString& label);
+// The first of "A".."Z" that no section has ("A" again when all have).
+QString FreeSectionLetter(const std::vector<MusicSection>& sections);
 
 // `ranges` (sorted, apart) with [from, to] added: ranges that share a slot
 // with it become one.

@@ -46,6 +46,9 @@ bool FitSlotsToBeats(float speeds[kSlotCount], const BeatFitRequest& r, BeatFitR
         return Refuse(why, FillArgs(KavTr("BeatFit",
                                           "拍数は 1 つか、区間ごとに 1 つずつ（%1 個）です（指定: %2 個）。"),
                                     {Int(int64_t(segments)), Int(int64_t(r.beats.size()))}));
+    if (r.hasStart && !(std::fabs(r.start) <= kBeatFitMaxSeconds))
+        return Refuse(why, FillArgs(KavTr("BeatFit", "始めの時刻は ±%1 秒までの数です（指定: %2）。"),
+                                    {Num(kBeatFitMaxSeconds), Num(r.start)}));
     if (r.beatsPerBar < 0 || r.beatsPerBar > kBeatFitMaxBeatsPerBar)
         return Refuse(why, FillArgs(KavTr("BeatFit", "1 小節の拍数は 1 から %1 までです（指定: %2）。"),
                                     {Int(kBeatFitMaxBeatsPerBar), Int(r.beatsPerBar)}));
@@ -72,7 +75,8 @@ bool FitSlotsToBeats(float speeds[kSlotCount], const BeatFitRequest& r, BeatFitR
     const double step = kPlaybackStepMs / 1000.0;  // seconds
     const double beatSeconds = 60.0 / r.bpm;
     BeatFitResult out;
-    out.fromBeat = std::floor((double(fromStep) * step + r.offset - r.firstBeat) / beatSeconds + 0.5);
+    const double startTime = r.hasStart ? r.start : double(fromStep) * step + r.offset;
+    out.fromBeat = std::floor((startTime - r.firstBeat) / beatSeconds + 0.5);
     double beats = 0.0;
     int64_t prev = fromStep;
     for (size_t i = 0; i < segments; ++i) {

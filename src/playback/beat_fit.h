@@ -6,8 +6,9 @@
 // sounds `offset` seconds ahead of the axis: song time = axis time + offset.
 // Its beats lie on a grid, beat i at firstBeat + i * 60 / bpm (any real i).
 //
-// Slot `from` keeps its time; it takes the beat nearest to it. Slot from + i
-// then aims at that beat plus the beats of the segments from + 1 .. from + i
+// Slot `from` keeps its time; it takes the beat nearest to it, or the beat
+// nearest a start moment the user chose (a section's start, a marker). Slot
+// from + i then aims at that beat plus the beats of the segments from + 1 .. from + i
 // (with bars, slot from + 1 moved on to the next bar start, and the rest with it),
 // and each segment gets the number of steps that puts every slot on the step
 // nearest its aim. The aims are absolute, so rounding never adds up: every
@@ -45,6 +46,11 @@ struct BeatFitRequest {
     // count their beats from there.
     int beatsPerBar = 0;  // 0: no bars; else up to kBeatFitMaxBeatsPerBar
     int barBeat = 0;
+    // The counting starts at the beat nearest this song time instead of the
+    // one nearest slot `from`; the first segment then spans from slot from's
+    // own time to its aim.
+    bool hasStart = false;
+    double start = 0.0;
 };
 constexpr int kBeatFitMaxBeatsPerBar = 64;
 

@@ -260,6 +260,11 @@ public:
         }
         const bool bandChanged = in.song.Shown() != st_.song.Shown();
         if (in.song.markers != st_.song.markers || in.song.serial != st_.song.serial) marker_ = -1;
+        if (sectionDrag_.Active() &&
+            (in.song.sections != st_.song.sections || in.song.serial != st_.song.serial)) {
+            sectionDrag_.End();
+            unsetCursor();
+        }
         st_ = in;
         // The song went away under a drag of the cursor: it ends there.
         if (!CursorShown()) EndCursorDrag();
@@ -298,6 +303,11 @@ public:
     // See TimelineEndDrag.
     void EndDrag() {
         EndCursorDrag();
+        if (sectionDrag_.Active()) {
+            sectionDrag_.End();
+            unsetCursor();
+            update();
+        }
         if (pressSlot_ < 0) return;
         const bool dragged = dragging_;
         pressSlot_ = dragSlot_ = -1;
@@ -353,6 +363,7 @@ protected:
             thumbGrab_ = x - Thumb().left();
             return;
         }
+        if (SectionEdgePressed(e)) return;
         // A marker's flag on the ruler is picked instead of a slot.
         const int flag = MarkerAt(e->position());
         if (flag != marker_) {
@@ -371,6 +382,7 @@ protected:
         if (!(e->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(e);
         int x = int(e->position().x());
         if (thumbGrab_ >= 0) return ScrollToThumb(x - thumbGrab_);
+        if (sectionDrag_.Active()) return SectionEdgeDragged(x);
         if (DragCursor(e)) return;
         if (pressSlot_ < 0) return;
         // Past either end the strip scrolls along with the drag.
@@ -390,6 +402,7 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
+        if (sectionDrag_.Active()) return SectionEdgeReleased(int(e->position().x()));
         if (ReleaseCursor()) return;
         const int from = pressSlot_, to = dragSlot_;
         const bool dragged = dragging_;
@@ -529,8 +542,12 @@ protected:
                 addCurveEntries(sub, &range, lo, hi);
             }
         }
+        TimelineSongMenu song;
+        if (e->reason() != QContextMenuEvent::Keyboard)
+            song.Add(&menu, TimelineSongAxisOf(axis_), st_.song, e->pos().x(), e->pos().y() < RulerBottom(),
+                     e->pos().y() >= KeysBottom() && e->pos().y() < Bottom(), hooks_.songEdits);
         QAction* chosen = menu.exec(e->globalPos());
-        if (!chosen) return;
+        if (!chosen || song.Run(chosen, hooks_.songEdits)) return;
         if (chosen == once && hooks_.playOnceToggled) hooks_.playOnceToggled(once->isChecked());
         if (chosen == copy) hooks_.copy();
         if (chosen == paste) hooks_.paste();
@@ -662,6 +679,25 @@ private:
                                     int(pos.x()));
     }
     int BandHeight() const { return st_.song.Shown() ? kTimelineSongBand : 0; }
+    QRect Band() const { return QRect(0, KeysBottom(), width(), Bottom() - KeysBottom()); }
+
+    // A section's edge in the band follows the cursor from bar line to bar line.
+    bool SectionEdgePressed(QMouseEvent* e) {
+        const double y = e->position().y();
+        if (y < KeysBottom() || y >= Bottom() || !hooks_.songEdits.moveSectionEdge ||
+            !sectionDrag_.Press(TimelineSongAxisOf(axis_), st_.song, int(e->position().x())))
+            return false;
+        setCursor(Qt::SizeHorCursor);
+        return true;
+    }
+    void SectionEdgeDragged(int x) {
+        if (sectionDrag_.Move(TimelineSongAxisOf(axis_), st_.song, x)) update(Band());
+    }
+    void SectionEdgeReleased(int x) {
+        unsetCursor();
+        update(Band());
+        sectionDrag_.Release(TimelineSongAxisOf(axis_), st_.song, x, hooks_.songEdits);
+    }
     int Bottom() const { return height() - barH_; }
 
     // Sizes that follow the font, and the slot numbers laid out once.
@@ -827,6 +863,7 @@ private:
     int lineH_ = 0, barH_ = 0, ascent_ = 0, numberW_ = 0, tickLabelW_ = 0;
     TimelineSongScratch songScratch_;
     int marker_ = -1;  // the marker whose flag was picked
+    TimelineSectionDrag sectionDrag_;
     // A left-button press: the slot it started on, then the slot the drag is
     // over; or where it holds the scroll bar's thumb.
     int pressSlot_ = -1, pressX_ = 0, dragSlot_ = -1, thumbGrab_ = -1;
@@ -864,6 +901,7 @@ void Timeline::paintEvent(QPaintEvent* e) {
         const QRect band(0, keysBottom, width(), bottom - keysBottom);
         PaintSongSections(p, TimelineSongAxisOf(axis_), st_.song, band, clip, pal);
         PaintSongCounts(p, TimelineSongAxisOf(axis_), st_.song, band, clip, pal, &songScratch_);
+        sectionDrag_.Paint(p, TimelineSongAxisOf(axis_), st_.song, band, pal);
     }
     if (keysBottom < bottom)
         PaintSongNotice(p, st_.song, QRect(0, keysBottom, width(), bottom - keysBottom), pal);

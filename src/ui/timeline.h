@@ -5,18 +5,16 @@
 // and, while playing, a play head moves through the segment being played.
 //
 // A click picks a slot (or a marker's flag on the ruler), a double-click asks for its pose, a drag over slots
-// sets a range, the wheel scrolls and Ctrl with the wheel zooms around the
-// cursor; the context menu switches playing once. With a song, Shift+Left/Right
-// move to the slot at the previous/next beat, Ctrl+ to the bar, Ctrl+Shift+ to
-// the section and Alt+ to the marker. Where the editor takes a time cursor (the
-// cursor hooks), a song shows one as a line: pressing and dragging on the ruler
-// or the waveform moves it (Shift snaps it to the nearest beat), and the keys
-// above move it instead of the slot. Everything the user asks
-// for goes to hooks: the timeline never changes its own state. A right-click
-// on a slot, or inside the range, offers the timing curves of the segments it
-// covers; each segment that is not linear shows its curve as a small glyph in
-// its cell. The editor hands it that state once per frame (TimelineSetState),
-// which costs a compare when nothing changed.
+// sets a range (or, in the song's band, moves a section's edge: timeline_song_edit.h), the wheel
+// scrolls and Ctrl with the wheel zooms around the cursor; the context menu switches playing once.
+// With a song, Shift+Left/Right move to the slot at the previous/next beat, Ctrl+ to the bar,
+// Ctrl+Shift+ to the section and Alt+ to the marker. Where the editor takes a time cursor (the
+// cursor hooks), a song shows one as a line: pressing and dragging on the ruler or the waveform
+// moves it (Shift snaps it to the nearest beat), and the keys above move it instead of the slot.
+// Everything the user asks for goes to hooks: the timeline never changes its own state. A
+// right-click on a slot, or inside the range, offers the timing curves of the segments it covers;
+// each segment that is not linear shows its curve as a small glyph in its cell. The editor hands it
+// that state once per frame (TimelineSetState), which costs a compare when nothing changed.
 //
 // The cell arithmetic (segment steps, the slot at an x and the x of a slot)
 // is plain code that needs no display: TimelineAxis and its functions.
@@ -31,6 +29,7 @@
 #include "platform/math/timing_curve.h"
 #include "platform/win/hwnd.h"
 #include "timeline_song.h"
+#include "timeline_song_edit.h"
 
 constexpr int kTimelineSlots = 200;
 // One playback step.
@@ -94,6 +93,8 @@ struct TimelineHooks {
     // The pointer came over the timeline while a song is shown: a drag of the
     // cursor may follow.
     std::function<void()> cursorNear;
+    // Bars and sections corrected on the ruler and the song's band.
+    TimelineSongEditHooks songEdits;
 };
 
 // Steps playback takes over a segment at `speed`: the number of float

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,6 +46,7 @@
 #include "qt_app_environment.h"
 #include "ui/history.h"
 #include "ui/timeline.h"
+#include "menu_answer.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -469,7 +472,7 @@ TEST_F(MusicMenu, EntriesThatNeedASongAreGreyedWithoutOne) {
     const std::vector<int> songOnly = {IDM_MUSIC_REMOVE, IDM_MUSIC_OFFSET, IDM_MUSIC_VOLUME,
                                        IDM_MUSIC_MUTE,   IDM_MUSIC_TEMPO,  IDM_MUSIC_TAP_TEMPO};
     const std::vector<int> tempoToo = {IDM_MUSIC_FIRST_BEAT, IDM_MUSIC_DOUBLE_TEMPO, IDM_MUSIC_HALF_TEMPO,
-                                       IDM_MUSIC_FIT_BEATS};
+                                       IDM_MUSIC_FIT_BEATS, IDM_MUSIC_METER};
     auto expect = [&](bool song, bool tempo) {
         EXPECT_TRUE(Action(IDM_MUSIC_OPEN)->isEnabled());
         for (int id : songOnly) EXPECT_EQ(Action(id)->isEnabled(), song) << id;
@@ -609,13 +612,9 @@ TEST_F(MusicMenu, BeatsPerSegmentAreOneNumberOrOnePerSegment) {
 
 TEST_F(MusicMenu, TheFitDialogRefusesBadEntriesAndCallsThroughWithGoodOnes) {
     ASSERT_NO_FATAL_FAILURE(WithSong(true));
-    struct Call {
-        int from, to;
-        std::vector<double> beats;
-    };
-    std::vector<Call> calls;
-    SetFitBeats([&](int from, int to, const std::vector<double>& beats) {
-        calls.push_back({from, to, beats});
+    std::vector<MusicFit> calls;
+    SetFitBeats([&](const MusicFit& fit) {
+        calls.push_back(fit);
         return false;
     });
     // Entries typed into the dialog, OK pressed after each.
@@ -649,7 +648,121 @@ TEST_F(MusicMenu, TheFitDialogRefusesBadEntriesAndCallsThroughWithGoodOnes) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].from, 1);
     EXPECT_EQ(calls[0].to, 4);
-    EXPECT_EQ(calls[0].beats, (std::vector<double>{1, 2, 1}));
+    EXPECT_EQ(calls[0].amounts, (std::vector<double>{1, 2, 1}));
+    EXPECT_EQ(calls[0].unit, FitUnit::Beats);
+    EXPECT_FALSE(calls[0].start);
+}
+
+// "拍子…" takes 3 or 4 as typed, as one undo step; anything else is refused
+// with a message and changes nothing.
+TEST_F(MusicMenu, TheMeterIsThreeOrFourBeatsABar) {
+    ASSERT_NO_FATAL_FAILURE(WithSong(true));
+    const struct {
+        const char* typed;
+        int beatsPerBar;  // after it
+        int messages, steps;
+    } cases[] = {{"3", 3, 0, 1}, {"３", 3, 0, 1}, {"4", 4, 0, 2}, {"5", 4, 1, 2}, {"x", 4, 2, 2}};
+    for (const auto& c : cases) {
+        prompter.texts = {QString::fromUtf8(c.typed)};
+        Choose(IDM_MUSIC_METER);
+        EXPECT_EQ(DocumentMusic().beatsPerBar, c.beatsPerBar) << c.typed;
+        EXPECT_EQ(prompter.shown.size(), size_t(c.messages)) << c.typed;
+        EXPECT_EQ(HistoryCount(), c.steps) << c.typed;
+    }
+    UndoLastStep();
+    EXPECT_EQ(DocumentMusic().beatsPerBar, 3);
+}
+
+// The fit dialog's length can be bars or counts, and the counting can start
+// at a section's start or a marker, chosen from one list.
+TEST_F(MusicMenu, TheFitDialogTakesBarsOrCountsAndAStartFromTheSong) {
+    ASSERT_NO_FATAL_FAILURE(WithSong(true));
+    MusicSettings s = DocumentMusic();
+    s.sections = {{0, 4, "A"}, {4, 8, "B"}};
+    s.markers = {{6.5, QStringLiteral("サビ")}};
+    SetDocumentMusic(s);
+    std::vector<MusicFit> calls;
+    SetFitBeats([&](const MusicFit& fit) {
+        calls.push_back(fit);
+        return true;
+    });
+    const struct {
+        int unit, start;  // the lists' entries chosen
+    } choices[] = {{1, 2}, {2, 3}, {0, 0}};
+    for (const auto& c : choices) {
+        QStringList starts;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            auto* unit = d->findChild<QComboBox*>(QStringLiteral("unit"));
+            auto* start = d->findChild<QComboBox*>(QStringLiteral("start"));
+            ASSERT_TRUE(unit && start);
+            for (int i = 0; i < start->count(); ++i) starts << start->itemText(i);
+            d->findChild<QSpinBox*>(QStringLiteral("from"))->setValue(2);
+            d->findChild<QSpinBox*>(QStringLiteral("to"))->setValue(6);
+            d->findChild<QLineEdit*>(QStringLiteral("beats"))->setText(QStringLiteral("2"));
+            unit->setCurrentIndex(c.unit);
+            start->setCurrentIndex(c.start);
+            d->accept();
+        });
+        Choose(IDM_MUSIC_FIT_BEATS);
+        EXPECT_EQ(starts, (QStringList{QStringLiteral("始めの保存番号の拍"),
+                                       QStringLiteral("セクション A（0.00 秒）"),
+                                       QStringLiteral("セクション B（4.00 秒）"),
+                                       QStringLiteral("マーカー「サビ」（6.50 秒）")}));
+    }
+    ASSERT_EQ(calls.size(), 3u);
+    const FitUnit units[] = {FitUnit::Bars, FitUnit::Counts, FitUnit::Beats};
+    const std::optional<double> startsAt[] = {4.0, 6.5, std::nullopt};
+    for (size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].from, 2) << i;
+        EXPECT_EQ(calls[i].to, 6) << i;
+        EXPECT_EQ(calls[i].amounts, (std::vector<double>{2})) << i;
+        EXPECT_EQ(calls[i].unit, units[i]) << i;
+        EXPECT_EQ(calls[i].start, startsAt[i]) << i;
+    }
+}
+
+// On the editor's own timeline: a right-click on a beat line makes it the
+// first beat of its bar, and a section's edge dragged in the band moves to a
+// bar line; each one undo step that marks the title.
+TEST_F(MusicMenu, BarsAndSectionsAreCorrectedOnTheTimelineAsUndoSteps) {
+    ASSERT_NO_FATAL_FAILURE(WithSong(true, 240.0));
+    // Slot 1's pose on beat 1 (0.25 s), bars of 4 from beat 0, an edge at 1.25 s.
+    MusicSettings s = DocumentMusic();
+    s.offset = 0.25 - (SlotSongTime(1) - s.offset);
+    s.beatsPerBar = 4;
+    s.sections = {{0, 1.25, "A"}, {1.25, 8, "B"}};
+    SetDocumentMusic(s);
+    Frames(1);
+    HWND tl = window->Timeline();
+    const int pose1 = TimelineSlotRect(tl, 1).right() + 1;
+    const double pxPerSecond = 1.2 / 0.017;
+    const int band = TimelineSlotRect(tl, 1).bottom() + 8;
+
+    AnswerMenu({QStringLiteral("この拍を1拍目にする")});
+    const QPoint at(pose1, band);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, tl->mapToGlobal(at));
+    QApplication::sendEvent(tl, &e);
+    EXPECT_EQ(DocumentMusic().barBeat, 1);
+    EXPECT_EQ(HistoryCount(), 1);
+    Frames(1);
+    EXPECT_TRUE(Marked());
+    // The bars now start at 0.25 + k s: the edge went to 1.25 s's nearest, which it is.
+    ASSERT_EQ(DocumentMusic().sections.size(), 2u);
+    EXPECT_DOUBLE_EQ(DocumentMusic().sections[0].end, 1.25);
+
+    const int edge = pose1 + int(std::lround(pxPerSecond));
+    QTest::mousePress(tl, Qt::LeftButton, {}, QPoint(edge, band));
+    QTest::mouseMove(tl, QPoint(edge + 40, band));
+    QTest::mouseMove(tl, QPoint(edge + 70, band));
+    QTest::mouseRelease(tl, Qt::LeftButton, {}, QPoint(edge + 70, band));
+    const std::vector<MusicSection> moved = {{0, 2.25, "A"}, {2.25, 8, "B"}};
+    EXPECT_EQ(DocumentMusic().sections, moved);
+    EXPECT_EQ(HistoryCount(), 2);
+    UndoLastStep();
+    UndoLastStep();
+    EXPECT_TRUE(DocumentMusic() == s);
 }
 
 // ---------------------------------------------------------------- the time cursor

@@ -448,6 +448,37 @@ TEST_F(KavtoolMod, FitBeatsByBarsAndCounts) {
     }
 }
 
+// A section's start or a marker of the companion replaces slot A's beat as
+// the beat the counting starts from.
+TEST_F(KavtoolMod, FitBeatsCountsFromASectionOrAMarker) {
+    const QString file = Write("in.mod", Sample());
+    Write("in.dance", R"({"format": "kavelin-dance", "version": 1, "music": {"path": "a.ogg",
+        "sections": [{"start": 0, "end": 4, "label": "A"}, {"start": 4, "end": 9, "label": "B"}],
+        "markers": [{"time": 6.1, "name": "サビ"}]}})");
+    const struct {
+        const char* option;
+        const char* value;
+        const char* first;  // the report's line of slot 3
+    } cases[] = {
+        {"--from-section", "2", "beat 9\n"},     // 4 s is beat 8 at 120
+        {"--from-marker", "サビ", "beat 13\n"},  // 6.1 s is nearest beat 12
+    };
+    for (const auto& c : cases) {
+        const QString out = dir.filePath(QStringLiteral("fitted.mod"));
+        const ToolRun r =
+            Kavtool({QStringLiteral("mod"), QStringLiteral("fit-beats"), file, QStringLiteral("--bpm"),
+                     QStringLiteral("120"), QStringLiteral("--first-beat"), QStringLiteral("0"),
+                     QStringLiteral("--from"), QStringLiteral("2"), QStringLiteral("--to"),
+                     QStringLiteral("4"), QStringLiteral("--counts"), QStringLiteral("1"),
+                     QString::fromUtf8(c.option), QString::fromUtf8(c.value), QStringLiteral("-o"), out});
+        ASSERT_EQ(r.code, 0) << c.option << ": " << r.err.toStdString();
+        const QString report = QString::fromUtf8(r.out);
+        const QString line = report.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n');
+        EXPECT_TRUE(line.startsWith(QStringLiteral("slot 3:"))) << report.toStdString();
+        EXPECT_TRUE(line.endsWith(QString::fromUtf8(c.first))) << c.option << ": " << report.toStdString();
+    }
+}
+
 // What cannot be fitted, read or saved exits 1 with the reason and writes
 // nothing; a command line that is wrong exits 2 with the usage.
 TEST_F(KavtoolMod, FitBeatsRefusesWithoutWriting) {
@@ -540,6 +571,27 @@ TEST_F(KavtoolMod, FitBeatsRefusesWithoutWriting) {
         {"empty list entry",
          in,
          {"--bpm", "120", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1,,1"},
+         2,
+         "使い方: kavtool mod fit-beats",
+         out},
+        {"no such section",
+         in,
+         {"--bpm", "120", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1", "--from-section",
+          "1"},
+         1,
+         "セクション 1 がありません",
+         out},
+        {"no such marker",
+         in,
+         {"--bpm", "120", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1", "--from-marker",
+          "x"},
+         1,
+         "マーカー「x」がありません",
+         out},
+        {"two starts",
+         in,
+         {"--bpm", "120", "--first-beat", "0", "--from", "0", "--to", "5", "--beats", "1", "--from-section",
+          "1", "--from-marker", "x"},
          2,
          "使い方: kavtool mod fit-beats",
          out},

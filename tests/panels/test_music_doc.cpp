@@ -21,6 +21,7 @@
 #include "panels/pages.h"
 #include "platform/win/paths.h"
 #include "playback/anime.h"
+#include "playback/segment_steps.h"
 #include "render/frame.h"
 #include "render/view_state.h"
 #include "ui/history.h"
@@ -398,6 +399,183 @@ TEST_F(MusicDoc, MarkersAreAddedAtTheCurrentPoseOrTheCursorRenamedAndRemovedEach
     Btflg = 0;
 }
 
+// Each edit of the bars or the sections is one undo step; an edit that would
+// change nothing, or break the sections' order, makes none.
+struct MusicEdit {
+    const char* what;
+    std::function<bool()> run;
+    int beatsPerBar, barBeat;            // after it
+    std::vector<MusicSection> sections;  // after it; empty: none changed
+};
+
+void CheckEdits(const MusicSettings& start, const std::vector<MusicEdit>& edits) {
+    for (const MusicEdit& e : edits) {
+        SCOPED_TRACE(e.what);
+        ClearHistory();
+        SetDocumentMusic(start);
+        const bool changed = e.run();
+        EXPECT_EQ(changed, !e.sections.empty());
+        EXPECT_EQ(HistoryCount(), changed ? 1 : 0);
+        if (!changed) {
+            EXPECT_TRUE(DocumentMusic() == start);
+            continue;
+        }
+        EXPECT_EQ(DocumentMusic().beatsPerBar, e.beatsPerBar);
+        EXPECT_EQ(DocumentMusic().barBeat, e.barBeat);
+        const std::vector<MusicSection>& got = DocumentMusic().sections;
+        ASSERT_EQ(got.size(), e.sections.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].start, e.sections[i].start, 1e-9) << i;
+            EXPECT_NEAR(got[i].end, e.sections[i].end, 1e-9) << i;
+            EXPECT_EQ(got[i].label, e.sections[i].label) << i;
+        }
+        UndoLastStep();
+        EXPECT_TRUE(DocumentMusic() == start);
+    }
+}
+
+// 120 bpm from 0.25 s, bars of 4 from beat 0: bar lines at 0.25 + 2k s.
+TEST_F(MusicDoc, AChosenBeatStartsTheBarsAndTheMeterIsThreeOrFour) {
+    MusicSettings m;
+    m.path = Path("a.ogg");
+    m.hasGrid = true;
+    m.grid = {120, 0.25};
+    m.beatsPerBar = 4;
+    m.sections = {{0, 2.25, "A"}, {2.25, 4.25, "B"}, {4.25, 10, "A"}};
+    MusicSettings unknown = m;
+    unknown.beatsPerBar = 0;
+    unknown.sections = {{0, 10, "A"}};
+    const std::vector<MusicEdit> edits = {
+        // Beat 1 (0.75 s) starts the bars; the sections' edges go to the new bar lines.
+        {"bar start on beat 1",
+         [] { return SetBarStartCommand(0.76); },
+         4,
+         1,
+         {{0, 2.75, "A"}, {2.75, 4.75, "B"}, {4.75, 10, "A"}}},
+        {"bar start on beat 4", [] { return SetBarStartCommand(2.2); }, 4, 0, {}},
+        {"bar start on beat 7",
+         [] { return SetBarStartCommand(3.75); },
+         4,
+         3,
+         {{0, 1.75, "A"}, {1.75, 3.75, "B"}, {3.75, 10, "A"}}},
+        {"bar start off the song", [] { return SetBarStartCommand(std::nan("")); }, 4, 0, {}},
+        // Three a bar from beat 0: bar lines at 0.25 + 1.5k.
+        {"three a bar",
+         [] { return SetBeatsPerBarCommand(3); },
+         3,
+         0,
+         {{0, 1.75, "A"}, {1.75, 4.75, "B"}, {4.75, 10, "A"}}},
+        {"four again", [] { return SetBeatsPerBarCommand(4); }, 4, 0, {}},
+        {"five", [] { return SetBeatsPerBarCommand(5); }, 4, 0, {}},
+    };
+    CheckEdits(m, edits);
+    // Bars not known yet: the chosen beat starts bars of four.
+    CheckEdits(unknown, {{"first bars", [] { return SetBarStartCommand(1.25); }, 4, 2, {{0, 10, "A"}}}});
+    // Without a tempo there are no beats to choose.
+    MusicSettings noGrid = m;
+    noGrid.hasGrid = false;
+    CheckEdits(noGrid, {{"no tempo", [] { return SetBarStartCommand(1.25); }, 4, 0, {}}});
+}
+
+// 120 bpm from 0 s, bars of 4: bar lines every 2 s. The song ends at 13.3 s.
+TEST_F(MusicDoc, SectionsMoveSplitJoinAndTakeNamesOnBarLines) {
+    MusicSettings m;
+    m.path = Path("a.ogg");
+    m.hasGrid = true;
+    m.grid = {120, 0};
+    m.beatsPerBar = 4;
+    m.sections = {{0, 4, "A"}, {4, 8, "B"}, {8, 13.3, "C"}};
+    MusicSettings gap = m;
+    gap.sections = {{0, 4, "A"}, {6, 8, "B"}};
+    const std::string long30(30 * 3, 'x');
+    const std::vector<MusicEdit> edits = {
+        {"boundary to the nearest bar",
+         [] { return MoveSectionEdgeCommand(1, false, 5.1); },
+         4,
+         0,
+         {{0, 6, "A"}, {6, 8, "B"}, {8, 13.3, "C"}}},
+        {"the same boundary as an end",
+         [] { return MoveSectionEdgeCommand(0, true, 2.9); },
+         4,
+         0,
+         {{0, 2, "A"}, {2, 8, "B"}, {8, 13.3, "C"}}},
+        {"no further than the next bar inside",
+         [] { return MoveSectionEdgeCommand(1, false, 11); },
+         4,
+         0,
+         {{0, 6, "A"}, {6, 8, "B"}, {8, 13.3, "C"}}},
+        {"never down to nothing",
+         [] { return MoveSectionEdgeCommand(0, true, -3); },
+         4,
+         0,
+         {{0, 2, "A"}, {2, 8, "B"}, {8, 13.3, "C"}}},
+        {"onto itself", [] { return MoveSectionEdgeCommand(1, false, 4.4); }, 4, 0, {}},
+        {"the first start, leaving room",
+         [] { return MoveSectionEdgeCommand(0, false, 1.2); },
+         4,
+         0,
+         {{2, 4, "A"}, {4, 8, "B"}, {8, 13.3, "C"}}},
+        {"no section", [] { return MoveSectionEdgeCommand(3, false, 1); }, 4, 0, {}},
+        {"split at the bar nearest",
+         [] { return SplitSectionCommand(5.2); },
+         4,
+         0,
+         {{0, 4, "A"}, {4, 6, "B"}, {6, 8, "D"}, {8, 13.3, "C"}}},
+        {"split on an edge", [] { return SplitSectionCommand(4.1); }, 4, 0, {}},
+        {"join with the next", [] { return JoinSectionCommand(1); }, 4, 0, {{0, 4, "A"}, {4, 13.3, "B"}}},
+        {"join the last", [] { return JoinSectionCommand(2); }, 4, 0, {}},
+        {"a typed name, trimmed",
+         [] { return RelabelSectionCommand(2, QStringLiteral(" サビ ")); },
+         4,
+         0,
+         {{0, 4, "A"}, {4, 8, "B"}, {8, 13.3, "サビ"}}},
+        {"the same letter", [] { return RelabelSectionCommand(0, QStringLiteral("A")); }, 4, 0, {}},
+        {"a name too long for the file",
+         [] { return RelabelSectionCommand(0, QString(30, QChar(0x3042))); },
+         4,
+         0,
+         {{0, 4, QString(21, QChar(0x3042)).toStdString()}, {4, 8, "B"}, {8, 13.3, "C"}}},
+    };
+    CheckEdits(m, edits);
+    // An end that does not touch its neighbour goes up to it, and shares it then.
+    CheckEdits(gap, {{"up to the next",
+                      [] { return MoveSectionEdgeCommand(0, true, 7.5); },
+                      4,
+                      0,
+                      {{0, 6, "A"}, {6, 8, "B"}}},
+                     {"not past the one before",
+                      [] { return MoveSectionEdgeCommand(1, false, 1); },
+                      4,
+                      0,
+                      {{0, 4, "A"}, {4, 8, "B"}}}});
+    // No more sections than the companion keeps: a bar each, 1000 of them.
+    MusicSettings full = m;
+    full.sections.clear();
+    for (int i = 0; i < int(kCompanionMaxSections); ++i) full.sections.push_back({2.0 * i, 2.0 * i + 2, "A"});
+    full.sections.back().end += 4;
+    CheckEdits(full,
+               {{"one too many", [] { return SplitSectionCommand(2.0 * kCompanionMaxSections); }, 4, 0, {}}});
+    // The history counts what a step holds: a thousand sections weigh.
+    ClearHistory();
+    SetDocumentMusic(m);
+    ASSERT_TRUE(JoinSectionCommand(0));
+    const size_t small = HistoryBytes();
+    ClearHistory();
+    SetDocumentMusic(full);
+    ASSERT_TRUE(JoinSectionCommand(0));
+    EXPECT_GT(HistoryBytes(), small + 2 * 999 * sizeof(MusicSection));
+    // An empty label asks for one.
+    CheckEdits(m, {{"asked",
+                    [&] {
+                        prompter.texts = {QStringLiteral("Intro")};
+                        return RelabelSectionCommand(0, QString());
+                    },
+                    4,
+                    0,
+                    {{0, 4, "Intro"}, {4, 8, "B"}, {8, 13.3, "C"}}},
+                   {"asked and cancelled", [] { return RelabelSectionCommand(0, QString()); }, 4, 0, {}}});
+}
+
 TEST_F(MusicDoc, FittingChangesSpeedsAndRangeInOneStep) {
     FreshDocument doc;
     for (int s = 0; s < kSlotCount; ++s) Cha.Speed[s] = 0.05f;
@@ -455,6 +633,59 @@ TEST_F(MusicDoc, FittingChangesSpeedsAndRangeInOneStep) {
         EXPECT_EQ(std::memcmp(Cha.Speed, fitted, sizeof fitted), 0) << r.name;
         EXPECT_TRUE(DocumentMusic() == r.music) << r.name;
         EXPECT_EQ(HistoryCount(), 2) << r.name;
+    }
+}
+
+// By bars, counts or beats, from slot 2's beat or a chosen moment: 120 bpm
+// from 0 s, bars of 3 from beat 1 (1, 4, 7, ...); every segment 20 steps, so
+// slot 2's pose is at 0.68 s, nearest beat 1.
+TEST_F(MusicDoc, FittingTakesBarsOrCountsAndCanStartAtAChosenMoment) {
+    FreshDocument doc;
+    MusicSettings m;
+    m.path = Path("a.ogg");
+    m.hasGrid = true;
+    m.grid = {120, 0};
+    m.beatsPerBar = 3;
+    m.barBeat = 1;
+    MusicSettings unknown = m;
+    unknown.beatsPerBar = 0;
+    unknown.barBeat = 0;
+    const struct {
+        const char* what;
+        const MusicSettings& music;
+        FitUnit unit;
+        double amount;
+        std::optional<double> start;
+        double slot3, slot4;  // song seconds they reach
+    } cases[] = {
+        {"a beat", m, FitUnit::Beats, 1, {}, 1.0, 1.5},
+        {"two counts", m, FitUnit::Counts, 2, {}, 1.5, 2.5},
+        {"a bar of three", m, FitUnit::Bars, 1, {}, 2.0, 3.5},
+        {"a bar while bars are not known", unknown, FitUnit::Bars, 1, {}, 4.0, 6.0},
+        {"a beat from a marker", m, FitUnit::Beats, 1, 3.1, 3.5, 4.0},
+        {"a bar from a section", m, FitUnit::Bars, 1, 2.0, 3.5, 5.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int s = 0; s < kSlotCount; ++s) Cha.Speed[s] = 0.05f;
+        SetDocumentMusic(c.music);
+        MusicFit fit;
+        fit.from = 2;
+        fit.to = 4;
+        fit.amounts = {c.amount};
+        fit.unit = c.unit;
+        fit.start = c.start;
+        ASSERT_TRUE(FitBeatsCommand(fit));
+        int64_t steps = 0;
+        double reached[kSlotCount] = {};
+        for (int s = 1; s <= 4; ++s) {
+            steps += PlaybackSegmentSteps(Cha.Speed[s], 1000000);
+            reached[s] = double(steps) * 0.017;
+        }
+        EXPECT_NEAR(reached[2], 0.68, 1e-9);
+        EXPECT_NEAR(reached[3], c.slot3, 0.0085 + 1e-9);
+        EXPECT_NEAR(reached[4], c.slot4, 0.0085 + 1e-9);
+        EXPECT_EQ(DocumentMusic().fitted, (Ranges{{2, 4}}));
     }
 }
 

@@ -185,6 +185,49 @@ TEST(BeatFit, SlotAKeepsItsTimeAndTakesTheNearestBeat) {
     }
 }
 
+// A start chosen by the user (a section's start, a marker) replaces slot 3's
+// own beat: the counting starts at the beat nearest it, slot 3 stays where it
+// is (1.02 s) and segment 4 spans from there to its aim.
+TEST(BeatFit, AChosenStartCountsFromTheBeatNearestIt) {
+    const struct {
+        double start;
+        int beatsPerBar;
+        double beats;
+        double fromBeat;
+        int64_t steps;  // of segment 4; 0: refused
+    } cases[] = {
+        {3.1, 0, 1, 6, 146},  // beat 6 (3 s): slot 4 on beat 7, 3.5 s = 205.9 steps
+        {0.9, 0, 1, 2, 28},   // the beat slot 3 takes anyway
+        {4.0, 4, 4, 8, 293},  // bars of 4 from 0: beat 12, 6 s = 352.9 steps
+        {4.6, 4, 4, 9, 411},  // beat 9 + 4 = 13 goes on to the bar at 16, 8 s = 470.6 steps
+        {0.0, 0, 1, 0, 0},    // beat 1 lies before slot 3
+        {std::nan(""), 0, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        float speeds[kSlotCount];
+        for (float& s : speeds) s = 0.05f;
+        BeatFitRequest r;
+        r.bpm = 120;
+        r.from = 3;
+        r.to = 4;
+        r.beats = {c.beats};
+        r.beatsPerBar = c.beatsPerBar;
+        r.hasStart = true;
+        r.start = c.start;
+        BeatFitResult fit;
+        std::string why;
+        const bool ok = FitSlotsToBeats(speeds, r, &fit, &why);
+        ASSERT_EQ(ok, c.steps > 0) << c.start << ": " << why;
+        if (!ok) {
+            EXPECT_EQ(speeds[4], 0.05f) << c.start;
+            continue;
+        }
+        EXPECT_EQ(fit.fromBeat, c.fromBeat) << c.start;
+        EXPECT_EQ(fit.steps, (std::vector<int64_t>{c.steps})) << c.start;
+        EXPECT_EQ(speeds[3], 0.05f) << c.start;
+    }
+}
+
 // With bars, slot A + 1 goes on to the first bar start at or after the beat
 // its beats reach, and the slots after it keep their beats from there. As
 // above, slot 3 takes beat 2.

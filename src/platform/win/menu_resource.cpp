@@ -128,6 +128,7 @@ QMenuBar* LoadMainMenu(QWidget* parent) {
     Add(music, {QT_TRANSLATE_NOOP("Menu", "最初の拍…"), IDM_MUSIC_FIRST_BEAT, -1});
     Add(music, {QT_TRANSLATE_NOOP("Menu", "テンポ×2"), IDM_MUSIC_DOUBLE_TEMPO, -1});
     Add(music, {QT_TRANSLATE_NOOP("Menu", "テンポ÷2"), IDM_MUSIC_HALF_TEMPO, -1});
+    Add(music, {QT_TRANSLATE_NOOP("Menu", "拍子…"), IDM_MUSIC_METER, -1});
     Add(music, {QT_TRANSLATE_NOOP("Menu", "タップテンポ"), IDM_MUSIC_TAP_TEMPO, -1},
         {QKeySequence(Qt::Key_T)});
     music->addSeparator();

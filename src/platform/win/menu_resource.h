@@ -78,8 +78,9 @@ enum : int {
     IDM_MUSIC_HALF_TEMPO = 40138,    // "Tempo ÷2"
     IDM_MUSIC_TAP_TEMPO = 40139,     // "Tap Tempo" (T)
     IDM_MUSIC_FIT_BEATS = 40140,     // "Fit to Beats…"
+    IDM_MUSIC_METER = 40141,         // "Beats a Bar…": 3 or 4
     IDM_MUSIC_FIRST = IDM_MUSIC_OPEN,
-    IDM_MUSIC_LAST = IDM_MUSIC_FIT_BEATS,
+    IDM_MUSIC_LAST = IDM_MUSIC_METER,
 };
 
 // The menu bar "MENU" with its initial check marks.
