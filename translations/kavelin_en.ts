@@ -2313,6 +2313,89 @@ This computer is probably not supported.</translation>
     </message>
 </context>
 <context>
+    <name>Stage</name>
+    <message>
+        <source>数が大きすぎます（%1）。</source>
+        <translation>A number is too large (%1).</translation>
+    </message>
+    <message>
+        <source>JSON として読めません（%1 バイト目）。</source>
+        <translation>It cannot be read as JSON (at byte %1).</translation>
+    </message>
+    <message>
+        <source>入れ子が深すぎます（%1 段まで）。</source>
+        <translation>It is nested too deeply (%1 levels at most).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; が数ではありません</source>
+        <translation>&quot;%1&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; は %2 から %3 までです（%4）</source>
+        <translation>&quot;%1&quot; must be from %2 to %3 (%4)</translation>
+    </message>
+    <message>
+        <source>オブジェクトではありません</source>
+        <translation>it is not an object</translation>
+    </message>
+    <message>
+        <source>&quot;mod&quot; （振り付けファイルの名前）がありません</source>
+        <translation>it has no &quot;mod&quot; (the name of a choreography file)</translation>
+    </message>
+    <message>
+        <source>&quot;mod&quot; がファイルの名前ではありません</source>
+        <translation>its &quot;mod&quot; is not the name of a file</translation>
+    </message>
+    <message>
+        <source>&quot;mirror&quot; は true か false です</source>
+        <translation>&quot;mirror&quot; must be true or false</translation>
+    </message>
+    <message>
+        <source>ファイルが大きすぎます（%1 バイト、上限は %2 MB）。</source>
+        <translation>The file is too large (%1 bytes, the limit is %2 MB).</translation>
+    </message>
+    <message>
+        <source>JSON として読めません。</source>
+        <translation>It cannot be read as JSON.</translation>
+    </message>
+    <message>
+        <source>ステージのファイルではありません（&quot;format&quot; が &quot;%1&quot; ではありません）。</source>
+        <translation>This is not a stage file (&quot;format&quot; is not &quot;%1&quot;).</translation>
+    </message>
+    <message>
+        <source>&quot;version&quot; がないか、数ではありません。</source>
+        <translation>&quot;version&quot; is missing or not a number.</translation>
+    </message>
+    <message>
+        <source>新しい Kavelin で保存されたステージです（版 %1、この Kavelin が読めるのは版 %2 まで）。Kavelin を新しくしてください。</source>
+        <translation>This stage was saved by a newer Kavelin (version %1; this Kavelin reads up to version %2). Please update Kavelin.</translation>
+    </message>
+    <message>
+        <source>&quot;version&quot; が正しくありません（%1）。</source>
+        <translation>&quot;version&quot; is wrong (%1).</translation>
+    </message>
+    <message>
+        <source>&quot;dancers&quot; （踊り手の並び）がありません。</source>
+        <translation>It has no &quot;dancers&quot; (the list of dancers).</translation>
+    </message>
+    <message>
+        <source>踊り手が多すぎます（%1 人、上限は %2 人）。</source>
+        <translation>Too many dancers (%1; the limit is %2).</translation>
+    </message>
+    <message>
+        <source>%1 番目の踊り手を読み飛ばしました: %2。</source>
+        <translation>Dancer %1 was left out: %2.</translation>
+    </message>
+    <message>
+        <source>ほかに %1 人の踊り手を読み飛ばしました。</source>
+        <translation>%1 more dancers were left out.</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため読み込めません。</source>
+        <translation>Not enough memory to read it.</translation>
+    </message>
+</context>
+<context>
     <name>Status</name>
     <message>
         <source>共通の速度で再生中: 拍に合っていません</source>
