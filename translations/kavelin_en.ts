@@ -2394,6 +2394,22 @@ This computer is probably not supported.</translation>
         <source>メモリが足りないため読み込めません。</source>
         <translation>Not enough memory to read it.</translation>
     </message>
+    <message>
+        <source>ステージが自分自身を踊り手の振り付けに指定しています（%1）。</source>
+        <translation>The stage names itself as a dancer&apos;s choreography (%1).</translation>
+    </message>
+    <message>
+        <source>踊り手の振り付けにフォルダが指定されています（%1）。</source>
+        <translation>A dancer&apos;s choreography is a folder (%1).</translation>
+    </message>
+    <message>
+        <source>%1 が見つからないため、踊り手 %2 人を除きました。</source>
+        <translation>%1 was not found, so %2 dancer(s) were left out.</translation>
+    </message>
+    <message>
+        <source>%1 は普通のファイルではないため、踊り手 %2 人を除きました。</source>
+        <translation>%1 is not a regular file, so %2 dancer(s) were left out.</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>

@@ -10,7 +10,7 @@
 //     "dancers": [               // in order; at most kStageMaxDancers
 //       {"mod": "a.mod",         // relative to the stage's folder ('/'), or absolute
 //        "x": 0, "z": 0,         // the place on the floor, world units
-//        "facing": 0,            // degrees about the vertical, counter-clockwise seen from above
+//        "facing": 0,            // degrees about the vertical, as the pose values turn a part about Y
 //        "mirror": false,        // left and right swapped by the mirror paste's pairing
 //        "delayBeats": 0,        // a later start on the song's beat grid (canon)
 //        "delaySeconds": 0}      // and in seconds; the two add up
