@@ -2410,6 +2410,22 @@ This computer is probably not supported.</translation>
         <source>%1 は普通のファイルではないため、踊り手 %2 人を除きました。</source>
         <translation>%1 is not a regular file, so %2 dancer(s) were left out.</translation>
     </message>
+    <message>
+        <source>%1: タイミングカーブを読めないため、直線で踊ります。%2</source>
+        <translation>%1: the timing curves cannot be read, so the dance is linear. %2</translation>
+    </message>
+    <message>
+        <source>%1: 読み込めないため、この振り付けの踊り手を除きました。%2</source>
+        <translation>%1: it cannot be read, so the dancers of this choreography were left out. %2</translation>
+    </message>
+    <message>
+        <source>振り付けファイルではありません。</source>
+        <translation>It is not a choreography file.</translation>
+    </message>
+    <message>
+        <source>%1: X ファイルが見つかりません（メッシュなしで描きます）。</source>
+        <translation>%1: X file not found (drawn without a mesh).</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>
@@ -2787,6 +2803,14 @@ Z[%3]
     <message>
         <source>フレームを読み出せません。</source>
         <translation>Cannot read the frame back.</translation>
+    </message>
+    <message>
+        <source>ステージに踊り手がいません。</source>
+        <translation>The stage has no dancers.</translation>
+    </message>
+    <message>
+        <source>速度が 0 の区間があるため、踊りが終わりません。</source>
+        <translation>A segment has speed 0, so the dance never ends.</translation>
     </message>
 </context>
 <context>
@@ -3701,6 +3725,76 @@ with slot 0&apos;s pose in seconds)
 --counts N: N counts a segment (a count is one beat)
 --bars N: N bars a segment; slot A+1 lands on a bar&apos;s first beat.
 The bars are those stored in FILE.dance (else 4 beats a bar from beat 0)</translation>
+    </message>
+    <message>
+        <source>ステージの踊り手、曲、遅れを表示する
+（読めないステージは理由を表示して 1 で終わる）</source>
+        <translation>prints a stage&apos;s dancers, song and delays
+(for a stage that cannot be read, prints the reason and ends with 1)</translation>
+    </message>
+    <message>
+        <source>ステージのステップ K での踊り手ごとのワールド行列と位置を表示する</source>
+        <translation>prints every dancer&apos;s world matrices and positions at step K of the stage</translation>
+    </message>
+    <message>
+        <source>--camera %1: fixed か auto を指定してください。</source>
+        <translation>--camera %1: give fixed or auto.</translation>
+    </message>
+    <message>
+        <source>--%1 はステージには使えません。</source>
+        <translation>--%1 cannot be used with a stage.</translation>
+    </message>
+    <message>
+        <source>%1: ステージに曲がありません。</source>
+        <translation>%1: the stage has no song.</translation>
+    </message>
+    <message>
+        <source>fixed: 原点のまわりを回る固定カメラ。auto (既定): 選択中のパーツを追う
+（ステージでは踊り手みんなが入るように写す）</source>
+        <translation>fixed: the fixed camera orbiting the origin. auto (default): follows the selected part
+(on a stage: frames every dancer)</translation>
+    </message>
+    <message>
+        <source>%1: 踊り手 %2 人、振り付け %3 つ
+</source>
+        <translation>%1: %2 dancer(s), %3 choreography file(s)
+</translation>
+    </message>
+    <message>
+        <source>曲: %1（ずれ %2 秒、%3）
+</source>
+        <translation>Song: %1 (offset %2 s, %3)
+</translation>
+    </message>
+    <message>
+        <source>テンポ不明</source>
+        <translation>tempo unknown</translation>
+    </message>
+    <message>
+        <source>曲: なし
+</source>
+        <translation>Song: none
+</translation>
+    </message>
+    <message>
+        <source>%1. %2  位置 (%3, %4)  向き %5°  %6  遅れ %7 拍 + %8 秒 = %9 ステップ
+</source>
+        <translation>%1. %2  place (%3, %4)  facing %5°  %6  delay %7 beats + %8 s = %9 steps
+</translation>
+    </message>
+    <message>
+        <source>左右反転</source>
+        <translation>mirrored</translation>
+    </message>
+    <message>
+        <source>反転なし</source>
+        <translation>not mirrored</translation>
+    </message>
+    <message>
+        <source>   スロット %1 から %2 まで、%3 ステップ
+</source>
+        <translation>   slots %1 to %2, %3 steps
+</translation>
     </message>
 </context>
 </TS>

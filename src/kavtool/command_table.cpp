@@ -51,9 +51,17 @@ const KavtoolForm kForms[] = {
      "export FILE.mod -o OUT.glb|OUT.gltf [--from A --to B]\n"
      "       [--speeds common|per-slot] [--speed V] [--bake] [--strict]",
      QT_TRANSLATE_NOOP("kavtool", "振り付けを glTF 2.0 に書き出す"), KavtoolExportCommand},
-    {"render", nullptr, "render FILE.mod -o OUT.mp4|OUT.webm|OUT.gif|DIR/ ...",
+    {"render", nullptr, "render FILE.mod|STAGE.stage -o OUT.mp4|OUT.webm|OUT.gif|DIR/ ...",
      QT_TRANSLATE_NOOP("kavtool", "動画か PNG 連番に書き出す（kavtool render --help）"), KavtoolRenderCommand,
      true},
+    {"stage", "check", "stage check STAGE.stage",
+     QT_TRANSLATE_NOOP("kavtool",
+                       "ステージの踊り手、曲、遅れを表示する\n"
+                       "（読めないステージは理由を表示して 1 で終わる）"),
+     KavtoolStageCommand},
+    {"stage", "pose", "stage pose STAGE.stage --step K [--json]",
+     QT_TRANSLATE_NOOP("kavtool", "ステージのステップ K での踊り手ごとのワールド行列と位置を表示する"),
+     KavtoolStageCommand},
     {"music", nullptr, "music analyze SONG [--json]",
      QT_TRANSLATE_NOOP("kavtool", "曲の長さ、サンプリング周波数、チャンネル数、テンポ、拍を表示する"),
      KavtoolMusicCommand},

@@ -23,6 +23,7 @@ int KavtoolEaseCommand(int argc, char** argv);      // mod ease FILE.mod --slots
 int KavtoolMusicCommand(int argc, char** argv);     // music analyze SONG [--json]
 int KavtoolFitBeatsCommand(int argc, char** argv);  // mod fit-beats FILE.mod --bpm B ... -o OUT.mod
 int KavtoolImportCommand(int argc, char** argv);    // import FIGURE.glb -o DIR/NAME.mod [--force]
+int KavtoolStageCommand(int argc, char** argv);     // stage check STAGE | stage pose STAGE --step K
 
 std::string Utf8(const QString& s);
 

@@ -35,7 +35,7 @@ int64_t DanceSteps(const _MOTIONDATA& data, const DanceTiming& t) {
     return steps;
 }
 
-int LastStoredSlot(const MOTIONOBJ* root) {
+int LastDancedSlot(const MOTIONOBJ* root) {
     bool stored[kSlotCount] = {};
     FindStoredSlots(root, stored);
     for (int n = kSlotCount - 1; n > 0; --n)

@@ -27,7 +27,7 @@ struct DanceTiming {
 int64_t DanceSteps(const _MOTIONDATA& data, const DanceTiming& timing);
 
 // The last slot holding a pose (SlotHoldsPose), 0 when none does.
-int LastStoredSlot(const MOTIONOBJ* root);
+int LastDancedSlot(const MOTIONOBJ* root);
 
 // Sets every part's current pose (mRot, vOffset) to what the video of the
 // range shows `step` steps in: the same slerp, lerp and curve weights as
