@@ -757,6 +757,14 @@ The song file does not exist. The song settings are kept as they are.</translati
         <source>メモリが足りないので書き出せませんでした。</source>
         <translation>Not enough memory to export.</translation>
     </message>
+    <message>
+        <source>ステージに踊り手がいません。</source>
+        <translation>The stage has no dancers.</translation>
+    </message>
+    <message>
+        <source>速度が 0 の区間があるため、踊りが終わりません。</source>
+        <translation>A segment has speed 0, so the dance never ends.</translation>
+    </message>
 </context>
 <context>
     <name>GltfImport</name>
@@ -3795,6 +3803,10 @@ The bars are those stored in FILE.dance (else 4 beats a bar from beat 0)</transl
 </source>
         <translation>   slots %1 to %2, %3 steps
 </translation>
+    </message>
+    <message>
+        <source>--from、--to、--bake はステージには使えません。</source>
+        <translation>--from, --to and --bake cannot be used with a stage.</translation>
     </message>
 </context>
 </TS>

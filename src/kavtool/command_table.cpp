@@ -48,7 +48,7 @@ const KavtoolForm kForms[] = {
                        "PNG にして .mod の横に書く（あるファイルは --force でだけ上書きする）"),
      KavtoolImportCommand},
     {"export", nullptr,
-     "export FILE.mod -o OUT.glb|OUT.gltf [--from A --to B]\n"
+     "export FILE.mod|STAGE.stage -o OUT.glb|OUT.gltf [--from A --to B]\n"
      "       [--speeds common|per-slot] [--speed V] [--bake] [--strict]",
      QT_TRANSLATE_NOOP("kavtool", "振り付けを glTF 2.0 に書き出す"), KavtoolExportCommand},
     {"render", nullptr, "render FILE.mod|STAGE.stage -o OUT.mp4|OUT.webm|OUT.gif|DIR/ ...",
