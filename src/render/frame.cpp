@@ -1,6 +1,7 @@
 // One frame of the 3-D view and the parts pass (see frame.h).
 #include "frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "meshes.h"
@@ -113,8 +114,9 @@ void DrawStageFrame(const StageView& view, void (*dancers)(void*), void* context
     D3DXVECTOR3 up;
     D3DXVec3TransformNormal(&up, &up0, &mCamera);
     D3DXMatrixLookAtLH(&mView, &CameraPos, &target, &up);
-    // A far plane for a wide stage seen from afar.
-    D3DXMatrixPerspectiveFovLH(&mProj, 1.0471975803375244f, ViewAspect(), 1.0f, 2000.0f + view.distance);
+    // The view's own far plane, further only for a wide stage seen from afar.
+    D3DXMatrixPerspectiveFovLH(&mProj, 1.0471975803375244f, ViewAspect(), 1.0f,
+                               std::max(2000.0f, view.fixed ? 0.0f : 4.0f * view.distance));
     d->SetTransform(D3DTS_VIEW, &mView);
     d->SetTransform(D3DTS_PROJECTION, &mProj);
 

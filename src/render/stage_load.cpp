@@ -1,6 +1,8 @@
 // A stage loaded to dance (see stage_load.h).
 #include "stage_load.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cerrno>
@@ -38,6 +40,21 @@ void ReadCurves(StageFigure* f, std::vector<QString>* notices) {
     }
     notices->push_back(TrText("Stage", "%1: タイミングカーブを読めないため、直線で踊ります。%2")
                            .arg(name, QString::fromUtf8(why)));
+}
+
+// The figure with its meshes. Textures are named relative to the current
+// directory: each figure's are looked up from its own folder, as when it is
+// rendered alone, and the directory is put back after.
+ModLoadResult LoadFigureMeshes(const QString& path, _MOTIONDATA* data) {
+    char keep[4096];
+    const bool kept = getcwd(keep, sizeof keep) != nullptr;
+    const QString folder = SplitPath(path).folder;
+    SetCurrentDirectoryA(QStringToLocal(folder).c_str());
+    ModLoadResult r = LoadModWithMeshes(path, data, {}, folder);
+    if (kept && chdir(keep) != 0) {
+        // The folder went away meanwhile: nothing else is looked up from it.
+    }
+    return r;
 }
 
 }  // namespace
@@ -87,8 +104,7 @@ bool LoadStage(const QString& path, bool meshes, LoadedStage* out, QString* why)
             f->meshes = meshes;
             GameInit(&f->data);
             const ModLoadResult m =
-                meshes ? LoadModWithMeshes(canonical, &f->data, {}, SplitPath(canonical).folder)
-                       : ReadModFile(canonical, &f->data);
+                meshes ? LoadFigureMeshes(canonical, &f->data) : ReadModFile(canonical, &f->data);
             if (m.error != ModLoadError::None) {
                 s.notices.push_back(
                     TrText("Stage", "%1: 読み込めないため、この振り付けの踊り手を除きました。%2")

@@ -236,3 +236,50 @@ TEST_F(RenderCommand, MissingOrFailingEncoderExitsOneAndLeavesNoFile) {
 }
 
 }  // namespace
+
+// The fixed camera orbits the world origin whatever it shows: a choreography
+// through it and a stage of that one dancer at the origin give the same
+// frames, byte for byte, and they differ from the follow camera's.
+TEST_F(RenderCommand, TheFixedCameraShowsAModAsAStageOfItAtTheOrigin) {
+    const QString stage = Out(QStringLiteral("one.stage"));
+    {
+        QFile f(stage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"format\": \"kavelin-stage\", \"version\": 1, \"dancers\": [{\"mod\": \"" +
+                kDemo.toUtf8() + "\"}]}");
+    }
+    const QStringList size = {QStringLiteral("--size"), QStringLiteral("98x80")};
+    const QStringList range = {QStringLiteral("--from"),   QStringLiteral("0"),
+                               QStringLiteral("--to"),     QStringLiteral("7"),
+                               QStringLiteral("--speeds"), QStringLiteral("per-slot")};
+    const QStringList fixed = {QStringLiteral("--camera"), QStringLiteral("fixed")};
+    for (const char* d : {"mod", "stage", "follow"}) ASSERT_TRUE(QDir().mkpath(Out(QLatin1String(d))));
+    ASSERT_EQ(
+        Kavtool(QStringList{kDemo, QStringLiteral("-o"), Out(QStringLiteral("mod/"))} + size + range + fixed)
+            .exit,
+        0);
+    ASSERT_EQ(
+        Kavtool(QStringList{stage, QStringLiteral("-o"), Out(QStringLiteral("stage/"))} + size + fixed).exit,
+        0);
+    ASSERT_EQ(
+        Kavtool(QStringList{kDemo, QStringLiteral("-o"), Out(QStringLiteral("follow/"))} + size + range).exit,
+        0);
+    const QStringList frames = QDir(Out(QStringLiteral("mod"))).entryList(QDir::Files, QDir::Name);
+    ASSERT_GT(frames.size(), 50);
+    ASSERT_EQ(QDir(Out(QStringLiteral("stage"))).entryList(QDir::Files), frames);
+    auto bytes = [&](const char* d, const QString& name) {
+        QFile f(Out(QLatin1String(d)) + QLatin1Char('/') + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    int differFromFollow = 0;
+    for (const QString& name : frames) {
+        EXPECT_EQ(bytes("mod", name), bytes("stage", name)) << name.toStdString();
+        differFromFollow += bytes("mod", name) != bytes("follow", name);
+    }
+    EXPECT_GT(differFromFollow, 0);
+    const Outcome wrong = Kavtool(QStringList{kDemo, QStringLiteral("-o"), Out(QStringLiteral("x.mp4")),
+                                              QStringLiteral("--camera"), QStringLiteral("sideways")} +
+                                  range);
+    EXPECT_EQ(wrong.exit, 1);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("sideways"))) << wrong.err.toStdString();
+}
