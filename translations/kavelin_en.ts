@@ -3808,5 +3808,11 @@ The bars are those stored in FILE.dance (else 4 beats a bar from beat 0)</transl
         <source>--from、--to、--bake はステージには使えません。</source>
         <translation>--from, --to and --bake cannot be used with a stage.</translation>
     </message>
+    <message>
+        <source>踊り手を並び順のまま隊形に並べて OUT.stage に書く
+（S: となりとの間隔。向き、反転、遅れ、曲はそのまま）</source>
+        <translation>writes OUT.stage with the dancers placed in a formation, in their order
+(S: the spacing between neighbours; facing, mirror, delays and song are kept)</translation>
+    </message>
 </context>
 </TS>

@@ -59,6 +59,13 @@ const KavtoolForm kForms[] = {
                        "ステージの踊り手、曲、遅れを表示する\n"
                        "（読めないステージは理由を表示して 1 で終わる）"),
      KavtoolStageCommand},
+    {"stage", "arrange",
+     "stage arrange STAGE.stage --formation line|two-lines|v|circle|grid\n"
+     "              --spacing S -o OUT.stage",
+     QT_TRANSLATE_NOOP("kavtool",
+                       "踊り手を並び順のまま隊形に並べて OUT.stage に書く\n"
+                       "（S: となりとの間隔。向き、反転、遅れ、曲はそのまま）"),
+     KavtoolStageCommand},
     {"stage", "pose", "stage pose STAGE.stage --step K [--json]",
      QT_TRANSLATE_NOOP("kavtool", "ステージのステップ K での踊り手ごとのワールド行列と位置を表示する"),
      KavtoolStageCommand},

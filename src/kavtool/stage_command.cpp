@@ -1,8 +1,11 @@
 // kavtool stage check STAGE.stage: what a stage holds, or why it is refused.
 // kavtool stage pose STAGE.stage --step K [--json]: every dancer's world
 // matrices at step K of the stage (for scripts and for checking a render).
+// kavtool stage arrange STAGE.stage --formation F --spacing S -o OUT.stage:
+// the dancers placed in a formation, in their order, everything else kept.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +15,10 @@
 #include "common.h"
 #include "json.h"
 #include "platform/os/number_text.h"
+#include "platform/os/file_io.h"
+#include "platform/win/paths.h"
 #include "render/stage_load.h"
+#include "stage/formation.h"
 
 namespace {
 
@@ -91,6 +97,38 @@ int Pose(const char* file, int64_t step, bool json) {
     return 0;
 }
 
+int Arrange(const char* file, const char* formation, const char* spacingText, const char* output) {
+    const struct {
+        const char* name;
+        Formation f;
+    } kinds[] = {{"line", Formation::Line},
+                 {"two-lines", Formation::TwoLines},
+                 {"v", Formation::V},
+                 {"circle", Formation::Circle},
+                 {"grid", Formation::Grid}};
+    const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
+                                   [&](const auto& k) { return std::strcmp(k.name, formation) == 0; });
+    double spacing = 0;
+    if (kind == std::end(kinds) || !ParseNumber(spacingText, &spacing) ||
+        !(spacing >= 0.01 && spacing <= 100))
+        return Usage();
+    const QString in = QString::fromLocal8Bit(file);
+    FileBytes bytes;
+    const FileReadResult r = ReadRegularFile(file, kStageMaxBytes, &bytes);
+    if (!r) return Fail(in + QStringLiteral(": ") + QString::fromUtf8(FileReadErrorText(r)));
+    Stage stage;
+    std::string why;
+    if (!ReadStage(std::string_view(reinterpret_cast<const char*>(bytes.data.get()), bytes.size), &stage,
+                   &why))
+        return Fail(in + QStringLiteral(": ") + QString::fromUtf8(why));
+    for (const std::string& line : stage.leftOut) Fail(in + QStringLiteral(": ") + QString::fromUtf8(line));
+    ArrangeStage(&stage, kind->f, spacing);
+    if (!WriteFileAtomically(output, WriteStage(stage), &why))
+        return Fail(QCoreApplication::translate("kavtool", "%1: 保存できませんでした。%2")
+                        .arg(QString::fromLocal8Bit(output), QString::fromUtf8(why)));
+    return 0;
+}
+
 }  // namespace
 
 // kavtool stage ...; argv[0] is "stage".
@@ -111,5 +149,8 @@ int KavtoolStageCommand(int argc, char** argv) {
         if (r.ec != std::errc() || r.ptr != end || end == argv[4]) return Usage();
         return Pose(argv[2], step, json);
     }
+    if (argc == 9 && std::strcmp(argv[1], "arrange") == 0 && std::strcmp(argv[3], "--formation") == 0 &&
+        std::strcmp(argv[5], "--spacing") == 0 && std::strcmp(argv[7], "-o") == 0)
+        return Arrange(argv[2], argv[4], argv[6], argv[8]);
     return Usage();
 }

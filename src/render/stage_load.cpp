@@ -188,9 +188,10 @@ StageView FrameStage(LoadedStage* s) {
     }
     view.target = (lo + hi) * 0.5f;
     const D3DXVECTOR3 half = (hi - lo) * 0.5f;
-    // Parts reach past their origins: some room all round. The
-    // picture's height sees 60 degrees, so twice the radius holds it all.
+    // Parts reach past their origins: some room all round. The picture's
+    // height sees 60 degrees: twice the radius holds the whole sphere, but
+    // the box round the parts' origins is looser than the figures are.
     const float radius = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z) + 0.6f;
-    view.distance = std::max(2.0f * radius, 6.0f);
+    view.distance = std::max(1.7f * radius, 6.0f);
     return view;
 }

@@ -20,7 +20,7 @@ void Centre(std::vector<FloorPlace>* places) {
     for (FloorPlace& p : *places) p.x -= cx, p.z -= cz;
 }
 
-// A row of `n` dancers from the left, at depth z, moved right by `shift`.
+// A row of `n` dancers from -x, at depth z, moved by `shift` along x.
 void Row(std::vector<FloorPlace>* places, size_t n, double z, double spacing, double shift) {
     for (size_t i = 0; i < n; ++i) places->push_back({double(i) * spacing + shift, z});
 }
@@ -44,7 +44,7 @@ std::vector<FloorPlace> FormationPlaces(Formation f, size_t count, double spacin
         case Formation::V:
             for (size_t i = 0; i < count; ++i) {
                 const double rank = double((i + 1) / 2);  // 0, 1, 1, 2, 2, ...
-                const double side = i % 2 ? -1.0 : 1.0;   // odd ones to the left
+                const double side = i % 2 ? -1.0 : 1.0;   // odd ones to -x
                 places.push_back({side * rank * spacing * std::sqrt(0.5), rank * spacing * std::sqrt(0.5)});
             }
             break;
@@ -53,7 +53,7 @@ std::vector<FloorPlace> FormationPlaces(Formation f, size_t count, double spacin
             const double radius = count > 1 ? spacing / (2 * std::sin(kPi / double(count))) : 0.0;
             for (size_t i = 0; i < count; ++i) {
                 const double a = 2 * kPi * double(i) / double(count);
-                places.push_back({radius * std::sin(a), -radius * std::cos(a)});
+                places.push_back({radius * std::sin(a), radius * std::cos(a)});
             }
             return places;  // centred on the origin already, the first in front
         }
@@ -65,6 +65,8 @@ std::vector<FloorPlace> FormationPlaces(Formation f, size_t count, double spacin
         }
     }
     Centre(&places);
+    // Laid out from the front row back towards +z above: the front is +z.
+    for (FloorPlace& p : places) p.z = -p.z;
     return places;
 }
 

@@ -1,6 +1,7 @@
 // Formations: places on the floor for a number of dancers, kept in their
 // order (dancer i takes place i), `spacing` apart, centred on the origin.
-// The front is -z: the side the figures face with no turn.
+// The front is +z: the side the figures face with no turn. Rows run along x,
+// from -x to +x.
 #pragma once
 
 #include <cstddef>
@@ -9,11 +10,11 @@
 #include "stage/stage_file.h"
 
 enum class Formation {
-    Line,      // one row across the front, from left (-x) to right
+    Line,      // one row across the front
     TwoLines,  // a front row of the first half, a row behind it of the rest, staggered
-    V,         // the first at the point in front, the others alternately left and right, each a step back
+    V,         // the first at the point in front, the others alternately to -x and +x, each a step back
     Circle,    // round the origin, neighbours `spacing` apart, the first in front
-    Grid,      // rows of ceil(sqrt(n)) from the front left, row by row
+    Grid,      // rows of ceil(sqrt(n)), the front row first
 };
 
 struct FloorPlace {

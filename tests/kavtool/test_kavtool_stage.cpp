@@ -124,3 +124,38 @@ TEST_F(KavtoolStage, PosePlacesEachDancerOnTheFloor) {
         EXPECT_NEAR(pb[2].toDouble(), -pa[0].toDouble() - 2, 1e-4) << i;
     }
 }
+
+TEST_F(KavtoolStage, ArrangePlacesTheDancersInTheirOrderAndKeepsTheRest) {
+    const QString in = Write("in.stage",
+                             "{\"format\": \"kavelin-stage\", \"version\": 1, \"lights\": 3, \"dancers\": ["
+                             "{\"mod\": \"a.mod\", \"facing\": 45}, {\"mod\": \"b.mod\", \"mirror\": true},"
+                             "{\"mod\": \"c.mod\", \"delayBeats\": 2, \"hat\": \"red\"}]}");
+    const QString out = dir.filePath(QStringLiteral("out.stage"));
+    const ToolRun r =
+        Kavtool({QStringLiteral("stage"), QStringLiteral("arrange"), in, QStringLiteral("--formation"),
+                 QStringLiteral("line"), QStringLiteral("--spacing"), QStringLiteral("1.5"),
+                 QStringLiteral("-o"), out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    EXPECT_EQ(o[QStringLiteral("lights")].toInt(), 3);
+    const QJsonArray d = o[QStringLiteral("dancers")].toArray();
+    ASSERT_EQ(d.size(), 3);
+    const char* mods[] = {"a.mod", "b.mod", "c.mod"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(d[i].toObject()[QStringLiteral("mod")].toString(), QString::fromLatin1(mods[i]));
+        EXPECT_DOUBLE_EQ(d[i].toObject()[QStringLiteral("x")].toDouble(), 1.5 * (i - 1));
+        EXPECT_DOUBLE_EQ(d[i].toObject()[QStringLiteral("z")].toDouble(), 0.0);
+    }
+    EXPECT_EQ(d[0].toObject()[QStringLiteral("facing")].toDouble(), 45);
+    EXPECT_TRUE(d[1].toObject()[QStringLiteral("mirror")].toBool());
+    EXPECT_EQ(d[2].toObject()[QStringLiteral("hat")].toString(), QStringLiteral("red"));
+    for (const char* bad : {"hexagon", ""}) {
+        const ToolRun wrong =
+            Kavtool({QStringLiteral("stage"), QStringLiteral("arrange"), in, QStringLiteral("--formation"),
+                     QString::fromLatin1(bad), QStringLiteral("--spacing"), QStringLiteral("1"),
+                     QStringLiteral("-o"), out});
+        EXPECT_EQ(wrong.code, 2) << bad;
+    }
+}

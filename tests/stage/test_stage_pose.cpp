@@ -149,10 +149,10 @@ TEST(StagePose, FormationsKeepTheOrderAndTheSpacing) {
         std::vector<FloorPlace> want;  // empty: only the neighbour checks
     } cases[] = {
         {Formation::Line, 3, {{-2, 0}, {0, 0}, {2, 0}}},
-        {Formation::TwoLines, 5, {{-2, -1}, {0, -1}, {2, -1}, {-1, 1}, {1, 1}}},
+        {Formation::TwoLines, 5, {{-2, 1}, {0, 1}, {2, 1}, {-1, -1}, {1, -1}}},
         {Formation::V, 4, {}},
         {Formation::Circle, 6, {}},
-        {Formation::Grid, 5, {{-2, -1}, {0, -1}, {2, -1}, {-2, 1}, {0, 1}}},
+        {Formation::Grid, 5, {{-2, 1}, {0, 1}, {2, 1}, {-2, -1}, {0, -1}}},
         {Formation::Line, 1, {{0, 0}}},
         {Formation::Circle, 1, {{0, 0}}},
         {Formation::V, 0, {}},
@@ -167,7 +167,7 @@ TEST(StagePose, FormationsKeepTheOrderAndTheSpacing) {
     }
     // A V: the first at the point in front, each arm's dancers `spacing` apart, mirrored.
     const std::vector<FloorPlace> v = FormationPlaces(Formation::V, 5, 2.0);
-    for (size_t i = 1; i < v.size(); ++i) EXPECT_GT(v[i].z, v[0].z - 1e-9);
+    for (size_t i = 1; i < v.size(); ++i) EXPECT_LT(v[i].z, v[0].z + 1e-9);
     EXPECT_NEAR(std::hypot(v[3].x - v[1].x, v[3].z - v[1].z), 2.0, 1e-9);
     EXPECT_NEAR(std::hypot(v[1].x - v[0].x, v[1].z - v[0].z), 2.0, 1e-9);
     EXPECT_NEAR(v[1].x, -v[2].x, 1e-9);
@@ -179,7 +179,7 @@ TEST(StagePose, FormationsKeepTheOrderAndTheSpacing) {
         EXPECT_NEAR(std::hypot(a.x - b.x, a.z - b.z), 2.0, 1e-9);
     }
     EXPECT_NEAR(ring[0].x, 0, 1e-9);
-    EXPECT_LT(ring[0].z, 0);
+    EXPECT_GT(ring[0].z, 0);
 
     Stage s;
     s.dancers.resize(3);
