@@ -51,11 +51,12 @@ protected:
 }  // namespace
 
 TEST_F(KavtoolStage, CheckTellsWhatTheStageHolds) {
+    Write("bad.mod", "not a choreography");
     const ToolRun r =
         Kavtool({QStringLiteral("stage"), QStringLiteral("check"),
                  Write("show.stage", Stage("{\"mod\": \"demo.mod\", \"x\": 1.5, \"mirror\": true},"
                                            "{\"mod\": \"demo.mod\", \"delayBeats\": 2},"
-                                           "{\"mod\": \"gone.mod\"}"))});
+                                           "{\"mod\": \"gone.mod\"}, {\"mod\": \"bad.mod\"}"))});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QString out = QString::fromUtf8(r.out);
     EXPECT_TRUE(out.contains(QStringLiteral("踊り手 2 人、振り付け 1 つ"))) << out.toStdString();
@@ -63,7 +64,9 @@ TEST_F(KavtoolStage, CheckTellsWhatTheStageHolds) {
     EXPECT_TRUE(out.contains(QStringLiteral("位置 (1.5, 0)"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("左右反転"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("遅れ 2 拍 + 0 秒 = 59 ステップ"))) << out.toStdString();
+    // The missing file and the one that is no choreography: a notice each, their dancers left out.
     EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("gone.mod"))) << r.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("bad.mod"))) << r.err.toStdString();
 }
 
 TEST_F(KavtoolStage, CheckRefusesABadStageWithItsReason) {
