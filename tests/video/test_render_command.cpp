@@ -155,6 +155,13 @@ TEST_F(RenderCommand, RefusalsSayWhyExitOneAndWriteNothing) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(300, 'x'));
     }
+    const QString stage = Out(QStringLiteral("in/one.stage")), empty = Out(QStringLiteral("in/empty.stage"));
+    for (const auto& [file, dancers] :
+         {std::pair{stage, "{\"mod\": \"" + kDemo.toUtf8() + "\"}"}, std::pair{empty, QByteArray()}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"format\": \"kavelin-stage\", \"version\": 1, \"dancers\": [" + dancers + "]}");
+    }
     const QString outDir = Out(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(outDir));
     const QString mp4 = outDir + QStringLiteral("/v.mp4");
@@ -190,6 +197,11 @@ TEST_F(RenderCommand, RefusalsSayWhyExitOneAndWriteNothing) {
          QStringLiteral("フォルダがありません")},
         {QStringList{kDemo, QStringLiteral("-o"), outDir + QStringLiteral("/v.avi")} + ok,
          QStringLiteral(".avi")},
+        // A stage: its own range, and a dancer list that leaves none to draw.
+        {QStringList{stage, QStringLiteral("-o"), mp4} + ok, QStringLiteral("--from")},
+        {QStringList{empty, QStringLiteral("-o"), mp4}, QStringLiteral("踊り手がいません")},
+        {QStringList{Out(QStringLiteral("in/none.stage")), QStringLiteral("-o"), mp4},
+         QStringLiteral("none.stage")},
     };
     for (const Case& c : cases) {
         const Outcome r = Kavtool(c.args);
