@@ -4,7 +4,8 @@
 // editor.png, toon.png, tree-panel.png, dance.png, pose-panel.png, the
 // timeline with and without a song, the timeline's curve glyphs and the curve
 // editor, the edit menu, the rings on the selected arm (gizmo-rings.png) and
-// an IK drag of the hand (ik-drag.png), and Kavconv's dialog (kavconv.png).
+// an IK drag of the hand (ik-drag.png), four dancers of a stage in a V
+// (stage-v.png), and Kavconv's dialog (kavconv.png).
 // With --english it takes the three pages and Kavconv's dialog in English
 // instead, as tree-panel-en.png, dance-en.png, pose-panel-en.png and
 // kavconv-en.png.
@@ -17,6 +18,7 @@
 // makes the run fail, so a picture never hides a missing mesh.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QWheelEvent>
 #include <QImage>
@@ -66,6 +68,10 @@
 #include "playback/anime.h"
 #include "panels/curve_commands.h"
 #include "ui/timeline.h"
+#include "render/stage_load.h"
+#include "render/view_state.h"
+#include "stage/formation.h"
+#include "video/video.h"
 
 namespace {
 
@@ -207,6 +213,7 @@ int main(int argc, char** argv) {
     }
     const char* outArg = argv[argc - 1];
     QApplication app(argc, argv);
+    const QString samples = QDir::currentPath();  // before the editor moves the current folder
     // English as the editor itself installs it; a missing catalogue would
     // give Japanese pictures under English names.
     if (english && !InstallLanguage(true)) {
@@ -430,6 +437,50 @@ int main(int argc, char** argv) {
         ShowPage(1);
         Frames(10);
         ok = Save(out, "imported-figure.png") && ok;
+    }
+
+    // Four demo dancers in a V, the second and fourth mirrored, each a quarter
+    // second after the one before, as kavtool render draws a stage: seen from
+    // the front, a frame in the middle of the dance.
+    if (!english) {
+        QTemporaryDir dir;
+        Stage stage;
+        for (int i = 0; i < 4; ++i) {
+            StageDancer d;
+            d.mod = QDir(samples).absoluteFilePath(QStringLiteral("demo.mod")).toStdString();
+            d.mirror = i % 2 == 1;
+            d.delaySeconds = 0.25 * i;
+            stage.dancers.push_back(d);
+        }
+        ArrangeStage(&stage, Formation::V, 2.5);
+        const QString file = dir.filePath(QStringLiteral("v.stage"));
+        QFile f(file);
+        const std::string text = WriteStage(stage);
+        const bool written = f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) > 0;
+        f.close();
+        const float keepX = CameraX, keepY = CameraY;
+        CameraX = 28.0f, CameraY = 170.0f;
+        QString why;
+        VideoRenderer renderer;
+        LoadedStage loaded;
+        VideoOptions o;
+        o.width = kViewWidth, o.height = kViewHeight;
+        const QString frames = dir.filePath(QStringLiteral("frames"));
+        if (!written || !QDir().mkpath(frames) || !renderer.Open(o.width, o.height, &why) ||
+            !LoadStage(file, true, &loaded, &why) || !loaded.notices.empty() ||
+            !renderer.RenderStage(&loaded, o, VideoFormat::PngSequence, frames, nullptr, &why)) {
+            std::fprintf(stderr, "screenshots: the stage: %s\n", why.toUtf8().constData());
+            ok = false;
+        } else {
+            const QString shot =
+                frames + QStringLiteral("/%1.png").arg(StageSteps(loaded) / 2, 6, 10, QLatin1Char('0'));
+            const QString path = QDir(out).filePath(QStringLiteral("stage-v.png"));
+            if (!QImage(shot).convertToFormat(QImage::Format_RGB32).save(path, "PNG", 9)) {
+                std::fprintf(stderr, "screenshots: cannot write %s\n", path.toUtf8().constData());
+                ok = false;
+            }
+        }
+        CameraX = keepX, CameraY = keepY;
     }
 
     ok = SaveKavconv(out, "kavconv.png") && ok;

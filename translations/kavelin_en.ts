@@ -761,6 +761,14 @@ The song file does not exist. The song settings are kept as they are.</translati
         <source>メモリが足りないので書き出せませんでした。</source>
         <translation>Not enough memory to export.</translation>
     </message>
+    <message>
+        <source>ステージに踊り手がいません。</source>
+        <translation>The stage has no dancers.</translation>
+    </message>
+    <message>
+        <source>速度が 0 の区間があるため、踊りが終わりません。</source>
+        <translation>A segment has speed 0, so the dance never ends.</translation>
+    </message>
 </context>
 <context>
     <name>GltfImport</name>
@@ -2403,6 +2411,121 @@ This computer is probably not supported.</translation>
     </message>
 </context>
 <context>
+    <name>Stage</name>
+    <message>
+        <source>数が大きすぎます（%1）。</source>
+        <translation>A number is too large (%1).</translation>
+    </message>
+    <message>
+        <source>JSON として読めません（%1 バイト目）。</source>
+        <translation>It cannot be read as JSON (at byte %1).</translation>
+    </message>
+    <message>
+        <source>入れ子が深すぎます（%1 段まで）。</source>
+        <translation>It is nested too deeply (%1 levels at most).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; が数ではありません</source>
+        <translation>&quot;%1&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; は %2 から %3 までです（%4）</source>
+        <translation>&quot;%1&quot; must be from %2 to %3 (%4)</translation>
+    </message>
+    <message>
+        <source>オブジェクトではありません</source>
+        <translation>it is not an object</translation>
+    </message>
+    <message>
+        <source>&quot;mod&quot; （振り付けファイルの名前）がありません</source>
+        <translation>it has no &quot;mod&quot; (the name of a choreography file)</translation>
+    </message>
+    <message>
+        <source>&quot;mod&quot; がファイルの名前ではありません</source>
+        <translation>its &quot;mod&quot; is not the name of a file</translation>
+    </message>
+    <message>
+        <source>&quot;mirror&quot; は true か false です</source>
+        <translation>&quot;mirror&quot; must be true or false</translation>
+    </message>
+    <message>
+        <source>ファイルが大きすぎます（%1 バイト、上限は %2 MB）。</source>
+        <translation>The file is too large (%1 bytes, the limit is %2 MB).</translation>
+    </message>
+    <message>
+        <source>JSON として読めません。</source>
+        <translation>It cannot be read as JSON.</translation>
+    </message>
+    <message>
+        <source>ステージのファイルではありません（&quot;format&quot; が &quot;%1&quot; ではありません）。</source>
+        <translation>This is not a stage file (&quot;format&quot; is not &quot;%1&quot;).</translation>
+    </message>
+    <message>
+        <source>&quot;version&quot; がないか、数ではありません。</source>
+        <translation>&quot;version&quot; is missing or not a number.</translation>
+    </message>
+    <message>
+        <source>新しい Kavelin で保存されたステージです（版 %1、この Kavelin が読めるのは版 %2 まで）。Kavelin を新しくしてください。</source>
+        <translation>This stage was saved by a newer Kavelin (version %1; this Kavelin reads up to version %2). Please update Kavelin.</translation>
+    </message>
+    <message>
+        <source>&quot;version&quot; が正しくありません（%1）。</source>
+        <translation>&quot;version&quot; is wrong (%1).</translation>
+    </message>
+    <message>
+        <source>&quot;dancers&quot; （踊り手の並び）がありません。</source>
+        <translation>It has no &quot;dancers&quot; (the list of dancers).</translation>
+    </message>
+    <message>
+        <source>踊り手が多すぎます（%1 人、上限は %2 人）。</source>
+        <translation>Too many dancers (%1; the limit is %2).</translation>
+    </message>
+    <message>
+        <source>%1 番目の踊り手を読み飛ばしました: %2。</source>
+        <translation>Dancer %1 was left out: %2.</translation>
+    </message>
+    <message>
+        <source>ほかに %1 人の踊り手を読み飛ばしました。</source>
+        <translation>%1 more dancers were left out.</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため読み込めません。</source>
+        <translation>Not enough memory to read it.</translation>
+    </message>
+    <message>
+        <source>ステージが自分自身を踊り手の振り付けに指定しています（%1）。</source>
+        <translation>The stage names itself as a dancer&apos;s choreography (%1).</translation>
+    </message>
+    <message>
+        <source>踊り手の振り付けにフォルダが指定されています（%1）。</source>
+        <translation>A dancer&apos;s choreography is a folder (%1).</translation>
+    </message>
+    <message>
+        <source>%1 が見つからないため、踊り手 %2 人を除きました。</source>
+        <translation>%1 was not found, so %2 dancer(s) were left out.</translation>
+    </message>
+    <message>
+        <source>%1 は普通のファイルではないため、踊り手 %2 人を除きました。</source>
+        <translation>%1 is not a regular file, so %2 dancer(s) were left out.</translation>
+    </message>
+    <message>
+        <source>%1: タイミングカーブを読めないため、直線で踊ります。%2</source>
+        <translation>%1: the timing curves cannot be read, so the dance is linear. %2</translation>
+    </message>
+    <message>
+        <source>%1: 読み込めないため、この振り付けの踊り手を除きました。%2</source>
+        <translation>%1: it cannot be read, so the dancers of this choreography were left out. %2</translation>
+    </message>
+    <message>
+        <source>振り付けファイルではありません。</source>
+        <translation>It is not a choreography file.</translation>
+    </message>
+    <message>
+        <source>%1: X ファイルが見つかりません（メッシュなしで描きます）。</source>
+        <translation>%1: X file not found (drawn without a mesh).</translation>
+    </message>
+</context>
+<context>
     <name>Status</name>
     <message>
         <source>共通の速度で再生中: 拍に合っていません</source>
@@ -2802,6 +2925,14 @@ Z[%3]
     <message>
         <source>フレームを読み出せません。</source>
         <translation>Cannot read the frame back.</translation>
+    </message>
+    <message>
+        <source>ステージに踊り手がいません。</source>
+        <translation>The stage has no dancers.</translation>
+    </message>
+    <message>
+        <source>速度が 0 の区間があるため、踊りが終わりません。</source>
+        <translation>A segment has speed 0, so the dance never ends.</translation>
     </message>
 </context>
 <context>
@@ -3788,6 +3919,86 @@ instead of slot A&apos;s beat</translation>
         <translation>exports the dance as one web page: the figure, the song (the
 companion file&apos;s or SONG, as Opus) and a player in one HTML
 file (nothing is fetched when it is viewed)</translation>
+    </message>
+    <message>
+        <source>ステージの踊り手、曲、遅れを表示する
+（読めないステージは理由を表示して 1 で終わる）</source>
+        <translation>prints a stage&apos;s dancers, song and delays
+(for a stage that cannot be read, prints the reason and ends with 1)</translation>
+    </message>
+    <message>
+        <source>ステージのステップ K での踊り手ごとのワールド行列と位置を表示する</source>
+        <translation>prints every dancer&apos;s world matrices and positions at step K of the stage</translation>
+    </message>
+    <message>
+        <source>--camera %1: fixed か auto を指定してください。</source>
+        <translation>--camera %1: give fixed or auto.</translation>
+    </message>
+    <message>
+        <source>--%1 はステージには使えません。</source>
+        <translation>--%1 cannot be used with a stage.</translation>
+    </message>
+    <message>
+        <source>%1: ステージに曲がありません。</source>
+        <translation>%1: the stage has no song.</translation>
+    </message>
+    <message>
+        <source>fixed: 原点のまわりを回る固定カメラ。auto (既定): 選択中のパーツを追う
+（ステージでは踊り手みんなが入るように写す）</source>
+        <translation>fixed: the fixed camera orbiting the origin. auto (default): follows the selected part
+(on a stage: frames every dancer)</translation>
+    </message>
+    <message>
+        <source>%1: 踊り手 %2 人、振り付け %3 つ
+</source>
+        <translation>%1: %2 dancer(s), %3 choreography file(s)
+</translation>
+    </message>
+    <message>
+        <source>曲: %1（ずれ %2 秒、%3）
+</source>
+        <translation>Song: %1 (offset %2 s, %3)
+</translation>
+    </message>
+    <message>
+        <source>テンポ不明</source>
+        <translation>tempo unknown</translation>
+    </message>
+    <message>
+        <source>曲: なし
+</source>
+        <translation>Song: none
+</translation>
+    </message>
+    <message>
+        <source>%1. %2  位置 (%3, %4)  向き %5°  %6  遅れ %7 拍 + %8 秒 = %9 ステップ
+</source>
+        <translation>%1. %2  place (%3, %4)  facing %5°  %6  delay %7 beats + %8 s = %9 steps
+</translation>
+    </message>
+    <message>
+        <source>左右反転</source>
+        <translation>mirrored</translation>
+    </message>
+    <message>
+        <source>反転なし</source>
+        <translation>not mirrored</translation>
+    </message>
+    <message>
+        <source>   スロット %1 から %2 まで、%3 ステップ
+</source>
+        <translation>   slots %1 to %2, %3 steps
+</translation>
+    </message>
+    <message>
+        <source>--from、--to、--bake はステージには使えません。</source>
+        <translation>--from, --to and --bake cannot be used with a stage.</translation>
+    </message>
+    <message>
+        <source>踊り手を並び順のまま隊形に並べて OUT.stage に書く
+（S: となりとの間隔。向き、反転、遅れ、曲はそのまま）</source>
+        <translation>writes OUT.stage with the dancers placed in a formation, in their order
+(S: the spacing between neighbours; facing, mirror, delays and song are kept)</translation>
     </message>
 </context>
 </TS>

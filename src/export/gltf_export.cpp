@@ -129,8 +129,10 @@ struct Exporter {
     std::set<QString> toldFound;         // lines of r.foundByTrailingPart and r.foundBesideFile
     std::vector<QByteArray> pngs;        // image i's bytes, for the .gltf files
     int sampler = -1;
+    QString folder;  // the folder of the .mod whose meshes are looked up now
 
-    Exporter(const GltfExportOptions& options, GltfExportResult& result) : o(options), r(result) {}
+    Exporter(const GltfExportOptions& options, GltfExportResult& result)
+        : o(options), r(result), folder(options.modFolder) {}
 
     void Warn(const QString& text) {
         r.warnings << text;
@@ -298,7 +300,7 @@ struct Exporter {
         if (!part->XName[0]) return -1;
         const QString shown = SjisToQString(part->XName);
         const QString partName = SjisToQString(part->Name);
-        const StoredPathLookup lookup = LookUpStoredPath(part->XName, o.modFolder);
+        const StoredPathLookup lookup = LookUpStoredPath(part->XName, folder);
         const QString& path = lookup.path;
         const QFileInfo info(path);
         if (lookup.byTrailingPart || lookup.besideFile) {
@@ -458,6 +460,61 @@ bool ReadBack(const QString& path, std::string* out) {
     FileBytes bytes;
     if (!ReadRegularFile(QStringToLocal(path), uint64_t(4) << 30, &bytes)) return false;
     out->assign(reinterpret_cast<const char*>(bytes.data.get()), bytes.size);
+    return true;
+}
+
+// Writes the model: one .glb, or the .gltf with its .bin and PNG files beside
+// it; false with ex.r.error set.
+bool WriteModel(Exporter& ex, const QString& outPath) {
+    GltfExportResult& r = ex.r;
+    tinygltf::Model& m = ex.b.m;
+    tinygltf::TinyGLTF writer;
+    writer.SetImageWriter(nullptr, nullptr);
+    const QFileInfo target(outPath);
+    if (ex.binary) {
+        std::ostringstream out;
+        if (!writer.WriteGltfSceneToStream(&m, out, false, true)) {
+            r.error = QCoreApplication::translate("GltfExport", "glTF を組み立てられませんでした。");
+            return false;
+        }
+        const std::string bytes = out.str();
+        if (!WriteOut(outPath, bytes, r)) return false;
+    } else {
+        const QString stem = target.completeBaseName();
+        const QString dir = target.absolutePath();
+        auto uri = [](const QString& name) {
+            return Utf8(QString::fromLatin1(QUrl::toPercentEncoding(name)));
+        };
+        m.buffers[0].uri = uri(stem + QStringLiteral(".bin"));
+        std::vector<QString> imageNames;
+        for (size_t i = 0; i < m.images.size(); ++i) {
+            imageNames.push_back(QStringLiteral("%1_%2.png").arg(stem).arg(i));
+            m.images[i].uri = uri(imageNames.back());
+        }
+        QTemporaryDir temp;
+        if (!temp.isValid()) {
+            r.error = QCoreApplication::translate("GltfExport", "一時フォルダを作れませんでした。%1")
+                          .arg(temp.errorString());
+            return false;
+        }
+        const QString json = temp.filePath(QStringLiteral("out.gltf"));
+        if (!writer.WriteGltfSceneToFile(&m, QStringToLocal(json), false, false, true, false)) {
+            r.error = QCoreApplication::translate("GltfExport", "一時フォルダに glTF を書けませんでした。");
+            return false;
+        }
+        std::string text, bin;
+        if (!ReadBack(json, &text) ||
+            !ReadBack(temp.filePath(QString::fromUtf8(m.buffers[0].uri.c_str())), &bin)) {
+            r.error =
+                QCoreApplication::translate("GltfExport", "一時フォルダの glTF を読み返せませんでした。");
+            return false;
+        }
+        // The .gltf last: until it is there, no file refers to the new ones.
+        for (size_t i = 0; i < imageNames.size(); ++i)
+            if (!WriteOut(QDir(dir).filePath(imageNames[i]), Bytes(ex.pngs[i]), r)) return false;
+        if (!WriteOut(QDir(dir).filePath(stem + QStringLiteral(".bin")), bin, r)) return false;
+        if (!WriteOut(outPath, text, r)) return false;
+    }
     return true;
 }
 
@@ -650,55 +707,155 @@ GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const 
             m.animations.push_back(anim);
         }
 
-        // Out: one .glb, or the .gltf with its .bin and PNG files beside it.
-        tinygltf::TinyGLTF writer;
-        writer.SetImageWriter(nullptr, nullptr);
-        const QFileInfo target(outPath);
-        if (ex.binary) {
-            std::ostringstream out;
-            if (!writer.WriteGltfSceneToStream(&m, out, false, true)) {
-                r.error = QCoreApplication::translate("GltfExport", "glTF を組み立てられませんでした。");
-                return r;
-            }
-            const std::string bytes = out.str();
-            if (!WriteOut(outPath, bytes, r)) return r;
-        } else {
-            const QString stem = target.completeBaseName();
-            const QString dir = target.absolutePath();
-            auto uri = [](const QString& name) {
-                return Utf8(QString::fromLatin1(QUrl::toPercentEncoding(name)));
-            };
-            m.buffers[0].uri = uri(stem + QStringLiteral(".bin"));
-            std::vector<QString> imageNames;
-            for (size_t i = 0; i < m.images.size(); ++i) {
-                imageNames.push_back(QStringLiteral("%1_%2.png").arg(stem).arg(i));
-                m.images[i].uri = uri(imageNames.back());
-            }
-            QTemporaryDir temp;
-            if (!temp.isValid()) {
-                r.error = QCoreApplication::translate("GltfExport", "一時フォルダを作れませんでした。%1")
-                              .arg(temp.errorString());
-                return r;
-            }
-            const QString json = temp.filePath(QStringLiteral("out.gltf"));
-            if (!writer.WriteGltfSceneToFile(&m, QStringToLocal(json), false, false, true, false)) {
-                r.error =
-                    QCoreApplication::translate("GltfExport", "一時フォルダに glTF を書けませんでした。");
-                return r;
-            }
-            std::string text, bin;
-            if (!ReadBack(json, &text) ||
-                !ReadBack(temp.filePath(QString::fromUtf8(m.buffers[0].uri.c_str())), &bin)) {
-                r.error =
-                    QCoreApplication::translate("GltfExport", "一時フォルダの glTF を読み返せませんでした。");
-                return r;
-            }
-            // The .gltf last: until it is there, no file refers to the new ones.
-            for (size_t i = 0; i < imageNames.size(); ++i)
-                if (!WriteOut(QDir(dir).filePath(imageNames[i]), Bytes(ex.pngs[i]), r)) return r;
-            if (!WriteOut(QDir(dir).filePath(stem + QStringLiteral(".bin")), bin, r)) return r;
-            if (!WriteOut(outPath, text, r)) return r;
+        if (!WriteModel(ex, outPath)) return r;
+    } catch (const std::bad_alloc&) {
+        r.error = QCoreApplication::translate("GltfExport", "メモリが足りないので書き出せませんでした。");
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+GltfExportResult ExportStageGltf(const std::vector<GltfStageFigure>& figures,
+                                 const std::vector<GltfStageDancer>& dancers, const QString& title,
+                                 const QString& outPath, const ExportProgress& progress) {
+    GltfExportResult r;
+    const GltfExportOptions options;
+    Exporter ex(options, r);
+    const QString suffix = QFileInfo(outPath).suffix().toLower();
+    if (suffix != QLatin1String("glb") && suffix != QLatin1String("gltf")) {
+        r.error =
+            QCoreApplication::translate("GltfExport", "書き出し先の名前は .glb か .gltf で終えてください。");
+        return r;
+    }
+    ex.binary = suffix == QLatin1String("glb");
+    if (dancers.empty()) {
+        r.error = QCoreApplication::translate("GltfExport", "ステージに踊り手がいません。");
+        return r;
+    }
+    for (const GltfStageDancer& d : dancers)
+        if (d.figure >= figures.size() || !figures[d.figure].doc || !figures[d.figure].doc->pTop) {
+            r.error = QCoreApplication::translate("GltfExport", "パーツがありません。");
+            return r;
         }
+    // The stage's length: until the last dancer has danced its last slot.
+    int64_t total = 0, parts = 0;
+    for (const GltfStageDancer& d : dancers) {
+        const GltfStageFigure& f = figures[d.figure];
+        const int64_t own = DanceSteps(*f.doc, f.timing);
+        if (own == 0 && f.timing.from != f.timing.to) {
+            r.error =
+                QCoreApplication::translate("GltfExport", "速度が 0 の区間があるため、踊りが終わりません。");
+            return r;
+        }
+        total = std::max(total, std::max<int64_t>(d.delay, 0) + own);
+        parts += CountParts(f.doc->pTop);
+    }
+    if (total > kExportMaxSteps || (total + 1) * parts > kExportMaxBakedSamples) {
+        r.error = QCoreApplication::translate(
+                      "GltfExport", "焼き込むキーが多すぎます（%1 ステップ × %2 パーツ、上限は %3）。")
+                      .arg(total + 1)
+                      .arg(parts)
+                      .arg(kExportMaxBakedSamples);
+        return r;
+    }
+    r.animated = total > 0;
+    r.steps = total;
+    r.keys = r.animated ? total + 1 : 0;
+
+    const TimingCurve linear[kSlotCount] = {};
+    try {
+        tinygltf::Model& m = ex.b.m;
+        tinygltf::Scene scene;
+        // Per dancer: its node, and its parts' nodes in walk order.
+        std::vector<std::vector<int>> partNodes(dancers.size());
+        for (size_t i = 0; i < dancers.size(); ++i) {
+            if (progress && !progress(int(i), int(dancers.size()))) {
+                r.error = QCoreApplication::translate("GltfExport", "書き出しを取り消しました。");
+                return r;
+            }
+            const GltfStageDancer& d = dancers[i];
+            const GltfStageFigure& f = figures[d.figure];
+            ex.folder = f.modFolder;
+            tinygltf::Node stand;
+            stand.name = Utf8(d.name);
+            const D3DXVECTOR3 at = Mirror(D3DXVECTOR3(float(d.dancer.x), 0, float(d.dancer.z)));
+            if (at != D3DXVECTOR3(0, 0, 0)) stand.translation = {at.x, at.y, at.z};
+            if (d.dancer.facing != 0) {
+                D3DXQUATERNION q;
+                const D3DXMATRIX place = DancerPlacement(d.dancer);
+                D3DXQuaternionRotationMatrix(&q, &place);
+                q = Mirror(KeyRotation(q));
+                stand.rotation = {q.x, q.y, q.z, q.w};
+            }
+            m.nodes.push_back(stand);
+            const int standIndex = int(m.nodes.size() - 1);
+            scene.nodes.push_back(standIndex);
+            std::map<const MOTIONOBJ*, int> index;
+            for (MOTIONOBJ* p = f.doc->pTop; p; p = NextInWalk(p, f.doc->pTop)) {
+                tinygltf::Node node;
+                node.name = Utf8(SjisToQString(p->Name));
+                const D3DXVECTOR3 home =
+                    Mirror(D3DXVECTOR3(Finite(p->vHome.x), Finite(p->vHome.y), Finite(p->vHome.z)));
+                if (home != D3DXVECTOR3(0, 0, 0)) node.translation = {home.x, home.y, home.z};
+                node.mesh = ex.PartMesh(p);
+                m.nodes.push_back(node);
+                const int n = int(m.nodes.size() - 1);
+                index[p] = n;
+                m.nodes[size_t(p->pParent ? index[p->pParent] : standIndex)].children.push_back(n);
+                partNodes[i].push_back(n);
+            }
+        }
+        if (progress) progress(int(dancers.size()), int(dancers.size()));
+        m.scenes.push_back(scene);
+        m.defaultScene = 0;
+        m.asset.version = "2.0";
+        m.asset.generator = "Kavelin " KAV_VERSION;
+
+        if (r.animated) {
+            std::vector<float> times;
+            times.reserve(size_t(total + 1));
+            for (int64_t k = 0; k <= total; ++k) times.push_back(KeyTime(k));
+            tinygltf::Animation anim;
+            anim.name = Utf8(title);
+            const int input = ex.b.Floats(times, 1, TINYGLTF_TYPE_SCALAR, 0, true);
+            for (size_t i = 0; i < dancers.size(); ++i) {
+                const GltfStageDancer& d = dancers[i];
+                const GltfStageFigure& f = figures[d.figure];
+                const size_t count = partNodes[i].size();
+                std::vector<std::vector<float>> rot(count), pos(count);
+                for (int64_t k = 0; k <= total; ++k) {
+                    PoseAtStep(f.doc, f.curves ? f.curves : linear, f.timing, k - d.delay);
+                    if (d.dancer.mirror) MirrorPose(f.doc->pTop);
+                    size_t j = 0;
+                    for (MOTIONOBJ* p = f.doc->pTop; p; p = NextInWalk(p, f.doc->pTop), ++j) {
+                        D3DXQUATERNION q;
+                        D3DXQuaternionRotationMatrix(&q, &p->mRot);
+                        PushRotation(&rot[j], q);
+                        PushTranslation(&pos[j], p->vOffset);
+                    }
+                }
+                for (size_t j = 0; j < count; ++j) {
+                    const std::pair<const char*, int> outs[] = {
+                        {"rotation", ex.b.Floats(rot[j], 4, TINYGLTF_TYPE_VEC4, 0, false)},
+                        {"translation", ex.b.Floats(pos[j], 3, TINYGLTF_TYPE_VEC3, 0, false)}};
+                    for (const auto& [path, output] : outs) {
+                        tinygltf::AnimationSampler s;
+                        s.input = input;
+                        s.output = output;
+                        s.interpolation = "LINEAR";
+                        anim.samplers.push_back(s);
+                        tinygltf::AnimationChannel c;
+                        c.sampler = int(anim.samplers.size() - 1);
+                        c.target_node = partNodes[i][j];
+                        c.target_path = path;
+                        anim.channels.push_back(c);
+                    }
+                }
+            }
+            m.animations.push_back(anim);
+        }
+        if (!WriteModel(ex, outPath)) return r;
     } catch (const std::bad_alloc&) {
         r.error = QCoreApplication::translate("GltfExport", "メモリが足りないので書き出せませんでした。");
         return r;

@@ -21,6 +21,7 @@
 
 #include "model/motion.h"
 #include "model/segment_curves.h"
+#include "stage/stage_pose.h"
 
 // One playback step of the editor's frame loop.
 constexpr double kExportStepSeconds = 0.017;
@@ -99,3 +100,25 @@ GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const 
 // and world matrices composed as the frame loop composes them. Changes the
 // current pose of `doc`, nothing else.
 void ComposeSlot(_MOTIONDATA* doc, int slot);
+
+// A stage as glTF 2.0: a node tree per dancer, its root node standing at the
+// dancer's place and facing, the figure's parts below it, and one animation
+// with each dancer's own channels, a key at every playback step of the stage
+// (the dancer's pose at step - delay, mirrored when it is), so that every
+// reader plays what the editor plays. Dancers of one figure share its
+// meshes. The figures' current poses change; nothing else does.
+struct GltfStageFigure {
+    _MOTIONDATA* doc = nullptr;
+    const TimingCurve* curves = nullptr;  // kSlotCount of them; null: every segment linear
+    DanceTiming timing;
+    QString modFolder;  // the .mod's folder: its meshes are looked up there too
+};
+struct GltfStageDancer {
+    size_t figure = 0;   // index into the figures
+    QString name;        // the dancer node's name
+    StageDancer dancer;  // place, facing and mirror
+    int64_t delay = 0;   // steps
+};
+GltfExportResult ExportStageGltf(const std::vector<GltfStageFigure>& figures,
+                                 const std::vector<GltfStageDancer>& dancers, const QString& title,
+                                 const QString& outPath, const ExportProgress& progress = {});

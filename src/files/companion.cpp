@@ -316,6 +316,43 @@ void Curves(const Json& curves, Companion* c) {
               [](const CompanionCurve& a, const CompanionCurve& b) { return a.slot < b.slot; });
 }
 
+// "music": the song, its offset and its beat grid, as companions and stages keep it.
+bool ReadMusic(const Json& music, CompanionMusic* out, std::string* error) {
+    if (!music.is_object()) return Refuse(error, KavTr("Companion", "\"music\" はオブジェクトです。"));
+    CompanionMusic m;
+    const auto path = music.find("path");
+    if (path == music.end() || !path->is_string() || path->get_ref<const std::string&>().empty() ||
+        path->get_ref<const std::string&>().find('\0') != std::string::npos)
+        return Refuse(error,
+                      KavTr("Companion", "\"music\" の \"path\" は曲のファイル名（空でない文字列）です。"));
+    m.path = path->get<std::string>();
+    if (!Seconds(music, "offset", &m.offset, error) || !MusicNumber(music, "volume", &m.volume, error) ||
+        !Seconds(music, "firstBeat", &m.firstBeat, error))
+        return false;
+    m.volume = std::clamp(m.volume, 0.0, 1.0);
+    if (!Fitted(music, &m.fitted, error) || !Bars(music, &m, error) || !Sections(music, &m.sections, error) ||
+        !Markers(music, &m.markers, error))
+        return false;
+    const auto muted = music.find("muted");
+    if (muted != music.end()) {
+        if (!muted->is_boolean())
+            return Refuse(error, KavTr("Companion", "\"music\" の \"muted\" は true か false です。"));
+        m.muted = muted->get<bool>();
+    }
+    if (music.contains("bpm")) {
+        double bpm = 0;
+        if (!MusicNumber(music, "bpm", &bpm, error)) return false;
+        if (!(bpm >= kCompanionMinBpm && bpm <= kCompanionMaxBpm))
+            return Refuse(error,
+                          FillArgs(KavTr("Companion", "\"music\" の \"bpm\" は %1 から %2 までです（%3）。"),
+                                   {Num(kCompanionMinBpm), Num(kCompanionMaxBpm), Num(bpm)}));
+        m.bpm = bpm;
+    }
+    m.unknown = Unknown(music, kMusicKeys);
+    *out = std::move(m);
+    return true;
+}
+
 bool Read(std::string_view bytes, Companion* out, std::string* error) {
     if (bytes.size() > kCompanionMaxBytes)
         return Refuse(error,
@@ -355,38 +392,8 @@ bool Read(std::string_view bytes, Companion* out, std::string* error) {
     c.unknown = Unknown(doc, kTopKeys);
     const auto music = doc.find("music");
     if (music != doc.end()) {
-        if (!music->is_object()) return Refuse(error, KavTr("Companion", "\"music\" はオブジェクトです。"));
         CompanionMusic m;
-        const auto path = music->find("path");
-        if (path == music->end() || !path->is_string() || path->get_ref<const std::string&>().empty() ||
-            path->get_ref<const std::string&>().find('\0') != std::string::npos)
-            return Refuse(
-                error, KavTr("Companion", "\"music\" の \"path\" は曲のファイル名（空でない文字列）です。"));
-        m.path = path->get<std::string>();
-        if (!Seconds(*music, "offset", &m.offset, error) ||
-            !MusicNumber(*music, "volume", &m.volume, error) ||
-            !Seconds(*music, "firstBeat", &m.firstBeat, error))
-            return false;
-        m.volume = std::clamp(m.volume, 0.0, 1.0);
-        if (!Fitted(*music, &m.fitted, error) || !Bars(*music, &m, error) ||
-            !Sections(*music, &m.sections, error) || !Markers(*music, &m.markers, error))
-            return false;
-        const auto muted = music->find("muted");
-        if (muted != music->end()) {
-            if (!muted->is_boolean())
-                return Refuse(error, KavTr("Companion", "\"music\" の \"muted\" は true か false です。"));
-            m.muted = muted->get<bool>();
-        }
-        if (music->contains("bpm")) {
-            double bpm = 0;
-            if (!MusicNumber(*music, "bpm", &bpm, error)) return false;
-            if (!(bpm >= kCompanionMinBpm && bpm <= kCompanionMaxBpm))
-                return Refuse(
-                    error, FillArgs(KavTr("Companion", "\"music\" の \"bpm\" は %1 から %2 までです（%3）。"),
-                                    {Num(kCompanionMinBpm), Num(kCompanionMaxBpm), Num(bpm)}));
-            m.bpm = bpm;
-        }
-        m.unknown = Unknown(*music, kMusicKeys);
+        if (!ReadMusic(*music, &m, error)) return false;
         c.music = std::move(m);
     }
     if (const auto curves = doc.find("curves"); curves != doc.end()) Curves(*curves, &c);
@@ -408,6 +415,51 @@ bool Read(std::string_view bytes, Companion* out, std::string* error) {
     return true;
 }
 
+// The "music" object of a companion or a stage.
+Json MusicJson(const CompanionMusic& m) {
+    Json music = Json::object();
+    music["path"] = m.path;
+    music["offset"] = m.offset;
+    music["volume"] = m.volume;
+    music["muted"] = m.muted;
+    if (m.bpm) music["bpm"] = *m.bpm;
+    music["firstBeat"] = m.firstBeat;
+    if (!m.fitted.empty()) {
+        Json fitted = Json::array();
+        for (const auto& [from, to] : m.fitted) fitted.push_back(Json::array({from, to}));
+        music["fitted"] = std::move(fitted);
+    }
+    // Only what the reader takes back is written: a save never makes a
+    // file that does not open.
+    if (m.beatsPerBar == 3 || m.beatsPerBar == 4) {
+        music["beatsPerBar"] = *m.beatsPerBar;
+        music["barBeat"] = (m.barBeat % *m.beatsPerBar + *m.beatsPerBar) % *m.beatsPerBar;
+    }
+    if (m.confidence && *m.confidence >= 0 && *m.confidence <= 1) music["confidence"] = *m.confidence;
+    Json sections = Json::array();
+    double end = -kCompanionMaxSeconds;
+    for (const auto& s : m.sections) {
+        if (sections.size() == kCompanionMaxSections || !(s.start >= end && s.start < s.end) ||
+            s.end > kCompanionMaxSeconds)
+            continue;
+        sections.push_back(
+            Json::object({{"start", s.start}, {"end", s.end}, {"label", Cut(s.label, kCompanionMaxLabel)}}));
+        end = s.end;
+    }
+    if (!sections.empty()) music["sections"] = std::move(sections);
+    std::vector<CompanionMusic::Marker> sorted = m.markers;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.time < b.time; });
+    Json markers = Json::array();
+    for (const auto& marker : sorted)
+        if (markers.size() < kCompanionMaxMarkers && std::fabs(marker.time) <= kCompanionMaxSeconds)
+            markers.push_back(
+                Json::object({{"time", marker.time}, {"name", Cut(marker.name, kCompanionMaxName)}}));
+    if (!markers.empty()) music["markers"] = std::move(markers);
+    AddUnknown(&music, m.unknown);
+    return music;
+}
+
 }  // namespace
 
 uint64_t ModCheckAdd(uint64_t hash, const unsigned char* bytes, size_t n) {
@@ -425,50 +477,7 @@ std::string WriteCompanion(const Companion& c) {
     Json doc = Json::object();
     doc["format"] = kCompanionFormat;
     doc["version"] = kCompanionVersion;
-    if (c.music) {
-        const CompanionMusic& m = *c.music;
-        Json music = Json::object();
-        music["path"] = m.path;
-        music["offset"] = m.offset;
-        music["volume"] = m.volume;
-        music["muted"] = m.muted;
-        if (m.bpm) music["bpm"] = *m.bpm;
-        music["firstBeat"] = m.firstBeat;
-        if (!m.fitted.empty()) {
-            Json fitted = Json::array();
-            for (const auto& [from, to] : m.fitted) fitted.push_back(Json::array({from, to}));
-            music["fitted"] = std::move(fitted);
-        }
-        // Only what the reader takes back is written: a save never makes a
-        // file that does not open.
-        if (m.beatsPerBar == 3 || m.beatsPerBar == 4) {
-            music["beatsPerBar"] = *m.beatsPerBar;
-            music["barBeat"] = (m.barBeat % *m.beatsPerBar + *m.beatsPerBar) % *m.beatsPerBar;
-        }
-        if (m.confidence && *m.confidence >= 0 && *m.confidence <= 1) music["confidence"] = *m.confidence;
-        Json sections = Json::array();
-        double end = -kCompanionMaxSeconds;
-        for (const auto& s : m.sections) {
-            if (sections.size() == kCompanionMaxSections || !(s.start >= end && s.start < s.end) ||
-                s.end > kCompanionMaxSeconds)
-                continue;
-            sections.push_back(Json::object(
-                {{"start", s.start}, {"end", s.end}, {"label", Cut(s.label, kCompanionMaxLabel)}}));
-            end = s.end;
-        }
-        if (!sections.empty()) music["sections"] = std::move(sections);
-        std::vector<CompanionMusic::Marker> sorted = m.markers;
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const auto& a, const auto& b) { return a.time < b.time; });
-        Json markers = Json::array();
-        for (const auto& marker : sorted)
-            if (markers.size() < kCompanionMaxMarkers && std::fabs(marker.time) <= kCompanionMaxSeconds)
-                markers.push_back(
-                    Json::object({{"time", marker.time}, {"name", Cut(marker.name, kCompanionMaxName)}}));
-        if (!markers.empty()) music["markers"] = std::move(markers);
-        AddUnknown(&music, m.unknown);
-        doc["music"] = std::move(music);
-    }
+    if (c.music) doc["music"] = MusicJson(*c.music);
     Json curves = Json::array();
     for (const CompanionCurve& entry : c.curves)
         if (!entry.curve.IsLinear() && entry.slot >= 0 && entry.slot < kCompanionSlots)
@@ -516,4 +525,24 @@ std::string CompanionPathFor(const std::string& modPath) {
     // A dot that starts the name (".mod") makes a hidden file, not an extension.
     if (dot == std::string::npos || dot <= name) return modPath + kCompanionExtension;
     return modPath.substr(0, dot) + kCompanionExtension;
+}
+
+bool ReadCompanionMusic(std::string_view text, CompanionMusic* out, std::string* error) {
+    try {
+        if (text.size() > kCompanionMaxBytes)
+            return Refuse(error, KavTr("Companion", "JSON として読めません。"));
+        Checker checker;
+        if (!Json::sax_parse(text.begin(), text.end(), &checker))
+            return Refuse(
+                error, checker.error.empty() ? KavTr("Companion", "JSON として読めません。") : checker.error);
+        return ReadMusic(Json::parse(text.begin(), text.end(), nullptr, false), out, error);
+    } catch (const std::bad_alloc&) {
+        return Refuse(error, KavTr("Companion", "メモリが足りないため読み込めません。"));
+    } catch (const nlohmann::json::exception&) {
+        return Refuse(error, KavTr("Companion", "JSON として読めません。"));
+    }
+}
+
+std::string WriteCompanionMusic(const CompanionMusic& music) {
+    return MusicJson(music).dump(-1, ' ', false, Json::error_handler_t::replace);
 }

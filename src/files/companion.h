@@ -167,6 +167,12 @@ std::string WriteCompanion(const Companion& companion);
 // memory is a refusal.
 bool ReadCompanion(std::string_view bytes, Companion* out, std::string* error);
 
+// The "music" object alone, for other files that name a song as the companion
+// does (a stage): its JSON text read with the same checks and reasons as
+// ReadCompanion's, and written as compact JSON text that reads back the same.
+bool ReadCompanionMusic(std::string_view objectText, CompanionMusic* out, std::string* error);
+std::string WriteCompanionMusic(const CompanionMusic& music);
+
 // The companion of the choreography at `modPath`: its extension replaced by
 // ".dance" ("songs/demo.mod" -> "songs/demo.dance"), or ".dance" appended to
 // a name without one.

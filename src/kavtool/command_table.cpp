@@ -52,7 +52,7 @@ const KavtoolForm kForms[] = {
                        "PNG にして .mod の横に書く（あるファイルは --force でだけ上書きする）"),
      KavtoolImportCommand},
     {"export", nullptr,
-     "export FILE.mod -o OUT.glb|OUT.gltf [--from A --to B]\n"
+     "export FILE.mod|STAGE.stage -o OUT.glb|OUT.gltf [--from A --to B]\n"
      "       [--speeds common|per-slot] [--speed V] [--bake] [--strict]",
      QT_TRANSLATE_NOOP("kavtool", "振り付けを glTF 2.0 に書き出す"), KavtoolExportCommand},
     {"export-html", nullptr,
@@ -64,9 +64,24 @@ const KavtoolForm kForms[] = {
                        "の曲か SONG、Opus）、プレーヤーを一つの HTML に入れる\n"
                        "（見るときには何も取りに行かない）"),
      KavtoolWebPageCommand},
-    {"render", nullptr, "render FILE.mod -o OUT.mp4|OUT.webm|OUT.gif|DIR/ ...",
+    {"render", nullptr, "render FILE.mod|STAGE.stage -o OUT.mp4|OUT.webm|OUT.gif|DIR/ ...",
      QT_TRANSLATE_NOOP("kavtool", "動画か PNG 連番に書き出す（kavtool render --help）"), KavtoolRenderCommand,
      true},
+    {"stage", "check", "stage check STAGE.stage",
+     QT_TRANSLATE_NOOP("kavtool",
+                       "ステージの踊り手、曲、遅れを表示する\n"
+                       "（読めないステージは理由を表示して 1 で終わる）"),
+     KavtoolStageCommand},
+    {"stage", "arrange",
+     "stage arrange STAGE.stage --formation line|two-lines|v|circle|grid\n"
+     "              --spacing S -o OUT.stage",
+     QT_TRANSLATE_NOOP("kavtool",
+                       "踊り手を並び順のまま隊形に並べて OUT.stage に書く\n"
+                       "（S: となりとの間隔。向き、反転、遅れ、曲はそのまま）"),
+     KavtoolStageCommand},
+    {"stage", "pose", "stage pose STAGE.stage --step K [--json]",
+     QT_TRANSLATE_NOOP("kavtool", "ステージのステップ K での踊り手ごとのワールド行列と位置を表示する"),
+     KavtoolStageCommand},
     {"music", nullptr, "music analyze SONG [--json]",
      QT_TRANSLATE_NOOP("kavtool", "曲の長さ、サンプリング周波数、チャンネル数、テンポ、拍を表示する"),
      KavtoolMusicCommand},

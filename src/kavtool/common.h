@@ -24,6 +24,7 @@ int KavtoolMusicCommand(int argc, char** argv);     // music analyze SONG [--jso
 int KavtoolFitBeatsCommand(int argc, char** argv);  // mod fit-beats FILE.mod --bpm B ... -o OUT.mod
 int KavtoolImportCommand(int argc, char** argv);    // import FIGURE.glb -o DIR/NAME.mod [--force]
 int KavtoolWebPageCommand(int argc, char** argv);   // export-html FILE.mod -o DANCE.html ...
+int KavtoolStageCommand(int argc, char** argv);     // stage check STAGE | stage pose STAGE --step K
 
 std::string Utf8(const QString& s);
 

@@ -18,8 +18,10 @@
 #include "command_table.h"
 #include "common.h"
 #include "export/gltf_export.h"
+#include "platform/win/paths.h"
 #include "json.h"
 #include "platform/os/number_text.h"
+#include "render/stage_load.h"
 
 namespace {
 
@@ -49,6 +51,34 @@ bool Int(const char* s, int* out) {
 }
 
 bool Float(const char* s, float* out) { return ParseNumber(s, out); }
+
+// kavtool export STAGE.stage -o OUT: every dancer, each figure from slot 0 to
+// its last stored slot at its own speeds (or the common one).
+int ExportStage(const char* input, const char* output, const GltfExportOptions& o) {
+    LoadedStage stage;
+    QString why;
+    const QString in = QString::fromLocal8Bit(input);
+    if (!LoadStage(in, false, &stage, &why)) return Fail(why);
+    for (const QString& line : stage.notices) Fail(line);
+    SetStageTiming(&stage, !o.commonSpeed, o.speed);
+    std::vector<GltfStageFigure> figures;
+    for (const auto& f : stage.figures)
+        figures.push_back({&f->data, f->curves, f->timing, SplitPath(f->path).folder});
+    std::vector<GltfStageDancer> dancers;
+    for (size_t i = 0; i < stage.stage.dancers.size(); ++i) {
+        const StageDancer& d = stage.stage.dancers[i];
+        dancers.push_back(
+            {stage.figureOf[i],
+             QStringLiteral("%1 %2").arg(i + 1).arg(SplitPath(QString::fromUtf8(d.mod.c_str())).name), d,
+             StageDelaySteps(stage, i)});
+    }
+    const GltfExportResult r = ExportStageGltf(
+        figures, dancers, SplitPath(in).name.section(QLatin1Char('.'), 0, 0), QString::fromLocal8Bit(output));
+    for (const QString& w : r.warnings) Fail(QCoreApplication::translate("kavtool", "警告: %1").arg(w));
+    TellFoundElsewhere(r.foundByTrailingPart, r.foundBesideFile);
+    if (!r.ok) return Fail(r.error);
+    return 0;
+}
 
 }  // namespace
 
@@ -145,6 +175,12 @@ int KavtoolExportCommand(int argc, char** argv) {
     if ((fromGiven && o.from < 0) || (toGiven && o.to < 0))
         return Fail(ExportRangeRefusal(fromGiven ? o.from : 0, toGiven ? o.to : o.from));
 
+    if (QString::fromLocal8Bit(input).endsWith(QLatin1String(".stage"), Qt::CaseInsensitive)) {
+        if (fromGiven || toGiven || o.bake)
+            return Fail(
+                QCoreApplication::translate("kavtool", "--from、--to、--bake はステージには使えません。"));
+        return ExportStage(input, output, o);
+    }
     _MOTIONDATA doc{};
     int status = 1;
     if (!LoadChoreography(QString::fromLocal8Bit(input), &doc, &status)) return status;

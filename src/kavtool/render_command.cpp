@@ -1,6 +1,8 @@
 // kavtool render FILE.mod -o OUT.(mp4|webm|gif) | -o DIR/: the dance as the
 // editor plays it, drawn offscreen (no display needed) and encoded by ffmpeg,
 // or written as numbered PNG files; --audio puts a song under an MP4 or WebM.
+// kavtool render STAGE.stage -o OUT [--audio]: every dancer of a stage, from
+// the start to the end of the last one's dance, with the stage's song.
 // Exit 0 when the output is complete, 1 with the reason otherwise (nothing is
 // left behind), 2 for a wrong command line.
 #include <signal.h>
@@ -12,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,6 +24,7 @@
 #include "platform/win/translations.h"
 #include "render/meshes.h"
 #include "render/mod_load.h"
+#include "render/stage_load.h"
 #include "video/video.h"
 
 namespace {
@@ -124,6 +128,18 @@ bool ReadOptions(const QCommandLineParser& p, VideoOptions* o, QString* why) {
             return false;
         }
     }
+    if (p.isSet(QStringLiteral("camera"))) {
+        const QString v = p.value(QStringLiteral("camera"));
+        if (v == QLatin1String("fixed"))
+            o->fixedCamera = true;
+        else if (v == QLatin1String("auto"))
+            o->fixedCamera = false;
+        else {
+            *why = QCoreApplication::translate("kavtool", "--camera %1: fixed か auto を指定してください。")
+                       .arg(v);
+            return false;
+        }
+    }
     o->toon = p.isSet(QStringLiteral("toon"));
     o->markers = p.isSet(QStringLiteral("guides"));
     o->grid = !p.isSet(QStringLiteral("no-grid"));
@@ -165,6 +181,52 @@ private:
     QElapsedTimer clock_;
     qint64 last_ = -1000;
 };
+
+// kavtool render STAGE.stage ...: the parser has read the command line.
+int RenderStage(const QCommandLineParser& p, const QString& stageFile) {
+    for (const char* own : {"from", "to", "loops", "audio-offset", "guides", "text"})
+        if (p.isSet(QLatin1String(own)))
+            return Fail(QCoreApplication::translate("kavtool", "--%1 はステージには使えません。")
+                            .arg(QLatin1String(own)));
+    VideoOptions o;
+    o.perSlot = true;  // each dancer at its slots' own speeds unless told
+    QString why;
+    if (!ReadOptions(p, &o, &why)) return Fail(why);
+    if (p.isSet(QStringLiteral("speed")) && !p.isSet(QStringLiteral("speeds"))) o.perSlot = false;
+    QString output = p.value(QStringLiteral("output"));
+    VideoFormat format;
+    o.from = 0, o.to = 1;
+    if (!VideoFormatFor(output, &format, &why) || !CheckVideoOptions(o, format, &why)) return Fail(why);
+    output = QFileInfo(output).absoluteFilePath();
+    if (format == VideoFormat::PngSequence && output.endsWith(QLatin1Char('/'))) output.chop(1);
+
+    VideoRenderer renderer;
+    if (!renderer.Open(o.width, o.height, &why)) return Fail(why);
+    // Declared after the renderer: the figures' meshes go while the device is still there.
+    LoadedStage stage;
+    if (!LoadStage(stageFile, true, &stage, &why)) return Fail(why);
+    for (const QString& line : stage.notices) Fail(line);
+    if (p.isSet(QStringLiteral("stage-audio"))) {
+        if (!stage.stage.music)
+            return Fail(
+                QCoreApplication::translate("kavtool", "%1: ステージに曲がありません。").arg(stageFile));
+        const QString song = QString::fromUtf8(stage.stage.music->path.c_str());
+        o.song.path =
+            QFileInfo(song).isAbsolute() ? song : QFileInfo(stage.path).absoluteDir().filePath(song);
+        o.song.offset = stage.stage.music->offset;
+        if (!CheckVideoSong(o.song, format, &why)) return Fail(why);
+    }
+    SetStageTiming(&stage, o.perSlot, float(o.speed) / 100.0f);
+    struct sigaction stop {};
+    stop.sa_handler = &OnStopSignal;
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
+    ProgressLine line;
+    if (!renderer.RenderStage(&stage, o, format, output, std::ref(line), &why))
+        return renderer.Cancelled() ? Fail(QCoreApplication::translate("kavtool", "中止しました。"))
+                                    : Fail(why);
+    return 0;
+}
 
 }  // namespace
 
@@ -213,6 +275,12 @@ int KavtoolRenderCommand(int argc, char** argv) {
         {QStringLiteral("audio"),
          QCoreApplication::translate("kavtool", "曲を音として入れる (MP4 と WebM のみ)"),
          QStringLiteral("SONG")},
+        {QStringLiteral("camera"),
+         QCoreApplication::translate(
+             "kavtool",
+             "fixed: 原点のまわりを回る固定カメラ。auto (既定): 選択中のパーツを追う\n"
+             "（ステージでは踊り手みんなが入るように写す）"),
+         QStringLiteral("MODE")},
         {QStringLiteral("audio-offset"),
          QCoreApplication::translate("kavtool",
                                      "0 番の姿勢と一緒に鳴る曲の位置 (秒、負なら曲が後から始まる。既定 0)"),
@@ -221,7 +289,18 @@ int KavtoolRenderCommand(int argc, char** argv) {
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QCoreApplication::translate("kavtool", "この使い方を表示する。"));
     p.addOption(help);
-    if (!p.parse(app.arguments())) {
+    // A stage brings its own song: there --audio is a switch (its value is the stage's).
+    QCommandLineOption stageAudio(QStringLiteral("stage-audio"));
+    stageAudio.setFlags(QCommandLineOption::HiddenFromHelp);
+    p.addOption(stageAudio);
+    QStringList arguments = app.arguments();
+    const bool isStage = std::any_of(arguments.begin() + 1, arguments.end(), [](const QString& a) {
+        return !a.startsWith(QLatin1Char('-')) && a.endsWith(QLatin1String(".stage"), Qt::CaseInsensitive);
+    });
+    if (isStage)
+        for (QString& a : arguments)
+            if (a == QLatin1String("--audio")) a = QStringLiteral("--stage-audio");
+    if (!p.parse(arguments)) {
         std::fprintf(stderr, "kavtool render: %s\n", Utf8(p.errorText()).c_str());
         return 2;
     }
@@ -231,16 +310,19 @@ int KavtoolRenderCommand(int argc, char** argv) {
     }
     const QStringList files = p.positionalArguments();
     if (files.size() != 2 || files[0] != QLatin1String("render") || !p.isSet(QStringLiteral("output")) ||
-        !p.isSet(QStringLiteral("from")) || !p.isSet(QStringLiteral("to"))) {
+        (!isStage && (!p.isSet(QStringLiteral("from")) || !p.isSet(QStringLiteral("to"))))) {
         std::fputs(
             "usage: kavtool render FILE.mod -o OUT.(mp4|webm|gif)|DIR/ --from A --to B\n"
             "         [--speeds common|per-slot] [--speed V] [--loops N] [--size WxH]\n"
             "         [--toon] [--shade 1..4] [--outline thin|normal|thick]\n"
             "         [--guides] [--no-grid] [--text] [--background R,G,B]\n"
-            "         [--audio SONG [--audio-offset S]]\n",
+            "         [--camera fixed|auto] [--audio SONG [--audio-offset S]]\n"
+            "       kavtool render STAGE.stage -o OUT.(mp4|webm|gif)|DIR/ [--audio]\n"
+            "         [--speeds common|per-slot] [--speed V] [--size WxH] [--camera fixed|auto] ...\n",
             stderr);
         return 2;
     }
+    if (isStage) return RenderStage(p, files[1]);
 
     VideoOptions o;
     QString why;

@@ -1,6 +1,7 @@
 // One frame of the 3-D view and the parts pass (see frame.h).
 #include "frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "meshes.h"
@@ -80,6 +81,49 @@ void DrawFrame(_MOTIONDATA* data) {
     DrawGizmo();
 
     // Lights the next frame: from the eye's position vector towards the origin.
+    Light.Position = CameraPos * 2.0f;
+    Light.Direction = -CameraPos;
+    d->SetLight(0, &Light);
+    d->LightEnable(0, TRUE);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    d->SetRenderState(D3DRS_LIGHTING, TRUE);
+    d->EndScene();
+
+    const RECT dest = {0, 0, ViewWidth, ViewHeight};
+    if (FAILED(d->Present(nullptr, &dest, g_hwnd, nullptr))) d->Reset(&d3dpp);
+}
+
+void DrawStageFrame(const StageView& view, void (*dancers)(void*), void* context) {
+    IDirect3DDevice9* d = lpD3DDevice;
+    if (!d) return;
+    const D3DVIEWPORT9 vp = {0, 0, DWORD(ViewWidth), DWORD(ViewHeight), 0.0f, 1.0f};
+    d->SetViewport(&vp);
+    d->BeginScene();
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(Red, Green, Blue), 1.0f, 0);
+
+    constexpr float kRad = 0.01745329238474369f;
+    D3DXMatrixRotationYawPitchRoll(&mCamera, CameraY * kRad, CameraX * kRad, 0.0f);
+    const D3DXVECTOR3 back(0.0f, 0.0f, view.fixed ? Mz : -view.distance);
+    D3DXVec3TransformCoord(&CameraPos, &back, &mCamera);
+    D3DXVECTOR3 target(0.0f, 0.0f, 0.0f);
+    if (!view.fixed) {
+        target = view.target;
+        CameraPos += target;
+    }
+    const D3DXVECTOR3 up0(0.0f, 1.0f, 0.0f);
+    D3DXVECTOR3 up;
+    D3DXVec3TransformNormal(&up, &up0, &mCamera);
+    D3DXMatrixLookAtLH(&mView, &CameraPos, &target, &up);
+    // The view's own far plane, further only for a wide stage seen from afar.
+    D3DXMatrixPerspectiveFovLH(&mProj, 1.0471975803375244f, ViewAspect(), 1.0f,
+                               std::max(2000.0f, view.fixed ? 0.0f : 4.0f * view.distance));
+    d->SetTransform(D3DTS_VIEW, &mView);
+    d->SetTransform(D3DTS_PROJECTION, &mProj);
+
+    if (Lineflg != 0) DrawLine();
+    if (dancers) dancers(context);
+    Sizeflg = 0;
+
     Light.Position = CameraPos * 2.0f;
     Light.Direction = -CameraPos;
     d->SetLight(0, &Light);

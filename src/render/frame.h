@@ -24,6 +24,18 @@ struct COLOR_LINE {
 // (start-up sets them once; each frame restores what it changes).
 void InitFrameStates(IDirect3DDevice9* device);
 void DrawFrame(_MOTIONDATA* data);
+// Where a stage's frame is seen from: the fixed camera (cflg's, orbiting the
+// world origin at Mz) or one aimed at `target` from `distance` away, turned as
+// the view's camera is (CameraX, CameraY).
+struct StageView {
+    bool fixed = true;
+    D3DXVECTOR3 target{0, 0, 0};
+    float distance = 10.0f;
+};
+// A frame of several figures: the camera of `view`, the floor grid and axes
+// (Lineflg), then `dancers`, which poses each figure and draws it with Parts.
+// No status text, markers or rings: they belong to the one figure edited.
+void DrawStageFrame(const StageView& view, void (*dancers)(void* context), void* context);
 // The parts pass over `node`, its subtree and its later siblings.
 void Parts(MOTIONOBJ* node, MOTIONOBJ* parent);
 // Onion skin: the whole figure from `root` in each pose of OnionSlots,

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -518,6 +519,129 @@ bool VideoRenderer::Render(_MOTIONDATA* data, const VideoOptions& o, VideoFormat
         ok = false;
     }
     saved.Restore();
+    if (!ok) {
+        if (why->isEmpty() && !cancelled_) {
+            QString sinkWhy;
+            sink->Finish(&sinkWhy);
+            *why = sinkWhy.isEmpty() ? QCoreApplication::translate("Video", "フレームを読み出せません。")
+                                     : sinkWhy;
+        }
+        sink->Abort();
+        return false;
+    }
+    return sink->Finish(why);
+}
+
+bool VideoRenderer::RenderStage(LoadedStage* stage, const VideoOptions& options, VideoFormat format,
+                                const QString& output, const VideoProgress& progress, QString* why) {
+    cancelled_ = false;
+    why->clear();
+    if (!impl_ || !impl_->device) {
+        *why = QCoreApplication::translate("Video", "描画装置がありません。");
+        return false;
+    }
+    // The range is each figure's own: only the rest of the options is checked.
+    VideoOptions o = options;
+    o.from = 0, o.to = 1, o.loops = 1;
+    if (!CheckVideoOptions(o, format, why)) return false;
+    if (o.width != impl_->width || o.height != impl_->height) {
+        *why = QCoreApplication::translate("Video", "描画先の大きさが違います。");
+        return false;
+    }
+    if (stage->stage.dancers.empty()) {
+        *why = QCoreApplication::translate("Video", "ステージに踊り手がいません。");
+        return false;
+    }
+    const int64_t steps = StageSteps(*stage);
+    if (steps == 0 && std::any_of(stage->figures.begin(), stage->figures.end(),
+                                  [](const auto& f) { return f->timing.from != f->timing.to; })) {
+        *why = QCoreApplication::translate("Video", "速度が 0 の区間があるため、踊りが終わりません。");
+        return false;
+    }
+    const int64_t total = steps + 1;
+    if (total > kVideoMaxFrames) {
+        *why = QCoreApplication::translate("Video", "フレームが多すぎます (%1 まで)。").arg(kVideoMaxFrames);
+        return false;
+    }
+
+    Soundtrack sound;
+    SinkSound sinkSound;
+    if (!o.song.path.isEmpty()) {
+        bool stopped = false;
+        const auto keepGoing = [&] { return !progress || progress(0, total); };
+        if (!sound.Make(o.song.path, PlanSoundtrack(o.song, 0, total, total), output, keepGoing, why,
+                        &stopped)) {
+            cancelled_ = stopped;
+            return false;
+        }
+        sinkSound = sound.ForSink();
+    }
+
+    // Every figure's poses and the globals the frame reads, put back in the
+    // reverse order afterwards.
+    std::vector<SavedState> saved(stage->figures.size());
+    for (size_t i = 0; i < saved.size(); ++i)
+        if (!saved[i].Save(&stage->figures[i]->data)) {
+            while (i-- > 0) saved[i].Restore();
+            *why = QCoreApplication::translate("Video", "メモリが足りません。");
+            return false;
+        }
+    auto restore = [&] {
+        for (size_t i = saved.size(); i-- > 0;) saved[i].Restore();
+    };
+    std::unique_ptr<FrameSink> sink =
+        OpenFrameSink(format, output, o.width, o.height, why, o.song.path.isEmpty() ? nullptr : &sinkSound);
+    if (!sink) {
+        restore();
+        return false;
+    }
+
+    ReleaseQtContext();
+    lpD3DDevice = impl_->device;
+    lpFont = impl_->font;
+    Lineflg = o.grid ? 1 : 0;
+    Markflg = 0;
+    STRflg = 0;
+    TOONflg = o.toon ? 1 : 0;
+    Red = o.red, Green = o.green, Blue = o.blue;
+    if (o.toon) Shadowflg = o.shade;
+    if (o.outline != LineSize) {
+        LineSize = o.outline;
+        Sizeflg = 1;
+    }
+    const StageView view = o.fixedCamera ? StageView{} : FrameStage(stage);
+
+    struct Step {
+        LoadedStage* stage;
+        int64_t step;
+    } at{stage, 0};
+    auto dancers = [](void* context) {
+        Step& s = *static_cast<Step*>(context);
+        for (size_t i = 0; i < s.stage->stage.dancers.size(); ++i) {
+            PoseStageDancer(s.stage, i, s.step);
+            MOTIONOBJ* root = s.stage->figures[s.stage->figureOf[i]]->data.pTop;
+            Parts(root, root);
+        }
+    };
+    // A first frame lights the stage from the eye, as the frames before it do in the editor.
+    DrawStageFrame(view, dancers, &at);
+    bool ok = true;
+    int64_t done = 0;
+    for (int64_t k = 0; ok && k < total; ++k) {
+        at.step = k;
+        DrawStageFrame(view, dancers, &at);
+        std::vector<unsigned char> frame = sink->Take();
+        if (frame.empty() || !impl_->Read(frame.data()) || !sink->Push(std::move(frame))) {
+            ok = false;
+            break;
+        }
+        ++done;
+        if (progress && !progress(done, total)) {
+            cancelled_ = true;
+            ok = false;
+        }
+    }
+    restore();
     if (!ok) {
         if (why->isEmpty() && !cancelled_) {
             QString sinkWhy;

@@ -22,6 +22,7 @@
 #include "encoder.h"
 #include "soundtrack.h"
 #include "model/motion.h"
+#include "render/stage_load.h"
 
 struct VideoOptions {
     int from = 0, to = 0;  // slot range, from < to
@@ -93,6 +94,13 @@ public:
     // `data` and every global the frame reads are as before afterwards.
     bool Render(_MOTIONDATA* data, const VideoOptions& options, VideoFormat format, const QString& output,
                 const VideoProgress& progress, QString* why);
+    // Renders a stage: every dancer at each step from the first to the end of
+    // the last one's dance (StageSteps), each figure at the timing its
+    // SetStageTiming gave. The camera is the fixed one with
+    // options.fixedCamera, else one framing every dancer (FrameStage). The
+    // song is options.song; the slot range and loops are not used.
+    bool RenderStage(LoadedStage* stage, const VideoOptions& options, VideoFormat format,
+                     const QString& output, const VideoProgress& progress, QString* why);
     // The picture last drawn, as RGBA bytes, bottom row first (for measuring).
     bool ReadFrame(unsigned char* rgba);
     // True when the last Render stopped because progress asked it to.

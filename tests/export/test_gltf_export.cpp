@@ -757,3 +757,87 @@ TEST_F(Export, EasedSegmentsAreBakedAndTheirKeysAreThePlaybacksFrames) {
         }
     }
 }
+
+// A stage: a node tree per dancer under its own node at its place and facing,
+// the meshes shared, the file validator clean, and every dancer's keys
+// composing to the world matrices kavtool stage pose gives at that step
+// (place, facing, mirror and delay included).
+TEST_F(Export, AStageIsANodeTreePerDancerWithItsOwnChannels) {
+    const QString stage = Out("show.stage");
+    {
+        QFile f(stage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray mod = "\"" + (kSamples + QStringLiteral("/demo.mod")).toUtf8() + "\"";
+        f.write(
+            "{\"format\": \"kavelin-stage\", \"version\": 1, \"music\": {\"path\": \"s.mp3\", \"bpm\": 120},"
+            " \"dancers\": [{\"mod\": " +
+            mod + "}, {\"mod\": " + mod +
+            ", \"x\": 2, \"z\": 1, \"facing\": 30, \"mirror\": true}, {\"mod\": " + mod +
+            ", \"x\": -2, \"z\": 1.5, \"delayBeats\": 1}]}");
+    }
+    tinygltf::Model m;
+    for (const char* out : {"show.gltf", "show.glb"}) {
+        const ToolRun r = Kavtool({QStringLiteral("export"), stage, QStringLiteral("-o"), Out(out)});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const ToolRun v = RunProgram(QStringLiteral(KAV_NODE),
+                                     {QStringLiteral(KAV_SOURCE_DIR "/tests/export/validate.js"), Out(out),
+                                      QStringLiteral(KAV_SOURCE_DIR "/deps/node_modules")});
+        EXPECT_TRUE(v.out.contains("errors 0, warnings 0")) << out << "\n" << v.out.toStdString();
+    }
+    tinygltf::TinyGLTF loader;
+    std::string err, warn;
+    ASSERT_TRUE(loader.LoadBinaryFromFile(&m, &err, &warn, Out("show.glb").toStdString())) << err;
+
+    Demo demo;
+    const size_t parts = demo.parts.size();
+    ASSERT_EQ(m.scenes.at(0).nodes.size(), 3u);
+    ASSERT_EQ(m.nodes.size(), 3 * (parts + 1));
+    std::vector<int> roots;  // each dancer's node; its parts follow it in walk order
+    for (int n : m.scenes[0].nodes) {
+        roots.push_back(n);
+        ASSERT_EQ(m.nodes[size_t(n)].children, std::vector<int>{n + 1});
+    }
+    for (size_t j = 0; j < parts; ++j)  // one mesh per file, shared
+        EXPECT_EQ(m.nodes[size_t(roots[1]) + 1 + j].mesh, m.nodes[size_t(roots[0]) + 1 + j].mesh);
+    // Every part node of every dancer has its own two channels.
+    std::map<int, int> channels;
+    for (const tinygltf::AnimationChannel& c : m.animations.at(0).channels) ++channels[c.target_node];
+    EXPECT_EQ(channels.size(), 3 * parts);
+    for (const auto& [node, count] : channels) EXPECT_EQ(count, 2) << node;
+
+    size_t keys = 0;
+    AccessorData<float>(m, m.animations[0].samplers.at(0).input, &keys);
+    ASSERT_GT(keys, 60u);
+    for (size_t k : {size_t(0), size_t(20), size_t(59), size_t(80), keys - 1}) {
+        const ToolRun r = Kavtool({QStringLiteral("stage"), QStringLiteral("pose"), stage,
+                                   QStringLiteral("--step"), QString::number(k), QStringLiteral("--json")});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QJsonArray dancers =
+            QJsonDocument::fromJson(r.out).object()[QStringLiteral("dancers")].toArray();
+        ASSERT_EQ(dancers.size(), 3);
+        for (size_t d = 0; d < 3; ++d) {
+            const tinygltf::Node& stand = m.nodes[size_t(roots[d])];
+            const float none[4] = {0, 0, 0, 1}, zero[3] = {0, 0, 0};
+            std::vector<float> q(stand.rotation.begin(), stand.rotation.end()),
+                t(stand.translation.begin(), stand.translation.end());
+            const Mat place = Trs(q.empty() ? none : q.data(), t.empty() ? zero : t.data());
+            const QJsonArray want = dancers[qsizetype(d)].toObject()[QStringLiteral("parts")].toArray();
+            ASSERT_EQ(size_t(want.size()), parts);
+            std::vector<Mat> world(parts);
+            for (size_t i = 0; i < parts; ++i) {
+                const int node = roots[d] + 1 + int(i);
+                size_t n;
+                const Mat local = Trs(Key(m, node, "rotation", k, &n), Key(m, node, "translation", k, &n));
+                const int parent = want[qsizetype(i)].toObject()[QStringLiteral("parent")].toInt();
+                world[i] = parent < 0 ? Mul(place, local) : Mul(world[size_t(parent)], local);
+                const QJsonArray w = want[qsizetype(i)].toObject()[QStringLiteral("world")].toArray();
+                for (int row = 0; row < 4; ++row)
+                    for (int col = 0; col < 4; ++col) {
+                        const double sign = ((row == 2) != (col == 2)) ? -1.0 : 1.0;
+                        ASSERT_NEAR(world[i][size_t(col * 4 + row)], sign * w[row * 4 + col].toDouble(), 1e-4)
+                            << "step " << k << " dancer " << d << " part " << i;
+                    }
+            }
+        }
+    }
+}

@@ -89,7 +89,8 @@ TEST(KavtoolLanguage, EverySubCommandInTheLocalesLanguage) {
 
 // The sub-commands kavtool has.
 const QStringList kCommands = {QStringLiteral("mod"),    QStringLiteral("x"),      QStringLiteral("import"),
-                               QStringLiteral("export"), QStringLiteral("render"), QStringLiteral("music")};
+                               QStringLiteral("export"), QStringLiteral("render"), QStringLiteral("stage"),
+                               QStringLiteral("music")};
 
 // Each sub-command once, in the order first named, of the matches of
 // `pattern`'s first group in `text`.

@@ -34,6 +34,7 @@ const std::vector<std::vector<std::string>> kOrder = {
     {"platform/d3d", "ui", "audio"},
     {"model"},
     {"playback", "files"},
+    {"stage"},
     {"render", "export"},
     {"input"},
     {"video"},
@@ -48,7 +49,7 @@ const std::set<std::string> kQtRooms = {"platform/win", "platform/d3d", "ui",  "
 // Rooms that build and test without Qt at all: no Qt header, and nothing of a
 // room that has Qt in its headers.
 const std::set<std::string> kNoQtRooms = {"platform/os", "platform/math", "xfile", "music",
-                                          "model",       "playback",      "files"};
+                                          "model",       "playback",      "files", "stage"};
 
 int Level(const std::string& room) {
     for (size_t level = 0; level < kOrder.size(); ++level)

@@ -155,6 +155,13 @@ TEST_F(RenderCommand, RefusalsSayWhyExitOneAndWriteNothing) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(300, 'x'));
     }
+    const QString stage = Out(QStringLiteral("in/one.stage")), empty = Out(QStringLiteral("in/empty.stage"));
+    for (const auto& [file, dancers] :
+         {std::pair{stage, "{\"mod\": \"" + kDemo.toUtf8() + "\"}"}, std::pair{empty, QByteArray()}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"format\": \"kavelin-stage\", \"version\": 1, \"dancers\": [" + dancers + "]}");
+    }
     const QString outDir = Out(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(outDir));
     const QString mp4 = outDir + QStringLiteral("/v.mp4");
@@ -190,6 +197,11 @@ TEST_F(RenderCommand, RefusalsSayWhyExitOneAndWriteNothing) {
          QStringLiteral("フォルダがありません")},
         {QStringList{kDemo, QStringLiteral("-o"), outDir + QStringLiteral("/v.avi")} + ok,
          QStringLiteral(".avi")},
+        // A stage: its own range, and a dancer list that leaves none to draw.
+        {QStringList{stage, QStringLiteral("-o"), mp4} + ok, QStringLiteral("--from")},
+        {QStringList{empty, QStringLiteral("-o"), mp4}, QStringLiteral("踊り手がいません")},
+        {QStringList{Out(QStringLiteral("in/none.stage")), QStringLiteral("-o"), mp4},
+         QStringLiteral("none.stage")},
     };
     for (const Case& c : cases) {
         const Outcome r = Kavtool(c.args);
@@ -236,3 +248,50 @@ TEST_F(RenderCommand, MissingOrFailingEncoderExitsOneAndLeavesNoFile) {
 }
 
 }  // namespace
+
+// The fixed camera orbits the world origin whatever it shows: a choreography
+// through it and a stage of that one dancer at the origin give the same
+// frames, byte for byte, and they differ from the follow camera's.
+TEST_F(RenderCommand, TheFixedCameraShowsAModAsAStageOfItAtTheOrigin) {
+    const QString stage = Out(QStringLiteral("one.stage"));
+    {
+        QFile f(stage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"format\": \"kavelin-stage\", \"version\": 1, \"dancers\": [{\"mod\": \"" +
+                kDemo.toUtf8() + "\"}]}");
+    }
+    const QStringList size = {QStringLiteral("--size"), QStringLiteral("98x80")};
+    const QStringList range = {QStringLiteral("--from"),   QStringLiteral("0"),
+                               QStringLiteral("--to"),     QStringLiteral("7"),
+                               QStringLiteral("--speeds"), QStringLiteral("per-slot")};
+    const QStringList fixed = {QStringLiteral("--camera"), QStringLiteral("fixed")};
+    for (const char* d : {"mod", "stage", "follow"}) ASSERT_TRUE(QDir().mkpath(Out(QLatin1String(d))));
+    ASSERT_EQ(
+        Kavtool(QStringList{kDemo, QStringLiteral("-o"), Out(QStringLiteral("mod/"))} + size + range + fixed)
+            .exit,
+        0);
+    ASSERT_EQ(
+        Kavtool(QStringList{stage, QStringLiteral("-o"), Out(QStringLiteral("stage/"))} + size + fixed).exit,
+        0);
+    ASSERT_EQ(
+        Kavtool(QStringList{kDemo, QStringLiteral("-o"), Out(QStringLiteral("follow/"))} + size + range).exit,
+        0);
+    const QStringList frames = QDir(Out(QStringLiteral("mod"))).entryList(QDir::Files, QDir::Name);
+    ASSERT_GT(frames.size(), 50);
+    ASSERT_EQ(QDir(Out(QStringLiteral("stage"))).entryList(QDir::Files), frames);
+    auto bytes = [&](const char* d, const QString& name) {
+        QFile f(Out(QLatin1String(d)) + QLatin1Char('/') + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    int differFromFollow = 0;
+    for (const QString& name : frames) {
+        EXPECT_EQ(bytes("mod", name), bytes("stage", name)) << name.toStdString();
+        differFromFollow += bytes("mod", name) != bytes("follow", name);
+    }
+    EXPECT_GT(differFromFollow, 0);
+    const Outcome wrong = Kavtool(QStringList{kDemo, QStringLiteral("-o"), Out(QStringLiteral("x.mp4")),
+                                              QStringLiteral("--camera"), QStringLiteral("sideways")} +
+                                  range);
+    EXPECT_EQ(wrong.exit, 1);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("sideways"))) << wrong.err.toStdString();
+}

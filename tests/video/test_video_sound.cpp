@@ -276,3 +276,45 @@ TEST_F(VideoSound, SongRefusalsSayWhyExitOneAndWriteNothing) {
 }
 
 }  // namespace
+
+// A stage's own song, under its frames from the first: the stage's offset is
+// the song's moment under step 0, its path relative to the stage.
+TEST_F(VideoSound, AStageSoundsWithItsOwnSongFromItsFirstFrame) {
+    const Samples song = WriteSong(Out(QStringLiteral("song.wav")), 3.0);
+    const QString stage = Out(QStringLiteral("show.stage"));
+    {
+        QFile f(stage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "{\"format\": \"kavelin-stage\", \"version\": 1, \"music\": {\"path\": \"song.wav\", \"offset\": "
+            "0.3},"
+            " \"dancers\": [{\"mod\": \"" +
+            kDemo.toUtf8() + "\"}]}");
+    }
+    const QString out = Out(QStringLiteral("show.mp4"));
+    const Outcome r = Kavtool({stage, QStringLiteral("-o"), out, QStringLiteral("--size"),
+                               QStringLiteral("32x32"), QStringLiteral("--audio")});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(Streams(out).toStdString(), "video,audio");
+    const Samples heard = Heard(out, true);
+    const int64_t videoStart = std::llround(VideoStart(out) * kRate);
+    const int64_t first = std::llround(0.3 * kRate), window = 1440;
+    for (int64_t f = 0; f < 60; f += 7) {
+        const int64_t songAt = first + f * kPerFrame;
+        const Match m = FindInSong(heard, videoStart + f * kPerFrame, window, song, songAt, 960);
+        EXPECT_GT(m.score, 0.6) << "frame " << f;
+        EXPECT_NEAR(double(m.at - songAt), 0.0, 96.0) << "frame " << f;
+    }
+    // Without a song in the stage, --audio is refused with the reason.
+    QFile f(Out(QStringLiteral("quiet.stage")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\"format\": \"kavelin-stage\", \"version\": 1, \"dancers\": [{\"mod\": \"" + kDemo.toUtf8() +
+            "\"}]}");
+    f.close();
+    const Outcome quiet =
+        Kavtool({f.fileName(), QStringLiteral("-o"), Out(QStringLiteral("quiet.mp4")),
+                 QStringLiteral("--size"), QStringLiteral("32x32"), QStringLiteral("--audio")});
+    EXPECT_EQ(quiet.exit, 1);
+    EXPECT_TRUE(quiet.err.contains(QStringLiteral("曲がありません"))) << quiet.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Out(QStringLiteral("quiet.mp4"))));
+}
