@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     int songs = 0, acc1 = 0, acc2 = 0;
     double beatF = 0, downF = 0, sectionF = 0, analysisSeconds = 0, songSeconds = 0;
     std::printf("%-32s %7s %7s %5s %4s %5s %5s %5s %5s\n", "song", "truth", "found", "conf", "acc", "beatF",
-                "downF", "sectF", "meter");
+                "downF", "sectF", "bar");
     for (const std::string& file : files) {
         ModuleSong m;
         if (!RenderModule(file, &m)) {
@@ -126,12 +126,12 @@ int main(int argc, char** argv) {
         beatF += bf;
         downF += df;
         sectionF += sf;
-        std::printf("%-32s %7.2f %7.2f %5.2f %4s %5.2f %5.2f %5.2f %5d\n",
+        std::printf("%-32s %7.2f %7.2f %5.2f %4s %5.2f %5.2f %5.2f %3d/%d\n",
                     std::filesystem::path(file).filename().c_str(), t, a.bpm, a.confidence,
                     one   ? "1"
                     : two ? "2"
                           : "-",
-                    bf, df, sf, a.beatsPerBar);
+                    bf, df, sf, a.beatsPerBar, m.beatsPerBar);
         std::fflush(stdout);
     }
     if (songs == 0) return 1;
