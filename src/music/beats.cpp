@@ -284,8 +284,8 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
     double confidence = 0;
     try {
         grid = OnTheBeat(FitToAttacks(grid, onsets, seconds), lows, seconds);
-        grid = FitToAttacks(Refine(ChooseCountedLevel(grid, features, seconds, &confidence), onsets, seconds),
-                            onsets, seconds);
+        grid = ChooseCountedLevel(grid, features, seconds, &confidence);
+        grid = FitToAttacks(Refine(grid, onsets, seconds), onsets, seconds);
     } catch (const std::bad_alloc&) {
         *error = Say(kNoMemory);
         return false;
