@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
 
     int songs = 0, acc1 = 0, acc2 = 0;
     double beatF = 0, downF = 0, sectionF = 0, analysisSeconds = 0, songSeconds = 0;
-    std::printf("%-32s %7s %7s %5s %4s %5s %5s %5s %5s %5s\n", "song", "truth", "found", "conf", "acc",
-                "beatF", "downF", "sectF", "bar", "off");
+    std::printf("%-32s %7s %7s %5s %4s %5s %5s %5s %5s %5s %5s\n", "song", "truth", "found", "conf", "acc",
+                "beatF", "downF", "sectF", "bar", "off", "dOff");
     for (const std::string& file : files) {
         ModuleSong m;
         if (!RenderModule(file, &m)) {
@@ -141,12 +141,13 @@ int main(int argc, char** argv) {
         beatF += bf;
         downF += df;
         sectionF += sf;
-        std::printf("%-32s %7.2f %7.2f %5.2f %4s %5.2f %5.2f %5.2f %3d/%d %5.2f\n",
+        std::printf("%-32s %7.2f %7.2f %5.2f %4s %5.2f %5.2f %5.2f %3d/%d %5.2f %5.2f\n",
                     std::filesystem::path(file).filename().c_str(), t, a.bpm, a.confidence,
                     one   ? "1"
                     : two ? "2"
                           : "-",
-                    bf, df, sf, a.beatsPerBar, m.beatsPerBar, ok ? Offset(a.beats, m.beats) : 0.0);
+                    bf, df, sf, a.beatsPerBar, m.beatsPerBar, ok ? Offset(a.beats, m.beats) : 0.0,
+                    ok ? Offset(a.downbeats, m.bars) : 0.0);
         std::fflush(stdout);
     }
     if (songs == 0) return 1;
