@@ -19,8 +19,6 @@ constexpr double kUsualBpm = 113;
 constexpr double kSpreadOctaves = 0.3;
 // Fewer beats than eight bars of three do not tell three from four.
 constexpr size_t kFewestBeatsForThree = 24;
-// The weights of the cues of a bar's first beat.
-constexpr double kBarLow = 1, kBarChange = 1, kBarTimbre = 0.5, kBarWide = 1;
 constexpr double kChordWeight = 2.0;
 // How much the repetition of accents weighs against the usual tempo, and
 // what a level a third or a quarter off the tracked one costs (the tracker
@@ -244,62 +242,23 @@ void FindBars(const SongFeatures& f, const std::vector<double>& beats, int* beat
         return;
     }
     const double step = f.step;
-    // Each beat's span: its mean chroma and bands, and its bass-drum attack.
     auto frameOf = [&](double t) { return std::min(f.Frames(), size_t(std::max(0.0, t / step))); };
-    std::vector<double> low(n), change(n, 0.0), timbre(n, 0.0);
-    std::vector<std::vector<double>> chroma(n, std::vector<double>(12, 0.0)),
-        bands(n, std::vector<double>(SongFeatures::kBands, 0.0));
-    for (size_t i = 0; i < n; ++i) {
-        low[i] = CurveAt(f.low, step, beats[i]);
-        const size_t from = frameOf(beats[i]);
-        const size_t to =
-            std::max(from + 1, frameOf(i + 1 < n ? beats[i + 1] : beats[i] + (beats[i] - beats[i - 1])));
-        for (size_t k = from; k < to && k < f.Frames(); ++k) {
-            for (int c = 0; c < 12; ++c) chroma[i][size_t(c)] += f.chroma[k * 12 + size_t(c)];
-            for (int b = 0; b < SongFeatures::kBands; ++b)
-                bands[i][size_t(b)] += f.bands[k * SongFeatures::kBands + size_t(b)] / double(to - from);
-        }
-    }
-    // The first beat has nothing before it to change from.
-    for (size_t i = 1; i < n; ++i) {
-        // What comes in, not what stops: a bar starts with new notes, while
-        // the beat after a loud one only falls quiet.
-        double in = 0, total = 0;
-        for (size_t c = 0; c < 12; ++c) {
-            in += std::max(0.0, chroma[i][c] - chroma[i - 1][c]);
-            total += chroma[i][c] + chroma[i - 1][c];
-        }
-        change[i] = total > 0 ? in / total : 0;
-        double d = 0;
-        for (int b = 0; b < SongFeatures::kBands; ++b)
-            d += std::max(0.0, bands[i][size_t(b)] - bands[i - 1][size_t(b)]);
-        timbre[i] = d;
-    }
-    change[0] = change[1];
-    timbre[0] = timbre[1];
-    // Each cue standardised over the song, then added.
-    auto standardise = [n](std::vector<double>& v) {
-        const double mean = std::accumulate(v.begin(), v.end(), 0.0) / double(n);
-        double var = 0;
-        for (double x : v) var += (x - mean) * (x - mean);
-        const double sd = std::sqrt(var / double(n));
-        for (double& x : v) x = sd > 0 ? (x - mean) / sd : 0;
-    };
     // The harmony over two beats before against two beats after: chords
-    // change at bar lines.
+    // change at bar lines. Of the cues of a bar's start (the bass drum, the
+    // change from one beat to the next, the sound's colour), this one alone
+    // holds over songs whose drums stress other beats.
     const ChromaSums sums(f);
-    std::vector<double> wide(n, 0.0);
+    std::vector<double> z(n, 0.0);
     for (size_t i = 2; i + 2 < n; ++i)
-        wide[i] = sums.Change(frameOf(beats[i - 2]), frameOf(beats[i]), frameOf(beats[i + 2]));
-    wide[0] = wide[1] = wide[2];
-    wide[n - 1] = wide[n - 2] = wide[n - 3];
-    standardise(low);
-    standardise(change);
-    standardise(timbre);
-    standardise(wide);
-    std::vector<double> z(n);
-    for (size_t i = 0; i < n; ++i)
-        z[i] = kBarLow * low[i] + kBarChange * change[i] + kBarTimbre * timbre[i] + kBarWide * wide[i];
+        z[i] = sums.Change(frameOf(beats[i - 2]), frameOf(beats[i]), frameOf(beats[i + 2]));
+    z[0] = z[1] = z[2];
+    z[n - 1] = z[n - 2] = z[n - 3];
+    // Standardised over the song.
+    const double mean = std::accumulate(z.begin(), z.end(), 0.0) / double(n);
+    double var = 0;
+    for (double x : z) var += (x - mean) * (x - mean);
+    const double sd = std::sqrt(var / double(n));
+    for (double& x : z) x = sd > 0 ? (x - mean) / sd : 0;
 
     double bestScore[5] = {0, 0, 0, 0, 0};
     int bestPhase[5] = {0, 0, 0, 0, 0};
