@@ -1,8 +1,8 @@
 // Tempo and beats (see beats.h). The song is mixed to mono and brought down
 // to about 5.5 kHz, which keeps every drum attack and costs an eighth of the
-// work; aubio tracks beats on that, and an onset curve of the same signal
-// decides between a tempo and its double or half and places the grid on the
-// attacks.
+// work; aubio tracks beats on that, the spectrum's accents choose the level
+// people count among simple ratios of its tempo (structure.h), and an onset
+// curve of the same signal places the grid on the attacks.
 #include "beats.h"
 
 #include <aubio/aubio.h>
