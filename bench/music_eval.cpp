@@ -67,6 +67,21 @@ double PairwiseF(const ModuleSong& m, const BeatAnalysis& a) {
     return p + r > 0 ? 2 * p * r / (p + r) : 0;
 }
 
+// Where the found times fall between the truth's, as a share of the gap
+// (the median; 0 on them, 0.5 halfway between).
+double Offset(const std::vector<double>& found, const std::vector<double>& truth) {
+    std::vector<double> shares;
+    for (double t : found) {
+        const auto next = std::upper_bound(truth.begin(), truth.end(), t);
+        if (next == truth.begin() || next == truth.end()) continue;
+        const double a = *(next - 1), b = *next;
+        shares.push_back((t - a) / (b - a));
+    }
+    if (shares.empty()) return 0;
+    std::nth_element(shares.begin(), shares.begin() + shares.size() / 2, shares.end());
+    return shares[shares.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,8 +98,8 @@ int main(int argc, char** argv) {
 
     int songs = 0, acc1 = 0, acc2 = 0;
     double beatF = 0, downF = 0, sectionF = 0, analysisSeconds = 0, songSeconds = 0;
-    std::printf("%-32s %7s %7s %5s %4s %5s %5s %5s %5s\n", "song", "truth", "found", "conf", "acc", "beatF",
-                "downF", "sectF", "meter");
+    std::printf("%-32s %7s %7s %5s %4s %5s %5s %5s %5s %5s %5s\n", "song", "truth", "found", "conf", "acc",
+                "beatF", "downF", "sectF", "bar", "off", "dOff");
     for (const std::string& file : files) {
         ModuleSong m;
         if (!RenderModule(file, &m)) {
@@ -126,12 +141,13 @@ int main(int argc, char** argv) {
         beatF += bf;
         downF += df;
         sectionF += sf;
-        std::printf("%-32s %7.2f %7.2f %5.2f %4s %5.2f %5.2f %5.2f %5d\n",
+        std::printf("%-32s %7.2f %7.2f %5.2f %4s %5.2f %5.2f %5.2f %3d/%d %5.2f %5.2f\n",
                     std::filesystem::path(file).filename().c_str(), t, a.bpm, a.confidence,
                     one   ? "1"
                     : two ? "2"
                           : "-",
-                    bf, df, sf, a.beatsPerBar);
+                    bf, df, sf, a.beatsPerBar, m.beatsPerBar, ok ? Offset(a.beats, m.beats) : 0.0,
+                    ok ? Offset(a.downbeats, m.bars) : 0.0);
         std::fflush(stdout);
     }
     if (songs == 0) return 1;

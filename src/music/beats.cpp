@@ -1,8 +1,8 @@
 // Tempo and beats (see beats.h). The song is mixed to mono and brought down
 // to about 5.5 kHz, which keeps every drum attack and costs an eighth of the
-// work; aubio tracks beats on that, and an onset curve of the same signal
-// decides between a tempo and its double or half and places the grid on the
-// attacks.
+// work; aubio tracks beats on that, the spectrum's accents choose the level
+// people count among simple ratios of its tempo (structure.h), and an onset
+// curve of the same signal places the grid on the attacks.
 #include "beats.h"
 
 #include <aubio/aubio.h>
@@ -284,8 +284,8 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
     double confidence = 0;
     try {
         grid = OnTheBeat(FitToAttacks(grid, onsets, seconds), lows, seconds);
-        grid = FitToAttacks(Refine(ChooseCountedLevel(grid, features, seconds, &confidence), onsets, seconds),
-                            onsets, seconds);
+        grid = ChooseCountedLevel(grid, features, seconds, &confidence);
+        grid = FitToAttacks(Refine(grid, onsets, seconds), onsets, seconds);
     } catch (const std::bad_alloc&) {
         *error = Say(kNoMemory);
         return false;

@@ -11,17 +11,21 @@
 namespace {
 
 // The counted tempo most songs have, and how far from it (in octaves) people
-// still count: a song of 160 and more is often counted at half, one under 80
-// at double.
-constexpr double kUsualBpm = 120;
-constexpr double kSpreadOctaves = 0.6;
+// still count: most songs are counted between 80 and 160 a minute (113 is
+// their middle in octaves); one of 160 and more is often counted at half, one
+// under 80 at double. Narrow, as listeners agree on the octave more than the
+// periodicity of the accents tells it.
+constexpr double kUsualBpm = 113;
+constexpr double kSpreadOctaves = 0.3;
 // Fewer beats than eight bars of three do not tell three from four.
 constexpr size_t kFewestBeatsForThree = 24;
-// The weights of the cues of a bar's first beat.
-constexpr double kBarLow = 1, kBarChange = 1, kBarTimbre = 0.5, kBarWide = 1;
 constexpr double kChordWeight = 2.0;
-constexpr double kSubWeight = 2.5;
-constexpr double kOctaveCost = 0.0, kThirdCost = 0.5;
+// How much the repetition of accents weighs against the usual tempo, and
+// what a level a third or a quarter off the tracked one costs (the tracker
+// errs by an octave far more often).
+constexpr double kEvidenceWeight = 1.0, kOddRatioCost = 1.0;
+// Phases whose beats are hit at least this share of the hardest are candidates.
+constexpr double kPeakShare = 0.5;
 
 // The curve the level is judged on: bass drum and snare weigh the same.
 std::vector<float> Accents(const SongFeatures& f) {
@@ -32,19 +36,6 @@ std::vector<float> Accents(const SongFeatures& f) {
     std::vector<float> out(f.Frames());
     for (size_t i = 0; i < out.size(); ++i) out[i] = float(f.low[i] / low + f.mid[i] / mid);
     return out;
-}
-
-// The phase of a grid at `bpm` whose beats fall on the strongest accents.
-BeatGrid BestPhase(double bpm, const std::vector<float>& curve, double step, double seconds) {
-    BeatGrid best{bpm, 0};
-    double bestScore = -1;
-    const double period = 60.0 / bpm;
-    for (double phase = 0; phase < period; phase += step) {
-        const BeatGrid g{bpm, phase};
-        const double s = CurveOnBeats(curve, step, g, 0, 1, 0, seconds);
-        if (s > bestScore) bestScore = s, best = g;
-    }
-    return best;
 }
 
 // Running sums of the chroma, frame by frame, for the mean over any span.
@@ -83,6 +74,86 @@ double ChordChange(const ChromaSums& chroma, double step, const BeatGrid& g, dou
     return n ? sum / n : 0;
 }
 
+// How strongly a curve repeats at a lag: its autocorrelation, the mean
+// taken away, as a share of its energy.
+class Periodicity {
+public:
+    explicit Periodicity(const std::vector<float>& curve) : x_(curve.size()) {
+        const double mean =
+            curve.empty() ? 0 : std::accumulate(curve.begin(), curve.end(), 0.0) / double(curve.size());
+        for (size_t i = 0; i < x_.size(); ++i) x_[i] = float(curve[i] - mean);
+        for (float v : x_) energy_ += double(v) * v;
+    }
+    // At a lag of `frames`, the best within a frame either side (the lag is
+    // rarely a whole number of frames).
+    double At(double frames) const {
+        double best = -1;
+        const long centre = std::lround(frames);
+        for (long lag = centre - 1; lag <= centre + 1; ++lag) {
+            if (lag <= 0 || size_t(lag) >= x_.size() || !(energy_ > 0)) continue;
+            double sum = 0;
+            for (size_t i = 0; i + size_t(lag) < x_.size(); ++i) sum += double(x_[i]) * x_[i + size_t(lag)];
+            best = std::max(best, sum / energy_);
+        }
+        return best;
+    }
+    // A beat `period` frames long repeats at its multiples too: the mean of
+    // the first four (a level between the true beats repeats at few of them).
+    double Comb(double period) const {
+        double sum = 0;
+        for (int k = 1; k <= 4; ++k) sum += At(k * period);
+        return sum / 4;
+    }
+
+private:
+    std::vector<float> x_;
+    double energy_ = 0;
+};
+
+// The phases whose beats the accents hit hardest, each against the phases
+// within an eighth of a beat of it.
+std::vector<BeatGrid> AccentedPhases(double bpm, const std::vector<float>& accents, double step,
+                                     double seconds) {
+    const double period = 60.0 / bpm;
+    const int n = std::max(1, int(period / step));
+    std::vector<double> hit(static_cast<size_t>(n), 0.0);
+    for (int j = 0; j < n; ++j)
+        hit[size_t(j)] = CurveOnBeats(accents, step, {bpm, j * period / n}, 0, 1, 0, seconds);
+    const double strongest = *std::max_element(hit.begin(), hit.end());
+    const int near = std::max(1, n / 8);
+    std::vector<BeatGrid> peaks;
+    for (int j = 0; j < n; ++j) {
+        if (hit[size_t(j)] < kPeakShare * strongest) continue;
+        bool top = true;
+        for (int d = -near; d <= near && top; ++d)
+            if (d != 0 && hit[size_t(((j + d) % n + n) % n)] > hit[size_t(j)]) top = false;
+        if (top) peaks.push_back({bpm, j * period / n});
+    }
+    return peaks;
+}
+
+// Of `phases`, the one with the harder bass-drum attacks and the more
+// harmonic change on its beats: accents of all bands also come between the
+// beats, on the "and".
+BeatGrid OnTheBeat(const std::vector<BeatGrid>& phases, const SongFeatures& f, const ChromaSums& chroma,
+                   double seconds) {
+    std::vector<double> lows, chords;
+    double lowSum = 0, chordSum = 0;
+    for (const BeatGrid& g : phases) {
+        lows.push_back(CurveOnBeats(f.low, f.step, g, 0, 1, 0, seconds));
+        chords.push_back(ChordChange(chroma, f.step, g, seconds));
+        lowSum += lows.back(), chordSum += chords.back();
+    }
+    size_t pick = 0;
+    double pickShare = -1;
+    for (size_t i = 0; i < phases.size(); ++i) {
+        const double share =
+            lows[i] / std::max(1e-9, lowSum) + kChordWeight * chords[i] / std::max(1e-9, chordSum);
+        if (share > pickShare) pickShare = share, pick = i;
+    }
+    return phases[pick];
+}
+
 }  // namespace
 
 double CurveAt(const std::vector<float>& curve, double step, double seconds) {
@@ -111,59 +182,32 @@ BeatGrid ChooseCountedLevel(const BeatGrid& grid, const SongFeatures& f, double 
     *confidence = 0;
     if (f.Frames() == 0) return grid;
     const std::vector<float> accents = Accents(f);
-    const ChromaSums chroma(f);
+    const Periodicity periodicity(accents);
     const double step = f.step;
-    const double all = std::accumulate(accents.begin(), accents.end(), 0.0) / double(accents.size());
     struct Level {
         BeatGrid g;
+        int up, down;
         double score;
     };
     std::vector<Level> levels;
-    for (double factor : {0.5, 2.0 / 3.0, 1.0, 1.5, 2.0}) {
-        const double bpm = grid.bpm * factor;
+    // The tracker locks onto some level of the music's beats; the counted
+    // one is a simple ratio away from it.
+    struct Ratio {
+        int up, down;
+    };
+    for (const Ratio r : {Ratio{1, 4}, Ratio{1, 3}, Ratio{1, 2}, Ratio{2, 3}, Ratio{3, 4}, Ratio{1, 1},
+                          Ratio{4, 3}, Ratio{3, 2}, Ratio{2, 1}, Ratio{3, 1}, Ratio{4, 1}}) {
+        const double bpm = grid.bpm * r.up / r.down;
         if (bpm < kMinBpm || bpm > kMaxBpm) continue;
-        // The phase whose beats are hit hardest, among those the grid allows.
-        std::vector<BeatGrid> phases;
-        if (factor == 1.0 || factor == 2.0) {
-            const BeatGrid g{bpm, grid.firstBeat};
-            phases = {g, {bpm, g.firstBeat + g.Period() / 2}};
-        } else if (factor == 0.5) {
-            phases = {{bpm, grid.firstBeat}, {bpm, grid.firstBeat + grid.Period()}};
-        } else {
-            phases = {BestPhase(bpm, accents, step, seconds)};
-        }
-        // Between two phases, the one with the harder bass-drum attacks and
-        // the more harmonic change on its beats.
-        BeatGrid g = phases[0];
-        if (phases.size() == 2) {
-            const double low0 = CurveOnBeats(f.low, step, phases[0], 0, 1, 0, seconds);
-            const double low1 = CurveOnBeats(f.low, step, phases[1], 0, 1, 0, seconds);
-            const double chord0 = ChordChange(chroma, step, phases[0], seconds);
-            const double chord1 = ChordChange(chroma, step, phases[1], seconds);
-            const double share0 =
-                low0 / std::max(1e-9, low0 + low1) + kChordWeight * chord0 / std::max(1e-9, chord0 + chord1);
-            const double share1 =
-                low1 / std::max(1e-9, low0 + low1) + kChordWeight * chord1 / std::max(1e-9, chord0 + chord1);
-            if (share1 > share0) g = phases[1];
-        }
-        const double on = CurveOnBeats(accents, step, g, 0, 1, 0, seconds);
-        const double half = CurveOnBeats(accents, step, g, 0.5, 1, 0, seconds);
-        const double third = (CurveOnBeats(accents, step, g, 1.0 / 3, 1, 0, seconds) +
-                              CurveOnBeats(accents, step, g, 2.0 / 3, 1, 0, seconds)) /
-                             2;
-        const double even = CurveOnBeats(accents, step, g, 0, 2, 0, seconds);
-        const double odd = CurveOnBeats(accents, step, g, 0, 2, 1, seconds);
-        if (!(on > 0)) continue;
-        const double balance = std::min(even, odd) / std::max(even, odd);
-        const double sub = std::max(half, third) / on;
+        // How people count: a log-normal preference around kUsualBpm, and how
+        // clearly the accents repeat at the level's beat and its multiples.
         const double octaves = std::log2(bpm / kUsualBpm) / kSpreadOctaves;
-        // The tracker rarely errs by a third: those levels need clear evidence.
-        const double unlikely = factor == 1.0                    ? 0.0
-                                : factor == 2.0 || factor == 0.5 ? kOctaveCost
-                                                                 : kThirdCost;
-        const double score = -0.5 * octaves * octaves + 3.0 * std::log(balance + 0.05) - kSubWeight * sub +
-                             1.0 * std::log(on / std::max(all, 1e-9)) - unlikely;
-        levels.push_back({g, score});
+        const double evidence = periodicity.Comb(60.0 / bpm / step);
+        const double unusual =
+            r.up * r.down == 1 || r.up * r.down == 2 || r.up * r.down == 4 ? 0.0 : kOddRatioCost;
+        const double score =
+            -0.5 * octaves * octaves + kEvidenceWeight * std::log(std::max(evidence, 1e-3)) - unusual;
+        levels.push_back({{bpm, grid.firstBeat}, r.up, r.down, score});
     }
     if (levels.empty()) return grid;
     size_t best = 0;
@@ -173,7 +217,19 @@ BeatGrid ChooseCountedLevel(const BeatGrid& grid, const SongFeatures& f, double 
     double sum = 0;
     for (const Level& l : levels) sum += std::exp(l.score - levels[best].score);
     *confidence = 1.0 / sum;
-    return levels[best].g;
+    // The phases the tracked beats allow: every down-th of them at a slower
+    // level, the beats or those half a beat later at a faster one; the
+    // accented phases otherwise.
+    const Level& l = levels[best];
+    std::vector<BeatGrid> phases;
+    if (l.up == 1 && l.down > 1) {
+        for (int k = 0; k < l.down; ++k) phases.push_back({l.g.bpm, grid.firstBeat + k * grid.Period()});
+    } else if (l.down == 1) {
+        phases = {l.g, {l.g.bpm, grid.firstBeat + l.g.Period() / 2}};
+    } else {
+        phases = AccentedPhases(l.g.bpm, accents, step, seconds);
+    }
+    return OnTheBeat(phases, f, ChromaSums(f), seconds);
 }
 
 void FindBars(const SongFeatures& f, const std::vector<double>& beats, int* beatsPerBar,
@@ -186,62 +242,23 @@ void FindBars(const SongFeatures& f, const std::vector<double>& beats, int* beat
         return;
     }
     const double step = f.step;
-    // Each beat's span: its mean chroma and bands, and its bass-drum attack.
     auto frameOf = [&](double t) { return std::min(f.Frames(), size_t(std::max(0.0, t / step))); };
-    std::vector<double> low(n), change(n, 0.0), timbre(n, 0.0);
-    std::vector<std::vector<double>> chroma(n, std::vector<double>(12, 0.0)),
-        bands(n, std::vector<double>(SongFeatures::kBands, 0.0));
-    for (size_t i = 0; i < n; ++i) {
-        low[i] = CurveAt(f.low, step, beats[i]);
-        const size_t from = frameOf(beats[i]);
-        const size_t to =
-            std::max(from + 1, frameOf(i + 1 < n ? beats[i + 1] : beats[i] + (beats[i] - beats[i - 1])));
-        for (size_t k = from; k < to && k < f.Frames(); ++k) {
-            for (int c = 0; c < 12; ++c) chroma[i][size_t(c)] += f.chroma[k * 12 + size_t(c)];
-            for (int b = 0; b < SongFeatures::kBands; ++b)
-                bands[i][size_t(b)] += f.bands[k * SongFeatures::kBands + size_t(b)] / double(to - from);
-        }
-    }
-    // The first beat has nothing before it to change from.
-    for (size_t i = 1; i < n; ++i) {
-        // What comes in, not what stops: a bar starts with new notes, while
-        // the beat after a loud one only falls quiet.
-        double in = 0, total = 0;
-        for (size_t c = 0; c < 12; ++c) {
-            in += std::max(0.0, chroma[i][c] - chroma[i - 1][c]);
-            total += chroma[i][c] + chroma[i - 1][c];
-        }
-        change[i] = total > 0 ? in / total : 0;
-        double d = 0;
-        for (int b = 0; b < SongFeatures::kBands; ++b)
-            d += std::max(0.0, bands[i][size_t(b)] - bands[i - 1][size_t(b)]);
-        timbre[i] = d;
-    }
-    change[0] = change[1];
-    timbre[0] = timbre[1];
-    // Each cue standardised over the song, then added.
-    auto standardise = [n](std::vector<double>& v) {
-        const double mean = std::accumulate(v.begin(), v.end(), 0.0) / double(n);
-        double var = 0;
-        for (double x : v) var += (x - mean) * (x - mean);
-        const double sd = std::sqrt(var / double(n));
-        for (double& x : v) x = sd > 0 ? (x - mean) / sd : 0;
-    };
     // The harmony over two beats before against two beats after: chords
-    // change at bar lines.
+    // change at bar lines. Of the cues of a bar's start (the bass drum, the
+    // change from one beat to the next, the sound's colour), this one alone
+    // holds over songs whose drums stress other beats.
     const ChromaSums sums(f);
-    std::vector<double> wide(n, 0.0);
+    std::vector<double> z(n, 0.0);
     for (size_t i = 2; i + 2 < n; ++i)
-        wide[i] = sums.Change(frameOf(beats[i - 2]), frameOf(beats[i]), frameOf(beats[i + 2]));
-    wide[0] = wide[1] = wide[2];
-    wide[n - 1] = wide[n - 2] = wide[n - 3];
-    standardise(low);
-    standardise(change);
-    standardise(timbre);
-    standardise(wide);
-    std::vector<double> z(n);
-    for (size_t i = 0; i < n; ++i)
-        z[i] = kBarLow * low[i] + kBarChange * change[i] + kBarTimbre * timbre[i] + kBarWide * wide[i];
+        z[i] = sums.Change(frameOf(beats[i - 2]), frameOf(beats[i]), frameOf(beats[i + 2]));
+    z[0] = z[1] = z[2];
+    z[n - 1] = z[n - 2] = z[n - 3];
+    // Standardised over the song.
+    const double mean = std::accumulate(z.begin(), z.end(), 0.0) / double(n);
+    double var = 0;
+    for (double x : z) var += (x - mean) * (x - mean);
+    const double sd = std::sqrt(var / double(n));
+    for (double& x : z) x = sd > 0 ? (x - mean) / sd : 0;
 
     double bestScore[5] = {0, 0, 0, 0, 0};
     int bestPhase[5] = {0, 0, 0, 0, 0};

@@ -37,9 +37,10 @@ double CurveAt(const std::vector<float>& curve, double step, double seconds);
 double CurveOnBeats(const std::vector<float>& curve, double step, const BeatGrid& grid, double shift,
                     int every, int from, double seconds);
 
-// The grid at the level people count, chosen among the tempo of `grid` and
-// ×½, ×⅔, ×1.5, ×2 of it by how tempi are usually counted and how the beats
-// stand out at each level; *confidence gets 0..1.
+// The grid at the level people count, chosen among simple ratios of the tempo of `grid` (×¼ to ×4) by how
+// tempi are usually counted and how clearly the accents repeat at each level; *confidence gets the chosen
+// level's share of the likelihood, 0..1. Its beats are some of those of `grid`, or all of them and those
+// between, when the level allows.
 BeatGrid ChooseCountedLevel(const BeatGrid& grid, const SongFeatures& f, double seconds, double* confidence);
 
 // The first beats of bars among `beats` and the beats a bar (3 or 4).

@@ -1,8 +1,10 @@
 // Real songs whose beats are known exactly: a tracker module rendered through
-// libopenmpt, noting the moment each row starts. A beat is every 4 rows, a
-// bar every 4 beats, and the pattern playing says which bars are the same
-// music. Songs of 200 and more beats a minute at 4 rows are counted at half
-// that (8 rows a beat), and so on. For the music tests and the evaluation only.
+// libopenmpt, noting the moment each row starts. A beat is every 4 rows and a
+// bar every 4 beats unless the file says otherwise (Impulse Tracker and
+// OpenMPT files keep rows a beat and rows a bar), and the pattern playing
+// says which bars are the same music. Songs of 200 and more beats a minute at
+// the assumed 4 rows are counted at half that (8 rows a beat), and so on. For
+// the music tests and the evaluation only.
 #pragma once
 
 #include <libopenmpt/libopenmpt.hpp>
@@ -23,6 +25,7 @@ struct ModuleSong {
     std::vector<double> beats;     // counted beats, seconds
     std::vector<double> bars;      // first beats of bars, seconds
     std::vector<int> barPatterns;  // the pattern each bar starts in
+    int beatsPerBar = 4;
 };
 
 // Renders at most `maxSeconds` of the module at `path` into *out; false when
@@ -62,10 +65,21 @@ inline bool RenderModule(const std::string& path, ModuleSong* out, double maxSec
             r.song.samples.insert(r.song.samples.end(), buffer, buffer + 2 * n);
             frames += n;
         }
-        // The tempo at 4 rows a beat, from the typical gap of beat rows;
-        // while that is 200 or more, twice as many rows a beat (some files
+        // The rows a beat and a bar the file states: Impulse Tracker's
+        // header (OpenMPT's files share it) keeps them at 0x1E and 0x1F.
+        int rowsPerBeat = 4, beatsPerBar = 4;
+        bool stated = false;
+        if (bytes.size() > 0x20 && bytes.compare(0, 4, "IMPM") == 0) {
+            const int beat = static_cast<unsigned char>(bytes[0x1E]);
+            const int bar = static_cast<unsigned char>(bytes[0x1F]);
+            if (beat > 0 && bar >= beat && bar % beat == 0) {
+                rowsPerBeat = beat, beatsPerBar = bar / beat;
+                stated = true;
+            }
+        }
+        // The tempo from the typical gap of beat rows; while that is 200 or
+        // more at the assumed 4 rows, twice as many rows a beat (some files
         // swing their rows unevenly, which evens out over 8 or 16 rows).
-        int rowsPerBeat = 4;
         double bpm = 0;
         for (;;) {
             std::vector<double> gaps;
@@ -78,14 +92,15 @@ inline bool RenderModule(const std::string& path, ModuleSong* out, double maxSec
             if (gaps.empty()) return false;
             std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
             bpm = 60.0 / gaps[gaps.size() / 2];
-            if (bpm < 200 || rowsPerBeat >= 64) break;
+            if (stated || bpm < 200 || rowsPerBeat >= 64) break;
             rowsPerBeat *= 2;
         }
         r.bpm = bpm;
+        r.beatsPerBar = beatsPerBar;
         for (const Row& row : rows) {
             if (row.row % rowsPerBeat) continue;
             r.beats.push_back(row.t);
-            if (row.row % (4 * rowsPerBeat) == 0) {
+            if (row.row % (beatsPerBar * rowsPerBeat) == 0) {
                 r.bars.push_back(row.t);
                 r.barPatterns.push_back(row.pattern);
             }

@@ -12,15 +12,20 @@
 
 namespace {
 
-// Every reported beat lies on the true grid, and the beats cover the song.
+// Every reported beat lies on the true grid, and the beats cover the song. A
+// track under 80 a minute may be counted at double (its beats and those
+// halfway between), one of 160 and more at half (every other beat).
 void ExpectBeatsOf(const DrumPattern& p, const BeatAnalysis& a, double songSeconds) {
-    EXPECT_NEAR(a.bpm, p.bpm, p.bpm * 0.005);
-    const double period = 60.0 / p.bpm;
+    double bpm = p.bpm;
+    if (p.bpm < 80 && std::fabs(a.bpm - 2 * p.bpm) < p.bpm * 0.01) bpm = 2 * p.bpm;
+    if (p.bpm >= 160 && std::fabs(a.bpm - p.bpm / 2) < p.bpm * 0.01) bpm = p.bpm / 2;
+    EXPECT_NEAR(a.bpm, bpm, bpm * 0.005);
+    const double period = 60.0 / std::max(bpm, p.bpm);
     ASSERT_FALSE(a.beats.empty());
     EXPECT_DOUBLE_EQ(a.beats.front(), a.firstBeat);
     EXPECT_GE(a.firstBeat, 0.0);
-    EXPECT_LT(a.firstBeat, period + 0.03);
-    EXPECT_GT(a.beats.back(), songSeconds - period - 0.03);
+    EXPECT_LT(a.firstBeat, 60.0 / bpm + 0.03);
+    EXPECT_GT(a.beats.back(), songSeconds - 60.0 / bpm - 0.03);
     EXPECT_LT(a.beats.back(), songSeconds);
     for (double t : a.beats) {
         const double k = std::round((t - p.firstBeat) / period);

@@ -88,7 +88,7 @@ TEST(Sections, RepeatedSectionsShareALetter) {
 }
 
 TEST(Beats, RealModulesGiveTheirCountedTempoBeatsAndBars) {
-    for (const char* name : {"menu.mod", "kollaps-tron.mod"}) {
+    for (const char* name : {"menu.mod", "kollaps-tron.mod", "aster2_sw.xm", "heroes03.xm"}) {
         SCOPED_TRACE(name);
         ModuleSong m;
         ASSERT_TRUE(RenderModule(std::string(KAV_SOURCE_DIR) + "/tests/data/music/" + name, &m));
