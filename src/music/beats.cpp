@@ -1,8 +1,9 @@
 // Tempo and beats (see beats.h). The song is mixed to mono and brought down
 // to about 5.5 kHz, which keeps every drum attack and costs an eighth of the
 // work; aubio tracks beats on that, the spectrum's accents choose the level
-// people count among simple ratios of its tempo (structure.h), and an onset
-// curve of the same signal places the grid on the attacks.
+// people count among simple ratios of its tempo (structure.h), an onset
+// curve of the same signal places the grid on the attacks, and a bar's drum
+// pattern moves it half a beat where the tracker followed the "and".
 #include "beats.h"
 
 #include <aubio/aubio.h>
@@ -286,6 +287,9 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
         grid = OnTheBeat(FitToAttacks(grid, onsets, seconds), lows, seconds);
         grid = ChooseCountedLevel(grid, features, seconds, &confidence);
         grid = FitToAttacks(Refine(grid, onsets, seconds), onsets, seconds);
+        // The tracker may have followed the "and": the drum pattern tells.
+        const BeatGrid drums = OnTheDrumPattern(grid, features, seconds);
+        if (drums.firstBeat != grid.firstBeat) grid = FitToAttacks(drums, onsets, seconds);
     } catch (const std::bad_alloc&) {
         *error = Say(kNoMemory);
         return false;

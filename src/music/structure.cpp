@@ -26,6 +26,16 @@ constexpr double kChordWeight = 2.0;
 constexpr double kEvidenceWeight = 1.0, kOddRatioCost = 1.0;
 // Phases whose beats are hit at least this share of the hardest are candidates.
 constexpr double kPeakShare = 0.5;
+// The drum pattern of a bar moves the beats to the points between them only
+// when it fits there by this many standard deviations more (the tracker's
+// phase is right in most songs, and some drums stress the "and"); the snare
+// weighs more than the bass drum, as bass lines also sound between beats.
+// Fewer half beats than eight bars do not tell.
+constexpr double kPatternMargin = 1.3, kSnareWeight = 2.0;
+constexpr size_t kFewestHalfBeats = 64;
+// Bass-drum attacks this many standard deviations harder on the beats than
+// between them keep the beats where they are.
+constexpr double kFourOnTheFloor = 1.0;
 
 // The curve the level is judged on: bass drum and snare weigh the same.
 std::vector<float> Accents(const SongFeatures& f) {
@@ -230,6 +240,57 @@ BeatGrid ChooseCountedLevel(const BeatGrid& grid, const SongFeatures& f, double 
         phases = AccentedPhases(l.g.bpm, accents, step, seconds);
     }
     return OnTheBeat(phases, f, ChromaSums(f), seconds);
+}
+
+BeatGrid OnTheDrumPattern(const BeatGrid& grid, const SongFeatures& f, double seconds) {
+    if (f.Frames() == 0) return grid;
+    const double step = f.step, half = grid.Period() / 2;
+    // The bass-drum and snare attacks on every half beat, each standardised
+    // over the song.
+    std::vector<double> low, mid;
+    const double first = std::ceil(-grid.firstBeat / grid.Period());
+    for (double k = 0;; ++k) {
+        const double t = grid.BeatTime(first + k / 2);
+        if (t >= seconds) break;
+        low.push_back(CurveAt(f.low, step, t));
+        mid.push_back(CurveAt(f.mid, step, t));
+    }
+    const size_t n = low.size();
+    if (n < kFewestHalfBeats) return grid;
+    auto standardise = [n](std::vector<double>& v) {
+        const double mean = std::accumulate(v.begin(), v.end(), 0.0) / double(n);
+        double var = 0;
+        for (double x : v) var += (x - mean) * (x - mean);
+        const double sd = std::sqrt(var / double(n));
+        for (double& x : v) x = sd > 0 ? (x - mean) / sd : 0;
+    };
+    standardise(low), standardise(mid);
+    // Their means on each of the eight half beats of a bar of four.
+    double lows[8] = {}, mids[8] = {};
+    int count[8] = {};
+    for (size_t i = 0; i < n; ++i) lows[i % 8] += low[i], mids[i % 8] += mid[i], ++count[i % 8];
+    for (int d = 0; d < 8; ++d) lows[d] /= std::max(1, count[d]), mids[d] /= std::max(1, count[d]);
+    // A bar starting on half beat d: attacks on its beats at all, the bass
+    // drum more on beats one and three than on two and four, the snare more
+    // on two and four than on one and three. The best bar on the grid's beats
+    // against the best on the points between them; a pattern of every beat
+    // (a bass drum on each, an off-beat on each "and") tells nothing here.
+    double best[2] = {-1e9, -1e9};
+    for (int d = 0; d < 8; ++d) {
+        auto at = [d](const double* v, int beat) { return v[(d + 2 * beat) % 8]; };
+        const double beats = (at(lows, 0) + at(lows, 1) + at(lows, 2) + at(lows, 3) + at(mids, 0) +
+                              at(mids, 1) + at(mids, 2) + at(mids, 3)) /
+                             4;
+        const double kick = (at(lows, 0) + at(lows, 2) - at(lows, 1) - at(lows, 3)) / 2;
+        const double snare = (at(mids, 1) + at(mids, 3) - at(mids, 0) - at(mids, 2)) / 2;
+        best[d % 2] = std::max(best[d % 2], beats + kick + kSnareWeight * snare);
+    }
+    // A bass drum on every beat marks the beats whatever the snare does.
+    double onBeats = 0;
+    for (int d = 0; d < 8; ++d) onBeats += (d % 2 ? -lows[d] : lows[d]) / 4;
+    BeatGrid out = grid;
+    if (best[1] > best[0] + kPatternMargin && onBeats < kFourOnTheFloor) out.firstBeat += half;
+    return out;
 }
 
 void FindBars(const SongFeatures& f, const std::vector<double>& beats, int* beatsPerBar,

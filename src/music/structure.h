@@ -43,6 +43,10 @@ double CurveOnBeats(const std::vector<float>& curve, double step, const BeatGrid
 // between, when the level allows.
 BeatGrid ChooseCountedLevel(const BeatGrid& grid, const SongFeatures& f, double seconds, double* confidence);
 
+// The grid, or the grid half a beat later when a bar's drum pattern (the bass drum on beats one and three,
+// the snare on two and four) falls clearly better on the points between its beats.
+BeatGrid OnTheDrumPattern(const BeatGrid& grid, const SongFeatures& f, double seconds);
+
 // The first beats of bars among `beats` and the beats a bar (3 or 4).
 void FindBars(const SongFeatures& f, const std::vector<double>& beats, int* beatsPerBar,
               std::vector<double>* downbeats);

@@ -87,8 +87,39 @@ TEST(Sections, RepeatedSectionsShareALetter) {
     EXPECT_EQ(labels[0], "A");
 }
 
+TEST(Beats, DrumPatternBetweenTheBeatsMovesThemHalfABeat) {
+    // Sixteen bars at 120 a minute (half beats of 0.25 s), first beat at 0.1 s;
+    // the bass drum and the snare hit the half beats given, counted from a bar's start.
+    struct Case {
+        std::vector<int> kicks, snares;
+        double shift;  // expected, in beats
+    };
+    const std::vector<Case> cases{
+        {{0, 4}, {2, 6}, 0},              // on the beats
+        {{1, 5}, {3, 7}, 0.5},            // on the "and"s
+        {{0, 2, 4, 6}, {1, 3, 5, 7}, 0},  // a bass drum on every beat, a hit on every "and"
+        {{0, 2, 4, 6}, {3, 7}, 0},        // a bass drum on every beat, the snare on two "and"s
+    };
+    const BeatGrid grid{120, 0.1};
+    for (const Case& c : cases) {
+        SongFeatures f;
+        f.step = 0.01;
+        const size_t frames = 3210;
+        f.flux.assign(frames, 0.f), f.low.assign(frames, 0.f), f.mid.assign(frames, 0.f);
+        for (int bar = 0; bar < 16; ++bar) {
+            for (int h : c.kicks) f.low[size_t(std::lround((0.1 + bar * 2.0 + h * 0.25) / f.step))] = 1;
+            for (int h : c.snares) f.mid[size_t(std::lround((0.1 + bar * 2.0 + h * 0.25) / f.step))] = 1;
+        }
+        const BeatGrid found = OnTheDrumPattern(grid, f, 32.1);
+        EXPECT_DOUBLE_EQ(found.bpm, grid.bpm);
+        EXPECT_NEAR(found.firstBeat, grid.firstBeat + c.shift * grid.Period(), 1e-9)
+            << testing::PrintToString(c.kicks) << " " << testing::PrintToString(c.snares);
+    }
+}
+
 TEST(Beats, RealModulesGiveTheirCountedTempoBeatsAndBars) {
-    for (const char* name : {"menu.mod", "kollaps-tron.mod", "aster2_sw.xm", "heroes03.xm"}) {
+    // ritam.s3m: the tracker follows the "and"; its drum pattern tells.
+    for (const char* name : {"menu.mod", "kollaps-tron.mod", "aster2_sw.xm", "heroes03.xm", "ritam.s3m"}) {
         SCOPED_TRACE(name);
         ModuleSong m;
         ASSERT_TRUE(RenderModule(std::string(KAV_SOURCE_DIR) + "/tests/data/music/" + name, &m));
