@@ -259,6 +259,22 @@ This speed takes them off the beat. Set it?</translation>
         <source>&quot;music&quot; の &quot;markers&quot; は {&quot;time&quot;: 秒, &quot;name&quot;: 名前} の並びです（名前は %1 バイトまで、%2 個まで）。</source>
         <translation>&quot;markers&quot; of &quot;music&quot; must be a list of {&quot;time&quot;: seconds, &quot;name&quot;: name} (names up to %1 bytes, up to %2 of them).</translation>
     </message>
+    <message>
+        <source>&quot;camera&quot; がカメラキーの並びではないため、カメラを読み飛ばしました。</source>
+        <translation>Skipped the camera: &quot;camera&quot; is not a list of camera keys.</translation>
+    </message>
+    <message>
+        <source>カメラキーは %1 個までのため、%2 番目から読み飛ばしました。</source>
+        <translation>Skipped camera keys from number %2 on: a track holds up to %1.</translation>
+    </message>
+    <message>
+        <source>カメラキーの %1 番目は {&quot;time&quot;: 秒, &quot;eye&quot;: [x, y, z], &quot;target&quot;: [x, y, z], ...} として読めないため読み飛ばしました。%2</source>
+        <translation>Skipped camera key %1: it does not read as {&quot;time&quot;: seconds, &quot;eye&quot;: [x, y, z], &quot;target&quot;: [x, y, z], ...}. %2</translation>
+    </message>
+    <message>
+        <source>ほかに %1 個のカメラキーを読み飛ばしました。</source>
+        <translation>Skipped %1 more camera keys.</translation>
+    </message>
 </context>
 <context>
     <name>CurveCommands</name>
