@@ -88,9 +88,10 @@ TEST(KavtoolLanguage, EverySubCommandInTheLocalesLanguage) {
 }
 
 // The sub-commands kavtool has.
-const QStringList kCommands = {QStringLiteral("mod"),    QStringLiteral("x"),      QStringLiteral("import"),
-                               QStringLiteral("export"), QStringLiteral("render"), QStringLiteral("stage"),
-                               QStringLiteral("music")};
+const QStringList kCommands = {QStringLiteral("mod"),         QStringLiteral("x"),
+                               QStringLiteral("import"),      QStringLiteral("export"),
+                               QStringLiteral("export-html"), QStringLiteral("render"),
+                               QStringLiteral("stage"),       QStringLiteral("music")};
 
 // Each sub-command once, in the order first named, of the matches of
 // `pattern`'s first group in `text`.
@@ -115,10 +116,11 @@ TEST(KavtoolLanguage, EveryListNamesEverySubCommand) {
         // The forms: the lines that start with a sub-command, before the options.
         const QString forms =
             help.text.left(help.text.indexOf(QRegularExpression(QStringLiteral("\\n\\S*: *\\n"))));
-        EXPECT_EQ(Named(forms, QStringLiteral("(?:^|\\n)  ([a-z]+) ")), kCommands) << forms.toStdString();
+        EXPECT_EQ(Named(forms, QStringLiteral("(?:^|\\n)  ([a-z][a-z-]*) ")), kCommands)
+            << forms.toStdString();
         const Outcome wrong = Kavtool({QStringLiteral("frobnicate")}, lang);
         EXPECT_EQ(wrong.code, 2);
-        EXPECT_EQ(Named(wrong.text, QStringLiteral("\\bkavtool ([a-z]+)")), kCommands)
+        EXPECT_EQ(Named(wrong.text, QStringLiteral("\\bkavtool ([a-z][a-z-]*)")), kCommands)
             << wrong.text.toStdString();
     }
 }
