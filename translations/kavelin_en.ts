@@ -3836,22 +3836,12 @@ file (nothing is fetched when it is viewed)</translation>
         <translation>prints every dancer&apos;s world matrices and positions at step K of the stage</translation>
     </message>
     <message>
-        <source>--camera %1: fixed か auto を指定してください。</source>
-        <translation>--camera %1: give fixed or auto.</translation>
-    </message>
-    <message>
         <source>--%1 はステージには使えません。</source>
         <translation>--%1 cannot be used with a stage.</translation>
     </message>
     <message>
         <source>%1: ステージに曲がありません。</source>
         <translation>%1: the stage has no song.</translation>
-    </message>
-    <message>
-        <source>fixed: 原点のまわりを回る固定カメラ。auto (既定): 選択中のパーツを追う
-（ステージでは踊り手みんなが入るように写す）</source>
-        <translation>fixed: the fixed camera orbiting the origin. auto (default): follows the selected part
-(on a stage: frames every dancer)</translation>
     </message>
     <message>
         <source>%1: 踊り手 %2 人、振り付け %3 つ
@@ -3904,6 +3894,22 @@ file (nothing is fetched when it is viewed)</translation>
 （S: となりとの間隔。向き、反転、遅れ、曲はそのまま）</source>
         <translation>writes OUT.stage with the dancers placed in a formation, in their order
 (S: the spacing between neighbours; facing, mirror, delays and song are kept)</translation>
+    </message>
+    <message>
+        <source>--camera %1: track、auto、smooth、fixed のどれかを指定してください。</source>
+        <translation>--camera %1: give track, auto, smooth or fixed.</translation>
+    </message>
+    <message>
+        <source>track: カメラトラックで写す (トラックがあれば既定)。auto (ほかの既定、view とも): 選択中のパーツを追う
+（ステージでは踊り手みんなが入るように写す）。smooth: 体の中心をなめらかに追う。
+fixed: 原点のまわりを回る固定カメラ</source>
+        <translation>track: through the camera track (default when there is one). auto (default otherwise; also view): follows the selected part
+(on a stage: frames every dancer). smooth: follows the body&apos;s centre smoothly.
+fixed: the fixed camera orbiting the origin</translation>
+    </message>
+    <message>
+        <source>%1: カメラトラックがありません。</source>
+        <translation>%1: there is no camera track.</translation>
     </message>
 </context>
 </TS>

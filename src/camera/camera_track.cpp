@@ -56,6 +56,15 @@ CameraShot ShotAt(const CameraTrack& track, double time, const CameraAnchors& an
     return s;
 }
 
+CameraShot OrbitShot(const D3DXVECTOR3& target, float pitch, float yaw, float distance) {
+    D3DXMATRIX turn;
+    D3DXMatrixRotationYawPitchRoll(&turn, yaw * kRad, pitch * kRad, 0.0f);
+    const D3DXVECTOR3 back(0.0f, 0.0f, distance);
+    D3DXVECTOR3 eye;
+    D3DXVec3TransformCoord(&eye, &back, &turn);
+    return {eye + target, target, std::cos(pitch * kRad) < 0 ? 180.0f : 0.0f, kCameraDefaultFov};
+}
+
 void ShotView(const CameraShot& shot, D3DXMATRIX* view) {
     D3DXVECTOR3 target = shot.target;
     D3DXVECTOR3 forward = target - shot.eye;

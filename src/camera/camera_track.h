@@ -73,6 +73,11 @@ CameraShot ShotAt(const CameraTrack& track, double time, const CameraAnchors& an
 // runs a smooth follow to fill CameraAnchors::smooth).
 bool UsesSmoothFollow(const CameraTrack& track);
 
+// The editor's orbit camera as a shot: `distance` behind `target` (Mz, a
+// negative number), turned by pitch and yaw in degrees (CameraX, CameraY);
+// a pitch past the vertical turns the picture upside down, as the view does.
+CameraShot OrbitShot(const D3DXVECTOR3& target, float pitch, float yaw, float distance);
+
 // The view matrix of a shot: a left-handed look-at from eye to target with
 // world up (+y) turned by the roll about the line of sight.
 void ShotView(const CameraShot& shot, D3DXMATRIX* view);

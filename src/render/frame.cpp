@@ -46,7 +46,7 @@ void InitFrameStates(IDirect3DDevice9* d) {
     d->SetRenderState(D3DRS_LIGHTING, TRUE);
 }
 
-void DrawFrame(_MOTIONDATA* data) {
+void DrawFrame(_MOTIONDATA* data, const CameraShot* shot) {
     IDirect3DDevice9* d = lpD3DDevice;
     if (!d || !data->pTop || !pGet) return;
     const D3DVIEWPORT9 vp = {0, 0, DWORD(ViewWidth), DWORD(ViewHeight), 0.0f, 1.0f};
@@ -69,6 +69,16 @@ void DrawFrame(_MOTIONDATA* data) {
     D3DXVec3TransformNormal(&up, &up0, &mCamera);
     D3DXMatrixLookAtLH(&mView, &CameraPos, &target, &up);
     D3DXMatrixPerspectiveFovLH(&mProj, 1.0471975803375244f, ViewAspect(), 1.0f, 2000.0f);
+    if (shot) {
+        CameraPos = shot->eye;
+        ShotView(*shot, &mView);
+        ShotProjection(*shot, ViewAspect(), &mProj);
+        // Lit from this frame's eye, not the last frame's: the first frame
+        // after a cut is lit as the shot's others are.
+        Light.Position = CameraPos * 2.0f;
+        Light.Direction = -CameraPos;
+        d->SetLight(0, &Light);
+    }
     d->SetTransform(D3DTS_VIEW, &mView);
     d->SetTransform(D3DTS_PROJECTION, &mProj);
 

@@ -107,6 +107,24 @@ TEST(CameraTrack, ViewAndProjection) {
     }
 }
 
+// The view's orbit camera as a shot gives the view's own matrix, upside down
+// past the vertical too.
+TEST(CameraTrack, OrbitShotIsTheViewsCamera) {
+    for (const float pitch : {30.0f, 0.0f, 89.0f, 120.0f, 200.0f, 300.0f}) {
+        const D3DXVECTOR3 target(1, 2, 3);
+        D3DXMATRIX turn, want, view;
+        D3DXMatrixRotationYawPitchRoll(&turn, 135 * 0.0174532925f, pitch * 0.0174532925f, 0);
+        const D3DXVECTOR3 back(0, 0, -10), up0(0, 1, 0);
+        D3DXVECTOR3 eye, up;
+        D3DXVec3TransformCoord(&eye, &back, &turn);
+        D3DXVec3TransformNormal(&up, &up0, &turn);
+        eye += target;
+        D3DXMatrixLookAtLH(&want, &eye, &target, &up);
+        ShotView(OrbitShot(target, pitch, 135, -10), &view);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(view.m[i / 4][i % 4], want.m[i / 4][i % 4], 1e-4) << pitch;
+    }
+}
+
 // Looking straight down still gives a view (world up is along the line of sight).
 TEST(CameraTrack, StraightDownIsAView) {
     D3DXMATRIX view;

@@ -295,3 +295,41 @@ TEST_F(RenderCommand, TheFixedCameraShowsAModAsAStageOfItAtTheOrigin) {
     EXPECT_EQ(wrong.exit, 1);
     EXPECT_TRUE(wrong.err.contains(QStringLiteral("sideways"))) << wrong.err.toStdString();
 }
+
+// The cameras a choreography and a stage take: a track only where there is
+// one, the smooth follow only for a choreography.
+TEST_F(RenderCommand, CamerasTakenAndRefused) {
+    const QString stage = Out(QStringLiteral("one.stage"));
+    {
+        QFile f(stage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"format\": \"kavelin-stage\", \"version\": 1, \"dancers\": [{\"mod\": \"" +
+                kDemo.toUtf8() + "\"}]}");
+    }
+    const QStringList range = {QStringLiteral("--from"), QStringLiteral("0"),      QStringLiteral("--to"),
+                               QStringLiteral("1"),      QStringLiteral("--size"), QStringLiteral("49x40")};
+    const struct {
+        QString file;
+        const char* camera;
+        int exit;
+        const char* says;
+    } cases[] = {
+        {kDemo, "smooth", 0, ""},
+        {kDemo, "view", 0, ""},
+        {kDemo, "track", 1, "カメラトラックがありません"},
+        {stage, "track", 1, "--camera track はステージには使えません"},
+        {stage, "smooth", 1, "--camera smooth はステージには使えません"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString out = Out(QStringLiteral("out%1/").arg(n++));
+        ASSERT_TRUE(QDir().mkpath(out));
+        const Outcome r = Kavtool(QStringList{c.file, QStringLiteral("-o"), out, QStringLiteral("--camera"),
+                                              QLatin1String(c.camera)} +
+                                  (c.file == kDemo ? range : QStringList{}));
+        EXPECT_EQ(r.exit, c.exit) << c.camera << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << c.camera << ": " << r.err.toStdString();
+        if (c.exit != 0) EXPECT_EQ(Entries(out), 0) << c.camera;
+    }
+}
+
