@@ -3911,5 +3911,23 @@ fixed: the fixed camera orbiting the origin</translation>
         <source>%1: カメラトラックがありません。</source>
         <translation>%1: there is no camera track.</translation>
     </message>
+    <message>
+        <source>%1: 曲のテンポと小節が分かりません（エディタの「音楽」で曲を調べてください）。</source>
+        <translation>%1: the song's tempo and bars are not known (analyse the song in the editor's &quot;Music&quot; menu).</translation>
+    </message>
+    <message>
+        <source>%1: 踊りがありません（スロット 1 から先にポーズがない、または速度が 0 の区間があります）。</source>
+        <translation>%1: there is no dance (no pose from slot 1 on, or a segment has speed 0).</translation>
+    </message>
+    <message>
+        <source>%1: 踊りの間に小節の頭がありません。</source>
+        <translation>%1: no bar starts during the dance.</translation>
+    </message>
+    <message>
+        <source>曲の小節と区切り（FILE.dance）から自動でカメラを付け、OUT.mod と
+OUT.dance に書く（N: 別の案の番号）</source>
+        <translation>adds a camera automatically from the song's bars and sections (FILE.dance)
+and writes OUT.mod and OUT.dance (N: the number of another take)</translation>
+    </message>
 </context>
 </TS>
