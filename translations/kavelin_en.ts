@@ -781,6 +781,10 @@ The song file does not exist. The song settings are kept as they are.</translati
         <source>速度が 0 の区間があるため、踊りが終わりません。</source>
         <translation>A segment has speed 0, so the dance never ends.</translation>
     </message>
+    <message>
+        <source>人形について動くカメラキーがあるため、カメラは書き出しません。</source>
+        <translation>The camera is not written: some camera keys move with the figure.</translation>
+    </message>
 </context>
 <context>
     <name>GltfImport</name>
@@ -3913,7 +3917,7 @@ fixed: the fixed camera orbiting the origin</translation>
     </message>
     <message>
         <source>%1: 曲のテンポと小節が分かりません（エディタの「音楽」で曲を調べてください）。</source>
-        <translation>%1: the song's tempo and bars are not known (analyse the song in the editor's &quot;Music&quot; menu).</translation>
+        <translation>%1: the song&apos;s tempo and bars are not known (analyse the song in the editor&apos;s &quot;Music&quot; menu).</translation>
     </message>
     <message>
         <source>%1: 踊りがありません（スロット 1 から先にポーズがない、または速度が 0 の区間があります）。</source>
@@ -3926,7 +3930,7 @@ fixed: the fixed camera orbiting the origin</translation>
     <message>
         <source>曲の小節と区切り（FILE.dance）から自動でカメラを付け、OUT.mod と
 OUT.dance に書く（N: 別の案の番号）</source>
-        <translation>adds a camera automatically from the song's bars and sections (FILE.dance)
+        <translation>adds a camera automatically from the song&apos;s bars and sections (FILE.dance)
 and writes OUT.mod and OUT.dance (N: the number of another take)</translation>
     </message>
 </context>
