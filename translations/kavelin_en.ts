@@ -1413,6 +1413,10 @@ The song file does not exist. The song settings are kept as they are.</translati
         <source>Webページ…</source>
         <translation>Web Page…</translation>
     </message>
+    <message>
+        <source>なめらか追尾</source>
+        <translation>Smooth Follow</translation>
+    </message>
 </context>
 <context>
     <name>MeshFile</name>

@@ -674,12 +674,10 @@ void OnCommand(HWND window, int id) {
                         QCoreApplication::translate("MainWindow", "バージョン情報"), MB_OK);
             break;
         case IDM_FIXED_CAMERA:
-            cflg = 1;
-            CheckOnly(window, IDM_FIXED_CAMERA, {IDM_FIXED_CAMERA, IDM_FOLLOW_CAMERA});
-            break;
         case IDM_FOLLOW_CAMERA:
-            cflg = 0;
-            CheckOnly(window, IDM_FOLLOW_CAMERA, {IDM_FIXED_CAMERA, IDM_FOLLOW_CAMERA});
+        case IDM_SMOOTH_CAMERA:
+            cflg = id == IDM_FIXED_CAMERA ? 1 : id == IDM_SMOOTH_CAMERA ? 2 : 0;
+            CheckOnly(window, id, {IDM_FIXED_CAMERA, IDM_FOLLOW_CAMERA, IDM_SMOOTH_CAMERA});
             break;
         case IDM_LINES:
             Toggle(window, &Lineflg, IDM_LINES);

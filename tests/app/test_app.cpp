@@ -132,10 +132,14 @@ TEST_F(MenuTest, RadioEntriesSetTheirValueAndMoveTheMark) {
         EXPECT_TRUE(Checked(IDM_FIXED_CAMERA));
         EXPECT_FALSE(Checked(IDM_FOLLOW_CAMERA));
     }
-    OnCommand(&window, IDM_FOLLOW_CAMERA);
-    EXPECT_EQ(cflg, 0);
-    EXPECT_TRUE(Checked(IDM_FOLLOW_CAMERA));
-    EXPECT_FALSE(Checked(IDM_FIXED_CAMERA));
+    const struct {
+        int id, flag;
+    } cameras[] = {{IDM_SMOOTH_CAMERA, 2}, {IDM_FIXED_CAMERA, 1}, {IDM_FOLLOW_CAMERA, 0}};
+    for (const auto& c : cameras) {
+        OnCommand(&window, c.id);
+        EXPECT_EQ(cflg, c.flag);
+        for (const auto& other : cameras) EXPECT_EQ(Checked(other.id), other.id == c.id) << c.id;
+    }
 }
 
 TEST_F(MenuTest, TriggeringAnEntryFromTheMenuKeepsMarkAndFlagInStep) {

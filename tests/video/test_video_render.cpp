@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "camera/body_centre.h"
 #include "platform/d3d/d3d_hooks.h"
 #include "platform/d3d/d3dx_font.h"
 #include "qt_app_environment.h"
@@ -300,6 +301,41 @@ TEST_F(VideoTest, AFrameAtACameraKeyIsTheLookAtOfItsValues) {
         EXPECT_TRUE(alike(Png(track, frame), Png(fixed, frame))) << "frame " << frame;
     for (const int frame : {10, 15, 25, 30})
         EXPECT_FALSE(alike(Png(track, frame), Png(fixed, frame))) << "frame " << frame;
+}
+
+}  // namespace videotest
+
+namespace videotest {
+
+// "なめらか追尾": the view's camera orbits the smooth follow of the body's
+// centre, starting on it, lagging a sudden 2 m move and settled on it within
+// the set time; chosen again it starts on the figure where it is.
+TEST_F(VideoTest, TheSmoothFollowViewGoesAfterTheBodysCentre) {
+    pGet = Cha.pTop;
+    cflg = 2;
+    auto frame = [] {
+        Trans(Cha.pTop, Cha.pTop);
+        Gousei(Cha.pTop, Cha.pTop);
+        DrawFrame(&Cha);
+        return CameraPos;
+    };
+    auto orbit = [] { return OrbitShot(BodyCentre(Cha.pTop), CameraX, CameraY, Mz).eye; };
+    const D3DXVECTOR3 start = frame();
+    EXPECT_NEAR(start.x, orbit().x, 1e-4);
+    EXPECT_NEAR(start.z, orbit().z, 1e-4);
+    Cha.pTop->vOffset.x += 2;
+    EXPECT_LT(frame().x - start.x, 0.5f);
+    D3DXVECTOR3 at;
+    for (int i = 0; i < 30; ++i) at = frame();  // 31 frames: 0.53 s
+    EXPECT_NEAR(at.x - start.x, 2, 0.02);
+    EXPECT_LE(at.x - start.x, 2 + 1e-4);
+    cflg = 0;
+    frame();
+    Cha.pTop->vOffset.x -= 5;
+    cflg = 2;
+    const float again = frame().x;
+    EXPECT_NEAR(again, orbit().x, 1e-4);
+    cflg = 0;
 }
 
 }  // namespace videotest

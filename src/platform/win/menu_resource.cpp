@@ -151,6 +151,7 @@ QMenuBar* LoadMainMenu(QWidget* parent) {
     QMenu* camera = bar->addMenu(QCoreApplication::translate("Menu", "カメラ視点"));
     Add(camera, {QT_TRANSLATE_NOOP("Menu", "追尾カメラ"), IDM_FOLLOW_CAMERA, 1});
     Add(camera, {QT_TRANSLATE_NOOP("Menu", "固定カメラ"), IDM_FIXED_CAMERA, 0});
+    Add(camera, {QT_TRANSLATE_NOOP("Menu", "なめらか追尾"), IDM_SMOOTH_CAMERA, 0});
 
     QMenu* out = bar->addMenu(QCoreApplication::translate("Menu", "書き出し"));
     Add(out, {QT_TRANSLATE_NOOP("Menu", "glTF 2.0 (.glb)…"), IDM_EXPORT_GLTF, -1});

@@ -21,6 +21,7 @@ enum : int {
     IDM_VERSION = 40016,          // "&About"
     IDM_FIXED_CAMERA = 40034,     // "Fixed Camera"
     IDM_FOLLOW_CAMERA = 40035,    // "Follow Camera"
+    IDM_SMOOTH_CAMERA = 40036,    // "Smooth Follow": the body's centre through a spring
     IDM_LINES = 40040,            // "Show Lines and Spheres"
     IDM_TEXT = 40041,             // "Show Text"
     IDM_TOON = 40049,             // "Enabled"
