@@ -126,6 +126,29 @@ This speed takes them off the beat. Set it?</translation>
     </message>
 </context>
 <context>
+    <name>CameraCommands</name>
+    <message>
+        <source>カメラキーを記録</source>
+        <translation>Record Camera Key</translation>
+    </message>
+    <message>
+        <source>曲のテンポと小節が分かりません。「音楽」で曲を開き、テンポと小節を調べてください。</source>
+        <translation>The song&apos;s tempo and bars are not known. Open the song under &quot;Music&quot; and find its tempo and bars.</translation>
+    </message>
+    <message>
+        <source>踊りがありません（スロット 1 から先にポーズがないか、速度が 0 の区間があります）。</source>
+        <translation>There is no dance (no pose from slot 1 on, or a segment has speed 0).</translation>
+    </message>
+    <message>
+        <source>踊りの間に小節の頭がありません。</source>
+        <translation>No bar starts during the dance.</translation>
+    </message>
+    <message>
+        <source>カメラを自動で付ける</source>
+        <translation>Add Camera Automatically</translation>
+    </message>
+</context>
+<context>
     <name>Companion</name>
     <message>
         <source>数が大きすぎます（%1）。</source>
@@ -1138,6 +1161,10 @@ The song file does not exist. The song settings are kept as they are.</translati
         <source>人形と曲を書き出しています</source>
         <translation>Exporting the figure and the song</translation>
     </message>
+    <message>
+        <source>カメラを自動で付ける</source>
+        <translation>Add Camera Automatically</translation>
+    </message>
 </context>
 <context>
     <name>Menu</name>
@@ -1416,6 +1443,22 @@ The song file does not exist. The song settings are kept as they are.</translati
     <message>
         <source>なめらか追尾</source>
         <translation>Smooth Follow</translation>
+    </message>
+    <message>
+        <source>カメラ</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>カメラキーを記録</source>
+        <translation>Record Camera Key</translation>
+    </message>
+    <message>
+        <source>カメラを自動で付ける</source>
+        <translation>Add Camera Automatically</translation>
+    </message>
+    <message>
+        <source>別の案</source>
+        <translation>Another Take</translation>
     </message>
 </context>
 <context>

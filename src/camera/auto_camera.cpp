@@ -35,6 +35,23 @@ unsigned Mix(unsigned variant, unsigned shot) {
 
 }  // namespace
 
+AutoCameraMusic BarsOnTheDance(double bpm, double firstBeat, int per, int barBeat, double offset,
+                               const std::vector<AutoCameraMusic::Section>& songSections, double end) {
+    AutoCameraMusic music;
+    if (!(bpm > 0) || per < 1 || !std::isfinite(end)) return music;
+    music.beat = 60.0 / bpm;
+    const int64_t first = int64_t(std::ceil((offset - firstBeat) / music.beat - 1e-9));
+    for (int64_t i = first;; ++i) {
+        const double t = firstBeat + double(i) * music.beat - offset;
+        if (t > end) break;
+        if (((i - barBeat) % per + per) % per == 0) music.downbeats.push_back(t);
+    }
+    for (const auto& s : songSections)
+        if (s.end - offset > 0 && s.start - offset < end)
+            music.sections.push_back({std::max(0.0, s.start - offset), s.end - offset});
+    return music;
+}
+
 CameraTrack AutoCamera(const AutoCameraMusic& music, const std::vector<FigureBox>& boxes, double stepSeconds,
                        const AutoCameraOptions& o) {
     CameraTrack track;

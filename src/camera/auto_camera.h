@@ -24,6 +24,13 @@ struct AutoCameraMusic {
     std::vector<Section> sections;  // in time order; none: the dance is one section
 };
 
+// The bars of a song's beat grid on the dance's time axis up to `end`: beat
+// i sounds at firstBeat + i * 60 / bpm of song, which is `offset` seconds
+// ahead of the dance's; beat `barBeat` and every `beatsPerBar`-th from it
+// start a bar. Sections are given in song seconds.
+AutoCameraMusic BarsOnTheDance(double bpm, double firstBeat, int beatsPerBar, int barBeat, double offset,
+                               const std::vector<AutoCameraMusic::Section>& songSections, double end);
+
 // The figure's extent (world-space box of its parts) at one step of the dance.
 struct FigureBox {
     D3DXVECTOR3 lo, hi;

@@ -32,20 +32,9 @@ void ReleasePart(MOTIONOBJ* part, void*) { ReleasePartMeshes(part); }
 
 // The bars and sections of the companion's song on the dance's time axis, up to `end`.
 AutoCameraMusic MusicOnTheDance(const CompanionMusic& m, double end) {
-    AutoCameraMusic music;
-    music.beat = 60.0 / *m.bpm;
-    const int per = *m.beatsPerBar;
-    // Beat i sounds at firstBeat + i beats of song, offset seconds before the dance's.
-    const int64_t first = int64_t(std::ceil((m.offset - m.firstBeat) / music.beat - 1e-9));
-    for (int64_t i = first;; ++i) {
-        const double t = m.firstBeat + double(i) * music.beat - m.offset;
-        if (t > end) break;
-        if (((i - m.barBeat) % per + per) % per == 0) music.downbeats.push_back(t);
-    }
-    for (const auto& s : m.sections)
-        if (s.end - m.offset > 0 && s.start - m.offset < end)
-            music.sections.push_back({std::max(0.0, s.start - m.offset), s.end - m.offset});
-    return music;
+    std::vector<AutoCameraMusic::Section> sections;
+    for (const auto& s : m.sections) sections.push_back({s.start, s.end});
+    return BarsOnTheDance(*m.bpm, m.firstBeat, *m.beatsPerBar, m.barBeat, m.offset, sections, end);
 }
 
 }  // namespace

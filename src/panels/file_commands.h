@@ -41,6 +41,9 @@ QString DocumentPath();
 QString DocumentName();
 // The open document's camera track as its companion holds it (empty without one).
 CameraTrack DocumentCameraTrack();
+// Replaces it (the companion made when the document has none); undo steps
+// record it (edits.h).
+void SetDocumentCameraTrack(CameraTrack track);
 
 // Saves the tree to `path` (relative to the current directory, or
 // absolute): on success the document is that file, saved, and one of the

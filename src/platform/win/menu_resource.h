@@ -79,6 +79,10 @@ enum : int {
     IDM_MUSIC_HALF_TEMPO = 40138,    // "Tempo ÷2"
     IDM_MUSIC_TAP_TEMPO = 40139,     // "Tap Tempo" (T)
     IDM_MUSIC_FIT_BEATS = 40140,     // "Fit to Beats…"
+    // "カメラ": the document's camera track, each an undo step
+    IDM_CAMERA_KEY = 40150,      // "Record Camera Key": the view at the current slot's time
+    IDM_CAMERA_AUTO = 40151,     // "Add Camera Automatically": from the song's bars and sections
+    IDM_CAMERA_ANOTHER = 40152,  // "Another Take": the automatic pass again, another way
     IDM_MUSIC_FIRST = IDM_MUSIC_OPEN,
     IDM_MUSIC_LAST = IDM_MUSIC_FIT_BEATS,
 };
