@@ -55,8 +55,16 @@ bool AutoCameraCommand(unsigned variant, QString* why) {
                       "踊りがありません（スロット 1 から先にポーズがないか、速度が 0 の区間があります）。");
         return false;
     }
-    // The dance posed step by step, and the pose put back afterwards.
+    // The dance posed step by step, and the pose and the playback's own
+    // state of each part put back afterwards (the dance may be playing).
     const PoseCapture held = CaptureAllPoses();
+    struct Playing {
+        D3DXQUATERNION start, end, now;
+        D3DXVECTOR3 at;
+    };
+    std::vector<Playing> playing;
+    for (MOTIONOBJ* p = Cha.pTop; p; p = NextInWalk(p, Cha.pTop))
+        playing.push_back({p->qStart, p->qEnd, p->qNow, p->vAnimNow});
     std::vector<FigureBox> boxes;
     boxes.reserve(size_t(steps + 1));
     for (int64_t k = 0; k <= steps; ++k) {
@@ -74,6 +82,10 @@ bool AutoCameraCommand(unsigned variant, QString* why) {
         e.part->mRot = e.rot;
         e.part->vOffset = e.offset;
     }
+    size_t i = 0;
+    for (MOTIONOBJ* p = Cha.pTop; p; p = NextInWalk(p, Cha.pTop), ++i)
+        p->qStart = playing[i].start, p->qEnd = playing[i].end, p->qNow = playing[i].now,
+        p->vAnimNow = playing[i].at;
     Trans(Cha.pTop, Cha.pTop);
     Gousei(Cha.pTop, Cha.pTop);
 
