@@ -130,6 +130,29 @@ This speed takes them off the beat. Set it?</translation>
     </message>
 </context>
 <context>
+    <name>CameraCommands</name>
+    <message>
+        <source>カメラキーを記録</source>
+        <translation>Record Camera Key</translation>
+    </message>
+    <message>
+        <source>曲のテンポと小節が分かりません。「音楽」で曲を開き、テンポと小節を調べてください。</source>
+        <translation>The song&apos;s tempo and bars are not known. Open the song under &quot;Music&quot; and find its tempo and bars.</translation>
+    </message>
+    <message>
+        <source>踊りがありません（スロット 1 から先にポーズがないか、速度が 0 の区間があります）。</source>
+        <translation>There is no dance (no pose from slot 1 on, or a segment has speed 0).</translation>
+    </message>
+    <message>
+        <source>踊りの間に小節の頭がありません。</source>
+        <translation>No bar starts during the dance.</translation>
+    </message>
+    <message>
+        <source>カメラを自動で付ける</source>
+        <translation>Add Camera Automatically</translation>
+    </message>
+</context>
+<context>
     <name>Companion</name>
     <message>
         <source>数が大きすぎます（%1）。</source>
@@ -262,6 +285,22 @@ This speed takes them off the beat. Set it?</translation>
     <message>
         <source>&quot;music&quot; の &quot;markers&quot; は {&quot;time&quot;: 秒, &quot;name&quot;: 名前} の並びです（名前は %1 バイトまで、%2 個まで）。</source>
         <translation>&quot;markers&quot; of &quot;music&quot; must be a list of {&quot;time&quot;: seconds, &quot;name&quot;: name} (names up to %1 bytes, up to %2 of them).</translation>
+    </message>
+    <message>
+        <source>&quot;camera&quot; がカメラキーの並びではないため、カメラを読み飛ばしました。</source>
+        <translation>Skipped the camera: &quot;camera&quot; is not a list of camera keys.</translation>
+    </message>
+    <message>
+        <source>カメラキーは %1 個までのため、%2 番目から読み飛ばしました。</source>
+        <translation>Skipped camera keys from number %2 on: a track holds up to %1.</translation>
+    </message>
+    <message>
+        <source>カメラキーの %1 番目は {&quot;time&quot;: 秒, &quot;eye&quot;: [x, y, z], &quot;target&quot;: [x, y, z], ...} として読めないため読み飛ばしました。%2</source>
+        <translation>Skipped camera key %1: it does not read as {&quot;time&quot;: seconds, &quot;eye&quot;: [x, y, z], &quot;target&quot;: [x, y, z], ...}. %2</translation>
+    </message>
+    <message>
+        <source>ほかに %1 個のカメラキーを読み飛ばしました。</source>
+        <translation>Skipped %1 more camera keys.</translation>
     </message>
 </context>
 <context>
@@ -769,6 +808,10 @@ The song file does not exist. The song settings are kept as they are.</translati
         <source>速度が 0 の区間があるため、踊りが終わりません。</source>
         <translation>A segment has speed 0, so the dance never ends.</translation>
     </message>
+    <message>
+        <source>人形について動くカメラキーがあるため、カメラは書き出しません。</source>
+        <translation>The camera is not written: some camera keys move with the figure.</translation>
+    </message>
 </context>
 <context>
     <name>GltfImport</name>
@@ -1122,6 +1165,10 @@ The song file does not exist. The song settings are kept as they are.</translati
         <source>人形と曲を書き出しています</source>
         <translation>Exporting the figure and the song</translation>
     </message>
+    <message>
+        <source>カメラを自動で付ける</source>
+        <translation>Add Camera Automatically</translation>
+    </message>
 </context>
 <context>
     <name>Menu</name>
@@ -1400,6 +1447,26 @@ The song file does not exist. The song settings are kept as they are.</translati
     <message>
         <source>拍子…</source>
         <translation>Beats a Bar…</translation>
+    </message>
+    <message>
+        <source>なめらか追尾</source>
+        <translation>Smooth Follow</translation>
+    </message>
+    <message>
+        <source>カメラ</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>カメラキーを記録</source>
+        <translation>Record Camera Key</translation>
+    </message>
+    <message>
+        <source>カメラを自動で付ける</source>
+        <translation>Add Camera Automatically</translation>
+    </message>
+    <message>
+        <source>別の案</source>
+        <translation>Another Take</translation>
     </message>
 </context>
 <context>
@@ -3931,22 +3998,12 @@ file (nothing is fetched when it is viewed)</translation>
         <translation>prints every dancer&apos;s world matrices and positions at step K of the stage</translation>
     </message>
     <message>
-        <source>--camera %1: fixed か auto を指定してください。</source>
-        <translation>--camera %1: give fixed or auto.</translation>
-    </message>
-    <message>
         <source>--%1 はステージには使えません。</source>
         <translation>--%1 cannot be used with a stage.</translation>
     </message>
     <message>
         <source>%1: ステージに曲がありません。</source>
         <translation>%1: the stage has no song.</translation>
-    </message>
-    <message>
-        <source>fixed: 原点のまわりを回る固定カメラ。auto (既定): 選択中のパーツを追う
-（ステージでは踊り手みんなが入るように写す）</source>
-        <translation>fixed: the fixed camera orbiting the origin. auto (default): follows the selected part
-(on a stage: frames every dancer)</translation>
     </message>
     <message>
         <source>%1: 踊り手 %2 人、振り付け %3 つ
@@ -3999,6 +4056,40 @@ file (nothing is fetched when it is viewed)</translation>
 （S: となりとの間隔。向き、反転、遅れ、曲はそのまま）</source>
         <translation>writes OUT.stage with the dancers placed in a formation, in their order
 (S: the spacing between neighbours; facing, mirror, delays and song are kept)</translation>
+    </message>
+    <message>
+        <source>--camera %1: track、auto、smooth、fixed のどれかを指定してください。</source>
+        <translation>--camera %1: give track, auto, smooth or fixed.</translation>
+    </message>
+    <message>
+        <source>track: カメラトラックで写す (トラックがあれば既定)。auto (ほかの既定、view とも): 選択中のパーツを追う
+（ステージでは踊り手みんなが入るように写す）。smooth: 体の中心をなめらかに追う。
+fixed: 原点のまわりを回る固定カメラ</source>
+        <translation>track: through the camera track (default when there is one). auto (default otherwise; also view): follows the selected part
+(on a stage: frames every dancer). smooth: follows the body&apos;s centre smoothly.
+fixed: the fixed camera orbiting the origin</translation>
+    </message>
+    <message>
+        <source>%1: カメラトラックがありません。</source>
+        <translation>%1: there is no camera track.</translation>
+    </message>
+    <message>
+        <source>%1: 曲のテンポと小節が分かりません（エディタの「音楽」で曲を調べてください）。</source>
+        <translation>%1: the song&apos;s tempo and bars are not known (analyse the song in the editor&apos;s &quot;Music&quot; menu).</translation>
+    </message>
+    <message>
+        <source>%1: 踊りがありません（スロット 1 から先にポーズがない、または速度が 0 の区間があります）。</source>
+        <translation>%1: there is no dance (no pose from slot 1 on, or a segment has speed 0).</translation>
+    </message>
+    <message>
+        <source>%1: 踊りの間に小節の頭がありません。</source>
+        <translation>%1: no bar starts during the dance.</translation>
+    </message>
+    <message>
+        <source>曲の小節と区切り（FILE.dance）から自動でカメラを付け、OUT.mod と
+OUT.dance に書く（N: 別の案の番号）</source>
+        <translation>adds a camera automatically from the song&apos;s bars and sections (FILE.dance)
+and writes OUT.mod and OUT.dance (N: the number of another take)</translation>
     </message>
 </context>
 </TS>

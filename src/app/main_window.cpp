@@ -43,6 +43,7 @@
 #include "audio/scrubber.h"
 #include "video_dialog.h"
 #include "model/segment_curves.h"
+#include "panels/camera_commands.h"
 #include "panels/curve_commands.h"
 #include "panels/edits.h"
 #include "panels/file_commands.h"
@@ -682,13 +683,26 @@ void OnCommand(HWND window, int id) {
             MessageBoxA(QStringLiteral("Version 1.17"),
                         QCoreApplication::translate("MainWindow", "バージョン情報"), MB_OK);
             break;
-        case IDM_FIXED_CAMERA:
-            cflg = 1;
-            CheckOnly(window, IDM_FIXED_CAMERA, {IDM_FIXED_CAMERA, IDM_FOLLOW_CAMERA});
+        case IDM_CAMERA_KEY:
+            RecordCameraKeyCommand();
             break;
+        case IDM_CAMERA_AUTO:
+        case IDM_CAMERA_ANOTHER: {
+            // Each "別の案" takes the next take of the pass; the count is the menu entry's.
+            QAction* another = GetMenu(window) ? MenuAction(GetMenu(window), IDM_CAMERA_ANOTHER) : nullptr;
+            const unsigned take =
+                id == IDM_CAMERA_AUTO || !another ? 0 : another->property("take").toUInt() + 1;
+            if (another) another->setProperty("take", take);
+            QString why;
+            if (!AutoCameraCommand(take, &why))
+                MessageBoxA(why, QCoreApplication::translate("MainWindow", "カメラを自動で付ける"), MB_OK);
+            break;
+        }
+        case IDM_FIXED_CAMERA:
         case IDM_FOLLOW_CAMERA:
-            cflg = 0;
-            CheckOnly(window, IDM_FOLLOW_CAMERA, {IDM_FIXED_CAMERA, IDM_FOLLOW_CAMERA});
+        case IDM_SMOOTH_CAMERA:
+            cflg = id == IDM_FIXED_CAMERA ? 1 : id == IDM_SMOOTH_CAMERA ? 2 : 0;
+            CheckOnly(window, id, {IDM_FIXED_CAMERA, IDM_FOLLOW_CAMERA, IDM_SMOOTH_CAMERA});
             break;
         case IDM_LINES:
             Toggle(window, &Lineflg, IDM_LINES);

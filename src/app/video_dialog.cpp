@@ -24,6 +24,7 @@
 #include "render/frame.h"
 #include "render/outline.h"
 #include "video/video.h"
+#include "panels/file_commands.h"
 #include "panels/pages.h"
 
 namespace {
@@ -54,7 +55,9 @@ VideoOptions FromEditor(HWND window) {
     o.grid = o.markers = Lineflg != 0;
     o.text = STRflg != 0;
     o.toon = TOONflg != 0;
-    o.fixedCamera = cflg != 0;
+    o.fixedCamera = cflg == 1;
+    o.smoothFollow = cflg == 2;
+    o.track = DocumentCameraTrack();  // through the camera track when the document has one
     const int shades[] = {IDM_SHADE_LIGHT, IDM_SHADE_NORMAL, IDM_SHADE_DARK, IDM_SHADE_BLACK};
     for (int i = 0; i < 4; ++i)
         if (window && GetMenuState(GetMenu(window), shades[i]) == MF_CHECKED) o.shade = i + 1;

@@ -566,6 +566,78 @@ void ComposeSlot(_MOTIONDATA* doc, int slot) {
     Gousei(doc->pTop, doc->pTop);
 }
 
+namespace {
+
+// The camera of a shot as a glTF node's placement: the eye mirrored, and the
+// turn whose -Z is the line of sight and +Y the picture's up, mirrored.
+void CameraPlacement(const CameraShot& shot, D3DXVECTOR3* at, D3DXQUATERNION* turn) {
+    D3DXMATRIX view, placed;
+    ShotView(shot, &view);
+    D3DXMatrixInverse(&placed, nullptr, &view);  // rows: right, up, forward, eye
+    const D3DXVECTOR3 right = Mirror(D3DXVECTOR3(placed._11, placed._12, placed._13));
+    const D3DXVECTOR3 up = Mirror(D3DXVECTOR3(placed._21, placed._22, placed._23));
+    const D3DXVECTOR3 back = -Mirror(D3DXVECTOR3(placed._31, placed._32, placed._33));
+    const D3DXMATRIX axes(right.x, right.y, right.z, 0, up.x, up.y, up.z, 0, back.x, back.y, back.z, 0, 0, 0,
+                          0, 1);
+    D3DXQuaternionRotationMatrix(turn, &axes);
+    D3DXQuaternionNormalize(turn, turn);
+    *at = Mirror(shot.eye);
+}
+
+// Adds the camera of `track` to the model: a node at the scene's top, keyed
+// at `times` (steps `first` + k of the dance's axis) into `anim` when given.
+void AddCamera(Builder& b, const CameraTrack& track, float aspect, int64_t first, int64_t count,
+               tinygltf::Animation* anim) {
+    tinygltf::Model& m = b.m;
+    tinygltf::Camera camera;
+    camera.type = "perspective";
+    camera.perspective.yfov = double(track.keys.front().fov) * 3.14159265358979323846 / 180.0;
+    camera.perspective.aspectRatio = aspect;
+    camera.perspective.znear = 1.0;
+    camera.perspective.zfar = 2000.0;
+    m.cameras.push_back(camera);
+    tinygltf::Node node;
+    node.name = "Camera";
+    node.camera = int(m.cameras.size() - 1);
+    D3DXVECTOR3 at;
+    D3DXQUATERNION turn;
+    CameraPlacement(ShotAt(track, double(first) * kExportStepSeconds, {}), &at, &turn);
+    node.translation = {at.x, at.y, at.z};
+    node.rotation = {turn.x, turn.y, turn.z, turn.w};
+    m.nodes.push_back(node);
+    const int index = int(m.nodes.size() - 1);
+    m.scenes[0].nodes.push_back(index);
+    if (!anim || count < 2) return;
+    std::vector<float> times, rot, pos;
+    times.reserve(size_t(count));
+    rot.reserve(size_t(count) * 4);
+    pos.reserve(size_t(count) * 3);
+    for (int64_t k = 0; k < count; ++k) {
+        times.push_back(KeyTime(k));
+        CameraPlacement(ShotAt(track, double(first + k) * kExportStepSeconds, {}), &at, &turn);
+        rot.insert(rot.end(), {turn.x, turn.y, turn.z, turn.w});
+        pos.insert(pos.end(), {at.x, at.y, at.z});
+    }
+    const int input = b.Floats(times, 1, TINYGLTF_TYPE_SCALAR, 0, true);
+    const std::pair<const char*, int> outs[] = {
+        {"rotation", b.Floats(rot, 4, TINYGLTF_TYPE_VEC4, 0, false)},
+        {"translation", b.Floats(pos, 3, TINYGLTF_TYPE_VEC3, 0, false)}};
+    for (const auto& [path, output] : outs) {
+        tinygltf::AnimationSampler s;
+        s.input = input;
+        s.output = output;
+        s.interpolation = "LINEAR";
+        anim->samplers.push_back(s);
+        tinygltf::AnimationChannel c;
+        c.sampler = int(anim->samplers.size() - 1);
+        c.target_node = index;
+        c.target_path = path;
+        anim->channels.push_back(c);
+    }
+}
+
+}  // namespace
+
 GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const QString& outPath,
                             const GltfExportOptions& o, const ExportProgress& progress) {
     GltfExportResult r;
@@ -665,6 +737,19 @@ GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const 
         m.asset.version = "2.0";
         m.asset.generator = "Kavelin " KAV_VERSION;
 
+        // The camera, from the dance's time of the range's first step.
+        bool camera = o.camera && !o.camera->Empty();
+        if (camera && std::any_of(o.camera->keys.begin(), o.camera->keys.end(),
+                                  [](const CameraKey& k) { return k.anchor != CameraAnchor::World; })) {
+            camera = false;
+            r.warnings << QCoreApplication::translate(
+                "GltfExport", "人形について動くカメラキーがあるため、カメラは書き出しません。");
+        }
+        int64_t first = 0;
+        for (int n = 1; camera && n <= from; ++n)
+            first +=
+                std::max<int64_t>(0, PlaybackSteps(o.commonSpeed ? o.speed : doc.Speed[n], kExportMaxSteps));
+
         if (r.animated) {
             std::vector<float> times;
             times.reserve(size_t(r.keys));
@@ -704,7 +789,10 @@ GltfExportResult ExportGltf(const _MOTIONDATA& doc, const QString& title, const 
                     anim.channels.push_back(c);
                 }
             }
+            if (camera) AddCamera(ex.b, *o.camera, o.cameraAspect, first, r.steps + 1, &anim);
             m.animations.push_back(anim);
+        } else if (camera) {
+            AddCamera(ex.b, *o.camera, o.cameraAspect, first, 1, nullptr);
         }
 
         if (!WriteModel(ex, outPath)) return r;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "camera/camera_track.h"
 #include "model/motion.h"
 #include "model/segment_curves.h"
 #include "stage/stage_pose.h"
@@ -54,6 +55,13 @@ struct GltfExportOptions {
     // interpolation between the slots could not follow the curve. Null: every
     // segment linear.
     const TimingCurve* curves = SegmentCurves;
+    // The camera track (null or no keys: none): written as a perspective
+    // camera on a node of its own at the scene's top, keyed at every
+    // playback step with the track's shot at that step's time on the
+    // dance's axis. Its lens is the first key's (glTF animates no lens).
+    // Keys that follow the figure are not written (a warning says so).
+    const CameraTrack* camera = nullptr;
+    float cameraAspect = 4.0f / 3.0f;
     bool strict = false;  // a missing or unreadable mesh or texture fails the export
     // The choreography file's folder (empty: not known): a mesh not found
     // from the current directory is also looked for under it (a Windows

@@ -113,7 +113,8 @@ void AddUnknown(Json* to, const std::string& unknown) {
         if (!to->contains(key)) (*to)[key] = value;
 }
 
-const char* const kTopKeys[] = {"format", "version", "music", "curves", "mod"};
+const char* const kTopKeys[] = {"format", "version", "music", "curves", "camera", "mod"};
+const char* const kCameraKeys[] = {"keys"};
 const char* const kMusicKeys[] = {"path",   "offset",      "volume",  "muted",      "bpm",      "firstBeat",
                                   "fitted", "beatsPerBar", "barBeat", "confidence", "sections", "markers"};
 
@@ -316,6 +317,117 @@ void Curves(const Json& curves, Companion* c) {
               [](const CompanionCurve& a, const CompanionCurve& b) { return a.slot < b.slot; });
 }
 
+// A camera key's [x, y, z]: three numbers within kCompanionMaxDistance.
+bool Position(const Json& key, const char* name, D3DXVECTOR3* out) {
+    const auto it = key.find(name);
+    if (it == key.end() || !it->is_array() || it->size() != 3) return false;
+    float v[3];
+    for (int i = 0; i < 3; ++i) {
+        const Json& n = (*it)[size_t(i)];
+        if (!n.is_number() || !(std::fabs(n.get<double>()) <= kCompanionMaxDistance)) return false;
+        v[i] = n.get<float>();
+    }
+    *out = {v[0], v[1], v[2]};
+    return true;
+}
+
+const char* const kAnchorNames[] = {"world", "figure", "smooth"};
+
+// One camera key; false with *why (untranslated detail) for one that is not.
+bool CameraKeyOf(const Json& entry, CameraKey* key, std::string* why) {
+    if (!entry.is_object()) return false;
+    CameraKey k;
+    if (!EntryTime(entry, "time", &k.time) || !Position(entry, "eye", &k.eye) ||
+        !Position(entry, "target", &k.target))
+        return false;
+    if (const auto roll = entry.find("roll"); roll != entry.end()) {
+        if (!roll->is_number() || !(std::fabs(roll->get<double>()) <= 36000)) return false;
+        k.roll = roll->get<float>();
+    }
+    if (const auto fov = entry.find("fov"); fov != entry.end()) {
+        if (!fov->is_number() ||
+            !(fov->get<double>() >= kCameraMinFov && fov->get<double>() <= kCameraMaxFov))
+            return false;
+        k.fov = fov->get<float>();
+    }
+    if (const auto anchor = entry.find("anchor"); anchor != entry.end()) {
+        if (!anchor->is_string()) return false;
+        const auto name = std::find(std::begin(kAnchorNames), std::end(kAnchorNames), *anchor);
+        if (name == std::end(kAnchorNames)) return false;
+        k.anchor = CameraAnchor(name - std::begin(kAnchorNames));
+    }
+    if (const auto next = entry.find("next"); next != entry.end()) {
+        if (!next->is_string()) return false;
+        if (*next == "cut")
+            k.cut = true;
+        else if (!ParseCurveText(next->get_ref<const std::string&>(), &k.curve, why))
+            return false;
+    }
+    *key = k;
+    return true;
+}
+
+// "camera": its good keys into c->camera, a reason for each other one into c->leftOut.
+void Camera(const Json& camera, Companion* c) {
+    const auto keys = camera.is_object() ? camera.find("keys") : camera.end();
+    if (!camera.is_object() || keys == camera.end() || !keys->is_array()) {
+        c->leftOut.push_back(
+            KavTr("Companion", "\"camera\" がカメラキーの並びではないため、カメラを読み飛ばしました。"));
+        return;
+    }
+    c->cameraUnknown = Unknown(camera, kCameraKeys);
+    size_t dropped = 0, index = 0;
+    for (const Json& entry : *keys) {
+        ++index;
+        CameraKey key;
+        std::string why;
+        if (c->camera.keys.size() < kCompanionMaxCameraKeys && CameraKeyOf(entry, &key, &why)) {
+            c->camera.keys.push_back(key);
+            continue;
+        }
+        if (++dropped > kCompanionMaxLeftOut) continue;
+        c->leftOut.push_back(
+            c->camera.keys.size() >= kCompanionMaxCameraKeys
+                ? FillArgs(KavTr("Companion", "カメラキーは %1 個までのため、%2 番目から読み飛ばしました。"),
+                           {std::to_string(kCompanionMaxCameraKeys), std::to_string(index)})
+                : FillArgs(
+                      KavTr(
+                          "Companion",
+                          "カメラキーの %1 番目は {\"time\": 秒, \"eye\": [x, y, z], \"target\": [x, y, z], "
+                          "...} として読めないため読み飛ばしました。%2"),
+                      {std::to_string(index), why}));
+    }
+    if (dropped > kCompanionMaxLeftOut)
+        c->leftOut.push_back(FillArgs(KavTr("Companion", "ほかに %1 個のカメラキーを読み飛ばしました。"),
+                                      {std::to_string(dropped - kCompanionMaxLeftOut)}));
+    SortCameraKeys(&c->camera);
+}
+
+Json Vector(const D3DXVECTOR3& v) { return Json::array({v.x, v.y, v.z}); }
+
+// "camera", or null when the track has no keys.
+Json CameraJson(const Companion& c) {
+    Json keys = Json::array();
+    CameraTrack sorted = c.camera;
+    SortCameraKeys(&sorted);
+    for (const CameraKey& k : sorted.keys) {
+        if (keys.size() == kCompanionMaxCameraKeys) break;
+        Json key = Json::object();
+        key["time"] = k.time;
+        key["eye"] = Vector(k.eye);
+        key["target"] = Vector(k.target);
+        key["roll"] = k.roll;
+        key["fov"] = std::clamp(k.fov, kCameraMinFov, kCameraMaxFov);
+        key["anchor"] = kAnchorNames[std::min<size_t>(size_t(k.anchor), 2)];
+        key["next"] = k.cut ? std::string("cut") : CurveText(k.curve);
+        keys.push_back(std::move(key));
+    }
+    if (keys.empty()) return nullptr;
+    Json camera = Json::object({{"keys", std::move(keys)}});
+    AddUnknown(&camera, c.cameraUnknown);
+    return camera;
+}
+
 // "music": the song, its offset and its beat grid, as companions and stages keep it.
 bool ReadMusic(const Json& music, CompanionMusic* out, std::string* error) {
     if (!music.is_object()) return Refuse(error, KavTr("Companion", "\"music\" はオブジェクトです。"));
@@ -397,6 +509,7 @@ bool Read(std::string_view bytes, Companion* out, std::string* error) {
         c.music = std::move(m);
     }
     if (const auto curves = doc.find("curves"); curves != doc.end()) Curves(*curves, &c);
+    if (const auto camera = doc.find("camera"); camera != doc.end()) Camera(*camera, &c);
     const auto mod = doc.find("mod");
     if (mod != doc.end()) {
         const std::string wrong =
@@ -483,6 +596,7 @@ std::string WriteCompanion(const Companion& c) {
         if (!entry.curve.IsLinear() && entry.slot >= 0 && entry.slot < kCompanionSlots)
             curves.push_back(Json::object({{"slot", entry.slot}, {"curve", CurveText(entry.curve)}}));
     if (!curves.empty()) doc["curves"] = std::move(curves);
+    if (Json camera = CameraJson(c); !camera.is_null()) doc["camera"] = std::move(camera);
     if (c.mod) {
         char hex[17];
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(c.mod->fnv1a64));

@@ -29,13 +29,22 @@
 //       {"slot": 3, "curve": "in-out"},                // absent when every one is
 //       {"slot": 9, "curve": "bezier:0.2,1.6,0.4,1"}   // (slot: the segment arriving there)
 //     ],
+//     "camera": {                     // the camera track; absent when it has no keys
+//       "keys": [                     // in time order
+//         {"time": 1.5,               // seconds from slot 0's pose
+//          "eye": [0, 5, -10], "target": [0, 1, 0],
+//          "roll": 0, "fov": 60,      // degrees; fov 1..170
+//          "anchor": "world",         // "world", "figure" or "smooth" (eye, target as offsets)
+//          "next": "in-out"}          // to the next key: "cut" or a curve's text form
+//       ]
+//     },
 //     "mod": {                        // the .mod saved with this file
 //       "bytes": 297871,
 //       "fnv1a64": "1f0e3dad99908345" // 64-bit FNV-1a of its bytes, 16 hex digits
 //     }
 //   }
 //
-// Keys this version does not know, at the top and inside "music", are kept
+// Keys this version does not know, at the top and inside "music" and "camera", are kept
 // and written back as they came, so that what a newer editor stored survives
 // a save by an older one. A file of a newer version than this one reads is
 // refused, as are files that are not such an object.
@@ -45,6 +54,8 @@
 // A bad entry (a curve this version does not know, a handle out of range, a
 // slot outside 0..199 or given twice, a value of the wrong type) does not
 // make the file unreadable: the reader leaves that entry out and says why.
+// So does a camera key that is not one (a time, eye or target missing or out
+// of range, an unknown anchor or way to the next key).
 //
 // Bytes to a struct and back: no I/O, no Qt. Reasons for a refusal are in
 // the user's language (KavTr), in UTF-8.
@@ -58,6 +69,7 @@
 #include <utility>
 #include <vector>
 
+#include "camera/camera_track.h"
 #include "platform/math/timing_curve.h"
 
 constexpr int kCompanionVersion = 1;
@@ -75,6 +87,9 @@ constexpr size_t kCompanionMaxMarkers = 10000;
 // Bytes of a section's label and of a marker's name.
 constexpr size_t kCompanionMaxLabel = 64;
 constexpr size_t kCompanionMaxName = 1000;
+constexpr size_t kCompanionMaxCameraKeys = 10000;
+// Camera positions further from the origin than this, in any axis, are left out.
+constexpr double kCompanionMaxDistance = 1e5;
 extern const char kCompanionFormat[];     // "kavelin-dance"
 extern const char kCompanionExtension[];  // ".dance"
 
@@ -136,9 +151,11 @@ struct Companion {
     // Curves other than linear, in slot order, each slot once (a linear entry
     // is written as none).
     std::vector<CompanionCurve> curves;
+    CameraTrack camera;                    // no keys: no "camera"
+    std::string cameraUnknown;             // keys of "camera" this version does not read, as `unknown`
     std::optional<CompanionModCheck> mod;  // "mod": {"bytes": N, "fnv1a64": "16 hex digits"}
     std::string unknown;  // top-level keys this version does not read: a JSON object's text, or empty
-    // Filled by the reader: why each entry of "curves" it left out was left
+    // Filled by the reader: why each entry of "curves" and camera key it left out was left
     // out (the user's language, UTF-8); empty when it took them all. Not written.
     std::vector<std::string> leftOut;
 };

@@ -67,6 +67,11 @@ const KavtoolForm kForms[] = {
     {"render", nullptr, "render FILE.mod|STAGE.stage -o OUT.mp4|OUT.webm|OUT.gif|DIR/ ...",
      QT_TRANSLATE_NOOP("kavtool", "動画か PNG 連番に書き出す（kavtool render --help）"), KavtoolRenderCommand,
      true},
+    {"camera-auto", nullptr, "camera-auto FILE.mod -o OUT.mod [--variant N]",
+     QT_TRANSLATE_NOOP("kavtool",
+                       "曲の小節と区切り（FILE.dance）から自動でカメラを付け、OUT.mod と\n"
+                       "OUT.dance に書く（N: 別の案の番号）"),
+     KavtoolCameraAutoCommand, true},
     {"stage", "check", "stage check STAGE.stage",
      QT_TRANSLATE_NOOP("kavtool",
                        "ステージの踊り手、曲、遅れを表示する\n"

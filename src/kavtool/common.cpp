@@ -2,6 +2,7 @@
 #include "common.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
 #include <cerrno>
 #include <cstdio>
@@ -76,10 +77,20 @@ bool ReadCompanionBeside(const QString& modPath, std::optional<Companion>* out, 
     return true;
 }
 
-bool LoadSegmentCurves(const QString& modPath, int* status) {
+bool LoadSegmentCurves(const QString& modPath, int* status, CameraTrack* track) {
     ResetSegmentCurves();
+    if (track) *track = {};
     std::optional<Companion> c;
     if (!ReadCompanionBeside(modPath, &c, status)) return false;
     if (c) CurvesFromCompanion(c->curves, SegmentCurves);
+    if (c && track) *track = std::move(c->camera);
     return true;
+}
+
+std::string MovedSongPath(const std::string& stored, const QString& fromFolder, const QString& toFolder) {
+    const QString path = QString::fromUtf8(stored.data(), qsizetype(stored.size()));
+    const QString song = QDir::cleanPath(QDir(fromFolder).absoluteFilePath(path));
+    const QString folder = QDir::cleanPath(toFolder) + QLatin1Char('/');
+    if (song.startsWith(folder) && song.size() > folder.size()) return Utf8(song.mid(folder.size()));
+    return Utf8(song);
 }

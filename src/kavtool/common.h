@@ -24,7 +24,9 @@ int KavtoolMusicCommand(int argc, char** argv);     // music analyze SONG [--jso
 int KavtoolFitBeatsCommand(int argc, char** argv);  // mod fit-beats FILE.mod --bpm B ... -o OUT.mod
 int KavtoolImportCommand(int argc, char** argv);    // import FIGURE.glb -o DIR/NAME.mod [--force]
 int KavtoolWebPageCommand(int argc, char** argv);   // export-html FILE.mod -o DANCE.html ...
-int KavtoolStageCommand(int argc, char** argv);     // stage check STAGE | stage pose STAGE --step K
+int KavtoolStageCommand(int argc, char** argv);
+int KavtoolCameraAutoCommand(int argc, char** argv);  // camera-auto FILE.mod -o OUT.mod (whole argv)     //
+                                                      // stage check STAGE | stage pose STAGE --step K
 
 std::string Utf8(const QString& s);
 
@@ -56,8 +58,13 @@ bool ReadModImage(const QString& path, std::string* image, _MOTIONDATA* doc, int
 // the file means.
 bool ReadCompanionBeside(const QString& modPath, std::optional<Companion>* out, int* status);
 // The timing curves of `modPath`'s companion into SegmentCurves, every other
-// segment linear (all of them without a companion). Refusals as above.
-bool LoadSegmentCurves(const QString& modPath, int* status);
+// segment linear (all of them without a companion), and its camera track
+// into *track when asked for (empty without one). Refusals as above.
+// The song path of a companion read beside `fromFolder`, as it is stored
+// beside `toFolder`: relative to it for a song in it or below, else absolute.
+std::string MovedSongPath(const std::string& stored, const QString& fromFolder, const QString& toFolder);
+
+bool LoadSegmentCurves(const QString& modPath, int* status, CameraTrack* track = nullptr);
 
 // Every part's world matrix and position (after Trans and Gousei): the
 // "parts" member of a JSON object, or the lines of the text form.

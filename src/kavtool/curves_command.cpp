@@ -45,16 +45,6 @@ bool Int(std::string_view s, int64_t* out) {
 // The most frames `mod pose --step` goes into a playback.
 constexpr int64_t kMaxStep = 1000000;
 
-// The song path of a companion read beside `fromFolder`, as it is stored
-// beside `toFolder`: relative to it for a song in it or below, else absolute.
-std::string MovedSongPath(const std::string& stored, const QString& fromFolder, const QString& toFolder) {
-    const QString path = QString::fromUtf8(stored.data(), qsizetype(stored.size()));
-    const QString song = QDir::cleanPath(QDir(fromFolder).absoluteFilePath(path));
-    const QString folder = QDir::cleanPath(toFolder) + QLatin1Char('/');
-    if (song.startsWith(folder) && song.size() > folder.size()) return Utf8(song.mid(folder.size()));
-    return Utf8(song);
-}
-
 }  // namespace
 
 // kavtool mod ease ...; argv[0] is "mod".

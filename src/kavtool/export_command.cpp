@@ -184,10 +184,12 @@ int KavtoolExportCommand(int argc, char** argv) {
     _MOTIONDATA doc{};
     int status = 1;
     if (!LoadChoreography(QString::fromLocal8Bit(input), &doc, &status)) return status;
-    if (!LoadSegmentCurves(QString::fromLocal8Bit(input), &status)) {
+    CameraTrack track;
+    if (!LoadSegmentCurves(QString::fromLocal8Bit(input), &status, &track)) {
         FreeTree(&doc, nullptr, nullptr);
         return status;
     }
+    o.camera = &track;  // the companion's camera track, when it has one
     const QString out = QString::fromLocal8Bit(output);
     const QString title = QFileInfo(QString::fromLocal8Bit(input)).completeBaseName();
     o.modFolder = QFileInfo(QString::fromLocal8Bit(input)).absolutePath();

@@ -130,12 +130,12 @@ bool ReadOptions(const QCommandLineParser& p, VideoOptions* o, QString* why) {
     }
     if (p.isSet(QStringLiteral("camera"))) {
         const QString v = p.value(QStringLiteral("camera"));
-        if (v == QLatin1String("fixed"))
-            o->fixedCamera = true;
-        else if (v == QLatin1String("auto"))
-            o->fixedCamera = false;
-        else {
-            *why = QCoreApplication::translate("kavtool", "--camera %1: fixed か auto を指定してください。")
+        o->fixedCamera = v == QLatin1String("fixed");
+        o->smoothFollow = v == QLatin1String("smooth");
+        if (v != QLatin1String("fixed") && v != QLatin1String("auto") && v != QLatin1String("view") &&
+            v != QLatin1String("smooth") && v != QLatin1String("track")) {
+            *why = QCoreApplication::translate(
+                       "kavtool", "--camera %1: track、auto、smooth、fixed のどれかを指定してください。")
                        .arg(v);
             return false;
         }
@@ -188,6 +188,10 @@ int RenderStage(const QCommandLineParser& p, const QString& stageFile) {
         if (p.isSet(QLatin1String(own)))
             return Fail(QCoreApplication::translate("kavtool", "--%1 はステージには使えません。")
                             .arg(QLatin1String(own)));
+    const QString camera = p.value(QStringLiteral("camera"));
+    if (camera == QLatin1String("track") || camera == QLatin1String("smooth"))
+        return Fail(QCoreApplication::translate("kavtool", "--%1 はステージには使えません。")
+                        .arg(QStringLiteral("camera ") + camera));
     VideoOptions o;
     o.perSlot = true;  // each dancer at its slots' own speeds unless told
     QString why;
@@ -278,8 +282,10 @@ int KavtoolRenderCommand(int argc, char** argv) {
         {QStringLiteral("camera"),
          QCoreApplication::translate(
              "kavtool",
-             "fixed: 原点のまわりを回る固定カメラ。auto (既定): 選択中のパーツを追う\n"
-             "（ステージでは踊り手みんなが入るように写す）"),
+             "track: カメラトラックで写す (トラックがあれば既定)。auto (ほかの既定、view とも): "
+             "選択中のパーツを追う\n"
+             "（ステージでは踊り手みんなが入るように写す）。smooth: 体の中心をなめらかに追う。\n"
+             "fixed: 原点のまわりを回る固定カメラ"),
          QStringLiteral("MODE")},
         {QStringLiteral("audio-offset"),
          QCoreApplication::translate("kavtool",
@@ -316,7 +322,7 @@ int KavtoolRenderCommand(int argc, char** argv) {
             "         [--speeds common|per-slot] [--speed V] [--loops N] [--size WxH]\n"
             "         [--toon] [--shade 1..4] [--outline thin|normal|thick]\n"
             "         [--guides] [--no-grid] [--text] [--background R,G,B]\n"
-            "         [--camera fixed|auto] [--audio SONG [--audio-offset S]]\n"
+            "         [--camera track|auto|smooth|fixed] [--audio SONG [--audio-offset S]]\n"
             "       kavtool render STAGE.stage -o OUT.(mp4|webm|gif)|DIR/ [--audio]\n"
             "         [--speeds common|per-slot] [--speed V] [--size WxH] [--camera fixed|auto] ...\n",
             stderr);
@@ -349,8 +355,14 @@ int KavtoolRenderCommand(int argc, char** argv) {
     const QString name = in.filePath();
     const ModLoadResult r = LoadModWithMeshes(in.absoluteFilePath(), &Cha);
     int status = r.error == ModLoadError::None ? 0 : Fail(RefusalText(name, r));
-    // Every segment plays with its timing curve, as in the editor.
-    if (status == 0 && !LoadSegmentCurves(in.absoluteFilePath(), &status)) status = 1;
+    // Every segment plays with its timing curve, as in the editor, and the
+    // camera track is used unless another camera is asked for.
+    CameraTrack track;
+    if (status == 0 && !LoadSegmentCurves(in.absoluteFilePath(), &status, &track)) status = 1;
+    const QString camera = p.value(QStringLiteral("camera"));
+    if (status == 0 && (camera.isEmpty() || camera == QLatin1String("track"))) o.track = std::move(track);
+    if (status == 0 && camera == QLatin1String("track") && o.track.Empty())
+        status = Fail(QCoreApplication::translate("kavtool", "%1: カメラトラックがありません。").arg(name));
     if (status == 0) {
         for (const QString& m : r.missing)
             Fail(QCoreApplication::translate("kavtool",

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "file_commands.h"
 #include "pages.h"
 #include "part_views.h"
 #include "render/meshes.h"
@@ -288,6 +289,28 @@ void RecordSpeedChange(const QString& text, const SpeedCapture& before) {
     const SpeedCapture now = CaptureSpeeds();
     if (std::memcmp(before.speed, now.speed, sizeof now.speed) == 0) return;
     RecordStep(text, std::make_unique<SpeedStep>(before, now));
+}
+
+namespace {
+class CameraStep final : public SwapStep<CameraTrack> {
+public:
+    using SwapStep::SwapStep;
+    size_t Bytes() const override {
+        return sizeof *this + (before_.keys.capacity() + after_.keys.capacity()) * sizeof(CameraKey);
+    }
+
+private:
+    void Put(const CameraTrack& t) override {
+        SetDocumentCameraTrack(t);
+        ShowDocument();
+    }
+};
+}  // namespace
+
+void RecordCameraChange(const QString& text, CameraTrack before) {
+    CameraTrack now = DocumentCameraTrack();
+    if (now == before) return;
+    RecordStep(text, std::make_unique<CameraStep>(std::move(before), std::move(now)));
 }
 
 void RecordColourChange(int red, int green, int blue) {

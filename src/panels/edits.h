@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "camera/camera_track.h"
 #include "model/motion.h"
 #include "ui/history.h"
 
@@ -60,6 +61,9 @@ struct HeldMeshes;
 void RecordMeshChange(const QString& text, MOTIONOBJ* part, HeldMeshes before);
 // A part's name before and after.
 void RecordRename(const QString& text, MOTIONOBJ* part, const PartField& before);
+
+// The document's camera track before a change (file_commands.h has it now).
+void RecordCameraChange(const QString& text, CameraTrack before);
 
 // Every page shows the document anew (the slot number on all three pages,
 // the colour, the current slot's speed) and every view the current part:

@@ -218,6 +218,13 @@ LoadView* CurrentLoadView() { return gLoadView; }
 void SetLoadView(LoadView* view) { gLoadView = view ? view : &gDefaultView; }
 
 QString DocumentPath() { return gDocumentPath; }
+CameraTrack DocumentCameraTrack() { return gCompanion ? gCompanion->camera : CameraTrack{}; }
+
+void SetDocumentCameraTrack(CameraTrack track) {
+    if (!gCompanion) gCompanion = Companion{};
+    gCompanion->camera = std::move(track);
+}
+
 QString DocumentName() { return gDocumentPath.isEmpty() ? QString() : SplitPath(gDocumentPath).name; }
 
 void FileSave(_MOTIONDATA* data, MOTIONOBJ* part, MOTIONOBJ*) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "camera/camera_track.h"
 #include "model/motion.h"
 #include "platform/win/paths.h"
 
@@ -38,6 +39,11 @@ void SetLoadView(LoadView* view);
 // name as the title shows it. Loading and saving set it.
 QString DocumentPath();
 QString DocumentName();
+// The open document's camera track as its companion holds it (empty without one).
+CameraTrack DocumentCameraTrack();
+// Replaces it (the companion made when the document has none); undo steps
+// record it (edits.h).
+void SetDocumentCameraTrack(CameraTrack track);
 
 // Saves the tree to `path` (relative to the current directory, or
 // absolute): on success the document is that file, saved, and one of the

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "camera/body_centre.h"
+#include "camera/smooth_follow.h"
 #include "meshes.h"
 #include "outline.h"
 #include "platform/d3d/d3d9.h"
@@ -15,6 +17,10 @@ static D3DXVECTOR3 FollowTarget() {
     if (mSiten._44 == 0.0f) return {pGet->mWorld._41, pGet->mWorld._42, pGet->mWorld._43};
     return {mSiten._41, mSiten._42, mSiten._43};
 }
+
+// The view's smooth follow: it starts on the figure when the mode is
+// chosen and goes one editor frame further each frame.
+static SmoothFollow gViewFollow;
 
 void InitFrameStates(IDirect3DDevice9* d) {
     d->SetRenderState(D3DRS_ZENABLE, TRUE);
@@ -46,7 +52,7 @@ void InitFrameStates(IDirect3DDevice9* d) {
     d->SetRenderState(D3DRS_LIGHTING, TRUE);
 }
 
-void DrawFrame(_MOTIONDATA* data) {
+void DrawFrame(_MOTIONDATA* data, const CameraShot* shot) {
     IDirect3DDevice9* d = lpD3DDevice;
     if (!d || !data->pTop || !pGet) return;
     const D3DVIEWPORT9 vp = {0, 0, DWORD(ViewWidth), DWORD(ViewHeight), 0.0f, 1.0f};
@@ -69,6 +75,23 @@ void DrawFrame(_MOTIONDATA* data) {
     D3DXVec3TransformNormal(&up, &up0, &mCamera);
     D3DXMatrixLookAtLH(&mView, &CameraPos, &target, &up);
     D3DXMatrixPerspectiveFovLH(&mProj, 1.0471975803375244f, ViewAspect(), 1.0f, 2000.0f);
+    CameraShot smooth;
+    if (!shot && cflg == 2) {
+        smooth = OrbitShot(gViewFollow.Step(BodyCentre(data->pTop), 0.017), CameraX, CameraY, Mz);
+        shot = &smooth;
+    } else if (cflg != 2) {
+        gViewFollow.Stop();
+    }
+    if (shot) {
+        CameraPos = shot->eye;
+        ShotView(*shot, &mView);
+        ShotProjection(*shot, ViewAspect(), &mProj);
+        // Lit from this frame's eye, not the last frame's: the first frame
+        // after a cut is lit as the shot's others are.
+        Light.Position = CameraPos * 2.0f;
+        Light.Direction = -CameraPos;
+        d->SetLight(0, &Light);
+    }
     d->SetTransform(D3DTS_VIEW, &mView);
     d->SetTransform(D3DTS_PROJECTION, &mProj);
 

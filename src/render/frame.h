@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "camera/camera_track.h"
 #include "model/motion.h"
 #include "platform/d3d/d3d9.h"
 #include "platform/math/d3dx_math.h"
@@ -23,7 +24,9 @@ struct COLOR_LINE {
 // The states every pass relies on at its start, and light 0 along LightVec
 // (start-up sets them once; each frame restores what it changes).
 void InitFrameStates(IDirect3DDevice9* device);
-void DrawFrame(_MOTIONDATA* data);
+// With `shot`, the frame is seen through it (a camera track's, the smooth
+// follow's) instead of the view's follow or fixed camera.
+void DrawFrame(_MOTIONDATA* data, const CameraShot* shot = nullptr);
 // Where a stage's frame is seen from: the fixed camera (cflg's, orbiting the
 // world origin at Mz) or one aimed at `target` from `distance` away, turned as
 // the view's camera is (CameraX, CameraY).

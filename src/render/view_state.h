@@ -27,7 +27,9 @@ extern int32_t STRflg;   // 1 = status text
 // the status text then says when a range plays off the beat (StatusNote).
 extern bool SongHasBeat;
 extern int32_t TOONflg;  // 1 = toon shading with outline
-extern int32_t cflg;     // 0 = follow camera (orbits the selected part), 1 = fixed camera
+// 0 = follow camera (orbits the selected part), 1 = fixed camera, 2 = smooth
+// follow (orbits the smooth follow of the figure's body centre, smooth_follow.h)
+extern int32_t cflg;
 // 1 = onion skin: the poses of the slots in OnionSlots drawn as translucent
 // ghosts behind the current pose. [0] is the previous stored slot (tinted
 // cool), [1] the next (tinted warm); -1 = none. The editor sets both each frame.

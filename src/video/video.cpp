@@ -12,6 +12,8 @@
 #include <new>
 #include <vector>
 
+#include "camera/body_centre.h"
+#include "camera/smooth_follow.h"
 #include "encoder.h"
 #include "platform/d3d/d3d9.h"
 #include "platform/d3d/d3d_hooks.h"
@@ -19,6 +21,7 @@
 #include "platform/d3d/egl_target.h"
 #include "platform/d3d/offscreen_target.h"
 #include "playback/anime.h"
+#include "playback/locked_playback.h"
 #include "playback/segment_steps.h"
 #include "render/frame.h"
 #include "render/outline.h"
@@ -474,12 +477,33 @@ bool VideoRenderer::Render(_MOTIONDATA* data, const VideoOptions& o, VideoFormat
     data->AnimeFrame = 0.0f;
     AnimeLoop(data, data->pTop, data->pTop);
 
+    // The frames' own camera: the track's shot at the frame's time, or the
+    // orbit around the smooth follow; none leaves DrawFrame's.
+    const bool onTrack = !o.track.Empty();
+    const bool following = onTrack ? UsesSmoothFollow(o.track) : o.smoothFollow;
+    SmoothFollow follow;
+    const int64_t firstStep = StepsToSlot(*data, o, o.from);
+    const int64_t pieceSteps = o.loops > 1 ? StepsToSlot(*data, o, o.to) - firstStep +
+                                                 SegmentSteps(SpeedTo(*data, o, o.from), kVideoMaxFrames)
+                                           : 0;
     bool ok = true;
     int64_t done = 0;
     auto draw = [&](bool keep) {
         Trans(data->pTop, data->pTop);
         Gousei(data->pTop, data->pTop);
-        DrawFrame(data);
+        CameraShot shot;
+        if (onTrack || following) {
+            CameraAnchors at;
+            at.centre = at.smooth = BodyCentre(data->pTop);
+            if (following) at.smooth = follow.Step(at.centre, keep ? kStepSeconds : 0.0);
+            if (onTrack) {
+                const int64_t step = firstStep + (pieceSteps > 0 ? done % pieceSteps : done);
+                shot = ShotAt(o.track, double(step) * kStepSeconds, at);
+            } else {
+                shot = OrbitShot(at.smooth, CameraX, CameraY, Mz);
+            }
+        }
+        DrawFrame(data, onTrack || following ? &shot : nullptr);
         if (!keep) return true;
         std::vector<unsigned char> frame = sink->Take();
         if (frame.empty() || !impl_->Read(frame.data()) || !sink->Push(std::move(frame))) return false;

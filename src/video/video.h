@@ -21,6 +21,7 @@
 
 #include "encoder.h"
 #include "soundtrack.h"
+#include "camera/camera_track.h"
 #include "model/motion.h"
 #include "render/stage_load.h"
 
@@ -37,6 +38,13 @@ struct VideoOptions {
     bool markers = false;   // part markers, the selected part's axes and box
     bool text = false;      // status text
     bool fixedCamera = false;
+    // Through the camera track when it has keys: each frame shows the track's
+    // shot at its time on the dance's axis (StepsToSlot's steps of 17 ms,
+    // a further pass at the first's times). Else with smoothFollow the view's
+    // camera (CameraX, CameraY, Mz) orbits the smooth follow of the figure's
+    // body centre. Else the follow or fixed camera (fixedCamera).
+    CameraTrack track;
+    bool smoothFollow = false;
     int red = 100, green = 100, blue = 100;
     VideoSong song;  // sound for MP4 and WebM (see soundtrack.h)
 };

@@ -63,11 +63,11 @@ TEST_F(MenuTest, StartsWithTheCheckMarksOfTheStartFlagsAndThePartEntriesGreyed) 
     for (int id : {IDM_LINES, IDM_TEXT, IDM_SHADE_NORMAL, IDM_OUTLINE_NORMAL, IDM_FOLLOW_CAMERA})
         EXPECT_TRUE(Checked(id)) << id;
     for (int id : {IDM_TOON, IDM_SHADE_LIGHT, IDM_SHADE_DARK, IDM_SHADE_BLACK, IDM_OUTLINE_THIN,
-                   IDM_OUTLINE_THICK, IDM_FIXED_CAMERA})
+                   IDM_OUTLINE_THICK, IDM_FIXED_CAMERA, IDM_SMOOTH_CAMERA})
         EXPECT_FALSE(Checked(id)) << id;
     const QList<QAction*> top = window.menuBar()->actions();
-    const char16_t* titles[] = {u"ファイル", u"編集",       u"表示",     u"再生",      u"音楽",
-                                u"トゥーン", u"カメラ視点", u"書き出し", u"ヘルプ(&H)"};
+    const char16_t* titles[] = {u"ファイル", u"編集",       u"表示",   u"再生",     u"音楽",
+                                u"トゥーン", u"カメラ視点", u"カメラ", u"書き出し", u"ヘルプ(&H)"};
     ASSERT_EQ(top.size(), std::size(titles));
     for (size_t i = 0; i < std::size(titles); ++i) EXPECT_EQ(top[i]->text(), QString::fromUtf16(titles[i]));
     for (QAction* a : top) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
@@ -132,10 +132,14 @@ TEST_F(MenuTest, RadioEntriesSetTheirValueAndMoveTheMark) {
         EXPECT_TRUE(Checked(IDM_FIXED_CAMERA));
         EXPECT_FALSE(Checked(IDM_FOLLOW_CAMERA));
     }
-    OnCommand(&window, IDM_FOLLOW_CAMERA);
-    EXPECT_EQ(cflg, 0);
-    EXPECT_TRUE(Checked(IDM_FOLLOW_CAMERA));
-    EXPECT_FALSE(Checked(IDM_FIXED_CAMERA));
+    const struct {
+        int id, flag;
+    } cameras[] = {{IDM_SMOOTH_CAMERA, 2}, {IDM_FIXED_CAMERA, 1}, {IDM_FOLLOW_CAMERA, 0}};
+    for (const auto& c : cameras) {
+        OnCommand(&window, c.id);
+        EXPECT_EQ(cflg, c.flag);
+        for (const auto& other : cameras) EXPECT_EQ(Checked(other.id), other.id == c.id) << c.id;
+    }
 }
 
 TEST_F(MenuTest, TriggeringAnEntryFromTheMenuKeepsMarkAndFlagInStep) {
@@ -414,3 +418,47 @@ TEST(StartUpWithoutOpenGL, SaysSoAndShowsNoWindow) {
 }
 
 }  // namespace
+
+// "カメラ" → "カメラキーを記録": the view's eye and line of sight at the
+// current slot's time, one undo step; a second key at that time takes the
+// first's place. "カメラを自動で付ける" without a song's bars says why and
+// changes nothing.
+TEST_F(MenuTest, CameraKeysAreUndoStepsAndTheAutomaticPassNeedsBars) {
+    GameInit(&Cha);
+    ClearHistory();
+    SetDocumentCameraTrack({});
+    CameraPos = {1, 2, -9};
+    Mz = -10;
+    const D3DXVECTOR3 target(0, 1, 0), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&mView, &CameraPos, &target, &up);
+    OnCommand(&window, IDM_CAMERA_KEY);
+    ASSERT_EQ(DocumentCameraTrack().keys.size(), 1u);
+    const CameraKey key = DocumentCameraTrack().keys[0];
+    EXPECT_EQ(key.time, 0);
+    EXPECT_EQ(key.eye, CameraPos);
+    D3DXVECTOR3 ahead = key.target - key.eye, want = target - CameraPos;
+    D3DXVec3Normalize(&ahead, &ahead);
+    D3DXVec3Normalize(&want, &want);
+    EXPECT_NEAR(D3DXVec3Dot(&ahead, &want), 1, 1e-5);
+    EXPECT_EQ(UndoText(), QStringLiteral("カメラキーを記録"));
+    CameraPos = {3, 2, -9};
+    OnCommand(&window, IDM_CAMERA_KEY);
+    ASSERT_EQ(DocumentCameraTrack().keys.size(), 1u);
+    EXPECT_EQ(DocumentCameraTrack().keys[0].eye.x, 3);
+    UndoLastStep();
+    EXPECT_EQ(DocumentCameraTrack().keys, std::vector<CameraKey>{key});
+    UndoLastStep();
+    EXPECT_TRUE(DocumentCameraTrack().Empty());
+    RedoNextStep();
+    EXPECT_EQ(DocumentCameraTrack().keys, std::vector<CameraKey>{key});
+
+    ScriptedPrompter prompter;
+    OnCommand(&window, IDM_CAMERA_AUTO);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("小節")))
+        << prompter.shown[0].text.toStdString();
+    EXPECT_EQ(DocumentCameraTrack().keys, std::vector<CameraKey>{key});
+    SetDocumentCameraTrack({});
+    ClearHistory();
+    FreeTree(&Cha, nullptr, nullptr);
+}

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -839,5 +840,69 @@ TEST_F(Export, AStageIsANodeTreePerDancerWithItsOwnChannels) {
                     }
             }
         }
+    }
+}
+
+namespace {
+
+// A direction turned by glTF's quaternion q.
+std::array<double, 3> Turn(const float* q, std::array<double, 3> v) {
+    const float none[3] = {0, 0, 0};
+    const Mat a = Trs(q, none);
+    return {a[0] * v[0] + a[1] * v[1] + a[2] * v[2], a[4] * v[0] + a[5] * v[1] + a[6] * v[2],
+            a[8] * v[0] + a[9] * v[1] + a[10] * v[2]};
+}
+
+}  // namespace
+
+// The companion's camera track becomes a camera node at the scene's top,
+// keyed at every step: at a key's time it stands at the key's eye and looks
+// at its target (mirrored as everything else), its lens the first key's, and
+// the file is validator clean.
+TEST_F(Export, TheCameraTrackIsAnAnimatedCameraNode) {
+    ASSERT_TRUE(QFile::link(kSamples + QStringLiteral("/parts"), Out("parts")));
+    ASSERT_TRUE(QFile::copy(kSamples + QStringLiteral("/demo.mod"), Out("demo.mod")));
+    {
+        QFile f(Out("demo.dance"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"format": "kavelin-dance", "version": 1, "camera": {"keys": [
+            {"time": 0, "eye": [0, 4, -9], "target": [0, 2, 0], "fov": 40, "next": "cut"},
+            {"time": 0.51, "eye": [5, 3, 2], "target": [1, 1, 1], "fov": 50, "next": "linear"},
+            {"time": 1.02, "eye": [-3, 6, -4], "target": [0, 3, 0], "roll": 20}]}})");
+    }
+    const ToolRun r =
+        Kavtool({QStringLiteral("export"), Out("demo.mod"), QStringLiteral("-o"), Out("cam.glb")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const ToolRun v = RunProgram(QStringLiteral(KAV_NODE),
+                                 {QStringLiteral(KAV_SOURCE_DIR "/tests/export/validate.js"), Out("cam.glb"),
+                                  QStringLiteral(KAV_SOURCE_DIR "/deps/node_modules")});
+    EXPECT_TRUE(v.out.contains("errors 0, warnings 0")) << v.out.toStdString();
+    tinygltf::Model m;
+    tinygltf::TinyGLTF loader;
+    std::string err, warn;
+    ASSERT_TRUE(loader.LoadBinaryFromFile(&m, &err, &warn, Out("cam.glb").toStdString())) << err;
+    ASSERT_EQ(m.cameras.size(), 1u);
+    EXPECT_NEAR(m.cameras[0].perspective.yfov, 40 * 3.14159265 / 180, 1e-6);
+    const int node = int(m.nodes.size() - 1);
+    ASSERT_EQ(m.nodes[size_t(node)].camera, 0);
+    EXPECT_EQ(m.scenes[0].nodes, (std::vector<int>{0, node}));
+    // Steps 0 and 30, 60: the three keys' times (0.017 s a step).
+    const struct {
+        size_t step;
+        std::array<double, 3> eye, target;
+    } keys[] = {{0, {0, 4, 9}, {0, 2, 0}}, {30, {5, 3, -2}, {1, 1, -1}}, {60, {-3, 6, 4}, {0, 3, 0}}};
+    for (const auto& k : keys) {
+        size_t count = 0;
+        const float* q = Key(m, node, "rotation", k.step, &count);
+        const float* t = Key(m, node, "translation", k.step, &count);
+        ASSERT_TRUE(q && t);
+        EXPECT_GT(count, 60u);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(t[i], k.eye[size_t(i)], 1e-4) << k.step;
+        // -Z of the camera points at the target.
+        const std::array<double, 3> ahead = Turn(q, {0, 0, -1});
+        std::array<double, 3> want;
+        double length = 0;
+        for (size_t i = 0; i < 3; ++i) length += std::pow(want[i] = k.target[i] - k.eye[i], 2);
+        for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(ahead[i], want[i] / std::sqrt(length), 1e-4) << k.step;
     }
 }

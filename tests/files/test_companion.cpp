@@ -527,3 +527,99 @@ TEST(Companion, NumbersAreTheSameInACommaLocale) {
     EXPECT_EQ(back.music->firstBeat, 0.12);
     EXPECT_EQ(WriteCompanion(back), text);
 }
+
+// The camera track: every field of its keys back as written, in time order,
+// with the keys of "camera" this version does not know kept.
+TEST(Companion, CameraTrackRoundTrips) {
+    Companion c;
+    CameraKey a, b, d;
+    a.time = 4.25, a.eye = {1.5f, 2, -6}, a.target = {0, 1, 0}, a.roll = -12.5f, a.fov = 35;
+    a.anchor = CameraAnchor::Smooth;
+    ASSERT_TRUE(ParseCurveText("bezier:0.2,1.6,0.4,1", &a.curve, nullptr));
+    b.time = 0, b.anchor = CameraAnchor::Figure, b.cut = true;
+    d.time = 9;
+    c.camera.keys = {a, b, d};
+    c.cameraUnknown = R"({"lens":"wide"})";
+    const std::string text = WriteCompanion(c);
+    EXPECT_NE(text.find("\"anchor\": \"smooth\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"next\": \"cut\""), std::string::npos) << text;
+    Companion back;
+    std::string error;
+    ASSERT_TRUE(ReadCompanion(text, &back, &error)) << error;
+    EXPECT_TRUE(back.leftOut.empty());
+    EXPECT_EQ(back.camera.keys, (std::vector<CameraKey>{b, a, d}));
+    EXPECT_EQ(back.cameraUnknown, c.cameraUnknown);
+    EXPECT_EQ(WriteCompanion(back), text);
+    // No keys, no "camera".
+    EXPECT_EQ(WriteCompanion(Companion{}).find("camera"), std::string::npos);
+}
+
+// A camera key that cannot be taken is left out with its reason; the rest
+// of the file and the other keys are read.
+TEST(Companion, BadCameraKeysAreLeftOutWithTheirReasons) {
+    const std::string good = R"({"time": 1, "eye": [0, 5, -10], "target": [0, 1, 0]})";
+    const struct {
+        const char* name;
+        std::string camera;
+        const char* reason;  // empty: taken
+    } cases[] = {
+        {"no time", R"({"keys": [)" + good + R"(, {"eye": [0, 5, -10], "target": [0, 1, 0]}]})", "2 番目"},
+        {"eye of two", R"({"keys": [)" + good + R"(, {"time": 2, "eye": [0, 5], "target": [0, 1, 0]}]})",
+         "2 番目"},
+        {"target far away",
+         R"({"keys": [)" + good + R"(, {"time": 2, "eye": [0, 5, 1], "target": [0, 1e9, 0]}]})", "2 番目"},
+        {"time beyond",
+         R"({"keys": [)" + good + R"(, {"time": 1e7, "eye": [0, 5, 1], "target": [0, 1, 0]}]})", "2 番目"},
+        {"fov 0",
+         R"({"keys": [)" + good + R"(, {"time": 2, "eye": [0, 5, 1], "target": [0, 1, 0], "fov": 0}]})",
+         "2 番目"},
+        {"unknown anchor",
+         R"({"keys": [)" + good +
+             R"(, {"time": 2, "eye": [0, 5, 1], "target": [0, 1, 0], "anchor": "moon"}]})",
+         "2 番目"},
+        {"unknown curve",
+         R"({"keys": [)" + good +
+             R"(, {"time": 2, "eye": [0, 5, 1], "target": [0, 1, 0], "next": "bounce"}]})",
+         "カーブ「bounce」は分かりません"},
+        {"not a list", R"({"keys": {"a": 1}})", "カメラを読み飛ばしました"},
+        {"not an object", R"([1, 2])", "カメラを読み飛ばしました"},
+        {"every field", R"({"keys": [)" + good + R"(, {"time": 2, "eye": [0, 5, 1], "target": [0, 1, 0],
+            "roll": 5, "fov": 20, "anchor": "figure", "next": "out"}]})",
+         ""},
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            R"({"format": "kavelin-dance", "version": 1, "curves": [{"slot": 1, "curve": "hold"}],
+            "camera": )" +
+            c.camera + R"(, "extra": true})";
+        Companion out;
+        std::string error;
+        ASSERT_TRUE(ReadCompanion(text, &out, &error)) << c.name << ": " << error;
+        EXPECT_EQ(out.curves.size(), 1u) << c.name;
+        EXPECT_EQ(out.unknown, "{\"extra\":true}") << c.name;
+        if (!*c.reason) {
+            EXPECT_TRUE(out.leftOut.empty()) << c.name;
+            EXPECT_EQ(out.camera.keys.size(), 2u) << c.name;
+            continue;
+        }
+        ASSERT_EQ(out.leftOut.size(), 1u) << c.name;
+        EXPECT_NE(out.leftOut[0].find(c.reason), std::string::npos) << c.name << ": " << out.leftOut[0];
+        if (c.camera.find(good) != std::string::npos) {
+            ASSERT_EQ(out.camera.keys.size(), 1u) << c.name;
+            EXPECT_EQ(out.camera.keys[0].time, 1) << c.name;
+        }
+    }
+
+    // More keys than a track holds: the first ones, a bounded list of reasons.
+    std::string many = R"({"format": "kavelin-dance", "version": 1, "camera": {"keys": [)";
+    for (size_t i = 0; i < kCompanionMaxCameraKeys + 50; ++i)
+        many += std::string(i ? ", " : "") + R"({"time": )" + std::to_string(i) +
+                R"(, "eye": [0, 5, -10], "target": [0, 1, 0]})";
+    many += "]}}";
+    Companion lots;
+    std::string error;
+    ASSERT_TRUE(ReadCompanion(many, &lots, &error)) << error;
+    EXPECT_EQ(lots.camera.keys.size(), kCompanionMaxCameraKeys);
+    ASSERT_EQ(lots.leftOut.size(), kCompanionMaxLeftOut + 1);
+    EXPECT_EQ(lots.leftOut.back(), "ほかに 30 個のカメラキーを読み飛ばしました。");
+}

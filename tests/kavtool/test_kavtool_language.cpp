@@ -88,10 +88,10 @@ TEST(KavtoolLanguage, EverySubCommandInTheLocalesLanguage) {
 }
 
 // The sub-commands kavtool has.
-const QStringList kCommands = {QStringLiteral("mod"),         QStringLiteral("x"),
-                               QStringLiteral("import"),      QStringLiteral("export"),
-                               QStringLiteral("export-html"), QStringLiteral("render"),
-                               QStringLiteral("stage"),       QStringLiteral("music")};
+const QStringList kCommands = {
+    QStringLiteral("mod"),         QStringLiteral("x"),           QStringLiteral("import"),
+    QStringLiteral("export"),      QStringLiteral("export-html"), QStringLiteral("render"),
+    QStringLiteral("camera-auto"), QStringLiteral("stage"),       QStringLiteral("music")};
 
 // Each sub-command once, in the order first named, of the matches of
 // `pattern`'s first group in `text`.

@@ -33,6 +33,7 @@ const std::vector<std::vector<std::string>> kOrder = {
     {"xfile", "music", "platform/win"},
     {"platform/d3d", "ui", "audio"},
     {"model"},
+    {"camera"},
     {"playback", "files"},
     {"stage"},
     {"render", "export"},
@@ -48,8 +49,8 @@ const std::set<std::string> kQtRooms = {"platform/win", "platform/d3d", "ui",  "
                                         "video",        "web",          "app", "kavtool", "converter"};
 // Rooms that build and test without Qt at all: no Qt header, and nothing of a
 // room that has Qt in its headers.
-const std::set<std::string> kNoQtRooms = {"platform/os", "platform/math", "xfile", "music",
-                                          "model",       "playback",      "files", "stage"};
+const std::set<std::string> kNoQtRooms = {"platform/os", "platform/math", "xfile", "music", "model",
+                                          "camera",      "playback",      "files", "stage"};
 
 int Level(const std::string& room) {
     for (size_t level = 0; level < kOrder.size(); ++level)

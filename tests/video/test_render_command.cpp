@@ -10,8 +10,10 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstring>
 
+#include "files/companion.h"
 #include "render/mod_load.h"
 #include "video/video.h"
 
@@ -294,4 +296,103 @@ TEST_F(RenderCommand, TheFixedCameraShowsAModAsAStageOfItAtTheOrigin) {
                                   range);
     EXPECT_EQ(wrong.exit, 1);
     EXPECT_TRUE(wrong.err.contains(QStringLiteral("sideways"))) << wrong.err.toStdString();
+}
+
+// The cameras a choreography and a stage take: a track only where there is
+// one, the smooth follow only for a choreography.
+TEST_F(RenderCommand, CamerasTakenAndRefused) {
+    const QString stage = Out(QStringLiteral("one.stage"));
+    {
+        QFile f(stage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"format\": \"kavelin-stage\", \"version\": 1, \"dancers\": [{\"mod\": \"" +
+                kDemo.toUtf8() + "\"}]}");
+    }
+    const QStringList range = {QStringLiteral("--from"), QStringLiteral("0"),      QStringLiteral("--to"),
+                               QStringLiteral("1"),      QStringLiteral("--size"), QStringLiteral("49x40")};
+    const struct {
+        QString file;
+        const char* camera;
+        int exit;
+        const char* says;
+    } cases[] = {
+        {kDemo, "smooth", 0, ""},
+        {kDemo, "view", 0, ""},
+        {kDemo, "track", 1, "カメラトラックがありません"},
+        {stage, "track", 1, "--camera track はステージには使えません"},
+        {stage, "smooth", 1, "--camera smooth はステージには使えません"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString out = Out(QStringLiteral("out%1/").arg(n++));
+        ASSERT_TRUE(QDir().mkpath(out));
+        const Outcome r = Kavtool(QStringList{c.file, QStringLiteral("-o"), out, QStringLiteral("--camera"),
+                                              QLatin1String(c.camera)} +
+                                  (c.file == kDemo ? range : QStringList{}));
+        EXPECT_EQ(r.exit, c.exit) << c.camera << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << c.camera << ": " << r.err.toStdString();
+        if (c.exit != 0) EXPECT_EQ(Entries(out), 0) << c.camera;
+    }
+}
+
+// kavtool camera-auto: the track in OUT.dance beside the same .mod, its cuts
+// on the song's downbeats, and the render taking it; no song with bars, no
+// files.
+TEST_F(RenderCommand, CameraAutoWritesATrackOnTheBarsThatRenderTakes) {
+    ASSERT_TRUE(QFile::link(QStringLiteral(KAV_SOURCE_DIR "/samples/parts"), Out(QStringLiteral("parts"))));
+    ASSERT_TRUE(QFile::copy(kDemo, Out(QStringLiteral("demo.mod"))));
+    auto run = [](const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KAVTOOL_PATH), QStringList{QStringLiteral("camera-auto")} + args);
+        p.waitForFinished(120000);
+        return Outcome{p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    };
+    const QStringList args = {Out(QStringLiteral("demo.mod")), QStringLiteral("-o"),
+                              Out(QStringLiteral("out.mod"))};
+    // No song: refused, nothing written.
+    const Outcome none = run(args);
+    EXPECT_EQ(none.exit, 1);
+    EXPECT_TRUE(none.err.contains(QStringLiteral("小節"))) << none.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Out(QStringLiteral("out.mod"))));
+    {
+        QFile f(Out(QStringLiteral("demo.dance")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"format": "kavelin-dance", "version": 1, "music": {"path": "song.mp3", "offset": 0.5,
+            "bpm": 400, "firstBeat": 0.1, "beatsPerBar": 4, "barBeat": 1}})");
+    }
+    const Outcome made = run(args);
+    ASSERT_EQ(made.exit, 0) << made.err.toStdString();
+    QFile dance(Out(QStringLiteral("out.dance")));
+    ASSERT_TRUE(dance.open(QIODevice::ReadOnly));
+    const QByteArray text = dance.readAll();
+    Companion c;
+    std::string why;
+    ASSERT_TRUE(ReadCompanion(std::string_view(text.constData(), size_t(text.size())), &c, &why)) << why;
+    ASSERT_GE(c.camera.keys.size(), 2u) << text.toStdString();
+    // Downbeats: beat 1 of every four from 0.1 s of song, 0.5 s before the dance's.
+    const double beat = 0.15;
+    int cuts = 0;
+    for (size_t i = 1; i < c.camera.keys.size(); ++i) {
+        if (!c.camera.keys[i - 1].cut) continue;
+        ++cuts;
+        const double bars = (c.camera.keys[i].time + 0.5 - 0.1 - beat) / (4 * beat);
+        EXPECT_NEAR(bars, std::round(bars), 1e-6) << c.camera.keys[i].time;
+    }
+    EXPECT_GE(cuts, 1);
+    QFile in(kDemo), out(Out(QStringLiteral("out.mod")));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), out.readAll());
+    ASSERT_TRUE(c.music);
+    EXPECT_EQ(c.music->path, "song.mp3");
+
+    ASSERT_TRUE(QDir().mkpath(Out(QStringLiteral("png"))));
+    const Outcome shot =
+        Kavtool({Out(QStringLiteral("out.mod")), QStringLiteral("-o"), Out(QStringLiteral("png/")),
+                 QStringLiteral("--from"), QStringLiteral("0"), QStringLiteral("--to"), QStringLiteral("2"),
+                 QStringLiteral("--size"), QStringLiteral("49x40"), QStringLiteral("--camera"),
+                 QStringLiteral("track")});
+    EXPECT_EQ(shot.exit, 0) << shot.err.toStdString();
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "camera/body_centre.h"
 #include "platform/d3d/d3d_hooks.h"
 #include "platform/d3d/d3dx_font.h"
 #include "qt_app_environment.h"
@@ -251,4 +252,90 @@ TEST_F(VideoTest, CancelledOrFailedExportLeavesNothing) {
 }
 
 }  // namespace
+}  // namespace videotest
+
+namespace videotest {
+
+// Through a camera track, the frame at a key's time is the picture of that
+// key's look-at composed another way: keys with the fixed camera's eye,
+// target and lens give its very frames, cuts included, and the frames of the
+// other keys do not.
+TEST_F(VideoTest, AFrameAtACameraKeyIsTheLookAtOfItsValues) {
+    VideoOptions o = Options();
+    o.markers = false;
+    o.fixedCamera = true;
+    const QString fixed = Out(QStringLiteral("fixed")), track = Out(QStringLiteral("track"));
+    ASSERT_TRUE(QDir().mkpath(fixed) && QDir().mkpath(track));
+    QString why;
+    ASSERT_TRUE(renderer_->Render(&Cha, o, VideoFormat::PngSequence, fixed, nullptr, &why))
+        << why.toStdString();
+
+    // The fixed camera orbits the origin at Mz, turned by CameraX and CameraY.
+    D3DXMATRIX turn;
+    D3DXMatrixRotationYawPitchRoll(&turn, CameraY * 3.14159265f / 180, CameraX * 3.14159265f / 180, 0);
+    const D3DXVECTOR3 back(0, 0, Mz);
+    D3DXVECTOR3 eye;
+    D3DXVec3TransformCoord(&eye, &back, &turn);
+    auto key = [](int frame, D3DXVECTOR3 eye, D3DXVECTOR3 target, float fov, bool cut) {
+        CameraKey k;
+        k.time = frame * 0.017, k.eye = eye, k.target = target, k.fov = fov, k.cut = cut;
+        return k;
+    };
+    const D3DXVECTOR3 origin(0, 0, 0);
+    o.fixedCamera = false;
+    o.track.keys = {key(0, eye, origin, 60, true), key(10, {3, 2, -6}, {0, 1, 0}, 30, true),
+                    key(20, eye, origin, 60, false), key(30, {-4, 6, -8}, {0, 2, 0}, 45, true)};
+    ASSERT_TRUE(renderer_->Render(&Cha, o, VideoFormat::PngSequence, track, nullptr, &why))
+        << why.toStdString();
+    ASSERT_GT(Files(track), 31);
+    // The track's matrices are made another way (world up, not the turned
+    // one): a few pixels on an edge may round to the other side.
+    auto alike = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size()) return false;
+        int differ = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) differ += a.pixel(x, y) != b.pixel(x, y);
+        return differ <= a.width() * a.height() / 500;
+    };
+    for (const int frame : {0, 5, 20})
+        EXPECT_TRUE(alike(Png(track, frame), Png(fixed, frame))) << "frame " << frame;
+    for (const int frame : {10, 15, 25, 30})
+        EXPECT_FALSE(alike(Png(track, frame), Png(fixed, frame))) << "frame " << frame;
+}
+
+}  // namespace videotest
+
+namespace videotest {
+
+// "なめらか追尾": the view's camera orbits the smooth follow of the body's
+// centre, starting on it, lagging a sudden 2 m move and settled on it within
+// the set time; chosen again it starts on the figure where it is.
+TEST_F(VideoTest, TheSmoothFollowViewGoesAfterTheBodysCentre) {
+    pGet = Cha.pTop;
+    cflg = 2;
+    auto frame = [] {
+        Trans(Cha.pTop, Cha.pTop);
+        Gousei(Cha.pTop, Cha.pTop);
+        DrawFrame(&Cha);
+        return CameraPos;
+    };
+    auto orbit = [] { return OrbitShot(BodyCentre(Cha.pTop), CameraX, CameraY, Mz).eye; };
+    const D3DXVECTOR3 start = frame();
+    EXPECT_NEAR(start.x, orbit().x, 1e-4);
+    EXPECT_NEAR(start.z, orbit().z, 1e-4);
+    Cha.pTop->vOffset.x += 2;
+    EXPECT_LT(frame().x - start.x, 0.5f);
+    D3DXVECTOR3 at;
+    for (int i = 0; i < 30; ++i) at = frame();  // 31 frames: 0.53 s
+    EXPECT_NEAR(at.x - start.x, 2, 0.02);
+    EXPECT_LE(at.x - start.x, 2 + 1e-4);
+    cflg = 0;
+    frame();
+    Cha.pTop->vOffset.x -= 5;
+    cflg = 2;
+    const float again = frame().x;
+    EXPECT_NEAR(again, orbit().x, 1e-4);
+    cflg = 0;
+}
+
 }  // namespace videotest

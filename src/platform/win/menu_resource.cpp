@@ -152,6 +152,12 @@ QMenuBar* LoadMainMenu(QWidget* parent) {
     QMenu* camera = bar->addMenu(QCoreApplication::translate("Menu", "カメラ視点"));
     Add(camera, {QT_TRANSLATE_NOOP("Menu", "追尾カメラ"), IDM_FOLLOW_CAMERA, 1});
     Add(camera, {QT_TRANSLATE_NOOP("Menu", "固定カメラ"), IDM_FIXED_CAMERA, 0});
+    Add(camera, {QT_TRANSLATE_NOOP("Menu", "なめらか追尾"), IDM_SMOOTH_CAMERA, 0});
+
+    QMenu* track = bar->addMenu(QCoreApplication::translate("Menu", "カメラ"));
+    Add(track, {QT_TRANSLATE_NOOP("Menu", "カメラキーを記録"), IDM_CAMERA_KEY, -1});
+    Add(track, {QT_TRANSLATE_NOOP("Menu", "カメラを自動で付ける"), IDM_CAMERA_AUTO, -1});
+    Add(track, {QT_TRANSLATE_NOOP("Menu", "別の案"), IDM_CAMERA_ANOTHER, -1});
 
     QMenu* out = bar->addMenu(QCoreApplication::translate("Menu", "書き出し"));
     Add(out, {QT_TRANSLATE_NOOP("Menu", "glTF 2.0 (.glb)…"), IDM_EXPORT_GLTF, -1});

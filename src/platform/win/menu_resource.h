@@ -21,6 +21,7 @@ enum : int {
     IDM_VERSION = 40016,          // "&About"
     IDM_FIXED_CAMERA = 40034,     // "Fixed Camera"
     IDM_FOLLOW_CAMERA = 40035,    // "Follow Camera"
+    IDM_SMOOTH_CAMERA = 40036,    // "Smooth Follow": the body's centre through a spring
     IDM_LINES = 40040,            // "Show Lines and Spheres"
     IDM_TEXT = 40041,             // "Show Text"
     IDM_TOON = 40049,             // "Enabled"
@@ -79,6 +80,10 @@ enum : int {
     IDM_MUSIC_TAP_TEMPO = 40139,     // "Tap Tempo" (T)
     IDM_MUSIC_FIT_BEATS = 40140,     // "Fit to Beats…"
     IDM_MUSIC_METER = 40141,         // "Beats a Bar…": 3 or 4
+    // "カメラ": the document's camera track, each an undo step
+    IDM_CAMERA_KEY = 40150,      // "Record Camera Key": the view at the current slot's time
+    IDM_CAMERA_AUTO = 40151,     // "Add Camera Automatically": from the song's bars and sections
+    IDM_CAMERA_ANOTHER = 40152,  // "Another Take": the automatic pass again, another way
     IDM_MUSIC_FIRST = IDM_MUSIC_OPEN,
     IDM_MUSIC_LAST = IDM_MUSIC_METER,
 };

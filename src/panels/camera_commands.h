@@ -1,0 +1,18 @@
+// The "カメラ" menu's work on the document's camera track, each change one
+// undo step: a key from the view, and the automatic pass.
+#pragma once
+
+#include "platform/win/translations.h"
+
+// Seconds of the current slot's pose on the dance's time axis (the slots'
+// own speeds, as the dance plays to its song), on the nearest beat when the
+// song has a tempo.
+double CameraKeyTime();
+// A key of the view as it is (eye, target, the view's lens) at
+// CameraKeyTime(), in place of a key already there.
+void RecordCameraKeyCommand();
+// The automatic pass over the dance from slot 0 to the last slot holding a
+// pose, from the song's bars and sections; `variant` picks a take. False
+// with *why (the user's language) when the song's bars are not known or
+// the dance does not reach a bar line; the track is then unchanged.
+bool AutoCameraCommand(unsigned variant, QString* why);
