@@ -86,10 +86,12 @@ TEST_F(ExportMenu, SitsAfterTheCameraMenuWithItsEntry) {
     for (int i = 0; i < menus.size(); ++i)
         if (menus[i]->text() == QStringLiteral("カメラ視点")) camera = i;
     ASSERT_GE(camera, 0);
-    ASSERT_LT(camera + 1, menus.size());
-    EXPECT_EQ(menus[camera + 1]->text(), QStringLiteral("書き出し"));
+    // The camera track's own menu comes between the view's cameras and the exports.
+    ASSERT_LT(camera + 2, menus.size());
+    EXPECT_EQ(menus[camera + 1]->text(), QStringLiteral("カメラ"));
+    EXPECT_EQ(menus[camera + 2]->text(), QStringLiteral("書き出し"));
     // glTF first; other kinds of export may follow it.
-    const QList<QAction*> entries = menus[camera + 1]->menu()->actions();
+    const QList<QAction*> entries = menus[camera + 2]->menu()->actions();
     ASSERT_GE(entries.size(), 1);
     EXPECT_EQ(entries[0]->text(), QStringLiteral("glTF 2.0 (.glb)…"));
     EXPECT_EQ(entries[0]->property("commandId").toInt(), int(IDM_EXPORT_GLTF));
