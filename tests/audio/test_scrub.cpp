@@ -175,7 +175,11 @@ TEST(Scrubber, AScrubSoundsThePartOfTheSongUnderTheCursorAndNothingAfterTheRelea
         double from;
         double seconds = 0;  // from its first motion to the release
     };
-    std::vector<Drag> drags = {{5.2}, {2.3}};
+    // Each motion moves 20 ms of the song in about 15 ms, so the grains jump
+    // by about 5 ms: whole periods of the tones of seconds 3 and 5 (600 and
+    // 800 Hz), while one of 500 Hz would flip its phase at every motion and
+    // cancel its own tone.
+    std::vector<Drag> drags = {{5.2}, {3.3}};
     for (Drag& d : drags) {
         // The second drag is over another song, mono: the editor's next one.
         if (&d != &drags[0]) scrub.SetSong(Tones(1));
