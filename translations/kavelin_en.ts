@@ -2480,18 +2480,6 @@ This computer is probably not supported.</translation>
 <context>
     <name>Stage</name>
     <message>
-        <source>数が大きすぎます（%1）。</source>
-        <translation>A number is too large (%1).</translation>
-    </message>
-    <message>
-        <source>JSON として読めません（%1 バイト目）。</source>
-        <translation>It cannot be read as JSON (at byte %1).</translation>
-    </message>
-    <message>
-        <source>入れ子が深すぎます（%1 段まで）。</source>
-        <translation>It is nested too deeply (%1 levels at most).</translation>
-    </message>
-    <message>
         <source>&quot;%1&quot; が数ではありません</source>
         <translation>&quot;%1&quot; is not a number</translation>
     </message>

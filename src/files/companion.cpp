@@ -641,6 +641,13 @@ std::string CompanionPathFor(const std::string& modPath) {
     return modPath.substr(0, dot) + kCompanionExtension;
 }
 
+bool CheckJsonText(std::string_view text, std::string* error) {
+    Checker checker;
+    if (Json::sax_parse(text.begin(), text.end(), &checker)) return true;
+    return Refuse(error,
+                  checker.error.empty() ? KavTr("Companion", "JSON として読めません。") : checker.error);
+}
+
 bool ReadCompanionMusic(std::string_view text, CompanionMusic* out, std::string* error) {
     try {
         if (text.size() > kCompanionMaxBytes)

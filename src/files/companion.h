@@ -188,6 +188,11 @@ bool ReadCompanion(std::string_view bytes, Companion* out, std::string* error);
 // does (a stage): its JSON text read with the same checks and reasons as
 // ReadCompanion's, and written as compact JSON text that reads back the same.
 bool ReadCompanionMusic(std::string_view objectText, CompanionMusic* out, std::string* error);
+
+// The first pass a JSON file of ours gets before any value is built: its
+// syntax, a depth of at most kCompanionMaxDepth and numbers within the
+// doubles. False with the reason, in the user's language, at the first fault.
+bool CheckJsonText(std::string_view text, std::string* error);
 std::string WriteCompanionMusic(const CompanionMusic& music);
 
 // The companion of the choreography at `modPath`: its extension replaced by

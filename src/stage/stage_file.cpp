@@ -17,47 +17,6 @@ namespace {
 // Keys keep the order they came in, so that unknown ones go back as they were.
 using Json = nlohmann::ordered_json;
 
-// The syntax, the depth and the numbers, before any value is built.
-class Checker final : public nlohmann::json_sax<Json> {
-public:
-    std::string error;
-
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t v, const string_t& text) override {
-        if (std::isfinite(v)) return true;
-        error = FillArgs(KavTr("Stage", "数が大きすぎます（%1）。"), {text.substr(0, 40)});
-        return false;
-    }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return Deeper(); }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return --depth_, true; }
-    bool start_array(std::size_t) override { return Deeper(); }
-    bool end_array() override { return --depth_, true; }
-    bool parse_error(std::size_t position, const std::string& token,
-                     const nlohmann::detail::exception& ex) override {
-        if (ex.id == 406)
-            error = FillArgs(KavTr("Stage", "数が大きすぎます（%1）。"), {token.substr(0, 40)});
-        else
-            error = FillArgs(KavTr("Stage", "JSON として読めません（%1 バイト目）。"),
-                             {std::to_string(position)});
-        return false;
-    }
-
-private:
-    bool Deeper() {
-        if (++depth_ <= kCompanionMaxDepth) return true;
-        error = FillArgs(KavTr("Stage", "入れ子が深すぎます（%1 段まで）。"),
-                         {std::to_string(kCompanionMaxDepth)});
-        return false;
-    }
-    int depth_ = 0;
-};
-
 bool Refuse(std::string* error, std::string why) {
     if (error) *error = std::move(why);
     return false;
@@ -137,10 +96,7 @@ bool Read(std::string_view bytes, Stage* out, std::string* error) {
     if (bytes.size() > kStageMaxBytes)
         return Refuse(error, FillArgs(KavTr("Stage", "ファイルが大きすぎます（%1 バイト、上限は %2 MB）。"),
                                       {std::to_string(bytes.size()), std::to_string(kStageMaxBytes >> 20)}));
-    Checker checker;
-    if (!Json::sax_parse(bytes.begin(), bytes.end(), &checker))
-        return Refuse(error,
-                      checker.error.empty() ? KavTr("Stage", "JSON として読めません。") : checker.error);
+    if (!CheckJsonText(bytes, error)) return false;
     const Json doc = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
     const auto format = doc.is_object() ? doc.find("format") : doc.end();
     if (!doc.is_object() || format == doc.end() || !format->is_string() || *format != kStageFormat)
