@@ -504,6 +504,26 @@ void TellExported(const QString& caption, const QString& path, const QStringList
     MessageBoxA(text, caption, MB_OK);
 }
 
+// The progress window of an export: shown after half a second, cancelled
+// with its button; Step is what the writer calls as it goes.
+struct ExportProgressWindow {
+    ExportProgressWindow(const QString& caption, const QString& label) : dialog(g_hwnd) {
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(label);
+        dialog.setCancelButtonText(QCoreApplication::translate("MainWindow", "キャンセル"));
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setMinimumDuration(500);
+    }
+    ExportProgress Step() {
+        return [this](int done, int total) {
+            dialog.setMaximum(total);
+            dialog.setValue(done);
+            return !dialog.wasCanceled();
+        };
+    }
+    QProgressDialog dialog;
+};
+
 // "書き出し" → "glTF 2.0 (.glb)…": the open choreography as it stands (saved
 // or not) into a .glb; the range and the speeds are those of the page in
 // front (the pose page plays at the common step, the animation page at the
@@ -519,18 +539,10 @@ void ExportGltfCommand() {
     // Meshes and textures are found from the start directory, as when loading.
     SetCurrentDirectoryA(CurrentPath);
     if (!DocumentPath().isEmpty()) o.modFolder = SplitPath(DocumentPath()).folder;
-    QProgressDialog progress(g_hwnd);
-    progress.setWindowTitle(caption);
-    progress.setLabelText(QCoreApplication::translate("MainWindow", "メッシュを書き出しています"));
-    progress.setCancelButtonText(QCoreApplication::translate("MainWindow", "キャンセル"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    const GltfExportResult r = ExportGltf(Cha, ExportTitle(path), path, o, [&progress](int done, int total) {
-        progress.setMaximum(total);
-        progress.setValue(done);
-        return !progress.wasCanceled();
-    });
-    progress.reset();
+    ExportProgressWindow progress(caption,
+                                  QCoreApplication::translate("MainWindow", "メッシュを書き出しています"));
+    const GltfExportResult r = ExportGltf(Cha, ExportTitle(path), path, o, progress.Step());
+    progress.dialog.reset();
     if (!r.ok) {
         MessageBoxA(r.error, QCoreApplication::translate("MainWindow", "書き出し失敗"), MB_OK);
         return;
@@ -565,18 +577,10 @@ void ExportWebPageCommand(HWND window) {
 
     SetCurrentDirectoryA(CurrentPath);
     if (!DocumentPath().isEmpty()) o.modFolder = SplitPath(DocumentPath()).folder;
-    QProgressDialog progress(g_hwnd);
-    progress.setWindowTitle(caption);
-    progress.setLabelText(QCoreApplication::translate("MainWindow", "人形と曲を書き出しています"));
-    progress.setCancelButtonText(QCoreApplication::translate("MainWindow", "キャンセル"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    const WebPageResult r = ExportWebPage(Cha, ExportTitle(path), path, o, [&progress](int done, int total) {
-        progress.setMaximum(total);
-        progress.setValue(done);
-        return !progress.wasCanceled();
-    });
-    progress.reset();
+    ExportProgressWindow progress(caption,
+                                  QCoreApplication::translate("MainWindow", "人形と曲を書き出しています"));
+    const WebPageResult r = ExportWebPage(Cha, ExportTitle(path), path, o, progress.Step());
+    progress.dialog.reset();
     if (!r.ok) {
         MessageBoxA(r.error, QCoreApplication::translate("MainWindow", "書き出し失敗"), MB_OK);
         return;
