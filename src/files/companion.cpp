@@ -7,6 +7,7 @@
 #include <new>
 #include <nlohmann/json.hpp>
 
+#include "platform/os/number_text.h"
 #include "platform/os/tr_text.h"
 
 const char kCompanionFormat[] = "kavelin-dance";
@@ -65,11 +66,7 @@ bool Refuse(std::string* error, std::string why) {
     return false;
 }
 
-std::string Num(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return text;
-}
+std::string Num(double v) { return NumberText(v, 6); }
 
 // A number member of "music": absent leaves *out as it is.
 bool MusicNumber(const Json& music, const char* key, double* out, std::string* error) {

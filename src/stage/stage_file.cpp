@@ -7,6 +7,7 @@
 #include <new>
 #include <nlohmann/json.hpp>
 
+#include "platform/os/number_text.h"
 #include "platform/os/tr_text.h"
 
 const char kStageFormat[] = "kavelin-stage";
@@ -22,11 +23,7 @@ bool Refuse(std::string* error, std::string why) {
     return false;
 }
 
-std::string Num(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return text;
-}
+std::string Num(double v) { return NumberText(v, 6); }
 
 const char* const kTopKeys[] = {"format", "version", "music", "dancers"};
 const char* const kDancerKeys[] = {"mod", "x", "z", "facing", "mirror", "delayBeats", "delaySeconds"};
