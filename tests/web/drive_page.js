@@ -145,7 +145,7 @@ main().then(
   browser.on('exit', () => {
     fs.rmSync(profile, { recursive: true, force: true });
     if (!report.ok) report.stderr = stderr.slice(-3000);
-    process.stdout.write(JSON.stringify(report) + '\n');
-    process.exit(0);
+    // Exit once written: a report larger than the pipe would be cut short.
+    process.stdout.write(JSON.stringify(report) + '\n', () => process.exit(0));
   });
 });
