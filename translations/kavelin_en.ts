@@ -3191,6 +3191,18 @@ Z[%3]
         <source>%1 に書き出せませんでした。%2</source>
         <translation>Could not export to %1. %2</translation>
     </message>
+    <message>
+        <source>カメラトラック</source>
+        <translation>Camera track</translation>
+    </message>
+    <message>
+        <source>カメラトラックを入れるには踊りが長すぎます（%1 ステップ、上限は %2）。</source>
+        <translation>The dance is too long to take the camera track (%1 steps, at most %2).</translation>
+    </message>
+    <message>
+        <source>メモリが足りません。</source>
+        <translation>Not enough memory.</translation>
+    </message>
 </context>
 <context>
     <name>XFileReader</name>
@@ -3968,14 +3980,6 @@ instead of slot A&apos;s beat</translation>
         <translation>%1: there is no marker &quot;%2&quot;.</translation>
     </message>
     <message>
-        <source>振り付けを一つの Web ページに書き出す: 人形、曲（設定ファイル
-の曲か SONG、Opus）、プレーヤーを一つの HTML に入れる
-（見るときには何も取りに行かない）</source>
-        <translation>exports the dance as one web page: the figure, the song (the
-companion file&apos;s or SONG, as Opus) and a player in one HTML
-file (nothing is fetched when it is viewed)</translation>
-    </message>
-    <message>
         <source>ステージの踊り手、曲、遅れを表示する
 （読めないステージは理由を表示して 1 で終わる）</source>
         <translation>prints a stage&apos;s dancers, song and delays
@@ -4078,6 +4082,15 @@ fixed: the fixed camera orbiting the origin</translation>
 OUT.dance に書く（N: 別の案の番号）</source>
         <translation>adds a camera automatically from the song&apos;s bars and sections (FILE.dance)
 and writes OUT.mod and OUT.dance (N: the number of another take)</translation>
+    </message>
+    <message>
+        <source>振り付けかステージを一つの Web ページに書き出す: 人形、カメラ
+トラック、曲（設定ファイルかステージの曲か SONG、Opus）、プレーヤー
+を一つの HTML に入れる（見るときには何も取りに行かない）</source>
+        <translation>exports the dance or a stage as one web page: the figures, the
+camera track, the song (the companion file&apos;s or the stage&apos;s, or
+SONG, as Opus) and a player in one HTML file (nothing is fetched
+when it is viewed)</translation>
     </message>
 </context>
 </TS>

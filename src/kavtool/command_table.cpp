@@ -56,13 +56,13 @@ const KavtoolForm kForms[] = {
      "       [--speeds common|per-slot] [--speed V] [--bake] [--strict]",
      QT_TRANSLATE_NOOP("kavtool", "振り付けを glTF 2.0 に書き出す"), KavtoolExportCommand},
     {"export-html", nullptr,
-     "export-html FILE.mod -o DANCE.html [--from A --to B]\n"
+     "export-html FILE.mod|STAGE.stage -o DANCE.html [--from A --to B]\n"
      "            [--audio SONG [--audio-offset S]] [--loop]\n"
      "            [--toon [--shade 1..4] [--outline thin|normal|thick]] [--no-grid]",
      QT_TRANSLATE_NOOP("kavtool",
-                       "振り付けを一つの Web ページに書き出す: 人形、曲（設定ファイル\n"
-                       "の曲か SONG、Opus）、プレーヤーを一つの HTML に入れる\n"
-                       "（見るときには何も取りに行かない）"),
+                       "振り付けかステージを一つの Web ページに書き出す: 人形、カメラ\n"
+                       "トラック、曲（設定ファイルかステージの曲か SONG、Opus）、プレーヤー\n"
+                       "を一つの HTML に入れる（見るときには何も取りに行かない）"),
      KavtoolWebPageCommand},
     {"render", nullptr, "render FILE.mod|STAGE.stage -o OUT.mp4|OUT.webm|OUT.gif|DIR/ ...",
      QT_TRANSLATE_NOOP("kavtool", "動画か PNG 連番に書き出す（kavtool render --help）"), KavtoolRenderCommand,

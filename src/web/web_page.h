@@ -11,10 +11,15 @@
 // ahead of slot 0's pose.
 //
 // The page's data lists its figures, each a .glb; the player poses and draws
-// every one on the one clock, the camera on the first. A choreography gives
-// one. A stage of several dancers gives one per dancer: ExportWebPage would
-// take each dancer's document and placement where it now takes `doc`, and
-// `kavtool export-html STAGE.stage` would hand them over.
+// every one on the one clock. A choreography gives one. A stage gives one
+// .glb of every dancer (the stage's glTF export: each dancer's node stands
+// at its place, its keys already delayed and mirrored), and the page names
+// the dancers in the stage's order, as `kavtool stage pose --json` lists them.
+//
+// A camera track goes into the page as the shot of every playback step
+// (eye, target, roll, field of view), worked out here by the video's own
+// code, so that the page sees each step as `kavtool render --camera track`
+// does, figure-following keys and the smooth follow included.
 #pragma once
 
 #include <QString>
@@ -22,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "camera/camera_track.h"
 #include "export/gltf_export.h"
 
 // Opus bits a second of the song's piece: a 3-minute song is about 2 MB.
@@ -45,6 +51,13 @@ struct WebPageOptions {
     float yaw = 135.0f, pitch = 30.0f, distance = -10.0f;
     int red = 100, green = 100, blue = 100;
     bool grid = true;  // the floor grid and the world axes
+    // The camera track (null or no keys: none); the page's view follows it
+    // until the viewer turns the view. Keys on the dance's axis from slot 0.
+    const CameraTrack* camera = nullptr;
+    // A stage's view: the camera turns about this fixed point instead of
+    // following the first figure.
+    bool fixedTarget = false;
+    D3DXVECTOR3 target{0, 0, 0};
 };
 
 struct WebPageResult {
@@ -62,6 +75,18 @@ QByteArray WebPlayerScript();
 
 // Writes the page of `doc` to `outPath` (replaced atomically; nothing is left
 // on failure). `title` names the page. The song is cut and encoded by the
-// ffmpeg program. The document is only read.
+// ffmpeg program. The document is left as it was (for a camera track its
+// pose is changed while the shots are worked out, then put back).
 WebPageResult ExportWebPage(const _MOTIONDATA& doc, const QString& title, const QString& outPath,
                             const WebPageOptions& options, const ExportProgress& progress = {});
+
+// Most playback steps whose camera shots go into a page: 8 floats each.
+constexpr int64_t kWebPageMaxCameraSteps = 1000000;
+
+// The page of a stage: every dancer on one floor, the song under step 0 at
+// `options.songOffset`. The figures' poses change. `options.from` and `to`
+// are not used: each figure dances its own timing.
+WebPageResult ExportStageWebPage(const std::vector<GltfStageFigure>& figures,
+                                 const std::vector<GltfStageDancer>& dancers, const QString& title,
+                                 const QString& outPath, const WebPageOptions& options,
+                                 const ExportProgress& progress = {});

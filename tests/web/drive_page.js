@@ -5,7 +5,10 @@
 //   node drive_page.js CHROMIUM PAGE.html PLAN.json
 //
 // Plan: {"moments": [seconds...]}: kavelinPlayer.partMatrices() after
-// kavelinPlayer.seek at each; {"width": w, "height": h, "pictures": [{"at": s,
+// kavelinPlayer.seek at each (with "everyDancer": an array of every
+// dancer's, and the dancers' names in "dancers"); {"drag": true}: whether
+// the view is on the camera track before and after a drag over the view;
+// {"width": w, "height": h, "pictures": [{"at": s,
 // "out": "file.png"}...]}: the canvas at those moments without the grid;
 // {"listen": seconds}: one click on the start button, then at every animation
 // frame the audio element's time, the time of the pose shown, and the page's
@@ -102,13 +105,24 @@ async function main() {
 
   if (plan.moments) {
     report.matrices = [];
+    const matrices = plan.everyDancer ? 'kavelinPlayer.dancers.map((_, i) => kavelinPlayer.partMatrices(i))'
+                                      : 'kavelinPlayer.partMatrices()';
     for (const t of plan.moments)
-      report.matrices.push(await evaluate(`(kavelinPlayer.seek(${t}), kavelinPlayer.partMatrices())`));
+      report.matrices.push(await evaluate(`(kavelinPlayer.seek(${t}), ${matrices})`));
+    report.dancers = await evaluate('kavelinPlayer.dancers');
   }
   for (const picture of plan.pictures || []) {
     const url = await evaluate(`(kavelinPlayer.setGrid(false), kavelinPlayer.seek(${picture.at}),
                                  document.getElementById('view').toDataURL('image/png'))`);
     fs.writeFileSync(picture.out, Buffer.from(url.split(',')[1], 'base64'));
+  }
+  if (plan.drag) {
+    report.onTrackBefore = await evaluate('kavelinPlayer.onTrack');
+    const steps = [['mousePressed', 300, 300], ['mouseMoved', 340, 310], ['mouseReleased', 340, 310]];
+    for (const [type, x, y] of steps)
+      await s('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons: type === 'mouseReleased' ? 0 : 1,
+                                            clickCount: 1 });
+    report.onTrackAfter = await evaluate('kavelinPlayer.onTrack');
   }
   if (plan.screenshot) {
     await evaluate(`(document.getElementById('start').click(), document.getElementById('play').click(),

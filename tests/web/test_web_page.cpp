@@ -1,7 +1,8 @@
 // kavtool export-html: the page opens from file:// in headless Chromium with
 // nothing fetched and no error, shows the editor's own playback steps (timing
-// curves and overshooting steps included), draws the frame kavtool render
-// draws, keeps the dance on the song's clock, and stays small.
+// curves and overshooting steps included), every dancer of a stage where
+// kavtool stage pose puts it, draws the frame kavtool render draws (through
+// the camera track too), keeps the dance on the song's clock, and stays small.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -93,6 +94,47 @@ QByteArray ReadAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+bool WriteText(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+// A rendered frame against the page's picture: at most 2 % of the figure's
+// pixels (where either is not the background) differ by more than 24 levels.
+void ExpectSamePicture(const QString& wantFile, const QString& gotFile, const std::string& what) {
+    const QImage want = QImage(wantFile).convertToFormat(QImage::Format_RGB32);
+    const QImage got = QImage(gotFile).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(got.size(), want.size()) << what;
+    const QRgb background = qRgb(100, 100, 100);
+    int figure = 0, differ = 0;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x) {
+            const QRgb a = want.pixel(x, y), b = got.pixel(x, y);
+            if (a == background && b == background) continue;
+            ++figure;
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            if (d > 24) ++differ;
+        }
+    EXPECT_GT(figure, 5000) << what << ": the figure is missing";
+    EXPECT_LE(differ, figure / 50) << what << ": " << differ << " of " << figure << " pixels differ";
+}
+
+// The page's matrices of one dancer against kavtool's parts (name, world).
+void ExpectSameParts(const QJsonObject& shown, const QJsonArray& parts, const std::string& what) {
+    ASSERT_EQ(shown.size(), parts.size()) << what;
+    for (const QJsonValue& v : parts) {
+        const QJsonObject part = v.toObject();
+        const QString name = part[QStringLiteral("name")].toString();
+        const QJsonArray world = part[QStringLiteral("world")].toArray();
+        const QJsonArray page = shown[name].toArray();
+        ASSERT_EQ(page.size(), 16) << what << " part " << name.toStdString();
+        for (qsizetype e = 0; e < 16; ++e)
+            EXPECT_NEAR(page[e].toDouble(), world[e].toDouble(), 1e-4)
+                << what << " part " << name.toStdString() << " element " << e;
+    }
+}
+
 }  // namespace
 
 TEST_F(WebPage, ShowsTheEditorsPlaybackStepsWithTimingCurves) {
@@ -129,19 +171,86 @@ TEST_F(WebPage, ShowsTheEditorsPlaybackStepsWithTimingCurves) {
         ASSERT_EQ(want.code, 0) << want.err.toStdString();
         const QJsonArray parts =
             QJsonDocument::fromJson(want.out).object()[QStringLiteral("parts")].toArray();
-        const QJsonObject shown = got[qsizetype(i)].toObject();
-        ASSERT_EQ(shown.size(), parts.size()) << "step " << steps[i];
-        for (const QJsonValue& v : parts) {
-            const QJsonObject part = v.toObject();
-            const QString name = part[QStringLiteral("name")].toString();
-            const QJsonArray world = part[QStringLiteral("world")].toArray();
-            const QJsonArray page = shown[name].toArray();
-            ASSERT_EQ(page.size(), 16) << "step " << steps[i] << " part " << name.toStdString();
-            for (qsizetype e = 0; e < 16; ++e)
-                EXPECT_NEAR(page[e].toDouble(), world[e].toDouble(), 1e-4)
-                    << "step " << steps[i] << " part " << name.toStdString() << " element " << e;
+        ExpectSameParts(got[qsizetype(i)].toObject(), parts, "step " + std::to_string(steps[i]));
+    }
+}
+
+TEST_F(WebPage, AStageShowsEveryDancerWhereKavtoolStagePosePutsIt) {
+    const QString song = Out(QStringLiteral("song.wav")), other = Out(QStringLiteral("other.wav"));
+    for (const auto& [file, tone] : {std::pair{song, 440}, std::pair{other, 660}})
+        ASSERT_EQ(
+            RunProgram(QStringLiteral("ffmpeg"),
+                       {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("sine=frequency=%1:duration=4").arg(tone), file})
+                .code,
+            0);
+    // One dancer as it is, one placed and turned, one mirrored and delayed 0.5 s (29 steps).
+    const QString demo = QDir(kSamples).absoluteFilePath(QStringLiteral("demo.mod"));
+    const QString stage = Out(QStringLiteral("trio.stage"));
+    ASSERT_TRUE(WriteText(stage, QStringLiteral(R"({"format": "kavelin-stage", "version": 1,
+        "music": {"path": "song.wav", "offset": 0.5},
+        "dancers": [{"mod": "%1"},
+                    {"mod": "%1", "x": 2.5, "z": -1, "facing": 90},
+                    {"mod": "%1", "x": -2, "z": 1.5, "facing": -30, "mirror": true, "delaySeconds": 0.5}]})")
+                                     .arg(demo)
+                                     .toUtf8()));
+    const QString page = Out(QStringLiteral("trio.html"));
+    ASSERT_TRUE(MakePage(stage, page));
+    const QJsonObject data = PageData(ReadAll(page));
+    const int last = int(std::lround(data[QStringLiteral("duration")].toDouble() / kStep));
+    ASSERT_GT(last, 100);
+    EXPECT_FALSE(data[QStringLiteral("audio")].toString().isEmpty()) << "the stage's song is missing";
+
+    // Before and at the delayed dancer's start, mid-dance, and past the first ones' end.
+    const int steps[] = {0, 12, 29, 30, 57, 90, last - 29, last - 5, last};
+    QJsonArray moments;
+    for (int k : steps) moments.append(k * kStep);
+    // And the picture, seen from the camera that frames every dancer, as kavtool render draws it.
+    const QString frames = Out(QStringLiteral("frames"));
+    ASSERT_TRUE(QDir().mkpath(frames));
+    const ToolRun render = Kavtool({QStringLiteral("render"), stage, QStringLiteral("-o"),
+                                    frames + QLatin1Char('/'), QStringLiteral("--no-grid")});
+    ASSERT_EQ(render.code, 0) << render.err.toStdString();
+    const int pictured[] = {30, last - 29};
+    QJsonArray pictures;
+    for (int k : pictured)
+        pictures.append(QJsonObject{{QStringLiteral("at"), k * kStep},
+                                    {QStringLiteral("out"), Out(QStringLiteral("page%1.png").arg(k))}});
+    const QJsonObject report = Drive(page, QJsonObject{{QStringLiteral("moments"), moments},
+                                                       {QStringLiteral("everyDancer"), true},
+                                                       {QStringLiteral("pictures"), pictures}});
+    for (int k : pictured)
+        ExpectSamePicture(frames + QStringLiteral("/%1.png").arg(k, 6, 10, QLatin1Char('0')),
+                          Out(QStringLiteral("page%1.png").arg(k)), "stage, step " + std::to_string(k));
+    const QJsonArray got = report[QStringLiteral("matrices")].toArray();
+    ASSERT_EQ(got.size(), qsizetype(std::size(steps)));
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const ToolRun want =
+            Kavtool({QStringLiteral("stage"), QStringLiteral("pose"), stage, QStringLiteral("--step"),
+                     QString::number(steps[i]), QStringLiteral("--json")});
+        ASSERT_EQ(want.code, 0) << want.err.toStdString();
+        const QJsonArray dancers =
+            QJsonDocument::fromJson(want.out).object()[QStringLiteral("dancers")].toArray();
+        const QJsonArray shown = got[qsizetype(i)].toArray();
+        ASSERT_EQ(shown.size(), dancers.size()) << "step " << steps[i];
+        for (qsizetype d = 0; d < dancers.size(); ++d) {
+            const QJsonObject dancer = dancers[d].toObject();
+            if (i == 0)
+                EXPECT_EQ(report[QStringLiteral("dancers")].toArray()[d].toString(),
+                          dancer[QStringLiteral("mod")].toString());
+            ExpectSameParts(shown[d].toObject(), dancer[QStringLiteral("parts")].toArray(),
+                            "step " + std::to_string(steps[i]) + " dancer " + std::to_string(d));
         }
     }
+
+    // --audio puts another song in the stage's place.
+    const QString otherPage = Out(QStringLiteral("other.html"));
+    ASSERT_TRUE(MakePage(stage, otherPage, {QStringLiteral("--audio"), other}));
+    const QString otherSong = PageData(ReadAll(otherPage))[QStringLiteral("audio")].toString();
+    EXPECT_FALSE(otherSong.isEmpty());
+    EXPECT_NE(otherSong, data[QStringLiteral("audio")].toString())
+        << "--audio did not replace the stage's song";
 }
 
 TEST_F(WebPage, DrawsTheFrameKavtoolRenderDraws) {
@@ -179,29 +288,54 @@ TEST_F(WebPage, DrawsTheFrameKavtoolRenderDraws) {
         Drive(page, QJsonObject{{QStringLiteral("width"), 780},
                                 {QStringLiteral("height"), 640},
                                 {QStringLiteral("pictures"), pictures}});
-        const QRgb background = qRgb(100, 100, 100);
-        for (int k : steps) {
-            const QImage want = QImage(frames + QStringLiteral("/%1.png").arg(k, 6, 10, QLatin1Char('0')))
-                                    .convertToFormat(QImage::Format_RGB32);
-            const QImage got =
-                QImage(Out(QStringLiteral("page%1.png").arg(k))).convertToFormat(QImage::Format_RGB32);
-            ASSERT_EQ(got.size(), want.size()) << c.name << ", step " << k;
-            // The figure's pixels: where either picture is not the background.
-            int figure = 0, differ = 0;
-            for (int y = 0; y < want.height(); ++y)
-                for (int x = 0; x < want.width(); ++x) {
-                    const QRgb a = want.pixel(x, y), b = got.pixel(x, y);
-                    if (a == background && b == background) continue;
-                    ++figure;
-                    const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                            std::abs(qBlue(a) - qBlue(b))});
-                    if (d > 24) ++differ;
-                }
-            EXPECT_GT(figure, 5000) << c.name << ", step " << k << ": the figure is missing";
-            EXPECT_LE(differ, figure / 50)
-                << c.name << ", step " << k << ": " << differ << " of " << figure << " pixels differ";
-        }
+        for (int k : steps)
+            ExpectSamePicture(frames + QStringLiteral("/%1.png").arg(k, 6, 10, QLatin1Char('0')),
+                              Out(QStringLiteral("page%1.png").arg(k)),
+                              std::string(c.name) + ", step " + std::to_string(k));
     }
+}
+
+TEST_F(WebPage, FollowsTheCameraTrackAsKavtoolRenderDoes) {
+    // The demo beside its meshes, with a track of every anchor and way to the
+    // next key: a world shot held until a cut, a linear move from a shot on
+    // the figure to a rolled, narrow one on the smooth follow, eased to a
+    // world shot from above.
+    ASSERT_TRUE(QFile::copy(kSamples + QStringLiteral("/demo.mod"), Out(QStringLiteral("track.mod"))));
+    ASSERT_TRUE(QFile::link(kSamples + QStringLiteral("/parts"), Out(QStringLiteral("parts"))));
+    ASSERT_TRUE(WriteText(Out(QStringLiteral("track.dance")), R"({"format": "kavelin-dance", "version": 1,
+        "camera": {"keys": [
+          {"time": 0, "eye": [4, 3, -6], "target": [0, 1, 0], "anchor": "world", "next": "cut"},
+          {"time": 0.4, "eye": [1, 0.5, -5], "target": [0, 0.2, 0], "fov": 50, "anchor": "figure", "next": "linear"},
+          {"time": 1.0, "eye": [-3, 1.5, -4], "target": [0, 0, 0], "roll": 15, "fov": 40, "anchor": "smooth",
+           "next": "in-out"},
+          {"time": 1.6, "eye": [0, 7, -6], "target": [0, 1, 0], "fov": 70, "anchor": "world"}]}})"));
+    const QString mod = Out(QStringLiteral("track.mod")), frames = Out(QStringLiteral("frames"));
+    ASSERT_TRUE(QDir().mkpath(frames));
+    const ToolRun render =
+        Kavtool({QStringLiteral("render"), mod, QStringLiteral("-o"), frames + QLatin1Char('/'),
+                 QStringLiteral("--from"), QStringLiteral("0"), QStringLiteral("--to"), QStringLiteral("7"),
+                 QStringLiteral("--speeds"), QStringLiteral("per-slot"), QStringLiteral("--no-grid"),
+                 QStringLiteral("--camera"), QStringLiteral("track")});
+    ASSERT_EQ(render.code, 0) << render.err.toStdString();
+    const QString page = Out(QStringLiteral("track.html"));
+    ASSERT_TRUE(MakePage(mod, page));
+    // Held before the cut, on the key after it, moving on the figure, on
+    // the smooth follow eased, and resting on the last key.
+    const int steps[] = {10, 24, 40, 75, 100};
+    QJsonArray pictures;
+    for (int k : steps)
+        pictures.append(QJsonObject{{QStringLiteral("at"), k * kStep},
+                                    {QStringLiteral("out"), Out(QStringLiteral("page%1.png").arg(k))}});
+    const QJsonObject report = Drive(page, QJsonObject{{QStringLiteral("width"), 780},
+                                                       {QStringLiteral("height"), 640},
+                                                       {QStringLiteral("pictures"), pictures},
+                                                       {QStringLiteral("drag"), true}});
+    for (int k : steps)
+        ExpectSamePicture(frames + QStringLiteral("/%1.png").arg(k, 6, 10, QLatin1Char('0')),
+                          Out(QStringLiteral("page%1.png").arg(k)), "step " + std::to_string(k));
+    // Turning the view by hand leaves the track.
+    EXPECT_TRUE(report[QStringLiteral("onTrackBefore")].toBool());
+    EXPECT_FALSE(report[QStringLiteral("onTrackAfter")].toBool());
 }
 
 // A 5-second run (the dance loops over its 2-second range): long enough to
@@ -317,6 +451,7 @@ TEST_F(WebPage, WrongCommandLinesExitTwoWithTheUsage) {
     for (const QStringList& args : wrong) {
         const ToolRun r = Kavtool(args);
         EXPECT_EQ(r.code, 2) << args.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(r.err.contains("kavtool export-html FILE.mod -o DANCE.html")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("kavtool export-html FILE.mod|STAGE.stage -o DANCE.html"))
+            << r.err.toStdString();
     }
 }

@@ -6,8 +6,10 @@
 // right-handed keys are turned back (z mirrored) into the editor's
 // left-handed, row-vector convention, and composed as the editor composes
 // them (part matrix = rotation * translation * parent's). The picture is the
-// editor's too: its camera (yaw, pitch, distance, on the whole figure), its
-// light from the eye and its per-vertex shading, in WebGL 2.
+// editor's too: its camera (yaw, pitch, distance, on the whole figure; on a
+// fixed point for a stage), its light from the eye and its per-vertex
+// shading, in WebGL 2. With a camera track the view takes each playback
+// step's shot as the export worked it out, until the viewer turns it.
 //
 // Time: with a song, the animation's time is the audio element's own
 // currentTime, read every frame, so the dance cannot drift from what is
@@ -151,7 +153,10 @@
   function editorRotation(q) { return [-q[0], -q[1], q[2], q[3]]; }
   function editorTranslation(t) { return [t[0], t[1], -t[2]]; }
 
-  function Figure(gltf) {
+  // `dancerNames`: the .glb is a stage, each node of its scene a dancer
+  // standing at its place with its figure's parts below it; else the whole
+  // .glb is one dancer's figure.
+  function Figure(gltf, dancerNames) {
     const json = gltf.json;
     this.parts = json.nodes.map((n) => ({
       name: n.name || '',
@@ -168,6 +173,17 @@
     this.order = [];
     const visit = (i) => { this.order.push(i); (json.nodes[i].children || []).forEach(visit); };
     this.parts.forEach((p, i) => { if (p.parent < 0) visit(i); });
+    if (dancerNames) {
+      const scene = json.scenes[json.scene || 0];
+      this.dancers = scene.nodes.map((stand, d) => {
+        const parts = [];
+        const below = (i) => { parts.push(i); (json.nodes[i].children || []).forEach(below); };
+        (json.nodes[stand].children || []).forEach(below);
+        return { name: dancerNames[d], parts: parts };
+      });
+    } else {
+      this.dancers = [{ name: data.title, parts: this.order }];
+    }
     this.duration = 0;
     const anim = (json.animations || [])[0];
     if (anim) {
@@ -399,10 +415,9 @@ void main() {
     return Promise.all(textures).then((t) => ({ textures: t, meshes: meshes }));
   };
 
-  // One frame: the grid, then each figure's parts in tree order, from the
-  // camera on the first figure. `before` is its root's world matrix one step
-  // earlier.
-  Renderer.prototype.draw = function (figures, view, before) {
+  // One frame: the grid, then each figure's parts in tree order, seen by
+  // `camera` (see cameraAt).
+  Renderer.prototype.draw = function (figures, view, camera) {
     const gl = this.gl, u = this.u, canvas = gl.canvas;
     gl.viewport(0, 0, canvas.width, canvas.height);
     gl.clearColor(view.background[0] / 255, view.background[1] / 255, view.background[2] / 255, 1);
@@ -415,23 +430,12 @@ void main() {
     gl.disable(gl.CULL_FACE);
     gl.useProgram(this.prog);
 
-    // The camera on the whole figure, as the editor's follows it: the eye
-    // from yaw, pitch and distance about the root's position now, looking at
-    // where the root was one step before (the editor aims at the part as its
-    // last frame left it), lit from that frame's eye.
-    const lead = figures[0].figure;
-    const now = lead.parts[lead.order[0]].world;
-    const turn = yawPitch(view.yaw, view.pitch);
-    const back = transform([0, 0, view.distance], turn, true);
-    const at = [before[12], before[13], before[14]];
-    const eye = back.map((c, i) => c + now[12 + i]);
-    const up = transform([0, 1, 0], turn, false);
     // The editor's aspect: 4:3 at its view's start size of 780 x 640, and
     // widened or narrowed with the view from there.
     const aspect = (4 / 3) * (canvas.width * 640) / (canvas.height * 780);
-    const viewProj = multiply(lookAtLH(eye, at, up), perspectiveFovLH(Math.PI / 3, aspect, 1, 2000));
+    const viewProj = multiply(camera.view, perspectiveFovLH(camera.fov, aspect, 1, camera.far));
     gl.uniformMatrix4fv(u.uViewProj, true, new Float32Array(viewProj));
-    gl.uniform3fv(u.uToLight, normalize(back.map((c, i) => c + before[12 + i])));
+    gl.uniform3fv(u.uToLight, camera.toLight);
     gl.uniform1i(u.uTex, 0);
 
     if (view.grid) {
@@ -504,15 +508,25 @@ void main() {
   const scrub = document.getElementById('scrub');
   const timeText = document.getElementById('time');
   const loopBox = document.getElementById('loop');
+  const trackBox = document.getElementById('track');
   const audio = document.getElementById('song');
 
   const view = {
     yaw: data.camera.yaw, pitch: data.camera.pitch, distance: data.camera.distance,
     background: data.background, grid: data.grid !== false, toon: !!data.toon,
+    target: data.camera.target || null,
   };
-  // Each dancer: its figure and what of it is on the GPU. A choreography
-  // gives one; the camera follows the first.
-  let figures = null, renderer = null, duration = 0;
+  // The camera track's shot of every playback step: eye, target, roll, field of view.
+  const shots = data.track ? new Float32Array(base64Bytes(data.track).buffer) : null;
+  view.onTrack = !!shots;
+  if (shots) {
+    document.getElementById('trackbox').hidden = false;
+    trackBox.checked = true;
+  }
+  // Each figure and what of it is on the GPU; the camera follows the first.
+  // `dancers`: each dancer's figure and parts, as the page names them.
+  let figures = null, dancers = null, renderer = null, duration = 0;
+  let shownShot = null;
   let shownTime = 0, shownAt = 0;
   // Without a song: the page's clock from `clockStart`, or stopped at `clockAt`.
   let clockStart = 0, clockAt = 0, clockRunning = false;
@@ -560,16 +574,82 @@ void main() {
     return m + ':' + (s < 10 ? '0' : '') + s.toFixed(2);
   }
 
-  function frame(t) {
-    shownTime = t;
-    shownAt = performance.now();
+  // A shot as the editor's view takes it: a left-handed look-at from the eye
+  // to the target, world up turned by the roll about the line of sight.
+  function shotCamera(eye, target, roll, fov) {
+    let forward = sub(target, eye);
+    if (Math.hypot(forward[0], forward[1], forward[2]) < 1e-6) {
+      forward = [0, 0, 1];
+      target = [eye[0], eye[1], eye[2] + 1];
+    }
+    forward = normalize(forward);
+    // Straight up or down, world up gives no direction: the top faces +z.
+    let up = [0, 1, 0];
+    const side = cross(up, forward);
+    if (Math.hypot(side[0], side[1], side[2]) < 1e-4) up = [0, 0, 1];
+    if (roll !== 0) {
+      const a = roll * Math.PI / 180, c = Math.cos(a), s = Math.sin(a);
+      const k = cross(forward, up), d = dot(forward, up) * (1 - c);
+      up = [0, 1, 2].map((i) => up[i] * c + k[i] * s + forward[i] * d);
+    }
+    fov = Math.max(1, Math.min(170, fov));
+    return { view: lookAtLH(eye, target, up), fov: fov * Math.PI / 180, far: 2000, toLight: normalize(eye),
+             eye: eye, target: target, roll: roll };
+  }
+
+  // The camera at time t, the figures posed for t: the track's shot of the
+  // step shown; a stage's camera turned about its fixed point; else the
+  // editor's on the whole figure: the eye from yaw, pitch and distance about
+  // the root's position now, looking at where the root was one step before
+  // (the editor aims at the part as its last frame left it), lit from that
+  // frame's eye.
+  function cameraAt(t) {
+    if (shots && view.onTrack) {
+      const k = Math.max(0, Math.min(shots.length / 8 - 1, Math.floor(t / STEP + 1e-6)));
+      const s = shots.subarray(k * 8, k * 8 + 8);
+      return shotCamera([s[0], s[1], s[2]], [s[3], s[4], s[5]], s[6], s[7]);
+    }
+    const turn = yawPitch(view.yaw, view.pitch);
+    const back = transform([0, 0, view.distance], turn, true);
+    const up = transform([0, 1, 0], turn, false);
+    if (view.target) {
+      const eye = back.map((c, i) => c + view.target[i]);
+      return { view: lookAtLH(eye, view.target, up), fov: Math.PI / 3,
+               far: Math.max(2000, -4 * view.distance), toLight: normalize(eye), eye: eye, target: view.target };
+    }
     // At the start and once it rests on the last pose the editor's camera
     // has caught up with the figure.
     const lead = figures[0].figure;
     lead.pose(t >= duration ? t : Math.max(0, t - STEP));
     const before = lead.parts[lead.order[0]].world;
+    lead.pose(t);
+    const now = lead.parts[lead.order[0]].world;
+    const at = [before[12], before[13], before[14]];
+    const eye = back.map((c, i) => c + now[12 + i]);
+    return { view: lookAtLH(eye, at, up), fov: Math.PI / 3, far: 2000,
+             toLight: normalize(back.map((c, i) => c + before[12 + i])), eye: eye, target: at };
+  }
+
+  // Off the track to the free orbit, from where the track's view is now.
+  function leaveTrack() {
+    if (!view.onTrack) return;
+    view.onTrack = false;
+    trackBox.checked = false;
+    if (!shownShot) return;
+    const d = sub(shownShot.target, shownShot.eye), length = Math.hypot(d[0], d[1], d[2]);
+    if (!(length > 0)) return;
+    view.pitch = Math.asin(Math.max(-1, Math.min(1, -d[1] / length))) * 180 / Math.PI;
+    view.yaw = Math.atan2(d[0], d[2]) * 180 / Math.PI;
+    view.distance = Math.max(-500, Math.min(-1, -length));
+  }
+
+  function frame(t) {
+    shownTime = t;
+    shownAt = performance.now();
     for (const f of figures) f.figure.pose(t);
-    renderer.draw(figures, view, before);
+    const camera = cameraAt(t);
+    shownShot = camera;
+    renderer.draw(figures, view, camera);
     if (document.activeElement !== scrub) scrub.value = String(t);
     timeText.textContent = format(t) + ' / ' + format(duration);
   }
@@ -613,6 +693,12 @@ void main() {
   scrub.addEventListener('input', () => setTime(Number(scrub.value)));
   scrub.addEventListener('change', () => scrub.blur());
   loopBox.addEventListener('change', () => { audio.loop = loopBox.checked; });
+  trackBox.addEventListener('change', () => {
+    if (trackBox.checked) view.onTrack = !!shots;
+    else leaveTrack();
+    trackBox.blur();
+    if (figures) frame(shownTime);
+  });
   if (hasSound) {
     audio.addEventListener('pause', showControls);
     audio.addEventListener('play', showControls);
@@ -621,9 +707,11 @@ void main() {
     if (e.key === ' ' && e.target === document.body) { e.preventDefault(); playing() ? pause() : play(); }
   });
 
-  // Orbit: dragging turns the camera about the figure, the wheel moves it nearer.
+  // Orbit: dragging turns the camera about the figure, the wheel moves it
+  // nearer; either leaves the camera track for the free orbit.
   let dragging = null;
   canvas.addEventListener('pointerdown', (e) => {
+    leaveTrack();
     dragging = { x: e.clientX, y: e.clientY };
     canvas.setPointerCapture(e.pointerId);
   });
@@ -636,6 +724,7 @@ void main() {
   canvas.addEventListener('pointerup', () => { dragging = null; });
   canvas.addEventListener('wheel', (e) => {
     e.preventDefault();
+    leaveTrack();
     view.distance = Math.max(-500, Math.min(-1, view.distance * Math.exp(e.deltaY * 0.001)));
   }, { passive: false });
 
@@ -644,8 +733,10 @@ void main() {
     figures = await Promise.all(data.figures.map((f) => {
       const gltf = readGlb(base64Bytes(f.glb));
       return renderer.upload(gltf, data.toon ? data.toon.outline : 0)
-        .then((gpu) => ({ figure: new Figure(gltf), gpu: gpu }));
+        .then((gpu) => ({ figure: new Figure(gltf, f.dancers), gpu: gpu }));
     }));
+    dancers = [];
+    for (const f of figures) for (const d of f.figure.dancers) dancers.push({ figure: f.figure, name: d.name, parts: d.parts });
     if (data.toon) await renderer.ramp(base64Bytes(data.toon.ramp));
     duration = data.duration;
     scrub.max = String(duration);
@@ -655,8 +746,10 @@ void main() {
     requestAnimationFrame(tick);
   })();
 
-  // For scripts and tests: the editor's world matrices of the pose shown
-  // (of the first dancer unless another is named by its index).
+  // For scripts and tests: the editor's world matrices of the pose shown, of
+  // one dancer: the first unless another is named by its index in
+  // `dancers` (a stage's: its dancers in the order of `kavtool stage pose
+  // --json`, each by its "mod").
   window.kavelinPlayer = {
     ready: ready,
     seek(seconds) {
@@ -664,9 +757,16 @@ void main() {
       frame(seconds);
     },
     partMatrices(dancer) {
-      const out = {};
-      for (const p of figures[dancer || 0].figure.parts) out[p.name] = p.world.slice();
+      const d = dancers[dancer || 0], out = {};
+      for (const i of d.parts) out[d.figure.parts[i].name] = d.figure.parts[i].world.slice();
       return out;
+    },
+    get dancers() { return dancers.map((d) => d.name); },
+    // Whether the view follows the camera track, and the shot shown.
+    get onTrack() { return view.onTrack; },
+    get shot() {
+      const s = shownShot;
+      return { eye: s.eye.slice(), target: s.target.slice(), fov: s.fov * 180 / Math.PI };
     },
     get shownTime() { return shownTime; },
     // The page's clock (performance.now()) when that time was read.
