@@ -552,7 +552,8 @@ void ExportGltfCommand() {
 
 // "書き出し" → "Webページ…": the open choreography as one web page with the
 // document's song under it, at its offset, seen as the view shows it now
-// (camera angles and distance, background, grid, toon shading); the page plays the
+// (camera angles and distance, background, grid, toon shading) or through the
+// document's camera track when it has one; the page plays the
 // slots' own speeds, as the song wants. The document is only read.
 void ExportWebPageCommand(HWND window) {
     const QString caption = QCoreApplication::translate("MainWindow", "Webページに書き出し");
@@ -570,6 +571,8 @@ void ExportWebPageCommand(HWND window) {
     o.red = Red, o.green = Green, o.blue = Blue;
     o.grid = Lineflg != 0;
     o.toon = TOONflg == 1;
+    const CameraTrack track = DocumentCameraTrack();
+    o.camera = &track;  // the page's view follows it, as the view does
     o.outline = LineSize;
     const int shades[] = {IDM_SHADE_LIGHT, IDM_SHADE_NORMAL, IDM_SHADE_DARK, IDM_SHADE_BLACK};
     for (int level = 1; level <= 4; ++level)

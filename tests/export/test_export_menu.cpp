@@ -17,6 +17,7 @@
 
 #include "app/main_window.h"
 #include "export/gltf_export.h"
+#include "panels/file_commands.h"
 #include "panels/music_doc.h"
 #include "render/toon.h"
 #include "render/view_state.h"
@@ -186,12 +187,19 @@ TEST_F(ExportMenu, TheWebPageHoldsTheRangeTypedAndTheDocumentsSong) {
     Mz = -6.0f;
     TOONflg = 1;
     OnCommand(&window, IDM_SHADE_DARK);
+    // A camera track on the figure: the page takes a shot per step, posing the
+    // document to find the figure and leaving it as it was.
+    CameraTrack track;
+    track.keys.push_back(CameraKey{});
+    track.keys[0].anchor = CameraAnchor::Figure;
+    SetDocumentCameraTrack(track);
     ExportPrompter prompter;
     prompter.file = dir.filePath(QStringLiteral("dance"));
     prompter.range = QStringLiteral("3-5");
     const std::string before = State();
     OnCommand(&window, IDM_EXPORT_WEB_PAGE);
     SetDocumentMusic(MusicSettings{});
+    SetDocumentCameraTrack(CameraTrack{});
     CameraY = keepYaw, Mz = keepDistance, TOONflg = keepToon;
     OnCommand(&window, IDM_SHADE_NORMAL);
     EXPECT_EQ(State(), before);
@@ -215,6 +223,9 @@ TEST_F(ExportMenu, TheWebPageHoldsTheRangeTypedAndTheDocumentsSong) {
     const QJsonObject camera = data[QStringLiteral("camera")].toObject();
     EXPECT_EQ(camera[QStringLiteral("yaw")].toDouble(), 90.0);
     EXPECT_EQ(camera[QStringLiteral("distance")].toDouble(), -6.0);
+    EXPECT_EQ(QByteArray::fromBase64(data[QStringLiteral("track")].toString().toLatin1()).size(),
+              (steps + 1) * 8 * 4)
+        << "not every step's shot of the document's camera track";
     // The dark ramp's lit band, then its two shades (effect/effect3.bmp).
     const QImage ramp = QImage::fromData(QByteArray::fromBase64(
         data[QStringLiteral("toon")].toObject()[QStringLiteral("ramp")].toString().toLatin1()));
