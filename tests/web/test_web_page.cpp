@@ -251,6 +251,16 @@ TEST_F(WebPage, AStageShowsEveryDancerWhereKavtoolStagePosePutsIt) {
     EXPECT_FALSE(otherSong.isEmpty());
     EXPECT_NE(otherSong, data[QStringLiteral("audio")].toString())
         << "--audio did not replace the stage's song";
+
+    // Each figure dances its own slots: a range of slots is refused for a stage.
+    for (const char* option : {"--from", "--to"}) {
+        const QString refused = Out(QStringLiteral("ranged.html"));
+        const ToolRun r = Kavtool({QStringLiteral("export-html"), stage, QStringLiteral("-o"), refused,
+                                   QLatin1String(option), QStringLiteral("1")});
+        EXPECT_EQ(r.code, 1) << option;
+        EXPECT_TRUE(r.err.contains(option)) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(refused)) << option;
+    }
 }
 
 TEST_F(WebPage, DrawsTheFrameKavtoolRenderDraws) {
