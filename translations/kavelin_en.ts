@@ -1468,6 +1468,18 @@ The song file does not exist. The song settings are kept as they are.</translati
         <source>別の案</source>
         <translation>Another Take</translation>
     </message>
+    <message>
+        <source>ステージを開く…</source>
+        <translation>Open Stage…</translation>
+    </message>
+    <message>
+        <source>新しいステージ…</source>
+        <translation>New Stage…</translation>
+    </message>
+    <message>
+        <source>ステージに踊り手を追加…</source>
+        <translation>Add Dancer to Stage…</translation>
+    </message>
 </context>
 <context>
     <name>MeshFile</name>
@@ -2578,6 +2590,63 @@ This computer is probably not supported.</translation>
     <message>
         <source>%1: X ファイルが見つかりません（メッシュなしで描きます）。</source>
         <translation>%1: X file not found (drawn without a mesh).</translation>
+    </message>
+</context>
+<context>
+    <name>StageEditor</name>
+    <message>
+        <source>ステージ</source>
+        <translation>Stage</translation>
+    </message>
+    <message>
+        <source>ステージを開く</source>
+        <translation>Open Stage</translation>
+    </message>
+    <message>
+        <source>ステージ (*.stage)</source>
+        <translation>Stages (*.stage)</translation>
+    </message>
+    <message>
+        <source>%1: 踊れる踊り手がいません。</source>
+        <translation>%1: no dancer can dance.</translation>
+    </message>
+    <message>
+        <source>先に振り付けを保存してください。新しいステージはその振り付けの踊り手ひとりで始まります。</source>
+        <translation>Save the choreography first. A new stage starts with one dancer of it.</translation>
+    </message>
+    <message>
+        <source>新しいステージ</source>
+        <translation>New Stage</translation>
+    </message>
+    <message>
+        <source>%1を保存できませんでした。
+%2</source>
+        <translation>Could not save %1.
+%2</translation>
+    </message>
+    <message>
+        <source>ステージが開かれていません。「ステージを開く…」か「新しいステージ…」を先に選んでください。</source>
+        <translation>No stage is open. Choose &quot;Open Stage…&quot; or &quot;New Stage…&quot; first.</translation>
+    </message>
+    <message>
+        <source>ステージに踊り手を追加</source>
+        <translation>Add Dancer to Stage</translation>
+    </message>
+    <message>
+        <source>振り付け (*.mod)</source>
+        <translation>Choreographies (*.mod)</translation>
+    </message>
+    <message>
+        <source>ステージの踊り手は %1 人までです。</source>
+        <translation>A stage holds at most %1 dancers.</translation>
+    </message>
+    <message>
+        <source>踊り手を追加</source>
+        <translation>Add Dancer</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため保存できません。</source>
+        <translation>Not enough memory to save.</translation>
     </message>
 </context>
 <context>

@@ -72,6 +72,35 @@ MusicSettings SettingsOf(const CompanionMusic& m, const QString& modFolder) {
     return s;
 }
 
+}  // namespace
+
+MusicSettings MusicOfStored(const CompanionMusic& stored, const QString& folder) {
+    return SettingsOf(stored, folder);
+}
+
+CompanionMusic StoredMusicOf(const MusicSettings& music, const QString& folder, const CompanionMusic* kept) {
+    CompanionMusic m;
+    if (kept) m.unknown = kept->unknown;
+    m.path = StoredSongPath(music.path, folder);
+    m.offset = music.offset;
+    m.volume = music.volume;
+    m.muted = music.muted;
+    if (music.hasGrid) m.bpm = music.grid.bpm;
+    m.firstBeat = music.grid.firstBeat;
+    m.fitted = music.fitted;
+    if (music.beatsPerBar == 3 || music.beatsPerBar == 4) {
+        m.beatsPerBar = music.beatsPerBar;
+        m.barBeat = ((music.barBeat % music.beatsPerBar) + music.beatsPerBar) % music.beatsPerBar;
+    }
+    m.confidence = music.confidence;
+    for (const auto& section : music.sections)
+        m.sections.push_back({section.start, section.end, section.label});
+    for (const auto& marker : music.markers) m.markers.push_back({marker.time, marker.name.toStdString()});
+    return m;
+}
+
+namespace {
+
 // The companion to save beside `modPath` (absolute), or none: a document
 // without a song and without timing curves whose companion was not read
 // needs none, unless one beside another file it now replaces would tell of
@@ -85,25 +114,7 @@ std::optional<Companion> CompanionFor(const QString& modPath) {
     c.curves = CompanionCurvesOf(SegmentCurves);
     c.leftOut.clear();
     if (music.HasSong()) {
-        CompanionMusic m;
-        if (c.music) m.unknown = c.music->unknown;
-        m.path = StoredSongPath(music.path, SplitPath(modPath).folder);
-        m.offset = music.offset;
-        m.volume = music.volume;
-        m.muted = music.muted;
-        if (music.hasGrid) m.bpm = music.grid.bpm;
-        m.firstBeat = music.grid.firstBeat;
-        m.fitted = music.fitted;
-        if (music.beatsPerBar == 3 || music.beatsPerBar == 4) {
-            m.beatsPerBar = music.beatsPerBar;
-            m.barBeat = ((music.barBeat % music.beatsPerBar) + music.beatsPerBar) % music.beatsPerBar;
-        }
-        m.confidence = music.confidence;
-        for (const auto& section : music.sections)
-            m.sections.push_back({section.start, section.end, section.label});
-        for (const auto& marker : music.markers)
-            m.markers.push_back({marker.time, marker.name.toStdString()});
-        c.music = std::move(m);
+        c.music = StoredMusicOf(music, SplitPath(modPath).folder, c.music ? &*c.music : nullptr);
     } else {
         c.music.reset();
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "camera/camera_track.h"
+#include "files/companion.h"
 #include "model/motion.h"
 #include "platform/win/paths.h"
 
@@ -59,6 +60,13 @@ struct ChoreographyBytes {
     std::optional<std::string> dance;
 };
 ChoreographyBytes EncodeChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& path);
+
+// The document's song settings as a file beside `folder` stores them, and back
+// (a relative song path is from `folder`). `kept`: the stored settings being
+// replaced, whose keys this version does not read stay.
+struct MusicSettings;
+MusicSettings MusicOfStored(const CompanionMusic& stored, const QString& folder);
+CompanionMusic StoredMusicOf(const MusicSettings& music, const QString& folder, const CompanionMusic* kept);
 
 // Opens the recovery copy `copyMod` (absolute; its companion beside it) as the
 // document `original` (absolute, or empty for a file never saved): the title

@@ -228,7 +228,18 @@ void OpenPathCommand(const QString& path) {
     if (TakeChosenPath(path)) LoadChosen();
 }
 
+namespace {
+std::function<bool()> gSaveInstead;
+}  // namespace
+
+void SetSaveInstead(std::function<bool()> save) { gSaveInstead = std::move(save); }
+
 bool SaveCommand() {
+    if (gSaveInstead) {
+        // The hook may take itself back (the stage closed) and save as below.
+        const std::function<bool()> save = gSaveInstead;
+        return save();
+    }
     if (DocumentPath().isEmpty()) return SaveAsCommand();
     return SaveChoreography(&Cha, Cha.pTop, DocumentPath(), false);
 }

@@ -68,6 +68,10 @@ QMenuBar* LoadMainMenu(QWidget* parent) {
     file->addSeparator();
     Add(file, {QT_TRANSLATE_NOOP("Menu", "glTFから人形を作成…"), IDM_IMPORT_GLTF, -1});
     file->addSeparator();
+    Add(file, {QT_TRANSLATE_NOOP("Menu", "ステージを開く…"), IDM_STAGE_OPEN, -1});
+    Add(file, {QT_TRANSLATE_NOOP("Menu", "新しいステージ…"), IDM_STAGE_NEW, -1});
+    Add(file, {QT_TRANSLATE_NOOP("Menu", "ステージに踊り手を追加…"), IDM_STAGE_ADD, -1});
+    file->addSeparator();
     for (int i = 0; i < kRecentFiles; ++i) Add(file, {"", IDM_RECENT_FIRST + i, -1})->setVisible(false);
     file->addSeparator();
     Add(file, {QT_TRANSLATE_NOOP("Menu", "終了"), IDM_EXIT, -1}, {QKeySequence(Qt::CTRL | Qt::Key_Q)});

@@ -43,6 +43,9 @@ enum : int {
     IDM_IMPORT_GLTF = 40085,   // "Figure from glTF…"
     IDM_EXIT = 40084,          // "Quit" (Ctrl+Q)
     IDM_RECENT_FIRST = 40090,  // the most recent files, up to kRecentFiles entries from here
+    IDM_STAGE_OPEN = 40160,    // "Open Stage…"
+    IDM_STAGE_NEW = 40161,     // "New Stage…": the open choreography as its one dancer
+    IDM_STAGE_ADD = 40162,     // "Add Dancer to Stage…"
     // "編集"
     IDM_UNDO = 40100,                 // "Undo" (Ctrl+Z), naming the step it takes back
     IDM_REDO = 40101,                 // "Redo" (Ctrl+Y, Ctrl+Shift+Z)

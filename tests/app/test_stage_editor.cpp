@@ -1,0 +1,167 @@
+// The editor with a stage open: a new stage from the open choreography, a
+// dancer added, drawn and picked in the view. On the real window, with a copy
+// of the samples in a folder of its own.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "app/stage_editor.h"
+#include "panels/file_commands.h"
+#include "input/input.h"
+#include "panels/panel_prompter.h"
+#include "panels/shared_commands.h"
+#include "platform/d3d/gl_view.h"
+#include "platform/os/file_io.h"
+#include "platform/win/menu_resource.h"
+#include "platform/win/paths.h"
+#include "qt_app_environment.h"
+#include "render/frame.h"
+#include "stage/stage_file.h"
+#include "ui/history.h"
+
+namespace {
+
+KAV_QT_TEST_APPLICATION(true);
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+Stage ReadStageFile(const QString& path) {
+    const QByteArray bytes = ReadAll(path);
+    Stage s;
+    std::string why;
+    EXPECT_TRUE(ReadStage(std::string_view(bytes.constData(), size_t(bytes.size())), &s, &why)) << why;
+    return s;
+}
+
+class StageEditing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        root_ = QFileInfo(tmp_.path()).canonicalFilePath();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           root_ + QStringLiteral("/settings"));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root_ + QStringLiteral("/settings"));
+        const QDir from(QStringLiteral(KAV_SOURCE_DIR "/samples"));
+        QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString to = Path(from.relativeFilePath(file));
+            QDir().mkpath(QFileInfo(to).path());
+            ASSERT_TRUE(QFile::copy(file, to)) << file.toStdString();
+        }
+        ASSERT_TRUE(QFile::copy(Path("demo.mod"), Path("b.mod")));
+        oldDir_ = QDir::currentPath();
+        QDir::setCurrent(root_);
+        No = 0;
+        CameraX = 30, CameraY = 135, Mz = -10, cflg = 0;
+        Downflg = 0;
+        ASSERT_TRUE(StartUp());
+        window = static_cast<MainWindow*>(g_hwnd);
+        OpenAtStart(QStringToLocal(Path("demo.mod")).c_str());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        stage = window->StageEditing();
+        ASSERT_NE(stage, nullptr);
+    }
+    void TearDown() override {
+        if (g_hwnd) {
+            GameEnd(&Cha);
+            ShutDown();
+        }
+        QDir::setCurrent(oldDir_);
+    }
+    QString Path(const QString& name) const { return root_ + QLatin1Char('/') + name; }
+    QString Path(const char* name) const { return Path(QString::fromUtf8(name)); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            QCoreApplication::processEvents();
+            g_view->repaint();
+        }
+    }
+    // Pixels that differ between two pictures of the view.
+    static int Differing(const QImage& a, const QImage& b) {
+        if (a.size() != b.size()) return a.width() * a.height();
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    }
+    PanelPrompter prompter;
+    MainWindow* window = nullptr;
+    StageEditor* stage = nullptr;
+    QTemporaryDir tmp_;
+    QString root_, oldDir_;
+};
+
+TEST_F(StageEditing, ANewStageTakesTheOpenDanceAndAClickOnAnotherDancerEditsIt) {
+    prompter.fileAnswers = {Path("demo.stage")};
+    OnCommand(window, IDM_STAGE_NEW);
+    ASSERT_TRUE(stage->Active());
+    const Stage written = ReadStageFile(Path("demo.stage"));
+    ASSERT_EQ(written.dancers.size(), 1u);
+    EXPECT_EQ(written.dancers[0].mod, "demo.mod");
+    EXPECT_EQ(DocumentPath(), Path("demo.mod")) << "the open dance stays the document";
+
+    Frames(2);
+    const QImage alone = g_view->grabFramebuffer();
+    MOTIONOBJ* const current = pGet;
+    const std::vector<bool> stored(SlotStored, SlotStored + kSlotCount);
+    prompter.fileAnswers = {Path("b.mod")};
+    OnCommand(window, IDM_STAGE_ADD);
+    ASSERT_EQ(stage->Current().dancers.size(), 2u);
+    // Loading the dancer's figure leaves the document's current part and stored slots.
+    EXPECT_EQ(pGet, current);
+    EXPECT_EQ(std::vector<bool>(SlotStored, SlotStored + kSlotCount), stored);
+    Frames(2);
+    EXPECT_GT(Differing(alone, g_view->grabFramebuffer()), 2000)
+        << "the added dancer is drawn beside the edited one";
+    EXPECT_EQ(stage->Current().dancers[1].mod, "b.mod");
+    EXPECT_GT(stage->Current().dancers[1].x, 0.5) << "beside the first, not on it";
+    EXPECT_FALSE(HistoryIsClean());
+    OnCommand(window, IDM_UNDO);
+    EXPECT_EQ(stage->Current().dancers.size(), 1u);
+    Frames(2);
+    EXPECT_LT(Differing(alone, g_view->grabFramebuffer()), 50) << "gone with its step";
+    OnCommand(window, IDM_REDO);
+    ASSERT_EQ(stage->Current().dancers.size(), 2u);
+    // Saved so that the change of document asks nothing.
+    prompter.answers.clear();
+    OnCommand(window, IDM_SAVE);
+    ASSERT_TRUE(HistoryIsClean());
+    EXPECT_EQ(ReadStageFile(Path("demo.stage")).dancers.size(), 2u);
+
+    // A press on the edited figure keeps it; one on the other dancer's mesh
+    // (where the edited figure's parts are, moved by its place) edits it.
+    Frames(2);
+    const double dx = stage->Current().dancers[1].x;
+    bool switched = false;
+    for (MOTIONOBJ* p = Cha.pTop; p && !switched; p = NextInWalk(p, Cha.pTop)) {
+        D3DVIEWPORT9 vp;
+        lpD3DDevice->GetViewport(&vp);
+        D3DXVECTOR3 at = p->vWorldPos + D3DXVECTOR3(float(dx), 0, 0), s;
+        D3DXVec3Project(&s, &at, &vp, &mProj, &mView, nullptr);
+        if (s.x < 1 || s.y < 1 || s.x >= vp.Width - 1 || s.y >= vp.Height - 1) continue;
+        OnLButtonDown(window, int(s.x), int(s.y));
+        OnLButtonUp();
+        switched = stage->Edited() == 1;
+    }
+    ASSERT_TRUE(switched);
+    EXPECT_EQ(DocumentPath(), Path("b.mod"));
+    EXPECT_TRUE(stage->Active()) << "the stage stays open with its other dancer";
+    // Opening another file closes the stage.
+    OpenPathCommand(Path("demo.mod"));
+    EXPECT_FALSE(stage->Active());
+}
+
+}  // namespace
