@@ -1480,6 +1480,42 @@ The song file does not exist. The song settings are kept as they are.</translati
         <source>ステージに踊り手を追加…</source>
         <translation>Add Dancer to Stage…</translation>
     </message>
+    <message>
+        <source>ステージ</source>
+        <translation>Stage</translation>
+    </message>
+    <message>
+        <source>踊り手の位置と向き…</source>
+        <translation>Dancer&apos;s Place and Facing…</translation>
+    </message>
+    <message>
+        <source>踊り手を左右反転</source>
+        <translation>Mirror Dancer</translation>
+    </message>
+    <message>
+        <source>踊り手の遅れ…</source>
+        <translation>Dancer&apos;s Delay…</translation>
+    </message>
+    <message>
+        <source>並べる…</source>
+        <translation>Arrange…</translation>
+    </message>
+    <message>
+        <source>踊り手を左へ</source>
+        <translation>Move Dancer Left</translation>
+    </message>
+    <message>
+        <source>踊り手を右へ</source>
+        <translation>Move Dancer Right</translation>
+    </message>
+    <message>
+        <source>踊り手を奥へ</source>
+        <translation>Move Dancer Back</translation>
+    </message>
+    <message>
+        <source>踊り手を手前へ</source>
+        <translation>Move Dancer to the Front</translation>
+    </message>
 </context>
 <context>
     <name>MeshFile</name>
@@ -2647,6 +2683,70 @@ This computer is probably not supported.</translation>
     <message>
         <source>メモリが足りないため保存できません。</source>
         <translation>Not enough memory to save.</translation>
+    </message>
+    <message>
+        <source>踊り手の位置と向き</source>
+        <translation>Dancer&apos;s Place and Facing</translation>
+    </message>
+    <message>
+        <source>x z 向き（度）</source>
+        <translation>x z facing (degrees)</translation>
+    </message>
+    <message>
+        <source>「1.5 0 90」のように、x、z（%1 以内）と向き（度）を入力してください。</source>
+        <translation>Enter x, z (within %1) and the facing in degrees, like &quot;1.5 0 90&quot;.</translation>
+    </message>
+    <message>
+        <source>踊り手を移動</source>
+        <translation>Move Dancer</translation>
+    </message>
+    <message>
+        <source>踊り手を左右反転</source>
+        <translation>Mirror Dancer</translation>
+    </message>
+    <message>
+        <source>踊り手の遅れ</source>
+        <translation>Dancer&apos;s Delay</translation>
+    </message>
+    <message>
+        <source>拍 秒</source>
+        <translation>beats seconds</translation>
+    </message>
+    <message>
+        <source>「2 0」のように、拍と秒（どちらも 0 以上）を入力してください。</source>
+        <translation>Enter beats and seconds (both 0 or more), like &quot;2 0&quot;.</translation>
+    </message>
+    <message>
+        <source>横一列</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>二列</source>
+        <translation>Two Lines</translation>
+    </message>
+    <message>
+        <source>V 字</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>円</source>
+        <translation>Circle</translation>
+    </message>
+    <message>
+        <source>格子</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>並べる</source>
+        <translation>Arrange</translation>
+    </message>
+    <message>
+        <source>間隔</source>
+        <translation>Spacing</translation>
+    </message>
+    <message>
+        <source>間隔は 0 より大きい数で入力してください。</source>
+        <translation>Enter a spacing greater than 0.</translation>
     </message>
 </context>
 <context>

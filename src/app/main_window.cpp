@@ -630,6 +630,14 @@ void OnCommand(HWND window, int id) {
         case IDM_STAGE_OPEN:
         case IDM_STAGE_NEW:
         case IDM_STAGE_ADD:
+        case IDM_STAGE_PLACE:
+        case IDM_STAGE_MIRROR:
+        case IDM_STAGE_DELAY:
+        case IDM_STAGE_ARRANGE:
+        case IDM_STAGE_LEFT:
+        case IDM_STAGE_RIGHT:
+        case IDM_STAGE_BACK:
+        case IDM_STAGE_FRONT:
             if (auto* main = dynamic_cast<MainWindow*>(window)) StageCommand(main->StageEditing(), id);
             break;
         case IDM_EXIT:

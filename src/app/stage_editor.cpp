@@ -2,8 +2,10 @@
 #include "stage_editor.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,7 @@
 #include "panels/music_doc.h"
 #include "panels/shared_commands.h"
 #include "platform/os/file_io.h"
+#include "platform/os/number_text.h"
 #include "platform/win/menu_resource.h"
 #include "platform/win/paths.h"
 #include "platform/win/prompter.h"
@@ -37,6 +40,18 @@ std::string StageModName(const QString& stageFolder, const QString& mod) {
     const QString rel = QDir(stageFolder).relativeFilePath(SplitPath(mod).absolute);
     const QString name = rel.startsWith(QStringLiteral("../")) ? SplitPath(mod).absolute : rel;
     return QStringToLocal(name);
+}
+
+QString Number(double v) { return QString::fromStdString(NumberText(v)); }
+
+// Numbers typed with '.' whatever the locale; false when one is not a number.
+bool ReadNumbers(const QString& text, int count, double* out) {
+    const QStringList parts = text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+    if (parts.size() != count) return false;
+    for (int i = 0; i < count; ++i) {
+        if (!ParseNumber(parts[i].toStdString(), &out[i]) || !std::isfinite(out[i])) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -315,6 +330,109 @@ bool StageEditor::AddDancer(const QString& modPath) {
     return true;
 }
 
+void StageEditor::SetDancer(int index, const StageDancer& dancer, const QString& text) {
+    if (!Active() || index < 0 || index >= int(s_->full.dancers.size())) return;
+    if (s_->full.dancers[size_t(index)] == dancer) return;
+    const Stage before = s_->full;
+    s_->full.dancers[size_t(index)] = dancer;
+    Follow(s_.get());
+    RecordStep(text, std::make_unique<StageStep>(s_, before, s_->full));
+}
+
+void StageEditor::PlaceCommand() {
+    if (!Active()) return;
+    StageDancer d = s_->full.dancers[size_t(s_->edited)];
+    QString text = Number(d.x) + QLatin1Char(' ') + Number(d.z) + QLatin1Char(' ') + Number(d.facing);
+    const QString title = QCoreApplication::translate("StageEditor", "踊り手の位置と向き");
+    if (!CurrentPrompter()->AskLabelledText(
+            title, QCoreApplication::translate("StageEditor", "x z 向き（度）"), &text))
+        return;
+    double v[3];
+    if (!ReadNumbers(text, 3, v) || std::abs(v[0]) > kStageMaxPlace || std::abs(v[1]) > kStageMaxPlace ||
+        std::abs(v[2]) > kStageMaxFacing) {
+        MessageBoxA(
+            QCoreApplication::translate(
+                "StageEditor", "「1.5 0 90」のように、x、z（%1 以内）と向き（度）を入力してください。")
+                .arg(kStageMaxPlace),
+            title, MB_OK);
+        return;
+    }
+    d.x = v[0], d.z = v[1], d.facing = v[2];
+    SetDancer(s_->edited, d, QCoreApplication::translate("StageEditor", "踊り手を移動"));
+}
+
+void StageEditor::MirrorCommand() {
+    if (!Active()) return;
+    StageDancer d = s_->full.dancers[size_t(s_->edited)];
+    d.mirror = !d.mirror;
+    SetDancer(s_->edited, d, QCoreApplication::translate("StageEditor", "踊り手を左右反転"));
+}
+
+void StageEditor::DelayCommand() {
+    if (!Active()) return;
+    StageDancer d = s_->full.dancers[size_t(s_->edited)];
+    QString text = Number(d.delayBeats) + QLatin1Char(' ') + Number(d.delaySeconds);
+    const QString title = QCoreApplication::translate("StageEditor", "踊り手の遅れ");
+    if (!CurrentPrompter()->AskLabelledText(title, QCoreApplication::translate("StageEditor", "拍 秒"),
+                                            &text))
+        return;
+    double v[2];
+    if (!ReadNumbers(text, 2, v) || v[0] < 0 || v[1] < 0 || v[0] > kStageMaxDelayBeats ||
+        v[1] > kStageMaxDelaySeconds) {
+        MessageBoxA(QCoreApplication::translate(
+                        "StageEditor", "「2 0」のように、拍と秒（どちらも 0 以上）を入力してください。"),
+                    title, MB_OK);
+        return;
+    }
+    d.delayBeats = v[0], d.delaySeconds = v[1];
+    SetDancer(s_->edited, d, QCoreApplication::translate("StageEditor", "踊り手の遅れ"));
+}
+
+void StageEditor::ArrangeCommand() {
+    if (!Active()) return;
+    const std::vector<MenuEntry> entries = {
+        {1 + int(Formation::Line), QCoreApplication::translate("StageEditor", "横一列")},
+        {1 + int(Formation::TwoLines), QCoreApplication::translate("StageEditor", "二列")},
+        {1 + int(Formation::V), QCoreApplication::translate("StageEditor", "V 字")},
+        {1 + int(Formation::Circle), QCoreApplication::translate("StageEditor", "円")},
+        {1 + int(Formation::Grid), QCoreApplication::translate("StageEditor", "格子")}};
+    const int chosen = CurrentPrompter()->PopupMenu(entries, QCursor::pos());
+    if (chosen <= 0) return;
+    QString text = QStringLiteral("1.5");
+    const QString title = QCoreApplication::translate("StageEditor", "並べる");
+    if (!CurrentPrompter()->AskLabelledText(title, QCoreApplication::translate("StageEditor", "間隔"), &text))
+        return;
+    double spacing = 0;
+    if (!ReadNumbers(text, 1, &spacing) || spacing <= 0 || spacing > kStageMaxPlace) {
+        MessageBoxA(QCoreApplication::translate("StageEditor", "間隔は 0 より大きい数で入力してください。"),
+                    title, MB_OK);
+        return;
+    }
+    Arrange(Formation(chosen - 1), spacing);
+}
+
+void StageEditor::Arrange(Formation formation, double spacing) {
+    if (!Active()) return;
+    const Stage before = s_->full;
+    ArrangeStage(&s_->full, formation, spacing);
+    for (StageDancer& d : s_->full.dancers) {
+        d.x = std::clamp(d.x, -kStageMaxPlace, kStageMaxPlace);
+        d.z = std::clamp(d.z, -kStageMaxPlace, kStageMaxPlace);
+    }
+    if (s_->full.dancers == before.dancers) return;
+    Follow(s_.get());
+    RecordStep(QCoreApplication::translate("StageEditor", "並べる"),
+               std::make_unique<StageStep>(s_, before, s_->full));
+}
+
+void StageEditor::Nudge(double dx, double dz) {
+    if (!Active()) return;
+    StageDancer d = s_->full.dancers[size_t(s_->edited)];
+    d.x = std::clamp(d.x + dx, -kStageMaxPlace, kStageMaxPlace);
+    d.z = std::clamp(d.z + dz, -kStageMaxPlace, kStageMaxPlace);
+    SetDancer(s_->edited, d, QCoreApplication::translate("StageEditor", "踊り手を移動"));
+}
+
 bool StageEditor::Save() {
     if (!Active()) return false;
     State& s = *s_;
@@ -432,6 +550,15 @@ bool StageEditor::EditDancer(int index) {
 }
 
 void StageCommand(StageEditor* stage, int id) {
+    // A dancer moves this far with each arrow.
+    constexpr double kNudge = 0.5;
+    const bool open = stage->Active();
+    if (!open && id != IDM_STAGE_OPEN && id != IDM_STAGE_NEW) {
+        Tell(QCoreApplication::translate(
+            "StageEditor",
+            "ステージが開かれていません。「ステージを開く…」か「新しいステージ…」を先に選んでください。"));
+        return;
+    }
     switch (id) {
         case IDM_STAGE_OPEN:
             stage->OpenCommand();
@@ -441,6 +568,26 @@ void StageCommand(StageEditor* stage, int id) {
             break;
         case IDM_STAGE_ADD:
             stage->AddDancerCommand();
+            break;
+        case IDM_STAGE_PLACE:
+            stage->PlaceCommand();
+            break;
+        case IDM_STAGE_MIRROR:
+            stage->MirrorCommand();
+            break;
+        case IDM_STAGE_DELAY:
+            stage->DelayCommand();
+            break;
+        case IDM_STAGE_ARRANGE:
+            stage->ArrangeCommand();
+            break;
+        case IDM_STAGE_LEFT:
+        case IDM_STAGE_RIGHT:
+            stage->Nudge(id == IDM_STAGE_LEFT ? -kNudge : kNudge, 0);
+            break;
+        case IDM_STAGE_BACK:
+        case IDM_STAGE_FRONT:
+            stage->Nudge(0, id == IDM_STAGE_BACK ? -kNudge : kNudge);
             break;
         default:
             break;

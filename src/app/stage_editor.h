@@ -5,16 +5,17 @@
 // time. The view is the edited dancer's: the others stand where they are
 // from it (its place and facing taken off theirs).
 //
-// The stage's own changes (a dancer added) are undo steps of the editor's
-// history, so that the title's mark, the question about unsaved changes and
-// "保存" cover them; "保存" with a stage open saves the stage file with the
-// dancer's .mod and its companion. The stage belongs to the main window;
-// nothing of it is global.
+// The stage's own changes (a dancer moved, turned, mirrored, delayed, added,
+// a formation) are undo steps of the editor's history, so that the title's
+// mark, the question about unsaved changes and "保存" cover them; "保存" with a
+// stage open saves the stage file with the dancer's .mod and its companion.
+// The stage belongs to the main window; nothing of it is global.
 #pragma once
 
 #include <QString>
 #include <memory>
 
+#include "stage/formation.h"
 #include "stage/stage_file.h"
 
 class StageEditor {
@@ -39,6 +40,14 @@ public:
     bool New(const QString& path);
     void AddDancerCommand();  // asks for a .mod
     bool AddDancer(const QString& modPath);
+    // "編集" → "ステージ": each one undo step.
+    void PlaceCommand();  // "x z facing"
+    void MirrorCommand();
+    void DelayCommand();    // "beats seconds"
+    void ArrangeCommand();  // the formation from a menu, then the spacing
+    void Arrange(Formation formation, double spacing);
+    void Nudge(double dx, double dz);
+    void SetDancer(int index, const StageDancer& dancer, const QString& text);
     // "保存" with the stage open: the stage, then the .mod and its companion;
     // a failure is told.
     bool Save();

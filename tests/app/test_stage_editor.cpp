@@ -1,6 +1,7 @@
 // The editor with a stage open: a new stage from the open choreography, a
-// dancer added, drawn and picked in the view. On the real window, with a copy
-// of the samples in a folder of its own.
+// dancer added, drawn and picked in the view, and the dancers' places, mirror,
+// delay and formations as undo steps. On the real window, with a copy of the
+// samples in a folder of its own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include "platform/win/paths.h"
 #include "qt_app_environment.h"
 #include "render/frame.h"
+#include "stage/formation.h"
 #include "stage/stage_file.h"
 #include "ui/history.h"
 
@@ -97,6 +99,21 @@ protected:
             for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
         return n;
     }
+    // A stage of `count` dancers of demo.mod, written and opened.
+    void OpenStageOf(int count) {
+        Stage s;
+        for (int i = 0; i < count; ++i) {
+            StageDancer d;
+            d.mod = "demo.mod";
+            d.x = 2.0 * i;
+            s.dancers.push_back(d);
+        }
+        std::string why;
+        ASSERT_TRUE(WriteFileAtomically(QStringToLocal(Path("group.stage")), WriteStage(s), &why)) << why;
+        ASSERT_TRUE(stage->Open(Path("group.stage")));
+        ASSERT_TRUE(stage->Active());
+    }
+
     PanelPrompter prompter;
     MainWindow* window = nullptr;
     StageEditor* stage = nullptr;
@@ -162,6 +179,62 @@ TEST_F(StageEditing, ANewStageTakesTheOpenDanceAndAClickOnAnotherDancerEditsIt) 
     // Opening another file closes the stage.
     OpenPathCommand(Path("demo.mod"));
     EXPECT_FALSE(stage->Active());
+}
+
+TEST_F(StageEditing, PlacesMirrorDelayAndFormationsAreEachOneUndoStep) {
+    ASSERT_NO_FATAL_FAILURE(OpenStageOf(3));
+    struct Case {
+        const char* name;
+        int id;
+        QStringList texts;
+        int menu;  // the formation chosen, or 0
+        std::function<void(Stage*)> expect;
+    };
+    const Case cases[] = {
+        {"place",
+         IDM_STAGE_PLACE,
+         {QStringLiteral("1.5 -2 90")},
+         0,
+         [](Stage* s) { s->dancers[0].x = 1.5, s->dancers[0].z = -2, s->dancers[0].facing = 90; }},
+        {"mirror", IDM_STAGE_MIRROR, {}, 0, [](Stage* s) { s->dancers[0].mirror = !s->dancers[0].mirror; }},
+        {"delay",
+         IDM_STAGE_DELAY,
+         {QStringLiteral("2 0.5")},
+         0,
+         [](Stage* s) { s->dancers[0].delayBeats = 2, s->dancers[0].delaySeconds = 0.5; }},
+        {"left", IDM_STAGE_LEFT, {}, 0, [](Stage* s) { s->dancers[0].x -= 0.5; }},
+        {"front", IDM_STAGE_FRONT, {}, 0, [](Stage* s) { s->dancers[0].z += 0.5; }},
+        {"arrange in a V",
+         IDM_STAGE_ARRANGE,
+         {QStringLiteral("3")},
+         1 + int(Formation::V),
+         [](Stage* s) { ArrangeStage(s, Formation::V, 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Stage before = stage->Current();
+        Stage expected = before;
+        c.expect(&expected);
+        const int steps = HistoryCount();
+        for (const QString& t : c.texts) prompter.texts.push_back(t);
+        if (c.menu) prompter.menuAnswers.push_back(c.menu);
+        OnCommand(window, c.id);
+        EXPECT_EQ(stage->Current().dancers, expected.dancers);
+        EXPECT_EQ(HistoryCount(), steps + 1);
+        EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" *")));
+        Frames(1);
+        OnCommand(window, IDM_UNDO);
+        EXPECT_EQ(stage->Current().dancers, before.dancers);
+        OnCommand(window, IDM_REDO);
+        EXPECT_EQ(stage->Current().dancers, expected.dancers);
+    }
+    // A value that is not one changes nothing.
+    const Stage before = stage->Current();
+    const int steps = HistoryCount();
+    prompter.texts = {QStringLiteral("1 zwei 3")};
+    OnCommand(window, IDM_STAGE_PLACE);
+    EXPECT_EQ(stage->Current().dancers, before.dancers);
+    EXPECT_EQ(HistoryCount(), steps);
 }
 
 }  // namespace
