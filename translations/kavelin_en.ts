@@ -2748,6 +2748,12 @@ This computer is probably not supported.</translation>
         <source>間隔は 0 より大きい数で入力してください。</source>
         <translation>Enter a spacing greater than 0.</translation>
     </message>
+    <message>
+        <source>%1を保存できませんでした。古いファイルはそのままです。
+%2</source>
+        <translation>Could not save %1. The old files are as they were.
+%2</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>

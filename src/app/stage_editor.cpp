@@ -443,22 +443,21 @@ bool StageEditor::Save() {
         out.music = StoredMusicOf(DocumentMusic(), folder, out.music ? &*out.music : nullptr);
     else
         out.music.reset();
-    std::string why;
+    QString why;
     bool saved = false;
     try {
-        saved = WriteFileAtomically(QStringToLocal(s.path), WriteStage(out), &why);
+        saved = SaveChoreographyWith(&Cha, Cha.pTop, DocumentPath(),
+                                     {{QStringToLocal(s.path), WriteStage(out)}}, &why);
     } catch (const std::bad_alloc&) {
-        why =
-            QCoreApplication::translate("StageEditor", "メモリが足りないため保存できません。").toStdString();
+        why = QCoreApplication::translate("StageEditor", "メモリが足りないため保存できません。");
     }
     if (!saved) {
-        MessageBoxA(QCoreApplication::translate("StageEditor", "%1を保存できませんでした。\n%2")
-                        .arg(SplitPath(s.path).name, QString::fromUtf8(why)),
+        MessageBoxA(QCoreApplication::translate("StageEditor",
+                                                "%1を保存できませんでした。古いファイルはそのままです。\n%2")
+                        .arg(SplitPath(s.path).name, why),
                     Caption(), MB_OK);
         return false;
     }
-    // The dancer's files after the stage's, as a save without a stage writes them.
-    if (!SaveChoreography(&Cha, Cha.pTop, DocumentPath(), false)) return false;
     s.full.music = out.music;
     s.saved = s.full;
     // Dancers sharing the edited .mod dance it as saved now.

@@ -8,8 +8,8 @@
 // The stage's own changes (a dancer moved, turned, mirrored, delayed, added,
 // a formation) are undo steps of the editor's history, so that the title's
 // mark, the question about unsaved changes and "保存" cover them; "保存" with a
-// stage open saves the stage file with the dancer's .mod and its companion.
-// The stage belongs to the main window; nothing of it is global.
+// stage open saves the stage file, the dancer's .mod and its companion as one
+// save. The stage belongs to the main window; nothing of it is global.
 #pragma once
 
 #include <QString>
@@ -48,8 +48,8 @@ public:
     void Arrange(Formation formation, double spacing);
     void Nudge(double dx, double dz);
     void SetDancer(int index, const StageDancer& dancer, const QString& text);
-    // "保存" with the stage open: the stage, then the .mod and its companion;
-    // a failure is told.
+    // "保存" with the stage open: the stage, the .mod and its companion as one
+    // save; a failure is told and leaves every old file.
     bool Save();
 
     // The frame: the other dancers at the document's time, drawn in the view.

@@ -291,6 +291,34 @@ bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, b
     return true;
 }
 
+bool SaveChoreographyWith(_MOTIONDATA* data, MOTIONOBJ* part, const QString& path,
+                          const std::vector<std::pair<std::string, std::string>>& others, QString* why) {
+    const QString absolute = SplitPath(path).absolute;
+    *why = Utf8(ModSaveRefusal(part));
+    if (!why->isEmpty()) return false;
+    std::optional<Companion> companion;
+    try {
+        const std::string modLocal = QStringToLocal(absolute);
+        ChoreographyBytes bytes = Encode(data, part, absolute, &companion);
+        std::vector<std::pair<std::string, std::string>> files = others;
+        if (bytes.dance) files.emplace_back(CompanionPathFor(modLocal), std::move(*bytes.dance));
+        files.emplace_back(modLocal, std::move(bytes.mod));
+        std::string reason;
+        if (!SaveFilesTogether(files, &reason)) {
+            *why = Utf8(reason);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        *why = TrText("FileCommands", "メモリが足りないため保存できません。");
+        return false;
+    }
+    gDocumentPath = absolute;
+    gCompanion = std::move(companion);
+    NoteRecentFile(gDocumentPath);
+    MarkHistorySaved();
+    return true;
+}
+
 namespace {
 
 // Reads the .mod `name` (absolute, `shown` in the messages) and its companion

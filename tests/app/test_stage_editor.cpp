@@ -1,6 +1,7 @@
 // The editor with a stage open: a new stage from the open choreography, a
-// dancer added, drawn and picked in the view, and the dancers' places, mirror,
-// delay and formations as undo steps. On the real window, with a copy of the
+// dancer added and picked in the view, the dancers' places, mirror, delay and
+// formations as undo steps, and the save of the stage with its dancer, which
+// lands whole or leaves every old file. On the real window, with a copy of the
 // samples in a folder of its own.
 #include <gtest/gtest.h>
 
@@ -12,15 +13,20 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "app/stage_editor.h"
+#include "files/companion.h"
+#include "model/segment_curves.h"
+#include "panels/curve_commands.h"
 #include "panels/file_commands.h"
 #include "input/input.h"
 #include "panels/panel_prompter.h"
 #include "panels/shared_commands.h"
 #include "platform/d3d/gl_view.h"
+#include "platform/math/timing_curve.h"
 #include "platform/os/file_io.h"
 #include "platform/win/menu_resource.h"
 #include "platform/win/paths.h"
@@ -235,6 +241,43 @@ TEST_F(StageEditing, PlacesMirrorDelayAndFormationsAreEachOneUndoStep) {
     OnCommand(window, IDM_STAGE_PLACE);
     EXPECT_EQ(stage->Current().dancers, before.dancers);
     EXPECT_EQ(HistoryCount(), steps);
+}
+
+TEST_F(StageEditing, SavingWritesTheStageAndItsDancerTogetherOrLeavesEveryOldFile) {
+    ASSERT_NO_FATAL_FAILURE(OpenStageOf(2));
+    // A timing curve makes the dance need its companion beside it.
+    const TimingCurve ease = PresetCurve(CurveKind::EaseInOut);
+    SetCurvesCommand(0, 1, ease);
+    OnCommand(window, IDM_STAGE_LEFT);
+    OnCommand(window, IDM_SAVE);
+    ASSERT_TRUE(HistoryIsClean());
+    EXPECT_DOUBLE_EQ(ReadStageFile(Path("group.stage")).dancers[0].x, -0.5);
+    const QString companion = LocalToQString(CompanionPathFor(QStringToLocal(Path("demo.mod"))).c_str());
+    ASSERT_TRUE(QFileInfo(companion).isFile());
+
+    // The companion cannot be written (a pipe stands in its place): nothing is.
+    OnCommand(window, IDM_STAGE_RIGHT);
+    SetCurvesCommand(1, 2, ease);
+    const QByteArray stageBefore = ReadAll(Path("group.stage")), modBefore = ReadAll(Path("demo.mod"));
+    ASSERT_TRUE(QFile::remove(companion));
+    ASSERT_EQ(::mkfifo(QStringToLocal(companion).c_str(), 0600), 0);
+    const QStringList before = QDir(root_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    prompter.shown.clear();
+    OnCommand(window, IDM_SAVE);
+    EXPECT_FALSE(HistoryIsClean());
+    ASSERT_FALSE(prompter.shown.empty()) << "the failure is told";
+    EXPECT_EQ(ReadAll(Path("group.stage")), stageBefore);
+    EXPECT_EQ(ReadAll(Path("demo.mod")), modBefore);
+    EXPECT_EQ(QDir(root_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before)
+        << "no temporary left";
+
+    // With the pipe gone the same save lands whole.
+    ASSERT_TRUE(QFile::remove(companion));
+    OnCommand(window, IDM_SAVE);
+    EXPECT_TRUE(HistoryIsClean());
+    EXPECT_DOUBLE_EQ(ReadStageFile(Path("group.stage")).dancers[0].x, 0.0);
+    EXPECT_NE(ReadAll(Path("demo.mod")), QByteArray("<unreadable>"));
+    EXPECT_TRUE(QFileInfo(companion).isFile());
 }
 
 }  // namespace
