@@ -3315,6 +3315,10 @@ Z[%3]
         <source>%1 に書き出しました (%2 フレーム)。</source>
         <translation>Exported to %1 (%2 frames).</translation>
     </message>
+    <message>
+        <source>%1 に書き出しました。</source>
+        <translation>Exported to %1.</translation>
+    </message>
 </context>
 <context>
     <name>WebPage</name>

@@ -699,13 +699,17 @@ void OnCommand(HWND window, int id) {
         case IDM_EXPORT_WEB_PAGE:
             ExportWebPageCommand(window);
             break;
-        case IDM_EXPORT_VIDEO:
-            // The song goes under the video at the offset it plays at.
+        case IDM_EXPORT_VIDEO: {
+            // The song goes under the video at the offset it plays at; a stage open is the video.
+            auto* main = dynamic_cast<MainWindow*>(window);
+            StageEditor* stage = main && main->StageEditing()->Active() ? main->StageEditing() : nullptr;
             ExportVideoCommand(window, g_view,
                                DocumentMusic().HasSong()
                                    ? VideoSong{DocumentMusic().path, DocumentMusic().offset}
-                                   : VideoSong{});
+                                   : VideoSong{},
+                               stage ? &stage->Current() : nullptr, stage ? stage->Path() : QString());
             break;
+        }
         case IDM_VERSION:
             MessageBoxA(QStringLiteral("Version 1.17"),
                         QCoreApplication::translate("MainWindow", "バージョン情報"), MB_OK);
