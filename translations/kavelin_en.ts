@@ -2754,6 +2754,10 @@ This computer is probably not supported.</translation>
         <translation>Could not save %1. The old files are as they were.
 %2</translation>
     </message>
+    <message>
+        <source>%1 を踊り手にできません。</source>
+        <translation>%1 cannot be a dancer.</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>

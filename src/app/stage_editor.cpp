@@ -100,7 +100,8 @@ void Follow(StageEditor::State* s) {
         return;
     }
     for (size_t i = 0; i < s->fullOf.size(); ++i)
-        s->loaded.stage.dancers[i] = s->full.dancers[size_t(s->fullOf[i])];
+        if (s->fullOf[i] >= 0 && size_t(s->fullOf[i]) < s->full.dancers.size())
+            s->loaded.stage.dancers[i] = s->full.dancers[size_t(s->fullOf[i])];
 }
 
 int LoadedIndexOf(const StageEditor::State& s, int dancer) {
@@ -320,9 +321,14 @@ bool StageEditor::AddDancer(const QString& modPath) {
     s_->full.dancers.push_back(d);
     Follow(s_.get());
     if (LoadedIndexOf(*s_, int(s_->full.dancers.size()) - 1) < 0) {
-        // Its file could not be danced: told by the load; the stage stays as it was.
+        // Its file cannot be danced: the stage stays as it was.
+        QStringList why;
+        for (const QString& line : s_->loaded.notices)
+            if (line.contains(QString::fromStdString(d.mod))) why << line;
         s_->full = before;
         Follow(s_.get());
+        Tell(QCoreApplication::translate("StageEditor", "%1 を踊り手にできません。").arg(modPath) +
+             (why.isEmpty() ? QString() : QStringLiteral("\n") + why.join(QLatin1Char('\n'))));
         return false;
     }
     RecordStep(QCoreApplication::translate("StageEditor", "踊り手を追加"),

@@ -158,6 +158,21 @@ TEST_F(StageEditing, ANewStageTakesTheOpenDanceAndAClickOnAnotherDancerEditsIt) 
     EXPECT_LT(Differing(alone, g_view->grabFramebuffer()), 50) << "gone with its step";
     OnCommand(window, IDM_REDO);
     ASSERT_EQ(stage->Current().dancers.size(), 2u);
+    // A file that is no choreography is told and adds no one.
+    {
+        QFile bad(Path("bad.mod"));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("not a dance");
+    }
+    const int steps = HistoryCount();
+    prompter.shown.clear();
+    prompter.fileAnswers = {Path("bad.mod")};
+    OnCommand(window, IDM_STAGE_ADD);
+    EXPECT_EQ(stage->Current().dancers.size(), 2u);
+    EXPECT_EQ(HistoryCount(), steps);
+    ASSERT_FALSE(prompter.shown.empty());
+    EXPECT_TRUE(prompter.shown.back().text.contains(QStringLiteral("bad.mod")))
+        << prompter.shown.back().text.toStdString();
     // Saved so that the change of document asks nothing.
     prompter.answers.clear();
     OnCommand(window, IDM_SAVE);
