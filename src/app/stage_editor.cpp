@@ -18,6 +18,7 @@
 #include "platform/win/menu_resource.h"
 #include "platform/win/paths.h"
 #include "platform/win/prompter.h"
+#include "playback/anime.h"
 #include "render/frame.h"
 #include "render/stage_load.h"
 #include "stage/stage_pose.h"
@@ -474,12 +475,15 @@ bool StageEditor::Save() {
 
 int64_t StageEditor::StepNow() {
     if (!Active()) return 0;
+    // The document's own time, at the speeds its playback runs (the common one on the pose page).
     DanceTiming t;
+    t.perSlot = Btflg != 2;
+    t.common = AnimeFramePlus;
     int64_t local = 0;
     if (Cha.Playing == 1 && Cha.PlayNo > 0 && Cha.PlayNo < kSlotCount) {
         t.to = Cha.PlayNo - 1;
         local = DanceSteps(Cha, t);
-        const float speed = Cha.Speed[Cha.PlayNo];
+        const float speed = t.perSlot ? Cha.Speed[Cha.PlayNo] : t.common;
         if (speed > 0) local += int64_t(std::llround(std::clamp(Cha.AnimeFrame, 0.0f, 1.0f) / speed));
     } else {
         t.to = std::clamp(No, 0, kSlotCount - 1);

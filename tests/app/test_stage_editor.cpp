@@ -34,6 +34,7 @@
 #include "render/frame.h"
 #include "stage/formation.h"
 #include "stage/stage_file.h"
+#include "stage/stage_pose.h"
 #include "ui/history.h"
 
 namespace {
@@ -256,6 +257,29 @@ TEST_F(StageEditing, PlacesMirrorDelayAndFormationsAreEachOneUndoStep) {
     OnCommand(window, IDM_STAGE_PLACE);
     EXPECT_EQ(stage->Current().dancers, before.dancers);
     EXPECT_EQ(HistoryCount(), steps);
+}
+
+TEST_F(StageEditing, TheOthersDanceAtTheDocumentsTimeLaterByTheEditedDancersDelay) {
+    ASSERT_NO_FATAL_FAILURE(OpenStageOf(2));
+    const int last = LastDancedSlot(Cha.pTop);
+    ASSERT_GT(last, 1);
+    const struct {
+        int slot;
+        const char* delay;  // the edited dancer's, beats and seconds
+        int64_t later;      // steps
+    } cases[] = {
+        {0, nullptr, 0}, {last, nullptr, 0}, {1, "0 0.5", DelaySteps(0.5)}, {last, "0 1", DelaySteps(1)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        if (c.delay) {
+            prompter.texts = {QString::fromLatin1(c.delay)};
+            OnCommand(window, IDM_STAGE_DELAY);
+        }
+        No = c.slot;
+        DanceTiming t;
+        t.to = c.slot;
+        EXPECT_EQ(stage->StepNow(), DanceSteps(Cha, t) + c.later);
+    }
 }
 
 TEST_F(StageEditing, SavingWritesTheStageAndItsDancerTogetherOrLeavesEveryOldFile) {
