@@ -25,6 +25,7 @@
 #include "input/input.h"
 #include "panels/panel_prompter.h"
 #include "panels/shared_commands.h"
+#include "platform/d3d/d3dx_mesh.h"
 #include "platform/d3d/gl_view.h"
 #include "platform/math/timing_curve.h"
 #include "platform/os/file_io.h"
@@ -76,6 +77,7 @@ protected:
         No = 0;
         CameraX = 30, CameraY = 135, Mz = -10, cflg = 0;
         Downflg = 0;
+        live_ = KavUnknown::Live();
         ASSERT_TRUE(StartUp());
         window = static_cast<MainWindow*>(g_hwnd);
         OpenAtStart(QStringToLocal(Path("demo.mod")).c_str());
@@ -87,6 +89,7 @@ protected:
         if (g_hwnd) {
             GameEnd(&Cha);
             ShutDown();
+            EXPECT_EQ(KavUnknown::Live(), live_) << "meshes or textures of the dancers left behind";
         }
         QDir::setCurrent(oldDir_);
     }
@@ -126,6 +129,7 @@ protected:
     StageEditor* stage = nullptr;
     QTemporaryDir tmp_;
     QString root_, oldDir_;
+    long live_ = 0;
 };
 
 TEST_F(StageEditing, ANewStageTakesTheOpenDanceAndAClickOnAnotherDancerEditsIt) {
