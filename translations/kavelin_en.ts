@@ -2758,6 +2758,12 @@ This computer is probably not supported.</translation>
         <source>%1 を踊り手にできません。</source>
         <translation>%1 cannot be a dancer.</translation>
     </message>
+    <message>
+        <source>%1 への変更が保存されていません。保存しますか？
+振り付けを別の名前で保存すると、ステージを閉じます。</source>
+        <translation>The changes to %1 are not saved. Save them?
+Saving the choreography under another name closes the stage.</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>

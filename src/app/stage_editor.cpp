@@ -243,8 +243,27 @@ bool StageEditor::Open(const QString& path, int dancer) {
         SetSaveInstead({});
         return SaveCommand();
     });
+    // Saved under another name, the dancer leaves the stage: its own changes are asked about first.
+    SetBeforeSaveAs([this, weak] {
+        if (weak.lock() != s_ || !Active() || Saved()) return true;
+        switch (
+            MessageBoxA(QCoreApplication::translate("StageEditor",
+                                                    "%1 への変更が保存されていません。保存しますか？\n"
+                                                    "振り付けを別の名前で保存すると、ステージを閉じます。")
+                            .arg(SplitPath(s_->path).name),
+                        Caption(), MB_SAVECHANGES)) {
+            case IDYES:
+                return SaveStageOnly();
+            case IDNO:
+                return true;
+            default:
+                return false;
+        }
+    });
     s_->unhook = [weak] {
-        if (!weak.expired()) SetSaveInstead({});
+        if (weak.expired()) return;
+        SetSaveInstead({});
+        SetBeforeSaveAs({});
     };
     if (s_->full.music) SetDocumentMusic(MusicOfStored(*s_->full.music, SplitPath(s_->path).folder));
     return true;
@@ -438,6 +457,27 @@ void StageEditor::Nudge(double dx, double dz) {
     d.x = std::clamp(d.x + dx, -kStageMaxPlace, kStageMaxPlace);
     d.z = std::clamp(d.z + dz, -kStageMaxPlace, kStageMaxPlace);
     SetDancer(s_->edited, d, QCoreApplication::translate("StageEditor", "踊り手を移動"));
+}
+
+bool StageEditor::SaveStageOnly() {
+    if (!Active()) return false;
+    State& s = *s_;
+    std::string why;
+    bool saved = false;
+    try {
+        saved = WriteFileAtomically(QStringToLocal(s.path), WriteStage(s.full), &why);
+    } catch (const std::bad_alloc&) {
+        why =
+            QCoreApplication::translate("StageEditor", "メモリが足りないため保存できません。").toStdString();
+    }
+    if (!saved) {
+        MessageBoxA(QCoreApplication::translate("StageEditor", "%1を保存できませんでした。\n%2")
+                        .arg(SplitPath(s.path).name, QString::fromUtf8(why)),
+                    Caption(), MB_OK);
+        return false;
+    }
+    s.saved = s.full;
+    return true;
 }
 
 bool StageEditor::Save() {

@@ -51,6 +51,9 @@ public:
     // "保存" with the stage open: the stage, the .mod and its companion as one
     // save; a failure is told and leaves every old file.
     bool Save();
+    // The stage file alone, as it stands (before its dancer is saved under
+    // another name); a failure is told.
+    bool SaveStageOnly();
 
     // The frame: the other dancers at the document's time, drawn in the view.
     void DrawOthers();

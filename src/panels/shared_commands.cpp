@@ -229,10 +229,11 @@ void OpenPathCommand(const QString& path) {
 }
 
 namespace {
-std::function<bool()> gSaveInstead;
+std::function<bool()> gSaveInstead, gBeforeSaveAs;
 }  // namespace
 
 void SetSaveInstead(std::function<bool()> save) { gSaveInstead = std::move(save); }
+void SetBeforeSaveAs(std::function<bool()> ask) { gBeforeSaveAs = std::move(ask); }
 
 bool SaveCommand() {
     if (gSaveInstead) {
@@ -245,6 +246,10 @@ bool SaveCommand() {
 }
 
 bool SaveAsCommand() {
+    if (gBeforeSaveAs) {
+        const std::function<bool()> ask = gBeforeSaveAs;
+        if (!ask()) return false;
+    }
     return AskSaveName() && SaveChoreography(&Cha, Cha.pTop, LocalToQString(FileName), true);
 }
 

@@ -33,8 +33,10 @@ void OpenPathCommand(const QString& path);
 // its dancer), "保存" and the question about unsaved changes save through it.
 bool SaveCommand();
 void SetSaveInstead(std::function<bool()> save);
-// The save dialog, then the file.
+// The save dialog, then the file. A question set before it (a stage open,
+// which the document saved under another name leaves) may call it off: false.
 bool SaveAsCommand();
+void SetBeforeSaveAs(std::function<bool()> ask);
 // Slot No's pose becomes the current pose ("読込" without its question), as
 // one undo step.
 void RestoreSlot();

@@ -323,4 +323,33 @@ TEST_F(StageEditing, SavingWritesTheStageAndItsDancerTogetherOrLeavesEveryOldFil
     EXPECT_TRUE(QFileInfo(companion).isFile());
 }
 
+TEST_F(StageEditing, SavingTheDancerUnderAnotherNameAsksAboutTheStagesChanges) {
+    const struct {
+        const char* name;
+        int answer;
+        bool stageSaved, danceSaved;
+    } cases[] = {
+        {"saved", IDYES, true, true}, {"given up", IDNO, false, true}, {"cancelled", IDCANCEL, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenStageOf(2));
+        const QString renamed = Path(QStringLiteral("renamed-%1.mod").arg(QString::fromLatin1(c.name)));
+        OnCommand(window, IDM_STAGE_LEFT);
+        prompter.shown.clear();
+        prompter.answers = {c.answer};
+        prompter.fileAnswers = {renamed};
+        OnCommand(window, IDM_SAVE_AS);
+        ASSERT_FALSE(prompter.shown.empty());
+        EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("group.stage")));
+        EXPECT_EQ(ReadStageFile(Path("group.stage")).dancers[0].x, c.stageSaved ? -0.5 : 0.0);
+        EXPECT_EQ(QFileInfo::exists(renamed), c.danceSaved);
+        EXPECT_EQ(stage->Active(), !c.danceSaved) << "the dancer saved elsewhere leaves the stage";
+        if (stage->Active()) {
+            prompter.answers = {IDNO};
+            OpenPathCommand(Path("demo.mod"));
+        }
+        OpenPathCommand(Path("demo.mod"));
+    }
+}
+
 }  // namespace
