@@ -1468,6 +1468,54 @@ The song file does not exist. The song settings are kept as they are.</translati
         <source>別の案</source>
         <translation>Another Take</translation>
     </message>
+    <message>
+        <source>ステージを開く…</source>
+        <translation>Open Stage…</translation>
+    </message>
+    <message>
+        <source>新しいステージ…</source>
+        <translation>New Stage…</translation>
+    </message>
+    <message>
+        <source>ステージに踊り手を追加…</source>
+        <translation>Add Dancer to Stage…</translation>
+    </message>
+    <message>
+        <source>ステージ</source>
+        <translation>Stage</translation>
+    </message>
+    <message>
+        <source>踊り手の位置と向き…</source>
+        <translation>Dancer&apos;s Place and Facing…</translation>
+    </message>
+    <message>
+        <source>踊り手を左右反転</source>
+        <translation>Mirror Dancer</translation>
+    </message>
+    <message>
+        <source>踊り手の遅れ…</source>
+        <translation>Dancer&apos;s Delay…</translation>
+    </message>
+    <message>
+        <source>並べる…</source>
+        <translation>Arrange…</translation>
+    </message>
+    <message>
+        <source>踊り手を左へ</source>
+        <translation>Move Dancer Left</translation>
+    </message>
+    <message>
+        <source>踊り手を右へ</source>
+        <translation>Move Dancer Right</translation>
+    </message>
+    <message>
+        <source>踊り手を奥へ</source>
+        <translation>Move Dancer Back</translation>
+    </message>
+    <message>
+        <source>踊り手を手前へ</source>
+        <translation>Move Dancer to the Front</translation>
+    </message>
 </context>
 <context>
     <name>MeshFile</name>
@@ -2581,6 +2629,143 @@ This computer is probably not supported.</translation>
     </message>
 </context>
 <context>
+    <name>StageEditor</name>
+    <message>
+        <source>ステージ</source>
+        <translation>Stage</translation>
+    </message>
+    <message>
+        <source>ステージを開く</source>
+        <translation>Open Stage</translation>
+    </message>
+    <message>
+        <source>ステージ (*.stage)</source>
+        <translation>Stages (*.stage)</translation>
+    </message>
+    <message>
+        <source>%1: 踊れる踊り手がいません。</source>
+        <translation>%1: no dancer can dance.</translation>
+    </message>
+    <message>
+        <source>先に振り付けを保存してください。新しいステージはその振り付けの踊り手ひとりで始まります。</source>
+        <translation>Save the choreography first. A new stage starts with one dancer of it.</translation>
+    </message>
+    <message>
+        <source>新しいステージ</source>
+        <translation>New Stage</translation>
+    </message>
+    <message>
+        <source>%1を保存できませんでした。
+%2</source>
+        <translation>Could not save %1.
+%2</translation>
+    </message>
+    <message>
+        <source>ステージが開かれていません。「ステージを開く…」か「新しいステージ…」を先に選んでください。</source>
+        <translation>No stage is open. Choose &quot;Open Stage…&quot; or &quot;New Stage…&quot; first.</translation>
+    </message>
+    <message>
+        <source>ステージに踊り手を追加</source>
+        <translation>Add Dancer to Stage</translation>
+    </message>
+    <message>
+        <source>振り付け (*.mod)</source>
+        <translation>Choreographies (*.mod)</translation>
+    </message>
+    <message>
+        <source>ステージの踊り手は %1 人までです。</source>
+        <translation>A stage holds at most %1 dancers.</translation>
+    </message>
+    <message>
+        <source>踊り手を追加</source>
+        <translation>Add Dancer</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため保存できません。</source>
+        <translation>Not enough memory to save.</translation>
+    </message>
+    <message>
+        <source>踊り手の位置と向き</source>
+        <translation>Dancer&apos;s Place and Facing</translation>
+    </message>
+    <message>
+        <source>x z 向き（度）</source>
+        <translation>x z facing (degrees)</translation>
+    </message>
+    <message>
+        <source>「1.5 0 90」のように、x、z（%1 以内）と向き（度）を入力してください。</source>
+        <translation>Enter x, z (within %1) and the facing in degrees, like &quot;1.5 0 90&quot;.</translation>
+    </message>
+    <message>
+        <source>踊り手を移動</source>
+        <translation>Move Dancer</translation>
+    </message>
+    <message>
+        <source>踊り手を左右反転</source>
+        <translation>Mirror Dancer</translation>
+    </message>
+    <message>
+        <source>踊り手の遅れ</source>
+        <translation>Dancer&apos;s Delay</translation>
+    </message>
+    <message>
+        <source>拍 秒</source>
+        <translation>beats seconds</translation>
+    </message>
+    <message>
+        <source>「2 0」のように、拍と秒（どちらも 0 以上）を入力してください。</source>
+        <translation>Enter beats and seconds (both 0 or more), like &quot;2 0&quot;.</translation>
+    </message>
+    <message>
+        <source>横一列</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>二列</source>
+        <translation>Two Lines</translation>
+    </message>
+    <message>
+        <source>V 字</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>円</source>
+        <translation>Circle</translation>
+    </message>
+    <message>
+        <source>格子</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>並べる</source>
+        <translation>Arrange</translation>
+    </message>
+    <message>
+        <source>間隔</source>
+        <translation>Spacing</translation>
+    </message>
+    <message>
+        <source>間隔は 0 より大きい数で入力してください。</source>
+        <translation>Enter a spacing greater than 0.</translation>
+    </message>
+    <message>
+        <source>%1を保存できませんでした。古いファイルはそのままです。
+%2</source>
+        <translation>Could not save %1. The old files are as they were.
+%2</translation>
+    </message>
+    <message>
+        <source>%1 を踊り手にできません。</source>
+        <translation>%1 cannot be a dancer.</translation>
+    </message>
+    <message>
+        <source>%1 への変更が保存されていません。保存しますか？
+振り付けを別の名前で保存すると、ステージを閉じます。</source>
+        <translation>The changes to %1 are not saved. Save them?
+Saving the choreography under another name closes the stage.</translation>
+    </message>
+</context>
+<context>
     <name>Status</name>
     <message>
         <source>共通の速度で再生中: 拍に合っていません</source>
@@ -3139,6 +3324,10 @@ Z[%3]
     <message>
         <source>%1 に書き出しました (%2 フレーム)。</source>
         <translation>Exported to %1 (%2 frames).</translation>
+    </message>
+    <message>
+        <source>%1 に書き出しました。</source>
+        <translation>Exported to %1.</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,7 @@
 #include "music/peaks.h"
 #include "music_menu.h"
 #include "music_playback.h"
+#include "stage_editor.h"
 #include "audio/scrubber.h"
 #include "video_dialog.h"
 #include "model/segment_curves.h"
@@ -77,6 +78,7 @@ MainWindow::MainWindow() {
     client->setMinimumSize(kPanelWidth + 320, kClientHeight);
     setCentralWidget(client);
     g_hwnd = this;
+    stage_ = std::make_unique<StageEditor>();
     // The panel first: it exists before the device and the motion set do.
     panel_ = CreatePanelHost(client);
     PlacePanelHost(panel_, kClientWidth, 0);
@@ -91,7 +93,9 @@ MainWindow::MainWindow() {
             if (SlotStored[n]) OnionSlots[0] = n;
         for (int n = No + 1; n < kSlotCount && OnionSlots[1] < 0; ++n)
             if (SlotStored[n]) OnionSlots[1] = n;
-        DrawFrame(&Cha);
+        // A stage's other dancers are drawn with the document's figure.
+        DrawFrame(
+            &Cha, nullptr, [](void* stage) { static_cast<StageEditor*>(stage)->DrawOthers(); }, stage_.get());
         ShowTimeline();
     };
     TimelineHooks hooks;
@@ -375,6 +379,12 @@ void OnLButtonDown(HWND window, int x, int y) {
     // A press on the selected part's ring or arrow picks nothing yet: a
     // click there picks at the release, a drag turns or moves with it.
     const bool onGizmo = Cha.pTop && GizmoPress(pt.x, pt.y);
+    // Another dancer of a stage pressed: it becomes the one edited, nothing is dragged.
+    auto* main = dynamic_cast<MainWindow*>(window);
+    if (!onGizmo && main && main->StageEditing()->ClickAt(pt.x, pt.y)) {
+        ShowSelection();
+        return;
+    }
     if (Cha.pTop && !onGizmo) PickAt(Cha.pTop, pt.x, pt.y);
     ShowSelection();
     Downflg = 1;
@@ -620,6 +630,19 @@ void OnCommand(HWND window, int id) {
         case IDM_IMPORT_GLTF:
             ImportGltfFigureCommand();
             break;
+        case IDM_STAGE_OPEN:
+        case IDM_STAGE_NEW:
+        case IDM_STAGE_ADD:
+        case IDM_STAGE_PLACE:
+        case IDM_STAGE_MIRROR:
+        case IDM_STAGE_DELAY:
+        case IDM_STAGE_ARRANGE:
+        case IDM_STAGE_LEFT:
+        case IDM_STAGE_RIGHT:
+        case IDM_STAGE_BACK:
+        case IDM_STAGE_FRONT:
+            if (auto* main = dynamic_cast<MainWindow*>(window)) StageCommand(main->StageEditing(), id);
+            break;
         case IDM_EXIT:
             window->close();
             break;
@@ -679,13 +702,17 @@ void OnCommand(HWND window, int id) {
         case IDM_EXPORT_WEB_PAGE:
             ExportWebPageCommand(window);
             break;
-        case IDM_EXPORT_VIDEO:
-            // The song goes under the video at the offset it plays at.
+        case IDM_EXPORT_VIDEO: {
+            // The song goes under the video at the offset it plays at; a stage open is the video.
+            auto* main = dynamic_cast<MainWindow*>(window);
+            StageEditor* stage = main && main->StageEditing()->Active() ? main->StageEditing() : nullptr;
             ExportVideoCommand(window, g_view,
                                DocumentMusic().HasSong()
                                    ? VideoSong{DocumentMusic().path, DocumentMusic().offset}
-                                   : VideoSong{});
+                                   : VideoSong{},
+                               stage ? &stage->Current() : nullptr, stage ? stage->Path() : QString());
             break;
+        }
         case IDM_VERSION:
             MessageBoxA(QStringLiteral("Version 1.17"),
                         QCoreApplication::translate("MainWindow", "バージョン情報"), MB_OK);

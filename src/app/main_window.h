@@ -11,6 +11,7 @@
 
 class GLView;
 class Scrubber;
+class StageEditor;
 
 constexpr int IDC_TIMELINE = 3000;
 constexpr int IDC_POSE_VALUES = 3001;
@@ -45,6 +46,8 @@ public:
     // pose then.
     double PlacedCursor() const;
     HWND Timeline() const { return timeline_; }
+    // The stage open in the window, if any (stage_editor.h).
+    StageEditor* StageEditing() const { return stage_.get(); }
     HWND PoseValues() const { return values_; }
 
 protected:
@@ -72,6 +75,7 @@ private:
         int slot = -1, document = -1, song = -1;  // what it was placed in
     } cursor_;
     std::unique_ptr<Scrubber> scrub_;  // the song under the dragged cursor
+    std::unique_ptr<StageEditor> stage_;
 };
 
 // What the window does with each message, callable on their own.

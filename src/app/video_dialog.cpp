@@ -23,9 +23,11 @@
 #include "platform/win/winuser.h"
 #include "render/frame.h"
 #include "render/outline.h"
+#include "render/stage_load.h"
 #include "video/video.h"
 #include "panels/file_commands.h"
 #include "panels/pages.h"
+#include "panels/shared_commands.h"
 
 namespace {
 
@@ -252,8 +254,12 @@ private:
 
 }  // namespace
 
-void ExportVideoCommand(HWND window, QWidget* view, const VideoSong& song) {
-    const QString stem = QFileInfo(LocalToQString(FileName)).completeBaseName();
+void ExportVideoCommand(HWND window, QWidget* view, const VideoSong& song, const Stage* stage,
+                        const QString& stagePath) {
+    // The stage's video is made from the files: the dancer's changes are saved first, or left out.
+    if (stage && !MaybeSaveChanges()) return;
+    const QString stem = stage ? QFileInfo(stagePath).completeBaseName()
+                               : QFileInfo(LocalToQString(FileName)).completeBaseName();
     // Before the start directory becomes the current one below.
     VideoSong absolute = song;
     if (!absolute.path.isEmpty()) absolute.path = QFileInfo(song.path).absoluteFilePath();
@@ -267,7 +273,7 @@ void ExportVideoCommand(HWND window, QWidget* view, const VideoSong& song) {
         MessageBoxA(why, Caption(), MB_OK);
         return;
     }
-    const int64_t total = CountVideoFrames(Cha, o, &why);
+    const int64_t total = stage ? 1 : CountVideoFrames(Cha, o, &why);
     if (total == 0) {
         MessageBoxA(why, Caption(), MB_OK);
         return;
@@ -286,7 +292,25 @@ void ExportVideoCommand(HWND window, QWidget* view, const VideoSong& song) {
     if (view) view->setUpdatesEnabled(false);
     {
         VideoRenderer renderer;
-        if (renderer.Open(o.width, o.height, &why)) {
+        // After the renderer: the figures' meshes go while its device is still there.
+        LoadedStage loaded;
+        if (stage && renderer.Open(o.width, o.height, &why) &&
+            LoadStageDancers(stagePath, *stage, true, &loaded, &why)) {
+            SetStageTiming(&loaded, o.perSlot, float(o.speed) / 100.0f);
+            const int64_t frames = StageSteps(loaded) + 1;
+            progress.setRange(0, int(std::min<int64_t>(frames, INT32_MAX)));
+            ok = renderer.RenderStage(
+                &loaded, o, format, output,
+                [&progress, frames](int64_t done, int64_t) {
+                    progress.setLabelText(
+                        QCoreApplication::translate("VideoDialog", "フレーム %1 / %2").arg(done).arg(frames));
+                    progress.setValue(int(std::min<int64_t>(done, INT32_MAX)));
+                    QCoreApplication::processEvents();
+                    return !progress.wasCanceled();
+                },
+                &why);
+            cancelled = renderer.Cancelled();
+        } else if (!stage && renderer.Open(o.width, o.height, &why)) {
             ok = renderer.Render(
                 &Cha, o, format, output,
                 [&progress, total](int64_t done, int64_t) {
@@ -315,6 +339,12 @@ void ExportVideoCommand(HWND window, QWidget* view, const VideoSong& song) {
     if (cancelled) return;
     if (!ok) {
         MessageBoxA(why, QCoreApplication::translate("VideoDialog", "書き出し失敗"), MB_OK);
+        return;
+    }
+    if (stage) {
+        MessageBoxA(QCoreApplication::translate("VideoDialog", "%1 に書き出しました。")
+                        .arg(QFileInfo(output).fileName().isEmpty() ? output : QFileInfo(output).fileName()),
+                    Caption(), MB_OK);
         return;
     }
     MessageBoxA(QCoreApplication::translate("VideoDialog", "%1 に書き出しました (%2 フレーム)。")

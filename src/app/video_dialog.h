@@ -6,6 +6,8 @@
 // first) puts it under an MP4 or WebM at the editor's offset.
 #pragma once
 
+#include <QString>
+
 #include "platform/win/hwnd.h"
 #include "video/soundtrack.h"
 
@@ -13,4 +15,9 @@ class QWidget;
 
 // `view` is the 3-D view: it does not paint while the export draws. `song` is
 // the open choreography's song and its offset (an empty path: none).
-void ExportVideoCommand(HWND window, QWidget* view, const VideoSong& song = {});
+// With `stage` (a stage open in the editor, its file at `stagePath`), every
+// dancer is rendered as the stage's video, framing them all, from the .mod
+// files on disk: unsaved changes are offered a save first.
+struct Stage;
+void ExportVideoCommand(HWND window, QWidget* view, const VideoSong& song = {}, const Stage* stage = nullptr,
+                        const QString& stagePath = {});

@@ -72,6 +72,35 @@ MusicSettings SettingsOf(const CompanionMusic& m, const QString& modFolder) {
     return s;
 }
 
+}  // namespace
+
+MusicSettings MusicOfStored(const CompanionMusic& stored, const QString& folder) {
+    return SettingsOf(stored, folder);
+}
+
+CompanionMusic StoredMusicOf(const MusicSettings& music, const QString& folder, const CompanionMusic* kept) {
+    CompanionMusic m;
+    if (kept) m.unknown = kept->unknown;
+    m.path = StoredSongPath(music.path, folder);
+    m.offset = music.offset;
+    m.volume = music.volume;
+    m.muted = music.muted;
+    if (music.hasGrid) m.bpm = music.grid.bpm;
+    m.firstBeat = music.grid.firstBeat;
+    m.fitted = music.fitted;
+    if (music.beatsPerBar == 3 || music.beatsPerBar == 4) {
+        m.beatsPerBar = music.beatsPerBar;
+        m.barBeat = ((music.barBeat % music.beatsPerBar) + music.beatsPerBar) % music.beatsPerBar;
+    }
+    m.confidence = music.confidence;
+    for (const auto& section : music.sections)
+        m.sections.push_back({section.start, section.end, section.label});
+    for (const auto& marker : music.markers) m.markers.push_back({marker.time, marker.name.toStdString()});
+    return m;
+}
+
+namespace {
+
 // The companion to save beside `modPath` (absolute), or none: a document
 // without a song and without timing curves whose companion was not read
 // needs none, unless one beside another file it now replaces would tell of
@@ -85,25 +114,7 @@ std::optional<Companion> CompanionFor(const QString& modPath) {
     c.curves = CompanionCurvesOf(SegmentCurves);
     c.leftOut.clear();
     if (music.HasSong()) {
-        CompanionMusic m;
-        if (c.music) m.unknown = c.music->unknown;
-        m.path = StoredSongPath(music.path, SplitPath(modPath).folder);
-        m.offset = music.offset;
-        m.volume = music.volume;
-        m.muted = music.muted;
-        if (music.hasGrid) m.bpm = music.grid.bpm;
-        m.firstBeat = music.grid.firstBeat;
-        m.fitted = music.fitted;
-        if (music.beatsPerBar == 3 || music.beatsPerBar == 4) {
-            m.beatsPerBar = music.beatsPerBar;
-            m.barBeat = ((music.barBeat % music.beatsPerBar) + music.beatsPerBar) % music.beatsPerBar;
-        }
-        m.confidence = music.confidence;
-        for (const auto& section : music.sections)
-            m.sections.push_back({section.start, section.end, section.label});
-        for (const auto& marker : music.markers)
-            m.markers.push_back({marker.time, marker.name.toStdString()});
-        c.music = std::move(m);
+        c.music = StoredMusicOf(music, SplitPath(modPath).folder, c.music ? &*c.music : nullptr);
     } else {
         c.music.reset();
     }
@@ -277,6 +288,34 @@ bool SaveChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& name, b
     if (announce)
         MessageBoxA(TrText("FileCommands", "%1を保存しました").arg(name), TrText("FileCommands", "確認"),
                     MB_OK);
+    return true;
+}
+
+bool SaveChoreographyWith(_MOTIONDATA* data, MOTIONOBJ* part, const QString& path,
+                          const std::vector<std::pair<std::string, std::string>>& others, QString* why) {
+    const QString absolute = SplitPath(path).absolute;
+    *why = Utf8(ModSaveRefusal(part));
+    if (!why->isEmpty()) return false;
+    std::optional<Companion> companion;
+    try {
+        const std::string modLocal = QStringToLocal(absolute);
+        ChoreographyBytes bytes = Encode(data, part, absolute, &companion);
+        std::vector<std::pair<std::string, std::string>> files = others;
+        if (bytes.dance) files.emplace_back(CompanionPathFor(modLocal), std::move(*bytes.dance));
+        files.emplace_back(modLocal, std::move(bytes.mod));
+        std::string reason;
+        if (!SaveFilesTogether(files, &reason)) {
+            *why = Utf8(reason);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        *why = TrText("FileCommands", "メモリが足りないため保存できません。");
+        return false;
+    }
+    gDocumentPath = absolute;
+    gCompanion = std::move(companion);
+    NoteRecentFile(gDocumentPath);
+    MarkHistorySaved();
     return true;
 }
 

@@ -5,8 +5,11 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "camera/camera_track.h"
+#include "files/companion.h"
 #include "model/motion.h"
 #include "platform/win/paths.h"
 
@@ -59,6 +62,19 @@ struct ChoreographyBytes {
     std::optional<std::string> dance;
 };
 ChoreographyBytes EncodeChoreography(_MOTIONDATA* data, MOTIONOBJ* part, const QString& path);
+
+// Saves the tree to `path` (absolute) as SaveChoreography does, together with
+// `others` (file-system path, bytes): every file lands or none does, the old
+// ones kept (SaveFilesTogether). Nothing is told: false with *why.
+bool SaveChoreographyWith(_MOTIONDATA* data, MOTIONOBJ* part, const QString& path,
+                          const std::vector<std::pair<std::string, std::string>>& others, QString* why);
+
+// The document's song settings as a file beside `folder` stores them, and back
+// (a relative song path is from `folder`). `kept`: the stored settings being
+// replaced, whose keys this version does not read stay.
+struct MusicSettings;
+MusicSettings MusicOfStored(const CompanionMusic& stored, const QString& folder);
+CompanionMusic StoredMusicOf(const MusicSettings& music, const QString& folder, const CompanionMusic* kept);
 
 // Opens the recovery copy `copyMod` (absolute; its companion beside it) as the
 // document `original` (absolute, or empty for a file never saved): the title

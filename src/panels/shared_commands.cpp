@@ -228,12 +228,28 @@ void OpenPathCommand(const QString& path) {
     if (TakeChosenPath(path)) LoadChosen();
 }
 
+namespace {
+std::function<bool()> gSaveInstead, gBeforeSaveAs;
+}  // namespace
+
+void SetSaveInstead(std::function<bool()> save) { gSaveInstead = std::move(save); }
+void SetBeforeSaveAs(std::function<bool()> ask) { gBeforeSaveAs = std::move(ask); }
+
 bool SaveCommand() {
+    if (gSaveInstead) {
+        // The hook may take itself back (the stage closed) and save as below.
+        const std::function<bool()> save = gSaveInstead;
+        return save();
+    }
     if (DocumentPath().isEmpty()) return SaveAsCommand();
     return SaveChoreography(&Cha, Cha.pTop, DocumentPath(), false);
 }
 
 bool SaveAsCommand() {
+    if (gBeforeSaveAs) {
+        const std::function<bool()> ask = gBeforeSaveAs;
+        if (!ask()) return false;
+    }
     return AskSaveName() && SaveChoreography(&Cha, Cha.pTop, LocalToQString(FileName), true);
 }
 

@@ -3,6 +3,8 @@
 // choreography file; and the panel's file dialog they use.
 #pragma once
 
+#include <functional>
+
 #include "model/motion.h"
 #include "platform/win/controls.h"
 
@@ -27,9 +29,14 @@ void OpenCommand();
 // A file by its path (a recent file, a file dropped on the window).
 void OpenPathCommand(const QString& path);
 // To the open file without any dialog, or as SaveAsCommand when there is none.
+// While a save of its own is set (a stage open in the window: the stage with
+// its dancer), "保存" and the question about unsaved changes save through it.
 bool SaveCommand();
-// The save dialog, then the file.
+void SetSaveInstead(std::function<bool()> save);
+// The save dialog, then the file. A question set before it (a stage open,
+// which the document saved under another name leaves) may call it off: false.
 bool SaveAsCommand();
+void SetBeforeSaveAs(std::function<bool()> ask);
 // Slot No's pose becomes the current pose ("読込" without its question), as
 // one undo step.
 void RestoreSlot();

@@ -52,7 +52,7 @@ void InitFrameStates(IDirect3DDevice9* d) {
     d->SetRenderState(D3DRS_LIGHTING, TRUE);
 }
 
-void DrawFrame(_MOTIONDATA* data, const CameraShot* shot) {
+void DrawFrame(_MOTIONDATA* data, const CameraShot* shot, void (*others)(void*), void* context) {
     IDirect3DDevice9* d = lpD3DDevice;
     if (!d || !data->pTop || !pGet) return;
     const D3DVIEWPORT9 vp = {0, 0, DWORD(ViewWidth), DWORD(ViewHeight), 0.0f, 1.0f};
@@ -98,6 +98,7 @@ void DrawFrame(_MOTIONDATA* data, const CameraShot* shot) {
     if (Lineflg != 0) DrawLine();
     if (Onionflg == 1) Onion(data->pTop);
     Parts(data->pTop, data->pTop);
+    if (others) others(context);
     Sizeflg = 0;
     if (STRflg != 0) Debug(data);
     CharaLine(data);

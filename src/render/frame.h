@@ -25,8 +25,11 @@ struct COLOR_LINE {
 // (start-up sets them once; each frame restores what it changes).
 void InitFrameStates(IDirect3DDevice9* device);
 // With `shot`, the frame is seen through it (a camera track's, the smooth
-// follow's) instead of the view's follow or fixed camera.
-void DrawFrame(_MOTIONDATA* data, const CameraShot* shot = nullptr);
+// follow's) instead of the view's follow or fixed camera. `others`, when
+// given, draws more figures (a stage's other dancers) after the document's,
+// with `context`, before the markers and rings that belong to it.
+void DrawFrame(_MOTIONDATA* data, const CameraShot* shot = nullptr, void (*others)(void* context) = nullptr,
+               void* context = nullptr);
 // Where a stage's frame is seen from: the fixed camera (cflg's, orbiting the
 // world origin at Mz) or one aimed at `target` from `distance` away, turned as
 // the view's camera is (CameraX, CameraY).

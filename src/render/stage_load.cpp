@@ -20,6 +20,21 @@ namespace {
 
 void ReleasePart(MOTIONOBJ* part, void*) { ReleasePartMeshes(part); }
 
+// Making and freeing a figure's tree writes the open document's globals (the
+// current part, the stored slots): a stage loaded in the editor puts them back.
+class KeepDocumentGlobals {
+public:
+    KeepDocumentGlobals() : part_(pGet) { std::copy(SlotStored, SlotStored + kSlotCount, stored_); }
+    ~KeepDocumentGlobals() {
+        pGet = part_;
+        std::copy(stored_, stored_ + kSlotCount, SlotStored);
+    }
+
+private:
+    MOTIONOBJ* part_;
+    bool stored_[kSlotCount];
+};
+
 // The figure's timing curves from the companion beside it; a companion that
 // cannot be read leaves every segment linear, with a notice.
 void ReadCurves(StageFigure* f, std::vector<QString>* notices) {
@@ -60,6 +75,7 @@ ModLoadResult LoadFigureMeshes(const QString& path, _MOTIONDATA* data) {
 }  // namespace
 
 StageFigure::~StageFigure() {
+    KeepDocumentGlobals keep;
     if (data.pTop) FreeTree(&data, meshes ? &ReleasePart : nullptr, nullptr);
 }
 
@@ -81,6 +97,19 @@ bool LoadStage(const QString& path, bool meshes, LoadedStage* out, QString* why)
         return false;
     }
     for (const std::string& line : s.stage.leftOut) s.notices.push_back(QString::fromUtf8(line));
+    return LoadStageDancers(absolute, std::move(s.stage), meshes, out, why, std::move(s.notices));
+}
+
+bool LoadStageDancers(const QString& path, Stage stage, bool meshes, LoadedStage* out, QString* why,
+                      std::vector<QString> notices) {
+    KeepDocumentGlobals keep;
+    const QString absolute = SplitPath(path).absolute;
+    const std::string local = QStringToLocal(absolute);
+    LoadedStage s;
+    s.path = absolute;
+    s.stage = std::move(stage);
+    s.notices = std::move(notices);
+    std::string error;
     std::vector<std::string> fileNotices;
     if (!CheckStageFiles(local, &s.stage, &fileNotices, &error)) {
         *why = path + QStringLiteral(": ") + QString::fromUtf8(error);

@@ -44,6 +44,14 @@ struct LoadedStage {
 // meshes too (the device must be open).
 bool LoadStage(const QString& path, bool meshes, LoadedStage* out, QString* why);
 
+// Loading a stage and freeing its figures leave the open document's globals
+// (pGet, SlotStored) as they were.
+//
+// LoadStage of a stage already read (`path` is where its file is or goes:
+// the dancers' files are found from its folder); `notices` come first.
+bool LoadStageDancers(const QString& path, Stage stage, bool meshes, LoadedStage* out, QString* why,
+                      std::vector<QString> notices = {});
+
 // Every figure's timing: per-slot speeds or the common one, from slot 0 to
 // its last stored slot.
 void SetStageTiming(LoadedStage* stage, bool perSlot, float common);

@@ -15,6 +15,8 @@
 #include "app/video_dialog.h"
 #include "platform/win/menu_resource.h"
 #include "platform/win/winuser.h"
+#include "render/stage_load.h"
+#include "ui/history.h"
 #include "qt_app_environment.h"
 #include "recorders.h"
 #include "sound_fixture.h"
@@ -155,6 +157,36 @@ TEST_F(VideoMenuTest, SoundCheckBoxFollowsTheSongAndTheFormat) {
         EXPECT_FALSE(noteForMp4);
         EXPECT_EQ(soundtest::Streams(out).toStdString(), c.streams.toStdString());
     }
+}
+
+TEST_F(VideoMenuTest, AStageIsRenderedWholeWhateverTheDocumentsRange) {
+    Stage stage;
+    StageDancer a, b;
+    a.mod = b.mod = DemoPath().toStdString();
+    b.x = 2, b.mirror = true, b.delaySeconds = 0.5;
+    stage.dancers = {a, b};
+    const QString stagePath = Out(QStringLiteral("two.stage"));
+    const QString out = Out(QStringLiteral("frames/"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    WhenShown<QDialog>([&](QDialog* d) {
+        d->findChildren<QComboBox*>()[0]->setCurrentIndex(3);  // PNG files
+        d->findChildren<QComboBox*>()[1]->setCurrentIndex(1);  // each slot's own speed
+        d->findChild<QLineEdit*>()->setText(out);
+        Shrink(d);  // slots 0 to 1: a stage plays every dancer to its end
+        d->accept();
+    });
+    ScriptedPrompter prompter;
+    ClearHistory();
+    ExportVideoCommand(&window_, nullptr, {}, &stage, stagePath);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("に書き出しました")))
+        << prompter.shown[0].text.toStdString();
+    LoadedStage loaded;
+    QString why;
+    ASSERT_TRUE(LoadStageDancers(stagePath, stage, false, &loaded, &why)) << why.toStdString();
+    const int64_t frames = StageSteps(loaded) + 1;
+    EXPECT_GT(frames, DelaySteps(0.5) + 1);
+    EXPECT_EQ(QDir(out).entryList({QStringLiteral("*.png")}, QDir::Files).size(), frames);
 }
 
 }  // namespace

@@ -396,11 +396,18 @@ mode_t ProcessUmask() {
     return mode_t(mask);
 }
 
-PreparedFile::~PreparedFile() { Discard(); }
+PreparedFile::~PreparedFile() {
+    Discard();
+    DropOld();
+}
 
 void PreparedFile::Discard() {
     if (fd_ < 0) return;
     ::unlinkat(dirFd_, tmp_.c_str(), 0);
+    // An old file kept for a commit that never came: the target still is it.
+    if (!kept_.empty()) ::unlinkat(dirFd_, kept_.c_str(), 0);
+    kept_.clear();
+    keptNone_ = false;
     ::close(fd_);
     ::close(dirFd_);
     fd_ = dirFd_ = -1;
@@ -482,8 +489,78 @@ bool PreparedFile::Commit(std::string* reason) {
     // flush a folder (EINVAL); the file itself already is.
     Step(SaveStep::FlushFolder, name_);
     ::fsync(dirFd_);
-    ::close(dirFd_);
+    // A kept old file needs the folder for PutBackOld or DropOld.
+    if (!kept_.empty() || keptNone_)
+        keptDirFd_ = dirFd_;
+    else
+        ::close(dirFd_);
     fd_ = dirFd_ = -1;
+    return true;
+}
+
+bool PreparedFile::KeepOld(std::string* reason) {
+    if (fd_ < 0) {
+        *reason = WriteErrorText(EINVAL);
+        return false;
+    }
+    struct stat st {};
+    if (::fstatat(dirFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        keptNone_ = true;
+        return true;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string kept = tmp_ + ".old" + std::to_string(attempt);
+        if (::linkat(dirFd_, name_.c_str(), dirFd_, kept.c_str(), 0) == 0) {
+            kept_ = std::move(kept);
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    *reason = WriteErrorText(errno);
+    return false;
+}
+
+void PreparedFile::PutBackOld() {
+    if (keptDirFd_ < 0) return;
+    if (!kept_.empty())
+        ::renameat(keptDirFd_, kept_.c_str(), keptDirFd_, name_.c_str());
+    else if (keptNone_)
+        ::unlinkat(keptDirFd_, name_.c_str(), 0);
+    kept_.clear();
+    keptNone_ = false;
+    ::fsync(keptDirFd_);
+    DropOld();
+}
+
+void PreparedFile::DropOld() {
+    if (keptDirFd_ < 0) return;
+    if (!kept_.empty()) ::unlinkat(keptDirFd_, kept_.c_str(), 0);
+    ::close(keptDirFd_);
+    keptDirFd_ = -1;
+    kept_.clear();
+    keptNone_ = false;
+}
+
+bool SaveFilesTogether(const std::vector<std::pair<std::string, std::string>>& files, std::string* reason) {
+    std::vector<std::unique_ptr<PreparedFile>> prepared;
+    auto fail = [&](const std::string& path, const std::string& why) {
+        const size_t slash = path.rfind('/');
+        *reason = (slash == std::string::npos ? path : path.substr(slash + 1)) + ": " + why;
+        return false;
+    };
+    for (const auto& [path, bytes] : files) {
+        prepared.push_back(std::make_unique<PreparedFile>());
+        std::string why;
+        if (!prepared.back()->Prepare(path, bytes, &why) || !prepared.back()->KeepOld(&why))
+            return fail(path, why);  // the temporaries go with `prepared`
+    }
+    for (size_t i = 0; i < prepared.size(); ++i) {
+        std::string why;
+        if (prepared[i]->Commit(&why)) continue;
+        for (size_t j = i; j-- > 0;) prepared[j]->PutBackOld();
+        return fail(files[i].first, why);
+    }
+    for (auto& p : prepared) p->DropOld();
     return true;
 }
 

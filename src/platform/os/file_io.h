@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/types.h>
 
 struct FileReadResult {
@@ -144,11 +146,27 @@ public:
     bool Commit(std::string* reason);
     // Removes the temporary of a file prepared and not committed.
     void Discard();
+    // Before Commit: keeps the old target under a hidden name of its own (a
+    // second link to it), so that PutBackOld can undo the commit. True, and
+    // nothing kept, when there is no old file. False with *reason.
+    bool KeepOld(std::string* reason);
+    // After Commit: the old file back at the target (or the target removed
+    // when there was none). Then, as DropOld, the kept name goes.
+    void PutBackOld();
+    void DropOld();
 
 private:
-    int fd_ = -1, dirFd_ = -1;
-    std::string tmp_, name_;
+    int fd_ = -1, dirFd_ = -1, keptDirFd_ = -1;
+    std::string tmp_, name_, kept_;
+    bool keptNone_ = false;
 };
+
+// Saves several files as one: every file prepared first, then each committed
+// with its old file kept, and when a commit fails the ones before it put
+// back. Either every target holds its new bytes, or every one its old bytes
+// (a target that did not exist does not again) and no temporary is left;
+// *reason then names the file and why (UTF-8). Targets are (path, bytes).
+bool SaveFilesTogether(const std::vector<std::pair<std::string, std::string>>& files, std::string* reason);
 
 // The steps of a save that change what is on disk, in the order a save takes
 // them: the temporary made, its bytes written, flushed; then renamed over the

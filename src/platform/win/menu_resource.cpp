@@ -68,6 +68,10 @@ QMenuBar* LoadMainMenu(QWidget* parent) {
     file->addSeparator();
     Add(file, {QT_TRANSLATE_NOOP("Menu", "glTFから人形を作成…"), IDM_IMPORT_GLTF, -1});
     file->addSeparator();
+    Add(file, {QT_TRANSLATE_NOOP("Menu", "ステージを開く…"), IDM_STAGE_OPEN, -1});
+    Add(file, {QT_TRANSLATE_NOOP("Menu", "新しいステージ…"), IDM_STAGE_NEW, -1});
+    Add(file, {QT_TRANSLATE_NOOP("Menu", "ステージに踊り手を追加…"), IDM_STAGE_ADD, -1});
+    file->addSeparator();
     for (int i = 0; i < kRecentFiles; ++i) Add(file, {"", IDM_RECENT_FIRST + i, -1})->setVisible(false);
     file->addSeparator();
     Add(file, {QT_TRANSLATE_NOOP("Menu", "終了"), IDM_EXIT, -1}, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
@@ -101,6 +105,21 @@ QMenuBar* LoadMainMenu(QWidget* parent) {
                            Entry{QT_TRANSLATE_NOOP("Menu", "名前を変更"), IDM_RENAME, -1},
                            Entry{QT_TRANSLATE_NOOP("Menu", "パーツを削除"), IDM_DELETE_PART, -1}})
         Add(edit, e)->setEnabled(false);
+    edit->addSeparator();
+    QMenu* stage = edit->addMenu(QCoreApplication::translate("Menu", "ステージ"));
+    Add(stage, {QT_TRANSLATE_NOOP("Menu", "踊り手の位置と向き…"), IDM_STAGE_PLACE, -1});
+    Add(stage, {QT_TRANSLATE_NOOP("Menu", "踊り手を左右反転"), IDM_STAGE_MIRROR, -1});
+    Add(stage, {QT_TRANSLATE_NOOP("Menu", "踊り手の遅れ…"), IDM_STAGE_DELAY, -1});
+    Add(stage, {QT_TRANSLATE_NOOP("Menu", "並べる…"), IDM_STAGE_ARRANGE, -1});
+    stage->addSeparator();
+    Add(stage, {QT_TRANSLATE_NOOP("Menu", "踊り手を左へ"), IDM_STAGE_LEFT, -1},
+        {QKeySequence(Qt::ALT | Qt::Key_Left)});
+    Add(stage, {QT_TRANSLATE_NOOP("Menu", "踊り手を右へ"), IDM_STAGE_RIGHT, -1},
+        {QKeySequence(Qt::ALT | Qt::Key_Right)});
+    Add(stage, {QT_TRANSLATE_NOOP("Menu", "踊り手を奥へ"), IDM_STAGE_BACK, -1},
+        {QKeySequence(Qt::ALT | Qt::Key_Up)});
+    Add(stage, {QT_TRANSLATE_NOOP("Menu", "踊り手を手前へ"), IDM_STAGE_FRONT, -1},
+        {QKeySequence(Qt::ALT | Qt::Key_Down)});
 
     QMenu* view = bar->addMenu(QCoreApplication::translate("Menu", "表示"));
     Add(view, {QT_TRANSLATE_NOOP("Menu", "ライン・スフィアを表示"), IDM_LINES, 1});

@@ -43,6 +43,18 @@ enum : int {
     IDM_IMPORT_GLTF = 40085,   // "Figure from glTF…"
     IDM_EXIT = 40084,          // "Quit" (Ctrl+Q)
     IDM_RECENT_FIRST = 40090,  // the most recent files, up to kRecentFiles entries from here
+    IDM_STAGE_OPEN = 40160,    // "Open Stage…"
+    IDM_STAGE_NEW = 40161,     // "New Stage…": the open choreography as its one dancer
+    IDM_STAGE_ADD = 40162,     // "Add Dancer to Stage…"
+    // "編集" → "ステージ": the dancer being edited, and every dancer
+    IDM_STAGE_PLACE = 40170,    // "Dancer's Place and Facing…"
+    IDM_STAGE_MIRROR = 40171,   // "Mirror Dancer"
+    IDM_STAGE_DELAY = 40172,    // "Dancer's Delay…"
+    IDM_STAGE_ARRANGE = 40173,  // "Arrange…": a formation and its spacing
+    IDM_STAGE_LEFT = 40174,     // "Move Left" (Alt+Left), then right, back, front (Alt+arrows)
+    IDM_STAGE_RIGHT = 40175,
+    IDM_STAGE_BACK = 40176,
+    IDM_STAGE_FRONT = 40177,
     // "編集"
     IDM_UNDO = 40100,                 // "Undo" (Ctrl+Z), naming the step it takes back
     IDM_REDO = 40101,                 // "Redo" (Ctrl+Y, Ctrl+Shift+Z)

@@ -360,6 +360,70 @@ TEST_F(Save, PreparedFilesReplaceNothingUntilCommitted) {
     EXPECT_FALSE(mod.Commit(&why)) << "a file is committed once";
 }
 
+// Makes the rename of gBlockedTarget fail: a folder, not empty, is put there first.
+std::string gBlockedTarget;
+void BlockRename(SaveStep step, const std::string& target) {
+    if (step != SaveStep::Rename || target != fs::path(gBlockedTarget).filename().string()) return;
+    fs::create_directory(gBlockedTarget);
+    std::ofstream(gBlockedTarget + "/inside") << "x";
+}
+
+TEST_F(Save, FilesSavedTogetherAllLandOrEveryOldFileStays) {
+    const struct {
+        const char* name;
+        const char* folder;    // a target that is a folder: refused before anything changes
+        const char* atRename;  // a new target whose rename fails, after the files before it landed
+    } cases[] = {
+        {"all land", nullptr, nullptr},
+        {"the first unwritable", "new.first", nullptr},
+        {"the last unwritable", "a.mod", nullptr},
+        {"one fails in the middle", nullptr, "new.dance"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        Put(At("a.stage"), "old stage");
+        Put(At("a.mod"), "old mod");
+        if (c.folder) {
+            fs::remove(At(c.folder));
+            fs::create_directory(At(c.folder));
+        }
+        gBlockedTarget = c.atRename ? At(c.atRename) : "";
+        SetSaveStepHook(c.atRename ? &BlockRename : nullptr);
+        std::string why;
+        const bool saved = SaveFilesTogether({{At("new.first"), "first"},
+                                              {At("a.stage"), "new stage"},
+                                              {At("new.dance"), "new dance"},
+                                              {At("a.mod"), "new mod"}},
+                                             &why);
+        SetSaveStepHook(nullptr);
+        if (!c.folder && !c.atRename) {
+            ASSERT_TRUE(saved) << why;
+            EXPECT_EQ(Read(At("new.first")), "first");
+            EXPECT_EQ(Read(At("a.stage")), "new stage");
+            EXPECT_EQ(Read(At("new.dance")), "new dance");
+            EXPECT_EQ(Read(At("a.mod")), "new mod");
+            EXPECT_EQ(Entries(dir), (Names{"a.mod", "a.stage", "new.dance", "new.first"}));
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        const std::string failed = c.folder ? c.folder : c.atRename;
+        EXPECT_NE(why.find(failed), std::string::npos) << why;
+        // Every old file byte for byte; no new file, temporary or kept copy.
+        EXPECT_EQ(Read(At("a.stage")), "old stage");
+        if (failed != "a.mod") {
+            EXPECT_EQ(Read(At("a.mod")), "old mod");
+        }
+        Names expected = {"a.mod", "a.stage"};
+        if (c.folder && failed == "new.first") expected.push_back("new.first");
+        if (c.atRename) expected.push_back("new.dance");  // the folder in its way
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Entries(dir), expected);
+        EXPECT_FALSE(fs::is_regular_file(At("new.first")));
+    }
+}
+
 TEST_F(Save, NewFilesTakeTheUmaskAndOldOnesKeepTheirMode) {
     const mode_t old = ::umask(027);
     std::string why;
