@@ -187,24 +187,35 @@ BeatGrid FitToAttacks(const BeatGrid& grid, const OnsetCurve& onsets, double sec
     return FitBeatGrid(attacks, grid.bpm, &fitted) ? fitted : grid;
 }
 
-// The grid within a percent of its tempo and a sixth of a beat of its phase
-// whose beats fall on the strongest attacks over the whole song: a tempo off
-// by a few tenths of a percent drifts by a beat within minutes.
+// The grid within a percent of its tempo whose beats, at some phase, fall on
+// the strongest attacks over the whole song (a tempo off by a few tenths of a
+// percent drifts by a beat within minutes), at the phase within a sixth of a
+// beat of its own that does. The tempo is judged at every phase: the phase
+// kept may lie between the attacks, and near it a wrong tempo that crosses
+// them in part of the song would score best.
 BeatGrid Refine(const BeatGrid& grid, const OnsetCurve& onsets, double seconds) {
-    BeatGrid best = grid;
-    double bestScore = onsets.Mean(grid, 0, 1, 0, seconds);
     const double step = onsets.Step();
+    // Anchored in the song's middle, where a tempo error moves beats least.
+    const double middle = grid.BeatTime(grid.NearestBeatIndex(seconds / 2));
+    auto at = [&](double bpm, double d) {
+        BeatGrid g{bpm, middle + d};
+        g.firstBeat -= std::floor(g.firstBeat / g.Period()) * g.Period();
+        return g;
+    };
+    double bpm = grid.bpm, bpmScore = -1;
     for (double f = 0.99; f <= 1.01; f += 0.0002) {
-        const double bpm = grid.bpm * f;
-        // Anchored in the song's middle, where a tempo error moves beats least.
-        const double middle = grid.BeatTime(grid.NearestBeatIndex(seconds / 2));
-        const double period = 60.0 / bpm;
-        for (double d = -period / 6; d <= period / 6; d += step) {
-            BeatGrid g{bpm, middle + d};
-            g.firstBeat -= std::floor(g.firstBeat / period) * period;
-            const double score = onsets.Mean(g, 0, 1, 0, seconds);
-            if (score > bestScore) bestScore = score, best = g;
+        const double period = 60.0 / (grid.bpm * f);
+        for (double d = 0; d < period; d += step) {
+            const double score = onsets.Mean(at(grid.bpm * f, d), 0, 1, 0, seconds);
+            if (score > bpmScore) bpmScore = score, bpm = grid.bpm * f;
         }
+    }
+    BeatGrid best = at(bpm, 0);
+    double bestScore = -1;
+    const double period = 60.0 / bpm;
+    for (double d = -period / 6; d <= period / 6; d += step) {
+        const double score = onsets.Mean(at(bpm, d), 0, 1, 0, seconds);
+        if (score > bestScore) bestScore = score, best = at(bpm, d);
     }
     return best;
 }
