@@ -3,7 +3,8 @@
 // work; aubio tracks beats on that, the spectrum's accents choose the level
 // people count among simple ratios of its tempo (structure.h), an onset
 // curve of the same signal places the grid on the attacks, and a bar's drum
-// pattern moves it half a beat where the tracker followed the "and".
+// pattern, or the song's opening attack, moves it half a beat where the
+// tracker followed the "and".
 #include "beats.h"
 
 #include <aubio/aubio.h>
@@ -26,6 +27,11 @@ constexpr unsigned kHop = 64;
 constexpr unsigned kOnsetStep = 32;
 // The top of the low end that decides between a tempo and its double or half.
 constexpr double kLowHz = 150;
+// A rise of the log spectrum of this share of the song's hardest is an attack.
+constexpr double kOpeningShare = 0.2;
+// The grid's beats come a little after the attacks they were fitted to (up
+// to an eighth of a beat): an opening this share of a beat before a beat is on it.
+constexpr double kOnTheOpening = 3.0 / 16;
 // How far before 0 a beat still counts as the song's start, in seconds.
 constexpr double kStartSlack = 0.01;
 
@@ -181,24 +187,35 @@ BeatGrid FitToAttacks(const BeatGrid& grid, const OnsetCurve& onsets, double sec
     return FitBeatGrid(attacks, grid.bpm, &fitted) ? fitted : grid;
 }
 
-// The grid within a percent of its tempo and a sixth of a beat of its phase
-// whose beats fall on the strongest attacks over the whole song: a tempo off
-// by a few tenths of a percent drifts by a beat within minutes.
+// The grid within a percent of its tempo whose beats, at some phase, fall on
+// the strongest attacks over the whole song (a tempo off by a few tenths of a
+// percent drifts by a beat within minutes), at the phase within a sixth of a
+// beat of its own that does. The tempo is judged at every phase: the phase
+// kept may lie between the attacks, and near it a wrong tempo that crosses
+// them in part of the song would score best.
 BeatGrid Refine(const BeatGrid& grid, const OnsetCurve& onsets, double seconds) {
-    BeatGrid best = grid;
-    double bestScore = onsets.Mean(grid, 0, 1, 0, seconds);
     const double step = onsets.Step();
+    // Anchored in the song's middle, where a tempo error moves beats least.
+    const double middle = grid.BeatTime(grid.NearestBeatIndex(seconds / 2));
+    auto at = [&](double bpm, double d) {
+        BeatGrid g{bpm, middle + d};
+        g.firstBeat -= std::floor(g.firstBeat / g.Period()) * g.Period();
+        return g;
+    };
+    double bpm = grid.bpm, bpmScore = -1;
     for (double f = 0.99; f <= 1.01; f += 0.0002) {
-        const double bpm = grid.bpm * f;
-        // Anchored in the song's middle, where a tempo error moves beats least.
-        const double middle = grid.BeatTime(grid.NearestBeatIndex(seconds / 2));
-        const double period = 60.0 / bpm;
-        for (double d = -period / 6; d <= period / 6; d += step) {
-            BeatGrid g{bpm, middle + d};
-            g.firstBeat -= std::floor(g.firstBeat / period) * period;
-            const double score = onsets.Mean(g, 0, 1, 0, seconds);
-            if (score > bestScore) bestScore = score, best = g;
+        const double period = 60.0 / (grid.bpm * f);
+        for (double d = 0; d < period; d += step) {
+            const double score = onsets.Mean(at(grid.bpm * f, d), 0, 1, 0, seconds);
+            if (score > bpmScore) bpmScore = score, bpm = grid.bpm * f;
         }
+    }
+    BeatGrid best = at(bpm, 0);
+    double bestScore = -1;
+    const double period = 60.0 / bpm;
+    for (double d = -period / 6; d <= period / 6; d += step) {
+        const double score = onsets.Mean(at(bpm, d), 0, 1, 0, seconds);
+        if (score > bestScore) bestScore = score, best = at(bpm, d);
     }
     return best;
 }
@@ -209,6 +226,15 @@ BeatGrid OnTheBeat(BeatGrid grid, const OnsetCurve& lows, double seconds) {
     if (lows.Mean(grid, 0.5, 1, -1, seconds) > lows.Mean(grid, 0, 1, -1, seconds))
         grid.firstBeat += grid.Period() / 2;
     return grid;
+}
+
+// When the song's first attack comes, in seconds; -1 with none.
+double OpeningAttack(const SongFeatures& f) {
+    const auto hardest = std::max_element(f.flux.begin(), f.flux.end());
+    if (hardest == f.flux.end() || !(*hardest > 0)) return -1;
+    for (size_t k = 0; k < f.Frames(); ++k)
+        if (f.flux[k] >= kOpeningShare * *hardest) return double(k) * f.step;
+    return -1;
 }
 
 }  // namespace
@@ -287,9 +313,19 @@ bool AnalyzeBeats(const Song& song, BeatAnalysis* out, std::string* error,
         grid = OnTheBeat(FitToAttacks(grid, onsets, seconds), lows, seconds);
         grid = ChooseCountedLevel(grid, features, seconds, &confidence);
         grid = FitToAttacks(Refine(grid, onsets, seconds), onsets, seconds);
-        // The tracker may have followed the "and": the drum pattern tells.
-        const BeatGrid drums = OnTheDrumPattern(grid, features, seconds);
-        if (drums.firstBeat != grid.firstBeat) grid = FitToAttacks(drums, onsets, seconds);
+        // A song that opens with an attack opens on a beat: the grid moves
+        // by the quarter beats that bring one onto it. Otherwise the tracker
+        // may have followed the "and", which the drum pattern tells.
+        const double opening = OpeningAttack(features);
+        if (opening >= 0 && opening < grid.Period() / 4) {
+            double phase = (opening - grid.firstBeat) / grid.Period();
+            phase -= std::floor(phase);
+            if (phase > kOnTheOpening && phase < 1 - kOnTheOpening)
+                grid.firstBeat += std::round(4 * phase) * grid.Period() / 4;
+        } else {
+            const BeatGrid drums = OnTheDrumPattern(grid, features, seconds);
+            if (drums.firstBeat != grid.firstBeat) grid = FitToAttacks(drums, onsets, seconds);
+        }
     } catch (const std::bad_alloc&) {
         *error = Say(kNoMemory);
         return false;

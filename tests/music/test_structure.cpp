@@ -118,8 +118,12 @@ TEST(Beats, DrumPatternBetweenTheBeatsMovesThemHalfABeat) {
 }
 
 TEST(Beats, RealModulesGiveTheirCountedTempoBeatsAndBars) {
-    // ritam.s3m: the tracker follows the "and"; its drum pattern tells.
-    for (const char* name : {"menu.mod", "kollaps-tron.mod", "aster2_sw.xm", "heroes03.xm", "ritam.s3m"}) {
+    // ritam.s3m: the tracker follows the "and"; its drum pattern tells. The
+    // tracker follows the "and" of android-commando_hiscore.mod and falls a
+    // quarter beat late in AnarchyMenu1.mod; both open on their first beat.
+    // heroes01.xm: near the tracker's phase a tempo 0.4 % slow fits best.
+    for (const char* name : {"menu.mod", "kollaps-tron.mod", "aster2_sw.xm", "heroes03.xm", "ritam.s3m",
+                             "android-commando_hiscore.mod", "AnarchyMenu1.mod", "heroes01.xm"}) {
         SCOPED_TRACE(name);
         ModuleSong m;
         ASSERT_TRUE(RenderModule(std::string(KAV_SOURCE_DIR) + "/tests/data/music/" + name, &m));
