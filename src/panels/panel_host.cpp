@@ -8,6 +8,7 @@
 #include "platform/os/tr_text.h"
 #include "platform/win/translations.h"
 #include "pose_panel.h"
+#include "speed_slider.h"
 #include "tree_panel.h"
 
 HWND g_hwnd_Tab = nullptr;
@@ -70,6 +71,8 @@ HWND CreatePanelHost(HWND mainWindow) {
 
 void ForgetPanelHost() {
     for (HWND& page : g_hwnd_Dlg) page = nullptr;
+    // The controls inside the pages went with them.
+    hTree = hNow = hNow2 = nullptr;
     g_hwnd_Tab = g_hwnd_Static = nullptr;
     SetLoadView(nullptr);
     g_PlayRanges = nullptr;

@@ -26,8 +26,9 @@ HWND CreatePanelHost(HWND mainWindow);
 // Moves the panel to the right edge of a client area `clientWidth` wide.
 void PlacePanelHost(HWND host, int clientWidth, int clientTop);
 // Forgets the panel once the main window that held it is gone: the page
-// handles and the hooks CreatePanelHost installed, so that nothing reaches a
-// destroyed page (a song setting changed after the window closed, say).
+// handles, those of the controls inside them and the hooks CreatePanelHost
+// installed, so that nothing reaches a destroyed page (a song setting changed
+// after the window closed, say).
 void ForgetPanelHost();
 
 // The strip, the container and the three pages inside `parent`; returns the strip.

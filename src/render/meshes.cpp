@@ -29,7 +29,7 @@ void DropArrays(DWORD filled, D3DMATERIAL9* materials, IDirect3DTexture9** textu
 
 }  // namespace
 
-HRESULT LoadMesh(XFILE* x, const char* path, QString* why) {
+HRESULT LoadMesh(XFILE* x, const char* path, QString* why, const QString& folder) {
     ID3DXBuffer* materials = nullptr;
     DWORD count = 0;
     std::string reason;
@@ -40,8 +40,8 @@ HRESULT LoadMesh(XFILE* x, const char* path, QString* why) {
     const HRESULT hr =
         IsGltfFileName(path)
             ? LoadMeshFromGltfA(path, D3DXMESH_MANAGED, &materials, &count, &mesh, &reason, &images)
-            : D3DXLoadMeshFromXA(path, D3DXMESH_MANAGED, CurrentDeviceHook()->Device(), nullptr, &materials,
-                                 nullptr, &count, &mesh, &reason);
+            : LoadMeshFromFile(path, D3DXMESH_MANAGED, &materials, &count, &mesh, &reason, nullptr,
+                               QStringToLocal(folder));
     if (FAILED(hr) || !mesh) {
         if (materials) materials->Release();
         if (mesh) mesh->Release();
@@ -68,10 +68,9 @@ HRESULT LoadMesh(XFILE* x, const char* path, QString* why) {
             auto [it, fresh] = loaded.try_emplace(name, nullptr);
             if (fresh) {
                 const QImage* image = images.Find(name);
-                const HRESULT made =
-                    image ? (image->isNull() ? D3DXERR_INVALIDDATA
-                                             : CreateTextureFromImage(*image, &it->second))
-                          : D3DXCreateTextureFromFileA(CurrentDeviceHook()->Device(), name, &it->second);
+                const HRESULT made = image ? (image->isNull() ? D3DXERR_INVALIDDATA
+                                                              : CreateTextureFromImage(*image, &it->second))
+                                           : CreateTextureFromStoredName(name, folder, &it->second);
                 if (made == E_OUTOFMEMORY) throw std::bad_alloc();
                 pTextures[i] = it->second;  // the map's reference, handed to the first user
             } else if (it->second) {
@@ -274,24 +273,24 @@ void PartMeshCache::Clear() {
     entries_.clear();
 }
 
-PartMeshCache::Entry* PartMeshCache::Get(const QString& path, const char* local) {
+PartMeshCache::Entry* PartMeshCache::Get(const QString& path, const char* local, const QString& folder) {
     std::unique_ptr<Entry>& e = entries_[path];
     if (!e) {
         auto fresh = std::make_unique<Entry>();
-        fresh->hr = LoadMesh(&fresh->mesh, local, &fresh->why);
+        fresh->hr = LoadMesh(&fresh->mesh, local, &fresh->why, folder);
         e = std::move(fresh);
     }
     return e.get();
 }
 
 MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCache* cache, const QString& modFolder,
-                          StoredPathLookup* found) {
-    SetCurrentDirectoryA(CurrentPath);
+                          StoredPathLookup* found, const QString& base) {
+    if (base.isEmpty()) SetCurrentDirectoryA(CurrentPath);
     ReleaseMesh(&part->Mesh);
     ReleaseMesh(&part->EdgeMesh);
     if (found) *found = {};
     if (part->XName[0] == 0) return MeshLoaded;
-    const StoredPathLookup lookup = LookUpStoredPath(part->XName, modFolder);
+    const StoredPathLookup lookup = LookUpStoredPath(part->XName, modFolder, base);
     const QString& path = lookup.path;
     if (found) *found = lookup;
     if (!PathExists(path)) return MeshMissing;
@@ -302,14 +301,15 @@ MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCache* cache, c
         if (cache) {
             // Parts naming one file (in whatever letter case) share one read.
             const QString canonical = CanonicalPath(path);
-            const PartMeshCache::Entry* e = cache->Get(canonical.isEmpty() ? path : canonical, local.c_str());
+            const PartMeshCache::Entry* e =
+                cache->Get(canonical.isEmpty() ? path : canonical, local.c_str(), base);
             hr = e->hr;
             reason = e->why;
             if (SUCCEEDED(hr) && (FAILED(hr = CopyMesh(e->mesh, &part->Mesh)) ||
                                   FAILED(hr = CopyMesh(e->mesh, &part->EdgeMesh))))
                 reason = NoMemoryText();
         } else {
-            hr = LoadMesh(&part->Mesh, local.c_str(), &reason);
+            hr = LoadMesh(&part->Mesh, local.c_str(), &reason, base);
             if (SUCCEEDED(hr) && FAILED(hr = CopyMesh(part->Mesh, &part->EdgeMesh))) reason = NoMemoryText();
         }
         if (SUCCEEDED(hr) && FAILED(hr = FinishPart(part))) reason = NoMemoryText();

@@ -19,10 +19,11 @@
 // .gltf or .glb goes to the glTF loader, its images to the textures named
 // after them):
 // every material's ambient colour becomes its diffuse colour, and each
-// texture it names is looked up relative to the current directory (a texture
-// that cannot be loaded leaves a null entry). Returns the loader's code; on
-// failure the record stays empty and *why (when given) says why.
-HRESULT LoadMesh(XFILE* x, const char* path, QString* why = nullptr);
+// texture it names is looked up relative to `folder` (absolute; empty: the
+// current directory; a texture that cannot be loaded leaves a null entry).
+// Returns the loader's code; on failure the record stays empty and *why (when
+// given) says why.
+HRESULT LoadMesh(XFILE* x, const char* path, QString* why = nullptr, const QString& folder = {});
 // Fills the empty record `to` with a copy of `from`'s mesh and materials;
 // the textures are shared (one more reference each). E_OUTOFMEMORY leaves
 // `to` empty.
@@ -69,8 +70,8 @@ public:
 
     struct Entry;
     // The load of the file at `path` (its canonical form; `local` in the
-    // file system's encoding), read on first use.
-    Entry* Get(const QString& path, const char* local);
+    // file system's encoding, textures from `folder`), read on first use.
+    Entry* Get(const QString& path, const char* local, const QString& folder = {});
 
 private:
     std::unordered_map<QString, std::unique_ptr<Entry>> entries_;
@@ -88,7 +89,10 @@ enum MeshResult { MeshLoaded, MeshMissing, MeshUnreadable };
 // directory is also looked for beside the choreography file, in `modFolder`
 // (absolute; empty when not known), and a Windows absolute path by its
 // trailing part (LookUpStoredPath); *found (when given) says where it led.
+// A non-empty `base` (absolute) takes the start directory's place for the
+// mesh and its textures, and the current directory is left alone.
 MeshResult LoadPartMeshes(MOTIONOBJ* part, QString* why, PartMeshCache* cache = nullptr,
-                          const QString& modFolder = {}, StoredPathLookup* found = nullptr);
+                          const QString& modFolder = {}, StoredPathLookup* found = nullptr,
+                          const QString& base = {});
 // Frees all three mesh records of a part (before the part itself is freed).
 void ReleasePartMeshes(MOTIONOBJ* part);

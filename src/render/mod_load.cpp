@@ -96,7 +96,7 @@ QString FoundBesideFileNotice(const std::vector<QString>& found) {
 }
 
 ModLoadResult LoadModWithMeshes(const QString& path, _MOTIONDATA* data, const ModLoadProgress& progress,
-                                const QString& modFolder) {
+                                const QString& modFolder, const QString& base) {
     // Taken before anything moves the current directory.
     const QString folder = modFolder.isEmpty() ? SplitPath(path).folder : modFolder;
     ModLoadResult result = ReadModFile(path, data);
@@ -115,7 +115,7 @@ ModLoadResult LoadModWithMeshes(const QString& path, _MOTIONDATA* data, const Mo
             StoredPathLookup found;
             MeshResult mesh;
             try {
-                mesh = LoadPartMeshes(part, &why, &cache, folder, &found);
+                mesh = LoadPartMeshes(part, &why, &cache, folder, &found, base);
             } catch (const std::bad_alloc&) {
                 ReleasePartMeshes(part);
                 mesh = MeshUnreadable;

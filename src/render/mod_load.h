@@ -51,6 +51,8 @@ ModLoadResult ReadModFile(const QString& path, _MOTIONDATA* data);
 // that are missing, those that cannot be read and those found elsewhere. The
 // parts' XName stay as the file has them. `progress` (may be empty) is told
 // of each part. `modFolder` is the document's folder (absolute; empty: the
-// folder of `path`).
+// folder of `path`). A non-empty `base` (absolute) takes the start
+// directory's place for meshes and textures, and the current directory is
+// left alone: a figure that is not the open document.
 ModLoadResult LoadModWithMeshes(const QString& path, _MOTIONDATA* data, const ModLoadProgress& progress = {},
-                                const QString& modFolder = {});
+                                const QString& modFolder = {}, const QString& base = {});

@@ -1,8 +1,6 @@
 // A stage loaded to dance (see stage_load.h).
 #include "stage_load.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cerrno>
@@ -57,19 +55,11 @@ void ReadCurves(StageFigure* f, std::vector<QString>* notices) {
                            .arg(name, QString::fromUtf8(why)));
 }
 
-// The figure with its meshes. Textures are named relative to the current
-// directory: each figure's are looked up from its own folder, as when it is
-// rendered alone, and the directory is put back after.
+// The figure with its meshes: its parts and their textures are looked up from
+// its own folder, as when it is rendered alone, whatever the open document's.
 ModLoadResult LoadFigureMeshes(const QString& path, _MOTIONDATA* data) {
-    char keep[4096];
-    const bool kept = getcwd(keep, sizeof keep) != nullptr;
     const QString folder = SplitPath(path).folder;
-    SetCurrentDirectoryA(QStringToLocal(folder).c_str());
-    ModLoadResult r = LoadModWithMeshes(path, data, {}, folder);
-    if (kept && chdir(keep) != 0) {
-        // The folder went away meanwhile: nothing else is looked up from it.
-    }
-    return r;
+    return LoadModWithMeshes(path, data, {}, folder, folder);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "panels/file_commands.h"
 #include "panels/music_doc.h"
 #include "panels/pages.h"
+#include "panels/part_views.h"
+#include "panels/speed_slider.h"
 #include "platform/d3d/gl_view.h"
 #include "platform/win/menu_resource.h"
 #include "platform/win/paths.h"
@@ -234,14 +236,17 @@ TEST_F(WindowTest, LeftPressPicksAndStartsADragReleaseEndsIt) {
     EXPECT_EQ(Downflg, 0);
 }
 
-// The song settings tell the animation page of a change; once the window and
-// its pages are gone that must reach nobody.
+// The song settings tell the animation page of a change, and an undo step
+// shows the selection in the part tree; once the window and its pages are
+// gone that must reach nobody.
 TEST(WindowGone, SongSettingsAfterTheWindowIsClosedReachNoPage) {
     ResetFlags();
     GameInit(&Cha);
     delete new MainWindow;
     g_hwnd = nullptr;
     for (HWND page : g_hwnd_Dlg) EXPECT_EQ(page, nullptr);
+    for (HWND control : {hTree, hNow, hNow2}) ASSERT_EQ(control, nullptr);
+    RebuildPartViews();
     MusicSettings music;
     music.hasGrid = true;
     music.grid.bpm = 100;

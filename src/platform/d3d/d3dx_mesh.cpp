@@ -367,12 +367,16 @@ QImage DecodeTextureImage(const unsigned char* data, size_t size, const std::str
 }
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9*, const char* file, IDirect3DTexture9** out) {
+    return CreateTextureFromStoredName(file, {}, out);
+}
+
+HRESULT CreateTextureFromStoredName(const char* file, const QString& folder, IDirect3DTexture9** out) {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
     if (!file || !*file || ::strnlen(file, 255) >= 255) return D3DERR_INVALIDCALL;
     try {
         FileReadResult r;
-        const QImage image = ReadTextureImage(ResolveStoredPath(file), &r);
+        const QImage image = ReadTextureImage(ResolveStoredPath(file, folder), &r);
         if (!r) return r.status == FileReadResult::NoMemory ? E_OUTOFMEMORY : D3DXERR_INVALIDDATA;
         return CreateTextureFromImage(image, out);
     } catch (const std::bad_alloc&) {
@@ -557,12 +561,13 @@ HRESULT LoadMeshFromXMemory(const unsigned char* data, size_t size, DWORD option
 }
 
 HRESULT LoadMeshFromFile(const char* filename, DWORD options, ID3DXBuffer** materials, DWORD* numMaterials,
-                         ID3DXMesh** mesh, std::string* why, XLoadFacts* facts) {
+                         ID3DXMesh** mesh, std::string* why, XLoadFacts* facts,
+                         const std::string& textureBase) {
     if (materials) *materials = nullptr;
     if (mesh) *mesh = nullptr;
     if (!filename || !mesh) return D3DERR_INVALIDCALL;
     auto read = [&](XMeshData* x, std::string* reason, bool* noMemory) {
-        return ReadMeshFile(filename, x, reason, noMemory);
+        return ReadMeshFile(filename, x, reason, noMemory, textureBase);
     };
     return ReadAndBuildMesh(read, options, materials, numMaterials, mesh, why, facts);
 }

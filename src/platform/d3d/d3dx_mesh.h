@@ -169,6 +169,9 @@ private:
 // is read; an image of more than 2^26 pixels is refused.
 constexpr uint64_t kTextureMaxFileBytes = uint64_t(256) << 20;
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* file, IDirect3DTexture9** out);
+// The same with the name looked up from `folder` (absolute; empty: the
+// current directory), for files that belong to a folder of their own.
+HRESULT CreateTextureFromStoredName(const char* file, const QString& folder, IDirect3DTexture9** out);
 // The same from an image already in memory.
 HRESULT CreateTextureFromImage(const QImage& image, IDirect3DTexture9** out);
 // A picture the program makes itself: width x height pixels, row by row from
@@ -226,8 +229,10 @@ struct XLoadFacts {
     bool normalsComputed = false;
     bool hasTexCoords = false;
 };
-// D3DXLoadMeshFromXA with the facts of the load.
+// D3DXLoadMeshFromXA with the facts of the load; the texture names of an OBJ
+// file lead from `textureBase` (file-system name; empty: the current directory).
 HRESULT LoadMeshFromFile(const char* filename, DWORD options, ID3DXBuffer** materials, DWORD* numMaterials,
-                         ID3DXMesh** mesh, std::string* why, XLoadFacts* facts);
+                         ID3DXMesh** mesh, std::string* why, XLoadFacts* facts,
+                         const std::string& textureBase = {});
 HRESULT LoadMeshFromXMemory(const unsigned char* data, size_t size, DWORD options, ID3DXBuffer** materials,
                             DWORD* numMaterials, ID3DXMesh** mesh, std::string* why, XLoadFacts* facts);

@@ -82,7 +82,8 @@ bool IsNoMemoryReason(const std::string& why) {
     return false;
 }
 
-bool ReadMeshFile(const std::string& path, XMeshData* out, std::string* why, bool* noMemory) {
+bool ReadMeshFile(const std::string& path, XMeshData* out, std::string* why, bool* noMemory,
+                  const std::string& base) {
     if (noMemory) *noMemory = false;
     const MeshFileKind& kind = MeshFileKindOf(path);
     try {
@@ -98,8 +99,8 @@ bool ReadMeshFile(const std::string& path, XMeshData* out, std::string* why, boo
             return false;
         }
         if (!kind.texturesBesideFile || out->textures.empty()) return true;
-        // Stored paths from the current directory to the textures beside the file.
-        const std::string here = QStringToLocal(QDir::currentPath());
+        // Stored paths from the base to the textures beside the file.
+        const std::string here = base.empty() ? QStringToLocal(QDir::currentPath()) : base;
         const std::string folder = FolderOf(path);
         for (std::string& name : out->textures) {
             std::string local = name;

@@ -34,11 +34,13 @@ bool IsKnownMeshFile(const std::string& path);
 
 // Reads the part mesh file at `path` (file-system name) as its kind says:
 // only a regular file within the kind's ceiling. Texture names come out as an
-// X file's do, stored paths (CP932) relative to the current directory, so
-// they load the same way whatever kind named them; a name that cannot be
-// written so is left as the file wrote it (and then will not be found).
-// False with *why; *noMemory (when given) tells a refusal for lack of memory.
-bool ReadMeshFile(const std::string& path, XMeshData* out, std::string* why, bool* noMemory = nullptr);
+// X file's do, stored paths (CP932) relative to `base` (a folder's
+// file-system name; empty: the current directory), so they load the same way
+// whatever kind named them; a name that cannot be written so is left as the
+// file wrote it (and then will not be found). False with *why; *noMemory
+// (when given) tells a refusal for lack of memory.
+bool ReadMeshFile(const std::string& path, XMeshData* out, std::string* why, bool* noMemory = nullptr,
+                  const std::string& base = {});
 
 // Whether a model reader's refusal says that memory ran out, in Japanese or
 // in the user's language.

@@ -92,8 +92,10 @@ QStringList WindowsPathBelowRoot(const QString& converted) {
 
 }  // namespace
 
-QString ResolveStoredPath(const char* storedSjis) {
-    const QString path = ConvertedStoredPath(storedSjis);
+QString ResolveStoredPath(const char* storedSjis, const QString& base) {
+    QString path = ConvertedStoredPath(storedSjis);
+    if (!path.isEmpty() && !base.isEmpty() && !path.startsWith(QLatin1Char('/')))
+        path = QDir(base).filePath(path);
     if (path.isEmpty() || QFileInfo::exists(path)) return path;
 
     // Files written on Windows name their meshes case-blind: match each
@@ -115,12 +117,12 @@ bool IsWindowsAbsolutePath(const QString& path) {
     return slash(0) && slash(1) && path.size() > 2 && !slash(2);
 }
 
-StoredPathLookup LookUpStoredPath(const char* storedSjis, const QString& fileFolder) {
+StoredPathLookup LookUpStoredPath(const char* storedSjis, const QString& fileFolder, const QString& base) {
     StoredPathLookup r;
-    r.path = ResolveStoredPath(storedSjis);
+    r.path = ResolveStoredPath(storedSjis, base);
     const QString converted = ConvertedStoredPath(storedSjis);
     if (converted.isEmpty() || QFileInfo::exists(r.path)) return r;
-    const QString current = QDir::currentPath();
+    const QString current = base.isEmpty() ? QDir::currentPath() : QDir(base).absolutePath();
     const QString beside = fileFolder.isEmpty() || QDir(fileFolder).absolutePath() == current
                                ? QString()
                                : QDir(fileFolder).absolutePath();

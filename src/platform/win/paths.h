@@ -32,10 +32,11 @@ std::string QStringToLocal(const QString& name);
 
 // The file system path for a path stored in a file: CP932 converted, both
 // backslash and slash taken as separators, relative paths against the current
-// directory, and, when the exact name does not exist, each component matched
-// without regard to letter case. Returns the converted path even when nothing
-// exists there (the caller then reports it as missing).
-QString ResolveStoredPath(const char* storedSjis);
+// directory (or against `base`, an absolute folder, when given), and, when the
+// exact name does not exist, each component matched without regard to letter
+// case. Returns the converted path even when nothing exists there (the caller
+// then reports it as missing).
+QString ResolveStoredPath(const char* storedSjis, const QString& base = {});
 
 // Whether `path` (a stored path, either separator) is absolute on Windows: a
 // drive letter ("C:\..." or "C:/...") or a share ("\\server\share\...").
@@ -53,8 +54,10 @@ struct StoredPathLookup {
 // directory, or else under `fileFolder`: for C:\a\b\arm.x first a\b\arm.x,
 // then b\arm.x, then arm.x. Each is matched case-blind like any stored path;
 // the path found elsewhere is absolute. The current directory always comes
-// first: the paths files store lead from it.
-StoredPathLookup LookUpStoredPath(const char* storedSjis, const QString& fileFolder = {});
+// first: the paths files store lead from it. A non-empty `base` (absolute)
+// stands for the current directory throughout.
+StoredPathLookup LookUpStoredPath(const char* storedSjis, const QString& fileFolder = {},
+                                  const QString& base = {});
 // One line of the notice of files found elsewhere: "stored → found".
 QString FoundByTrailingPartLine(const char* storedSjis, const QString& found);
 
