@@ -483,7 +483,9 @@ std::vector<MusicSection> FindSections(const SongFeatures& f, const std::vector<
     };
     std::vector<int> label(segs, -1);
     int next = 0;
-    constexpr double kSame = 0.8;
+    // Strict: a repeat missed costs the user a relabel, a false one gives
+    // unlike music the same moves.
+    constexpr double kSame = 0.9;
     for (size_t a = 0; a < segs; ++a) {
         double best = kSame;
         for (size_t b = 0; b < a; ++b) {
