@@ -687,9 +687,11 @@ void OnCommand(HWND window, int id) {
             MessageBoxA(QStringLiteral("Version 1.17"),
                         QCoreApplication::translate("MainWindow", "バージョン情報"), MB_OK);
             break;
-        case IDM_CAMERA_KEY:
-            RecordCameraKeyCommand();
+        case IDM_CAMERA_KEY: {
+            auto* main = dynamic_cast<MainWindow*>(window);
+            RecordCameraKeyCommand(main ? main->PlacedCursor() : std::nan(""));
             break;
+        }
         case IDM_CAMERA_AUTO:
         case IDM_CAMERA_ANOTHER: {
             // Each "別の案" takes the next take of the pass; the count is the menu entry's.

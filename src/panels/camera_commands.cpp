@@ -14,9 +14,10 @@
 #include "render/view_state.h"
 #include "stage/stage_pose.h"
 
-double CameraKeyTime() {
-    double t = TimeRange(Cha, 3, AnimeFramePlus, No, No).slotTime;
+double CameraKeyTime(double cursor) {
     const MusicSettings& music = DocumentMusic();
+    double t = music.HasSong() && std::isfinite(cursor) ? cursor - music.offset
+                                                        : TimeRange(Cha, 3, AnimeFramePlus, No, No).slotTime;
     if (music.HasSong() && music.hasGrid) {
         const double beat = music.grid.NearestBeatIndex(t + music.offset);
         t = music.grid.BeatTime(beat) - music.offset;
@@ -24,11 +25,11 @@ double CameraKeyTime() {
     return t;
 }
 
-void RecordCameraKeyCommand() {
+void RecordCameraKeyCommand(double cursor) {
     const CameraTrack before = DocumentCameraTrack();
     CameraTrack track = before;
     CameraKey key;
-    key.time = CameraKeyTime();
+    key.time = CameraKeyTime(cursor);
     key.eye = CameraPos;
     // The view looks along its matrix' third column, as far as the orbit is long.
     const D3DXVECTOR3 ahead(mView._13, mView._23, mView._33);

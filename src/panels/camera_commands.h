@@ -4,13 +4,14 @@
 
 #include "platform/win/translations.h"
 
-// Seconds of the current slot's pose on the dance's time axis (the slots'
-// own speeds, as the dance plays to its song), on the nearest beat when the
-// song has a tempo.
-double CameraKeyTime();
+// Seconds on the dance's time axis of the timeline's time cursor, given in
+// song seconds, or of the current slot's pose (the slots' own speeds, as the
+// dance plays to its song) when the cursor is NaN or there is no song; on
+// the nearest beat when the song has a tempo.
+double CameraKeyTime(double cursor);
 // A key of the view as it is (eye, target, the view's lens) at
-// CameraKeyTime(), in place of a key already there.
-void RecordCameraKeyCommand();
+// CameraKeyTime(cursor), in place of a key already there.
+void RecordCameraKeyCommand(double cursor);
 // The automatic pass over the dance from slot 0 to the last slot holding a
 // pose, from the song's bars and sections; `variant` picks a take. False
 // with *why (the user's language) when the song's bars are not known or

@@ -38,6 +38,7 @@
 #include "app/frame_loop.h"
 #include "model/motion.h"
 #include "music/peaks.h"
+#include "panels/file_commands.h"
 #include "panels/music_doc.h"
 #include "panels/panel_prompter.h"
 #include "panels/shared_commands.h"
@@ -803,6 +804,39 @@ TEST_F(MusicMenu, TheTimeCursorDraggedOverTheWaveformChoosesTheSlotBeforeItAndTa
     ASSERT_EQ(DocumentMusic().markers.size(), 2u);
     EXPECT_NEAR(DocumentMusic().markers[1].time, SlotSongTime(5), 1e-9);
     EXPECT_TRUE(prompter.shown.empty());
+}
+
+// "カメラキーを記録" takes the time cursor's time on the dance's axis, on
+// the nearest beat when the song has beats, not the time of the slot the
+// cursor stands after.
+TEST_F(MusicMenu, ACameraKeyIsRecordedAtTheTimeCursor) {
+    const struct { bool grid; } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(WithSong(c.grid, 240.0));
+        SetDocumentCameraTrack({});
+        Frames(2);
+        HWND tl = window->Timeline();
+        const QRect slot3 = TimelineSlotRect(tl, 3), slot4 = TimelineSlotRect(tl, 4);
+        const int wave = slot3.bottom() + 6;
+        const QPoint from(slot3.left(), wave), to(slot4.left() + slot4.width() * 3 / 4, wave);
+        QTest::mousePress(tl, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), tl->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(tl, &move);
+        QTest::mouseRelease(tl, Qt::LeftButton, {}, to);
+        Frames(1);
+        const double cursor = window->PlacedCursor(), offset = DocumentMusic().offset;
+        ASSERT_TRUE(std::isfinite(cursor));
+        // Beats every quarter second from 0.
+        const double want = c.grid ? std::round(cursor * 4) / 4 - offset : cursor - offset;
+        const double atSlot =
+            c.grid ? std::round(SlotSongTime(No) * 4) / 4 - offset : SlotSongTime(No) - offset;
+        ASSERT_GT(std::fabs(want - atSlot), 0.01) << "the cursor is not far enough from the slot's pose";
+        Choose(IDM_CAMERA_KEY);
+        ASSERT_EQ(DocumentCameraTrack().keys.size(), 1u) << c.grid;
+        EXPECT_NEAR(DocumentCameraTrack().keys[0].time, want, 1e-9) << c.grid;
+    }
+    SetDocumentCameraTrack({});
 }
 
 }  // namespace
