@@ -151,6 +151,18 @@ This speed takes them off the beat. Set it?</translation>
         <source>カメラを自動で付ける</source>
         <translation>Add Camera Automatically</translation>
     </message>
+    <message>
+        <source>カメラキーを移動</source>
+        <translation>Move Camera Key</translation>
+    </message>
+    <message>
+        <source>カメラキーを削除</source>
+        <translation>Delete Camera Key</translation>
+    </message>
+    <message>
+        <source>カメラキーのつなぎ方</source>
+        <translation>Camera Key Transition</translation>
+    </message>
 </context>
 <context>
     <name>Companion</name>
@@ -2767,6 +2779,18 @@ Z[%3]
     <message>
         <source>名前を入力…</source>
         <translation>Type a Name…</translation>
+    </message>
+    <message>
+        <source>次のカメラキーへ</source>
+        <translation>To the next camera key</translation>
+    </message>
+    <message>
+        <source>カット</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>カメラキーを削除</source>
+        <translation>Delete Camera Key</translation>
     </message>
 </context>
 <context>

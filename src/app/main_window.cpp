@@ -130,6 +130,11 @@ MainWindow::MainWindow() {
     hooks.songEdits.labelSection = [](int index, const QString& label) {
         RelabelSectionCommand(index, label);
     };
+    hooks.camera.moveKey = [](int index, double seconds) { MoveCameraKeyCommand(index, seconds); };
+    hooks.camera.removeKey = [](int index) { RemoveCameraKeyCommand(index); };
+    hooks.camera.setNext = [](int index, bool cut, const TimingCurve& curve) {
+        SetCameraKeyNextCommand(index, cut, curve);
+    };
     timeline_ = CreateTimeline(client, IDC_TIMELINE, 0, kViewHeight, kViewWidth, 1, hooks);
     PoseValuesHooks typed;
     typed.edited = [](const float values[6]) {
@@ -232,6 +237,7 @@ void MainWindow::ShowSlots() {
     s.playOnce = Cha.Loop == 0;
     s.cursor = PlacedCursor();
     std::copy(SegmentCurves, SegmentCurves + kSlotCount, s.curve);
+    for (const CameraKey& k : DocumentCameraTrack().keys) s.camera.push_back({k.time, k.cut, k.curve});
     // The song's waveform and beats under the cells.
     if (const SongPeaks* peaks = EditorSongPeaks()) {
         const MusicSettings& music = DocumentMusic();

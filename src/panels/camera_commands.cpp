@@ -42,6 +42,48 @@ void RecordCameraKeyCommand(double cursor) {
     RecordCameraChange(TrText("CameraCommands", "カメラキーを記録"), before);
 }
 
+namespace {
+
+// Runs `edit` on a copy of the track's key `index` and records the change,
+// when the index is in the track and the edit changed something.
+template <typename Edit>
+void EditCameraKey(int index, const QString& text, Edit edit) {
+    const CameraTrack before = DocumentCameraTrack();
+    if (index < 0 || size_t(index) >= before.keys.size()) return;
+    CameraTrack track = before;
+    edit(&track);
+    SortCameraKeys(&track);
+    if (track == before) return;
+    SetDocumentCameraTrack(track);
+    RecordCameraChange(text, before);
+}
+
+}  // namespace
+
+void MoveCameraKeyCommand(int index, double seconds) {
+    if (!std::isfinite(seconds)) return;
+    EditCameraKey(index, TrText("CameraCommands", "カメラキーを移動"), [&](CameraTrack* t) {
+        CameraKey key = t->keys[size_t(index)];
+        key.time = seconds;
+        t->keys.erase(t->keys.begin() + index);
+        std::erase_if(t->keys, [&key](const CameraKey& k) { return std::fabs(k.time - key.time) < 1e-6; });
+        t->keys.push_back(key);
+    });
+}
+
+void RemoveCameraKeyCommand(int index) {
+    EditCameraKey(index, TrText("CameraCommands", "カメラキーを削除"),
+                  [&](CameraTrack* t) { t->keys.erase(t->keys.begin() + index); });
+}
+
+void SetCameraKeyNextCommand(int index, bool cut, const TimingCurve& curve) {
+    EditCameraKey(index, TrText("CameraCommands", "カメラキーのつなぎ方"), [&](CameraTrack* t) {
+        CameraKey& k = t->keys[size_t(index)];
+        k.cut = cut;
+        k.curve = cut ? TimingCurve{} : curve;
+    });
+}
+
 bool AutoCameraCommand(unsigned variant, QString* why) {
     const MusicSettings& music = DocumentMusic();
     if (!music.HasSong() || !music.hasGrid || music.beatsPerBar == 0) {
