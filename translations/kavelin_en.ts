@@ -1480,6 +1480,10 @@ The song file does not exist. The song settings are kept as they are.</translati
         <source>別の案</source>
         <translation>Another Take</translation>
     </message>
+    <message>
+        <source>カメラで見る</source>
+        <translation>View Through the Camera</translation>
+    </message>
 </context>
 <context>
     <name>MeshFile</name>

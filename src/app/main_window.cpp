@@ -91,7 +91,10 @@ MainWindow::MainWindow() {
             if (SlotStored[n]) OnionSlots[0] = n;
         for (int n = No + 1; n < kSlotCount && OnionSlots[1] < 0; ++n)
             if (SlotStored[n]) OnionSlots[1] = n;
-        DrawFrame(&Cha);
+        bool left = false;
+        const CameraShot* shot = trackView_.Frame(Cha, PlacedCursor(), &left);
+        if (left) CheckMenuItem(GetMenu(this), IDM_CAMERA_VIEW, MF_UNCHECKED);
+        DrawFrame(&Cha, shot);
         ShowTimeline();
     };
     TimelineHooks hooks;
@@ -171,6 +174,7 @@ void MainWindow::PlaceCursor(double seconds, int slot) {
 }
 
 void MainWindow::ScrubAt(double seconds) {
+    trackView_.SetScrub(seconds);
     const std::shared_ptr<const Song>& song = EditorMusic().song();
     const SongPlayer* player = EditorMusic().player();
     // The song playing with the dance is heard already.
@@ -189,6 +193,7 @@ void MainWindow::ScrubAt(double seconds) {
 }
 
 void MainWindow::EndScrub() {
+    trackView_.SetScrub(std::nan(""));
     if (scrub_) scrub_->Stop();
 }
 
@@ -710,6 +715,12 @@ void OnCommand(HWND window, int id) {
                 MessageBoxA(why, QCoreApplication::translate("MainWindow", "カメラを自動で付ける"), MB_OK);
             break;
         }
+        case IDM_CAMERA_VIEW:
+            if (auto* main = dynamic_cast<MainWindow*>(window)) {
+                main->TrackView().SetOn(!main->TrackView().On());
+                CheckMenuItem(GetMenu(window), id, main->TrackView().On() ? MF_CHECKED : MF_UNCHECKED);
+            }
+            break;
         case IDM_FIXED_CAMERA:
         case IDM_FOLLOW_CAMERA:
         case IDM_SMOOTH_CAMERA:

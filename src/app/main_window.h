@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "camera_view.h"
 #include "platform/win/hwnd.h"
 
 class GLView;
@@ -45,6 +46,8 @@ public:
     // pose then.
     double PlacedCursor() const;
     HWND Timeline() const { return timeline_; }
+    // "カメラで見る" (camera_view.h).
+    CameraView& TrackView() { return trackView_; }
     HWND PoseValues() const { return values_; }
 
 protected:
@@ -72,6 +75,7 @@ private:
         int slot = -1, document = -1, song = -1;  // what it was placed in
     } cursor_;
     std::unique_ptr<Scrubber> scrub_;  // the song under the dragged cursor
+    CameraView trackView_;
 };
 
 // What the window does with each message, callable on their own.

@@ -43,6 +43,7 @@
 #include "panels/panel_prompter.h"
 #include "panels/shared_commands.h"
 #include "platform/win/menu_resource.h"
+#include "render/view_state.h"
 #include "drum_track.h"
 #include "qt_app_environment.h"
 #include "ui/history.h"
@@ -836,6 +837,56 @@ TEST_F(MusicMenu, ACameraKeyIsRecordedAtTheTimeCursor) {
         ASSERT_EQ(DocumentCameraTrack().keys.size(), 1u) << c.grid;
         EXPECT_NEAR(DocumentCameraTrack().keys[0].time, want, 1e-9) << c.grid;
     }
+    SetDocumentCameraTrack({});
+}
+
+// "カメラで見る": the view's eye is the camera track's at the current slot's
+// pose, then at the time cursor while it is dragged and where it is placed;
+// the view turned by hand leaves it, unchecked, and the view is its own again.
+TEST_F(MusicMenu, TheViewPlaysTheCameraTrackUntilMovedByHand) {
+    ASSERT_NO_FATAL_FAILURE(WithSong(true));
+    // The eye's x is the dance's time.
+    CameraTrack track;
+    for (double t : {0.0, 20.0}) {
+        CameraKey k;
+        k.time = t;
+        k.eye = {float(t), 5, -10};
+        k.target = {float(t), 1, 0};
+        track.keys.push_back(k);
+    }
+    SetDocumentCameraTrack(track);
+    No = 3;
+    Choose(IDM_CAMERA_VIEW);
+    EXPECT_TRUE(Action(IDM_CAMERA_VIEW)->isChecked());
+    Frames(1);
+    const double offset = DocumentMusic().offset;
+    EXPECT_NEAR(CameraPos.x, SlotSongTime(3) - offset, 1e-4);
+    EXPECT_NEAR(CameraPos.z, -10, 1e-4);
+
+    HWND tl = window->Timeline();
+    const QRect slot5 = TimelineSlotRect(tl, 5);
+    // Under the camera lane that the track brings.
+    ASSERT_FALSE(TimelineCameraLane(tl).isEmpty());
+    const int wave = TimelineCameraLane(tl).bottom() + 6;
+    const QPoint from(slot5.left() + 2, wave), to(slot5.left() + slot5.width() / 2, wave);
+    QTest::mousePress(tl, Qt::LeftButton, {}, from);
+    Frames(1);
+    const double pressed = CameraPos.x;
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), tl->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QCoreApplication::sendEvent(tl, &move);
+    Frames(1);
+    EXPECT_GT(CameraPos.x, pressed + 0.01) << "the view follows the dragged cursor";
+    QTest::mouseRelease(tl, Qt::LeftButton, {}, to);
+    Frames(1);
+    const double cursor = window->PlacedCursor();
+    ASSERT_TRUE(std::isfinite(cursor));
+    EXPECT_NEAR(CameraPos.x, cursor - offset, 1e-4);
+
+    CameraY += 10;  // as a right drag in the view turns it
+    Frames(1);
+    EXPECT_FALSE(Action(IDM_CAMERA_VIEW)->isChecked());
+    EXPECT_GT(std::fabs(CameraPos.z + 10), 0.01) << "the view's own camera again";
     SetDocumentCameraTrack({});
 }
 
