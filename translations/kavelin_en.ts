@@ -628,6 +628,10 @@ The song file does not exist. The song settings are kept as they are.</translati
         <source>読込失敗</source>
         <translation>Loading failed</translation>
     </message>
+    <message>
+        <source>%1のカメラキーのうち、次のものを読み飛ばしました。</source>
+        <translation>These camera keys of %1 were skipped:</translation>
+    </message>
 </context>
 <context>
     <name>Files</name>
@@ -4106,6 +4110,10 @@ fixed: the fixed camera orbiting the origin</translation>
 OUT.dance に書く（N: 別の案の番号）</source>
         <translation>adds a camera automatically from the song&apos;s bars and sections (FILE.dance)
 and writes OUT.mod and OUT.dance (N: the number of another take)</translation>
+    </message>
+    <message>
+        <source>%1: カメラキーを読めません。</source>
+        <translation>%1: the camera keys cannot be read.</translation>
     </message>
 </context>
 </TS>
