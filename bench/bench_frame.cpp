@@ -11,6 +11,10 @@
 // all 200 slots stored, each frame drawn and then handed to the main window's
 // timeline, which repaints what changed; the share stays within 1 ms. The
 // pose values row above it (six spin boxes) is reported beside it.
+//
+// A frame seen through a camera track (keys that follow the figure, mixed by
+// a timing curve, with the smooth follow) costs a shot and its matrices more
+// than the view's own camera: at most 1.02 times that frame.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -22,6 +26,9 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "camera/body_centre.h"
+#include "camera/camera_track.h"
+#include "camera/smooth_follow.h"
 #include "input/input.h"
 #include "model/pose_tools.h"
 #include "panels/panel_host.h"
@@ -139,7 +146,9 @@ Scene& Setup() {
 }
 
 // gizmo >= 0: a part in the middle of the figure selected, its rings shown (1) or not (0).
-void Run(benchmark::State& state, int copies, int32_t toon, int32_t onion = 0, int32_t gizmo = -1) {
+// With `track`, each frame is seen through it, 17 ms later than the last.
+void Run(benchmark::State& state, int copies, int32_t toon, int32_t onion = 0, int32_t gizmo = -1,
+         const CameraTrack* track = nullptr) {
     Scene& s = Setup();
     if (!s.ok) {
         state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run)");
@@ -162,7 +171,20 @@ void Run(benchmark::State& state, int copies, int32_t toon, int32_t onion = 0, i
     Gousei(Cha.pTop, Cha.pTop);
     for (int i = 0; i < 3; ++i) DrawFrame(&Cha);  // uploads, ramp, light from the eye
     const uint64_t calls = lpD3DDevice->DrawCalls();
-    for (auto _ : state) DrawFrame(&Cha);  // presenting waits for the GPU
+    if (track) {
+        SmoothFollow follow;
+        double time = 0;
+        for (auto _ : state) {
+            CameraAnchors at;
+            at.centre = at.smooth = BodyCentre(Cha.pTop);
+            if (UsesSmoothFollow(*track)) at.smooth = follow.Step(at.centre, 0.017);
+            const CameraShot shot = ShotAt(*track, time, at);
+            time = time > 60 ? 0 : time + 0.017;
+            DrawFrame(&Cha, &shot);
+        }
+    } else {
+        for (auto _ : state) DrawFrame(&Cha);  // presenting waits for the GPU
+    }
     state.counters["draws/frame"] = double(lpD3DDevice->DrawCalls() - calls) / double(state.iterations());
     GizmoKindNow = nullptr;
     Gizmoflg = 1;
@@ -176,12 +198,67 @@ void BM_OnionFrame(benchmark::State& state) { Run(state, 1, 0, 1); }
 void BM_FrameWithGizmo(benchmark::State& state) { Run(state, 1, 0, 0, 1); }
 void BM_FrameWithoutGizmo(benchmark::State& state) { Run(state, 1, 0, 0, 0); }
 
+// Two keys a second, alternately following the figure smoothly and exactly,
+// eased from one to the next, against the same frame from the view's camera.
+void BM_FrameWithCameraTrack(benchmark::State& state) {
+    CameraTrack track;
+    for (int i = 0; i < 120; ++i) {
+        CameraKey k;
+        k.time = i * 0.5;
+        k.eye = {float(i % 5) - 2.0f, 2.0f, -8.0f};
+        k.target = {0, 0.5f, 0};
+        k.fov = 40.0f + float(i % 3) * 5.0f;
+        k.anchor = i % 2 ? CameraAnchor::Smooth : CameraAnchor::Figure;
+        k.curve = PresetCurve(CurveKind::EaseInOut);
+        track.keys.push_back(k);
+    }
+    Run(state, 1, 0, 0, -1, &track);
+}
+void BM_FrameWithoutCameraTrack(benchmark::State& state) { Run(state, 1, 0); }
+// What the track adds to a frame on the CPU alone: the body centre, the
+// smooth follow's step and the shot, without drawing.
+void BM_CameraShotOnly(benchmark::State& state) {
+    Scene& s = Setup();
+    if (!s.ok) {
+        state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run)");
+        return;
+    }
+    BuildCharacter(1);
+    Trans(Cha.pTop, Cha.pTop);
+    Gousei(Cha.pTop, Cha.pTop);
+    CameraTrack track;
+    for (int i = 0; i < 120; ++i) {
+        CameraKey k;
+        k.time = i * 0.5;
+        k.anchor = i % 2 ? CameraAnchor::Smooth : CameraAnchor::Figure;
+        k.curve = PresetCurve(CurveKind::EaseInOut);
+        track.keys.push_back(k);
+    }
+    SmoothFollow follow;
+    double time = 0;
+    for (auto _ : state) {
+        CameraAnchors at;
+        at.centre = at.smooth = BodyCentre(Cha.pTop);
+        at.smooth = follow.Step(at.centre, 0.017);
+        CameraShot shot = ShotAt(track, time, at);
+        D3DXMATRIX view, projection;
+        ShotView(shot, &view);
+        ShotProjection(shot, 4.0f / 3.0f, &projection);
+        benchmark::DoNotOptimize(view);
+        benchmark::DoNotOptimize(projection);
+        time = time > 60 ? 0 : time + 0.017;
+    }
+}
+
 BENCHMARK(BM_NormalFrameTwice)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ToonFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_NormalFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OnionFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FrameWithoutGizmo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FrameWithGizmo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FrameWithoutCameraTrack)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FrameWithCameraTrack)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CameraShotOnly)->Unit(benchmark::kMicrosecond);
 
 // A figure of 200 parts in a row of siblings (small spheres), every one
 // turned a little differently in each of the 200 slots, so that every slot
@@ -299,6 +376,8 @@ const bool kRatios = [] {
     RegisterRatio("BM_ToonFrame/min_time:2.000", "BM_NormalFrame/min_time:2.000", 2.5);
     RegisterRatio("BM_OnionFrame/min_time:2.000", "BM_NormalFrame/min_time:2.000", 3.3);
     RegisterRatio("BM_FrameWithGizmo/min_time:2.000", "BM_FrameWithoutGizmo/min_time:2.000", 1.05);
+    RegisterRatio("BM_FrameWithCameraTrack/min_time:2.000", "BM_FrameWithoutCameraTrack/min_time:2.000",
+                  1.02);
     RegisterBudget("BM_TimelineShareOfFrame/0/min_time:0.300/manual_time", 1.0);
     RegisterBudget("BM_TimelineShareOfFrame/1/min_time:0.300/manual_time", 1.0);
     return true;

@@ -1,7 +1,8 @@
 // The timeline's share of a frame: painting it with all 200 slots stored at
 // per-slot speeds (and with a curve glyph in every cell), and handing it the
 // state once a frame, unchanged and changed; painting it with a 4-minute song's waveform and beats under the
-// cells at a few zooms, against 1 ms a frame. Runs on Qt's offscreen
+// cells at a few zooms, against 1 ms a frame; the same with the camera lane
+// under the slots, a key every two bars. Runs on Qt's offscreen
 // platform: no display needed.
 #include <benchmark/benchmark.h>
 
@@ -232,6 +233,41 @@ void BM_SetStateUnchangedSong(benchmark::State& state) {
 }
 BENCHMARK(BM_SetStateUnchangedSong)->Unit(benchmark::kMicrosecond);
 
+// The camera lane over the song: a key every two bars of the 4 minutes
+// (cuts and eased moves in turn), one of them picked, at the song's zooms.
+void WithCameraKeys(TimelineState* st) {
+    const double twoBars = 8 * 60.0 / 126;
+    for (int i = 0; i * twoBars < 240; ++i)
+        st->camera.push_back({i * twoBars, i % 2 == 0, PresetCurve(CurveKind::EaseInOut)});
+}
+
+void BM_PaintTimelineCameraLane(benchmark::State& state) {
+    Bench b(int(state.range(0)), &FourMinuteSong());
+    WithCameraKeys(&b.st);
+    TimelineSetState(b.tl, b.st);
+    const int h = TimelineHeight(b.tl);
+    b.tl->setGeometry(0, 0, 1040, h);
+    b.window->resize(1040, h);
+    QApplication::processEvents();
+    b.image = QImage(b.tl->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        b.tl->render(&b.image);
+        benchmark::DoNotOptimize(b.image.constBits());
+    }
+    state.counters["zoom_notches"] = double(state.range(0));
+    state.counters["keys"] = double(b.st.camera.size());
+}
+BENCHMARK(BM_PaintTimelineCameraLane)->Arg(-15)->Arg(0)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// The editor hands the lane its keys every frame: compared, not repainted.
+void BM_SetStateUnchangedCameraLane(benchmark::State& state) {
+    Bench b(0, &FourMinuteSong());
+    WithCameraKeys(&b.st);
+    TimelineSetState(b.tl, b.st);
+    for (auto _ : state) TimelineSetState(b.tl, b.st);
+}
+BENCHMARK(BM_SetStateUnchangedCameraLane)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,5 +276,7 @@ int main(int argc, char** argv) {
     for (const char* zoom : {"-15", "-5", "0", "4", "8"})
         RegisterBudget(std::string("BM_PaintTimelineSong/") + zoom, 1.0);
     RegisterBudget("BM_PaintPlayHeadSong", 1.0);
+    for (const char* zoom : {"-15", "0", "8"})
+        RegisterBudget(std::string("BM_PaintTimelineCameraLane/") + zoom, 1.0);
     return RunBenchmarks(argc, argv);
 }

@@ -27,6 +27,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTabBar>
@@ -50,6 +51,7 @@
 #include "export/gltf_import.h"
 #include "model/motion.h"
 #include "panels/anime_panel.h"
+#include "panels/file_commands.h"
 #include "panels/pages.h"
 #include "panels/panel_host.h"
 #include "panels/pose_panel.h"
@@ -356,6 +358,44 @@ int main(int argc, char** argv) {
         RestoreSlot();
         Frames(5);
         ok = Save(out, "timeline-music.png") && ok;
+
+        // A camera track on the dance's beats, its keys in the camera lane
+        // under the slots: cuts, and moves along timing curves (lines); the
+        // third key picked. Then taken away.
+        {
+            const MusicSettings& music = DocumentMusic();
+            CameraTrack track;
+            const struct {
+                int beat;
+                bool cut;
+                CurveKind curve;
+            } keys[] = {{0, true, CurveKind::Linear},  {2, false, CurveKind::EaseInOut},
+                        {4, false, CurveKind::Linear}, {5, true, CurveKind::Linear},
+                        {6, false, CurveKind::EaseIn}, {8, true, CurveKind::Linear}};
+            for (const auto& k : keys) {
+                CameraKey key;
+                key.time =
+                    music.grid.BeatTime(music.grid.NearestBeatIndex(music.offset) + k.beat) - music.offset;
+                key.cut = k.cut;
+                key.curve = PresetCurve(k.curve);
+                track.keys.push_back(key);
+            }
+            SetDocumentCameraTrack(track);
+            Frames(3);
+            HWND timeline = static_cast<MainWindow*>(g_hwnd)->Timeline();
+            const QPointF at(TimelineCameraX(timeline, track.keys[2].time),
+                             TimelineCameraLane(timeline).center().y());
+            QMouseEvent press(QEvent::MouseButtonPress, at, timeline->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, {});
+            QMouseEvent release(QEvent::MouseButtonRelease, at, timeline->mapToGlobal(at), Qt::LeftButton,
+                                Qt::NoButton, {});
+            QApplication::sendEvent(timeline, &press);
+            QApplication::sendEvent(timeline, &release);
+            Frames(3);
+            ok = SaveWidget(out, "timeline-camera.png", timeline) && ok;
+            SetDocumentCameraTrack({});
+            Frames(3);
+        }
         ChangeDocumentMusic(QStringLiteral("音楽を外す"), MusicSettings{});
         UndoLastStep();
         UndoLastStep();

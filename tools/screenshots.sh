@@ -6,6 +6,10 @@
 #
 # The web page's picture (doc/images/web-page.png) is the demo's page made by
 # kavtool export-html and shown in headless Chromium (the tests' page driver).
+# The camera strip (doc/images/camera-strip.png) is kavtool camera-auto over
+# the demo slowed to a bar a segment, with a song's bars at 120 bpm (the song
+# itself is not needed), rendered through the track: six frames side by side
+# (ffmpeg's tile filter).
 #
 # --english takes the three pages and Kavconv's dialog in English instead
 # (doc/images/*-en.png): under LANG=en_US.UTF-8, with a settings folder of its
@@ -44,4 +48,24 @@ if [ -z "$english" ]; then
     > "$page/plan.json"
   node "$root/tests/web/drive_page.js" "$(command -v chromium)" "$page/demo.html" "$page/plan.json"
   rm -rf "$page"
+fi
+
+if [ -z "$english" ]; then
+  strip="$(mktemp -d)"
+  ln -s "$PWD/parts" "$strip/parts"
+  # The demo slowed to a bar of 120 bpm a segment, so that the pass has shots to cut between.
+  "$build/src/kavtool/kavtool" mod fit-beats demo.mod --bpm 120 --first-beat 0 --from 0 --to 7 --beats 4 \
+    -o "$strip/long.mod" > /dev/null
+  echo '{"format": "kavelin-dance", "version": 1, "music": {"path": "song.wav", "bpm": 120, "firstBeat": 0, "beatsPerBar": 4}}' \
+    > "$strip/long.dance"
+  "$build/src/kavtool/kavtool" camera-auto "$strip/long.mod" -o "$strip/shot.mod" --variant 1
+  mkdir "$strip/png"
+  "$build/src/kavtool/kavtool" render "$strip/shot.mod" -o "$strip/png/" --from 0 --to 7 --speeds per-slot \
+    --size 240x180 --camera track
+  # Six frames spread over the dance, the first and the last included.
+  count="$(ls "$strip/png" | wc -l)"
+  every=$(( (count - 1) / 5 ))
+  ffmpeg -v error -y -i "$strip/png/%06d.png" \
+    -vf "select='not(mod(n\\,$every))',tile=6x1:padding=4:color=white" -frames:v 1 "$root/doc/images/camera-strip.png"
+  rm -rf "$strip"
 fi

@@ -151,6 +151,18 @@ This speed takes them off the beat. Set it?</translation>
         <source>カメラを自動で付ける</source>
         <translation>Add Camera Automatically</translation>
     </message>
+    <message>
+        <source>カメラキーを移動</source>
+        <translation>Move Camera Key</translation>
+    </message>
+    <message>
+        <source>カメラキーを削除</source>
+        <translation>Delete Camera Key</translation>
+    </message>
+    <message>
+        <source>カメラキーのつなぎ方</source>
+        <translation>Camera Key Transition</translation>
+    </message>
 </context>
 <context>
     <name>Companion</name>
@@ -615,6 +627,10 @@ The song file does not exist. The song settings are kept as they are.</translati
     <message>
         <source>読込失敗</source>
         <translation>Loading failed</translation>
+    </message>
+    <message>
+        <source>%1のカメラキーのうち、次のものを読み飛ばしました。</source>
+        <translation>These camera keys of %1 were skipped:</translation>
     </message>
 </context>
 <context>
@@ -1515,6 +1531,10 @@ The song file does not exist. The song settings are kept as they are.</translati
     <message>
         <source>踊り手を手前へ</source>
         <translation>Move Dancer to the Front</translation>
+    </message>
+    <message>
+        <source>カメラで見る</source>
+        <translation>View Through the Camera</translation>
     </message>
 </context>
 <context>
@@ -2953,6 +2973,18 @@ Z[%3]
         <source>名前を入力…</source>
         <translation>Type a Name…</translation>
     </message>
+    <message>
+        <source>次のカメラキーへ</source>
+        <translation>To the next camera key</translation>
+    </message>
+    <message>
+        <source>カット</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>カメラキーを削除</source>
+        <translation>Delete Camera Key</translation>
+    </message>
 </context>
 <context>
     <name>TimingCurve</name>
@@ -4280,6 +4312,10 @@ and writes OUT.mod and OUT.dance (N: the number of another take)</translation>
 camera track, the song (the companion file&apos;s or the stage&apos;s, or
 SONG, as Opus) and a player in one HTML file (nothing is fetched
 when it is viewed)</translation>
+    </message>
+    <message>
+        <source>%1: カメラキーを読めません。</source>
+        <translation>%1: the camera keys cannot be read.</translation>
     </message>
 </context>
 </TS>

@@ -93,9 +93,12 @@ MainWindow::MainWindow() {
             if (SlotStored[n]) OnionSlots[0] = n;
         for (int n = No + 1; n < kSlotCount && OnionSlots[1] < 0; ++n)
             if (SlotStored[n]) OnionSlots[1] = n;
+        bool left = false;
+        const CameraShot* shot = trackView_.Frame(Cha, PlacedCursor(), &left);
+        if (left) CheckMenuItem(GetMenu(this), IDM_CAMERA_VIEW, MF_UNCHECKED);
         // A stage's other dancers are drawn with the document's figure.
         DrawFrame(
-            &Cha, nullptr, [](void* stage) { static_cast<StageEditor*>(stage)->DrawOthers(); }, stage_.get());
+            &Cha, shot, [](void* stage) { static_cast<StageEditor*>(stage)->DrawOthers(); }, stage_.get());
         ShowTimeline();
     };
     TimelineHooks hooks;
@@ -134,6 +137,11 @@ MainWindow::MainWindow() {
     hooks.songEdits.labelSection = [](int index, const QString& label) {
         RelabelSectionCommand(index, label);
     };
+    hooks.camera.moveKey = [](int index, double seconds) { MoveCameraKeyCommand(index, seconds); };
+    hooks.camera.removeKey = [](int index) { RemoveCameraKeyCommand(index); };
+    hooks.camera.setNext = [](int index, bool cut, const TimingCurve& curve) {
+        SetCameraKeyNextCommand(index, cut, curve);
+    };
     timeline_ = CreateTimeline(client, IDC_TIMELINE, 0, kViewHeight, kViewWidth, 1, hooks);
     PoseValuesHooks typed;
     typed.edited = [](const float values[6]) {
@@ -170,6 +178,7 @@ void MainWindow::PlaceCursor(double seconds, int slot) {
 }
 
 void MainWindow::ScrubAt(double seconds) {
+    trackView_.SetScrub(seconds);
     const std::shared_ptr<const Song>& song = EditorMusic().song();
     const SongPlayer* player = EditorMusic().player();
     // The song playing with the dance is heard already.
@@ -188,6 +197,7 @@ void MainWindow::ScrubAt(double seconds) {
 }
 
 void MainWindow::EndScrub() {
+    trackView_.SetScrub(std::nan(""));
     if (scrub_) scrub_->Stop();
 }
 
@@ -236,6 +246,7 @@ void MainWindow::ShowSlots() {
     s.playOnce = Cha.Loop == 0;
     s.cursor = PlacedCursor();
     std::copy(SegmentCurves, SegmentCurves + kSlotCount, s.curve);
+    for (const CameraKey& k : DocumentCameraTrack().keys) s.camera.push_back({k.time, k.cut, k.curve});
     // The song's waveform and beats under the cells.
     if (const SongPeaks* peaks = EditorSongPeaks()) {
         const MusicSettings& music = DocumentMusic();
@@ -717,9 +728,11 @@ void OnCommand(HWND window, int id) {
             MessageBoxA(QStringLiteral("Version 1.17"),
                         QCoreApplication::translate("MainWindow", "バージョン情報"), MB_OK);
             break;
-        case IDM_CAMERA_KEY:
-            RecordCameraKeyCommand();
+        case IDM_CAMERA_KEY: {
+            auto* main = dynamic_cast<MainWindow*>(window);
+            RecordCameraKeyCommand(main ? main->PlacedCursor() : std::nan(""));
             break;
+        }
         case IDM_CAMERA_AUTO:
         case IDM_CAMERA_ANOTHER: {
             // Each "別の案" takes the next take of the pass; the count is the menu entry's.
@@ -732,6 +745,12 @@ void OnCommand(HWND window, int id) {
                 MessageBoxA(why, QCoreApplication::translate("MainWindow", "カメラを自動で付ける"), MB_OK);
             break;
         }
+        case IDM_CAMERA_VIEW:
+            if (auto* main = dynamic_cast<MainWindow*>(window)) {
+                main->TrackView().SetOn(!main->TrackView().On());
+                CheckMenuItem(GetMenu(window), id, main->TrackView().On() ? MF_CHECKED : MF_UNCHECKED);
+            }
+            break;
         case IDM_FIXED_CAMERA:
         case IDM_FOLLOW_CAMERA:
         case IDM_SMOOTH_CAMERA:

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "camera_view.h"
 #include "platform/win/hwnd.h"
 
 class GLView;
@@ -48,6 +49,8 @@ public:
     HWND Timeline() const { return timeline_; }
     // The stage open in the window, if any (stage_editor.h).
     StageEditor* StageEditing() const { return stage_.get(); }
+    // "カメラで見る" (camera_view.h).
+    CameraView& TrackView() { return trackView_; }
     HWND PoseValues() const { return values_; }
 
 protected:
@@ -76,6 +79,7 @@ private:
     } cursor_;
     std::unique_ptr<Scrubber> scrub_;  // the song under the dragged cursor
     std::unique_ptr<StageEditor> stage_;
+    CameraView trackView_;
 };
 
 // What the window does with each message, callable on their own.

@@ -35,6 +35,10 @@ unsigned Mix(unsigned variant, unsigned shot) {
 
 }  // namespace
 
+FigureBox UpperBody(const FigureBox& box) {
+    return {{box.lo.x, (box.lo.y + box.hi.y) * 0.5f, box.lo.z}, box.hi};
+}
+
 AutoCameraMusic BarsOnTheDance(double bpm, double firstBeat, int per, int barBeat, double offset,
                                const std::vector<AutoCameraMusic::Section>& songSections, double end) {
     AutoCameraMusic music;
@@ -53,8 +57,9 @@ AutoCameraMusic BarsOnTheDance(double bpm, double firstBeat, int per, int barBea
 }
 
 CameraTrack AutoCamera(const AutoCameraMusic& music, const std::vector<FigureBox>& boxes, double stepSeconds,
-                       const AutoCameraOptions& o) {
+                       const AutoCameraOptions& o, std::vector<AutoShot>* made) {
     CameraTrack track;
+    if (made) made->clear();
     if (boxes.empty() || music.downbeats.empty() || !(stepSeconds > 0) || !(music.beat > 0)) return track;
     const double end = double(boxes.size() - 1) * stepSeconds;
     const double minGap = 2 * music.beat - 1e-9;
@@ -94,29 +99,33 @@ CameraTrack AutoCamera(const AutoCameraMusic& music, const std::vector<FigureBox
     const double sinSafe = std::sin(std::atan(tanHalf));
     for (size_t i = 0; i < shots.size(); ++i) {
         const double from = shots[i].start, to = i + 1 < shots.size() ? shots[i + 1].start : end;
-        // The space the figure fills over the shot, a step either side.
+        const bool wide = i == 0 || i + 1 == shots.size() || !shots[i].lively;
+        const bool orbit = !wide;
+        const unsigned pick = Mix(o.variant, unsigned(i) + 1000);
+        // Two lively shots in three come close, on the upper body.
+        const bool close = !wide && (pick >> 9) % 3 != 0;
+        // The space the figure (or its upper body) fills over the shot, a step either side.
         const size_t a = StepAt(from, stepSeconds, boxes.size());
         const size_t b = std::min(StepAt(to, stepSeconds, boxes.size()) + 1, boxes.size() - 1);
-        D3DXVECTOR3 lo = boxes[a].lo, hi = boxes[a].hi;
+        auto framed = [&](size_t k) { return close ? UpperBody(boxes[k]) : boxes[k]; };
+        D3DXVECTOR3 lo = framed(a).lo, hi = framed(a).hi;
         for (size_t k = a; k <= b; ++k) {
-            lo = {std::min(lo.x, boxes[k].lo.x), std::min(lo.y, boxes[k].lo.y),
-                  std::min(lo.z, boxes[k].lo.z)};
-            hi = {std::max(hi.x, boxes[k].hi.x), std::max(hi.y, boxes[k].hi.y),
-                  std::max(hi.z, boxes[k].hi.z)};
+            const FigureBox f = framed(k);
+            lo = {std::min(lo.x, f.lo.x), std::min(lo.y, f.lo.y), std::min(lo.z, f.lo.z)};
+            hi = {std::max(hi.x, f.hi.x), std::max(hi.y, f.hi.y), std::max(hi.z, f.hi.z)};
         }
+        if (made) made->push_back({from, to, close});
         const D3DXVECTOR3 centre = (lo + hi) * 0.5f;
         const D3DXVECTOR3 half = (hi - lo) * 0.5f;
         const double radius = std::max(0.1, double(D3DXVec3Length(&half)));
 
-        const bool wide = i == 0 || i + 1 == shots.size() || !shots[i].lively;
-        const bool orbit = !wide;
-        const unsigned pick = Mix(o.variant, unsigned(i) + 1000);
         const double yaw = (double(int(pick % 7) - 3) * 15.0) * kRad;  // -45..45 about the front (+z)
         const double rise = (8.0 + double((pick >> 4) % 3) * 6.0) * kRad;
         const double sweep = orbit ? ((pick >> 8) & 1 ? 20.0 : -20.0) * kRad : 0.0;
         // A straight move between two points of an arc passes nearer the
         // middle than the arc: its nearest, cos(sweep / 2), is made up for.
-        double distance = radius / sinSafe / std::cos(sweep / 2);
+        // Never so near that the near plane (1) cuts the figure.
+        double distance = std::max(radius / sinSafe / std::cos(sweep / 2), radius + 1.5);
         if (i == 0 || i + 1 == shots.size())
             distance *= 1.6;
         else if (wide)

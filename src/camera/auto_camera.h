@@ -3,10 +3,11 @@
 //
 // A shot lasts two or four bars and every cut falls on a downbeat; no two
 // cuts come closer than two beats. Calm sections get wider, longer, still
-// shots; lively ones closer, shorter shots that orbit gently. The first and
-// the last shot are wide. Each shot is aimed at the middle of the space the
-// figure fills during it, from far enough that all of that space stays
-// inside the frame's safe area (90 % of its width and height).
+// shots; lively ones closer, shorter shots that orbit gently, some of them
+// close shots of the upper body. The first and the last shot are wide. Each
+// shot is aimed at the middle of the space the figure (or its upper body)
+// fills during it, from far enough that all of that space stays inside the
+// frame's safe area (90 % of its width and height).
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,16 @@ AutoCameraMusic BarsOnTheDance(double bpm, double firstBeat, int beatsPerBar, in
 struct FigureBox {
     D3DXVECTOR3 lo, hi;
 };
+// The upper body at one step: the figure's box from half its height up (a
+// standing figure's waist).
+FigureBox UpperBody(const FigureBox& box);
+
+// One shot of a pass: from `start` to `end` seconds, framing the upper body
+// (UpperBody of each step) when `close`, else the whole figure.
+struct AutoShot {
+    double start = 0, end = 0;
+    bool close = false;
+};
 
 struct AutoCameraOptions {
     float aspect = 4.0f / 3.0f;  // the picture's projection aspect (width / height)
@@ -44,6 +55,7 @@ struct AutoCameraOptions {
 };
 
 // The pass over a dance whose figure has `boxes[k]` at step k (time k *
-// stepSeconds). Empty when there are no boxes or no downbeats.
+// stepSeconds). Empty when there are no boxes or no downbeats. The shots
+// made go to *shots when given.
 CameraTrack AutoCamera(const AutoCameraMusic& music, const std::vector<FigureBox>& boxes, double stepSeconds,
-                       const AutoCameraOptions& options);
+                       const AutoCameraOptions& options, std::vector<AutoShot>* shots = nullptr);

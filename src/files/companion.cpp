@@ -506,6 +506,7 @@ bool Read(std::string_view bytes, Companion* out, std::string* error) {
         c.music = std::move(m);
     }
     if (const auto curves = doc.find("curves"); curves != doc.end()) Curves(*curves, &c);
+    c.cameraLeftOut = c.leftOut.size();
     if (const auto camera = doc.find("camera"); camera != doc.end()) Camera(*camera, &c);
     const auto mod = doc.find("mod");
     if (mod != doc.end()) {

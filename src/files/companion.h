@@ -158,6 +158,9 @@ struct Companion {
     // Filled by the reader: why each entry of "curves" and camera key it left out was left
     // out (the user's language, UTF-8); empty when it took them all. Not written.
     std::vector<std::string> leftOut;
+    // The lines of leftOut from this one on are about camera keys, the ones
+    // before it about curves.
+    size_t cameraLeftOut = 0;
 };
 
 // The curves of a choreography's kCompanionSlots segments as the file keeps

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -68,9 +69,17 @@ bool ReadCompanionBeside(const QString& modPath, std::optional<Companion>* out, 
         return false;
     }
     if (!c.leftOut.empty()) {
-        *status =
-            Fail(QCoreApplication::translate("kavtool", "%1: タイミングカーブを読めません。").arg(name));
-        for (const std::string& line : c.leftOut) Fail(name + QStringLiteral(": ") + QString::fromUtf8(line));
+        // Each kind under its own heading: curves first, as the file has them.
+        const size_t camera = std::min(c.cameraLeftOut, c.leftOut.size());
+        for (size_t i = 0; i < c.leftOut.size(); ++i) {
+            if (i == 0 && camera > 0)
+                *status = Fail(
+                    QCoreApplication::translate("kavtool", "%1: タイミングカーブを読めません。").arg(name));
+            if (i == camera)
+                *status =
+                    Fail(QCoreApplication::translate("kavtool", "%1: カメラキーを読めません。").arg(name));
+            Fail(name + QStringLiteral(": ") + QString::fromUtf8(c.leftOut[i]));
+        }
         return false;
     }
     *out = std::move(c);

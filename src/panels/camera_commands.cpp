@@ -14,9 +14,10 @@
 #include "render/view_state.h"
 #include "stage/stage_pose.h"
 
-double CameraKeyTime() {
-    double t = TimeRange(Cha, 3, AnimeFramePlus, No, No).slotTime;
+double CameraKeyTime(double cursor) {
     const MusicSettings& music = DocumentMusic();
+    double t = music.HasSong() && std::isfinite(cursor) ? cursor - music.offset
+                                                        : TimeRange(Cha, 3, AnimeFramePlus, No, No).slotTime;
     if (music.HasSong() && music.hasGrid) {
         const double beat = music.grid.NearestBeatIndex(t + music.offset);
         t = music.grid.BeatTime(beat) - music.offset;
@@ -24,11 +25,11 @@ double CameraKeyTime() {
     return t;
 }
 
-void RecordCameraKeyCommand() {
+void RecordCameraKeyCommand(double cursor) {
     const CameraTrack before = DocumentCameraTrack();
     CameraTrack track = before;
     CameraKey key;
-    key.time = CameraKeyTime();
+    key.time = CameraKeyTime(cursor);
     key.eye = CameraPos;
     // The view looks along its matrix' third column, as far as the orbit is long.
     const D3DXVECTOR3 ahead(mView._13, mView._23, mView._33);
@@ -39,6 +40,48 @@ void RecordCameraKeyCommand() {
     SortCameraKeys(&track);
     SetDocumentCameraTrack(track);
     RecordCameraChange(TrText("CameraCommands", "カメラキーを記録"), before);
+}
+
+namespace {
+
+// Runs `edit` on a copy of the track's key `index` and records the change,
+// when the index is in the track and the edit changed something.
+template <typename Edit>
+void EditCameraKey(int index, const QString& text, Edit edit) {
+    const CameraTrack before = DocumentCameraTrack();
+    if (index < 0 || size_t(index) >= before.keys.size()) return;
+    CameraTrack track = before;
+    edit(&track);
+    SortCameraKeys(&track);
+    if (track == before) return;
+    SetDocumentCameraTrack(track);
+    RecordCameraChange(text, before);
+}
+
+}  // namespace
+
+void MoveCameraKeyCommand(int index, double seconds) {
+    if (!std::isfinite(seconds)) return;
+    EditCameraKey(index, TrText("CameraCommands", "カメラキーを移動"), [&](CameraTrack* t) {
+        CameraKey key = t->keys[size_t(index)];
+        key.time = seconds;
+        t->keys.erase(t->keys.begin() + index);
+        std::erase_if(t->keys, [&key](const CameraKey& k) { return std::fabs(k.time - key.time) < 1e-6; });
+        t->keys.push_back(key);
+    });
+}
+
+void RemoveCameraKeyCommand(int index) {
+    EditCameraKey(index, TrText("CameraCommands", "カメラキーを削除"),
+                  [&](CameraTrack* t) { t->keys.erase(t->keys.begin() + index); });
+}
+
+void SetCameraKeyNextCommand(int index, bool cut, const TimingCurve& curve) {
+    EditCameraKey(index, TrText("CameraCommands", "カメラキーのつなぎ方"), [&](CameraTrack* t) {
+        CameraKey& k = t->keys[size_t(index)];
+        k.cut = cut;
+        k.curve = cut ? TimingCurve{} : curve;
+    });
 }
 
 bool AutoCameraCommand(unsigned variant, QString* why) {

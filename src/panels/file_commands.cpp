@@ -185,13 +185,19 @@ QString OpenCompanion(const QString& modPath, const QString& readPath) {
         notice += TrText("FileCommands", "%1\n曲のファイルが見つかりません。曲の設定はそのまま残します。")
                       .arg(music.path);
     }
-    if (!c.leftOut.empty()) {
-        if (!notice.isEmpty()) notice += QLatin1Char('\n');
-        notice +=
-            TrText("FileCommands",
-                   "%1のタイミングカーブのうち、次のものを読み飛ばしました（その区間は等速で再生します）。")
-                .arg(SplitPath(LocalToQString(local.c_str())).name);
-        for (const std::string& why : c.leftOut) notice += QLatin1Char('\n') + Utf8(why);
+    const size_t camera = std::min(c.cameraLeftOut, c.leftOut.size());
+    for (size_t i = 0; i < c.leftOut.size(); ++i) {
+        // Curves first, then camera keys, each kind under its own heading.
+        if (i == 0 || i == camera) {
+            if (!notice.isEmpty()) notice += QLatin1Char('\n');
+            notice +=
+                (i < camera ? TrText("FileCommands",
+                                     "%1のタイミングカーブのうち、次のものを読み飛ばしました（その区間は等速"
+                                     "で再生します）。")
+                            : TrText("FileCommands", "%1のカメラキーのうち、次のものを読み飛ばしました。"))
+                    .arg(SplitPath(LocalToQString(local.c_str())).name);
+        }
+        notice += QLatin1Char('\n') + Utf8(c.leftOut[i]);
     }
     return notice;
 }

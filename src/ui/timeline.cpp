@@ -240,8 +240,9 @@ public:
         const bool songChanged = !in.song.SameAs(st_.song);
         const bool curvesChanged = !std::equal(in.curve, in.curve + kTimelineSlots, st_.curve);
         const bool cursorChanged = std::bit_cast<uint64_t>(in.cursor) != std::bit_cast<uint64_t>(st_.cursor);
+        const bool cameraChanged = in.camera != st_.camera;
         if (!cellsChanged && !marksChanged && !headChanged && !songChanged && !curvesChanged &&
-            !cursorChanged && in.playOnce == st_.playOnce)
+            !cursorChanged && !cameraChanged && in.playOnce == st_.playOnce)
             return;
 
         const QRect oldHead = HeadRect(), oldCursor = CursorRect();
@@ -258,7 +259,13 @@ public:
                         seg_[k] = TimelineSegmentSteps(in.speed[k]);
             }
         }
-        const bool bandChanged = in.song.Shown() != st_.song.Shown();
+        const bool bandChanged =
+            in.song.Shown() != st_.song.Shown() || in.camera.empty() != st_.camera.empty();
+        // Another track (an edit, an undo): the key picked or dragged may be another one now.
+        if (cameraChanged) {
+            cameraKey_ = -1;
+            cameraDrag_.End();
+        }
         if (in.song.markers != st_.song.markers || in.song.serial != st_.song.serial) marker_ = -1;
         if (sectionDrag_.Active() &&
             (in.song.sections != st_.song.sections || in.song.serial != st_.song.serial)) {
@@ -273,7 +280,8 @@ public:
         const double scroll = axis_.scroll;
         if (newCurrent && st_.current >= 0 && st_.current < kTimelineSlots) EnsureVisible(st_.current);
         if (newSegment && PlayedSlot() >= 0) EnsureVisible(PlayedSlot());
-        if (cellsChanged || marksChanged || songChanged || curvesChanged || scroll != axis_.scroll) {
+        if (cellsChanged || marksChanged || songChanged || curvesChanged || cameraChanged ||
+            scroll != axis_.scroll) {
             update();
         } else {
             if (headChanged) {
@@ -289,7 +297,7 @@ public:
 
     int HeightHint() {
         Measure();
-        return KeysTop() + lineH_ + 6 + BandHeight() + barH_;
+        return KeysTop() + lineH_ + 6 + LaneHeight() + BandHeight() + barH_;
     }
 
     int SlotAt(int x) const { return TimelineSlotAt(axis_, x); }
@@ -300,9 +308,21 @@ public:
         return QRect(x0, KeysTop(), x1 - x0, KeysBottom() - KeysTop());
     }
 
+    QRect CameraLane() {
+        Measure();
+        return LaneHeight() ? Lane() : QRect();
+    }
+    int CameraX(double seconds) const {
+        return int(std::lround(TimelineSongX(TimelineSongAxisOf(axis_), 0.0, seconds)));
+    }
+
     // See TimelineEndDrag.
     void EndDrag() {
         EndCursorDrag();
+        if (cameraDrag_.Active()) {
+            cameraDrag_.End();
+            update(Lane());
+        }
         if (sectionDrag_.Active()) {
             sectionDrag_.End();
             unsetCursor();
@@ -364,6 +384,7 @@ protected:
             return;
         }
         if (SectionEdgePressed(e)) return;
+        if (CameraPressed(e)) return;
         // A marker's flag on the ruler is picked instead of a slot.
         const int flag = MarkerAt(e->position());
         if (flag != marker_) {
@@ -383,6 +404,11 @@ protected:
         int x = int(e->position().x());
         if (thumbGrab_ >= 0) return ScrollToThumb(x - thumbGrab_);
         if (sectionDrag_.Active()) return SectionEdgeDragged(x);
+        if (cameraDrag_.Active()) {
+            if (cameraDrag_.Move(TimelineSongAxisOf(axis_), st_.song, x, e->modifiers() & Qt::ShiftModifier))
+                update(Lane());
+            return;
+        }
         if (DragCursor(e)) return;
         if (pressSlot_ < 0) return;
         // Past either end the strip scrolls along with the drag.
@@ -403,6 +429,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
         if (sectionDrag_.Active()) return SectionEdgeReleased(int(e->position().x()));
+        if (cameraDrag_.Active()) {
+            update(Lane());
+            return cameraDrag_.Release(TimelineSongAxisOf(axis_), st_.song, int(e->position().x()),
+                                       e->modifiers() & Qt::ShiftModifier, hooks_.camera);
+        }
         if (ReleaseCursor()) return;
         const int from = pressSlot_, to = dragSlot_;
         const bool dragged = dragging_;
@@ -447,6 +478,12 @@ protected:
         if (e->matches(QKeySequence::Paste) && hooks_.paste) return hooks_.paste();
         if (e->key() == Qt::Key_M && e->modifiers() == Qt::NoModifier && hooks_.addMarker)
             return hooks_.addMarker();
+        if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier && cameraKey_ >= 0 &&
+            hooks_.camera.removeKey) {
+            const int key = cameraKey_;
+            cameraKey_ = -1;
+            return hooks_.camera.removeKey(key);
+        }
         if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier && marker_ >= 0 &&
             hooks_.removeMarker) {
             const int flag = marker_;
@@ -479,6 +516,17 @@ protected:
     }
 
     void contextMenuEvent(QContextMenuEvent* e) override {
+        if (e->reason() != QContextMenuEvent::Keyboard && Lane().contains(e->pos())) {
+            // A camera key's own menu; beside the keys the lane offers nothing.
+            const int key = TimelineCameraKeyAt(TimelineSongAxisOf(axis_), st_.camera, e->pos().x());
+            if (key < 0) return;
+            PickCameraKey(key);
+            QMenu menu(this);
+            TimelineCameraMenu camera;
+            camera.Add(&menu, st_.camera, key, hooks_.camera, TimelineCurveName);
+            camera.Run(menu.exec(e->globalPos()), hooks_.camera);
+            return;
+        }
         QMenu menu(this);
         QAction* once = menu.addAction(QCoreApplication::translate("Timeline", "一度だけ再生"));
         once->setCheckable(true);
@@ -545,7 +593,7 @@ protected:
         TimelineSongMenu song;
         if (e->reason() != QContextMenuEvent::Keyboard)
             song.Add(&menu, TimelineSongAxisOf(axis_), st_.song, e->pos().x(), e->pos().y() < RulerBottom(),
-                     e->pos().y() >= KeysBottom() && e->pos().y() < Bottom(), hooks_.songEdits);
+                     e->pos().y() >= BandTop() && e->pos().y() < Bottom(), hooks_.songEdits);
         QAction* chosen = menu.exec(e->globalPos());
         if (!chosen || song.Run(chosen, hooks_.songEdits)) return;
         if (chosen == once && hooks_.playOnceToggled) hooks_.playOnceToggled(once->isChecked());
@@ -610,7 +658,7 @@ private:
     bool StartCursorDrag(QMouseEvent* e) {
         if (!CursorShown()) return false;
         const double y = e->position().y(), x = e->position().x();
-        const bool onRuler = y < RulerBottom(), onWave = y >= KeysBottom() && y < Bottom();
+        const bool onRuler = y < RulerBottom(), onWave = y >= BandTop() && y < Bottom();
         const TimelineSongAxis a = TimelineSongAxisOf(axis_);
         if ((!onRuler && !onWave) || x < ScaledX(a.scaledFrom) - 0.5 || x > ScaledX(a.scaledTo) + 0.5)
             return false;
@@ -671,7 +719,10 @@ private:
     // there is a song; the scroll bar below.
     int RulerBottom() const { return lineH_ + 7; }
     int KeysTop() const { return RulerBottom() + lineH_ + 1; }
-    int KeysBottom() const { return Bottom() - BandHeight(); }
+    int KeysBottom() const { return BandTop() - LaneHeight(); }
+    int BandTop() const { return Bottom() - BandHeight(); }
+    int LaneHeight() const { return st_.camera.empty() ? 0 : kTimelineCameraLane; }
+    QRect Lane() const { return QRect(0, KeysBottom(), width(), LaneHeight()); }
     // The marker whose flag is at `pos`, or -1.
     int MarkerAt(QPointF pos) const {
         if (pos.y() >= RulerBottom()) return -1;
@@ -679,12 +730,29 @@ private:
                                     int(pos.x()));
     }
     int BandHeight() const { return st_.song.Shown() ? kTimelineSongBand : 0; }
-    QRect Band() const { return QRect(0, KeysBottom(), width(), Bottom() - KeysBottom()); }
+    QRect Band() const { return QRect(0, BandTop(), width(), Bottom() - BandTop()); }
+
+    // A press in the camera lane picks the key there, or none, and may drag it.
+    bool CameraPressed(QMouseEvent* e) {
+        if (!Lane().contains(e->position().toPoint())) return false;
+        const TimelineSongAxis a = TimelineSongAxisOf(axis_);
+        PickCameraKey(cameraDrag_.Press(a, st_.camera, int(e->position().x())) ? cameraDrag_.Index() : -1);
+        if (marker_ >= 0) {
+            marker_ = -1;
+            update(QRect(0, 0, width(), RulerBottom()));
+        }
+        return true;
+    }
+    void PickCameraKey(int key) {
+        if (key == cameraKey_) return;
+        cameraKey_ = key;
+        update(Lane());
+    }
 
     // A section's edge in the band follows the cursor from bar line to bar line.
     bool SectionEdgePressed(QMouseEvent* e) {
         const double y = e->position().y();
-        if (y < KeysBottom() || y >= Bottom() || !hooks_.songEdits.moveSectionEdge ||
+        if (y < BandTop() || y >= Bottom() || !hooks_.songEdits.moveSectionEdge ||
             !sectionDrag_.Press(TimelineSongAxisOf(axis_), st_.song, int(e->position().x())))
             return false;
         setCursor(Qt::SizeHorCursor);
@@ -862,7 +930,9 @@ private:
     bool measured_ = false;
     int lineH_ = 0, barH_ = 0, ascent_ = 0, numberW_ = 0, tickLabelW_ = 0;
     TimelineSongScratch songScratch_;
-    int marker_ = -1;  // the marker whose flag was picked
+    int marker_ = -1;     // the marker whose flag was picked
+    int cameraKey_ = -1;  // the camera key picked
+    TimelineCameraDrag cameraDrag_;
     TimelineSectionDrag sectionDrag_;
     // A left-button press: the slot it started on, then the slot the drag is
     // over; or where it holds the scroll bar's thumb.
@@ -876,10 +946,10 @@ void Timeline::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const QRect clip = e->rect();
     const QPalette& pal = palette();
-    const int rulerBottom = RulerBottom(), keysBottom = KeysBottom(), bottom = Bottom();
+    const int rulerBottom = RulerBottom(), keysBottom = BandTop(), bottom = Bottom();
 
     p.fillRect(QRect(0, 0, width(), rulerBottom) & clip, pal.color(QPalette::Window));
-    p.fillRect(QRect(0, rulerBottom, width(), keysBottom - rulerBottom) & clip, pal.color(QPalette::Base));
+    p.fillRect(QRect(0, rulerBottom, width(), KeysBottom() - rulerBottom) & clip, pal.color(QPalette::Base));
     if (keysBottom < bottom)
         PaintSongBand(p, TimelineSongAxisOf(axis_), st_.song,
                       QRect(0, keysBottom, width(), bottom - keysBottom), clip, pal, &songScratch_);
@@ -897,6 +967,9 @@ void Timeline::paintEvent(QPaintEvent* e) {
     int first, last;
     if (cells(clip.left(), clip.right(), &first, &last)) PaintCells(p, first, last);
     if (cells(0, width() - 1, &first, &last)) PaintLabels(p, clip, first, last);
+    if (LaneHeight())
+        PaintCameraLane(p, TimelineSongAxisOf(axis_), st_.camera, Lane(), clip, pal, cameraKey_,
+                        cameraDrag_.Moved() ? cameraDrag_.Index() : -1, cameraDrag_.At());
     if (keysBottom < bottom) {
         const QRect band(0, keysBottom, width(), bottom - keysBottom);
         PaintSongSections(p, TimelineSongAxisOf(axis_), st_.song, band, clip, pal);
@@ -1227,4 +1300,14 @@ int TimelineSlotAt(HWND timeline, int x) {
 QRect TimelineSlotRect(HWND timeline, int slot) {
     Timeline* t = AsTimeline(timeline);
     return t ? t->SlotRect(slot) : QRect();
+}
+
+QRect TimelineCameraLane(HWND timeline) {
+    Timeline* t = AsTimeline(timeline);
+    return t ? t->CameraLane() : QRect();
+}
+
+int TimelineCameraX(HWND timeline, double seconds) {
+    Timeline* t = AsTimeline(timeline);
+    return t ? t->CameraX(seconds) : 0;
 }

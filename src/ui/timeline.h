@@ -4,11 +4,11 @@
 // stored slots carry a key mark, the current slot and the play range are shown
 // and, while playing, a play head moves through the segment being played.
 //
-// A click picks a slot (or a marker's flag on the ruler), a double-click asks for its pose, a drag over slots
-// sets a range (or, in the song's band, moves a section's edge: timeline_song_edit.h), the wheel
-// scrolls and Ctrl with the wheel zooms around the cursor; the context menu switches playing once.
-// With a song, Shift+Left/Right move to the slot at the previous/next beat, Ctrl+ to the bar,
-// Ctrl+Shift+ to the section and Alt+ to the marker. Where the editor takes a time cursor (the
+// A click picks a slot (or a marker's flag on the ruler, or a camera key in its lane: timeline_camera.h), a
+// double-click asks for its pose, a drag over slots sets a range (or, in the song's band, moves a section's
+// edge: timeline_song_edit.h), the wheel scrolls and Ctrl with the wheel zooms around the cursor; the context
+// menu switches playing once. With a song, Shift+Left/Right move to the slot at the previous/next beat, Ctrl+
+// to the bar, Ctrl+Shift+ to the section and Alt+ to the marker. Where the editor takes a time cursor (the
 // cursor hooks), a song shows one as a line: pressing and dragging on the ruler or the waveform
 // moves it (Shift snaps it to the nearest beat), and the keys above move it instead of the slot.
 // Everything the user asks for goes to hooks: the timeline never changes its own state. A
@@ -28,6 +28,7 @@
 
 #include "platform/math/timing_curve.h"
 #include "platform/win/hwnd.h"
+#include "timeline_camera.h"
 #include "timeline_song.h"
 #include "timeline_song_edit.h"
 
@@ -60,6 +61,8 @@ struct TimelineState {
     TimelineSong song;  // waveform and beats under the cells; none by default
     // The time cursor, in song seconds; NaN: it stands at the current slot's pose.
     double cursor = std::numeric_limits<double>::quiet_NaN();
+    // The camera track's keys in time order, in a lane under the slots while there are any.
+    std::vector<TimelineCameraKey> camera;
 };
 
 // What the user asked for; any may be empty.
@@ -95,6 +98,8 @@ struct TimelineHooks {
     std::function<void()> cursorNear;
     // Bars and sections corrected on the ruler and the song's band.
     TimelineSongEditHooks songEdits;
+    // Camera keys moved, removed and given another way to the next key in their lane.
+    TimelineCameraHooks camera;
 };
 
 // Steps playback takes over a segment at `speed`: the number of float
@@ -143,7 +148,8 @@ void TimelineSetState(HWND timeline, const TimelineState& state);
 // drag of the scroll bar goes on.
 void TimelineEndDrag(HWND timeline);
 // The height the timeline needs for its ruler, numbers, marks and scroll bar,
-// and the song's band while a song is shown.
+// the camera lane while the track has keys and the song's band while a song
+// is shown.
 int TimelineHeight(HWND timeline);
 // The slot a key of moving by the music reaches from `current`: the first
 // slot after it (dir > 0) whose pose is at or past the next beat, bar start,
@@ -161,3 +167,7 @@ int TimelineSlotAt(HWND timeline, int x);
 // A slot's cell in the row of key marks, in the timeline's coordinates (it can
 // lie outside the visible part); a stored slot's mark sits at its middle.
 QRect TimelineSlotRect(HWND timeline, int slot);
+// The camera lane's rows (empty while it is not shown) and the column of a
+// camera key's time (seconds from slot 0's pose), in the timeline's coordinates.
+QRect TimelineCameraLane(HWND timeline);
+int TimelineCameraX(HWND timeline, double seconds);

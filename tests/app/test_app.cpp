@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 #include "app/main_window.h"
@@ -16,6 +17,7 @@
 #include "input/drag_motion.h"
 #include "input/input.h"
 #include "model/segment_curves.h"
+#include "panels/camera_commands.h"
 #include "panels/file_commands.h"
 #include "panels/music_doc.h"
 #include "panels/pages.h"
@@ -466,4 +468,62 @@ TEST_F(MenuTest, CameraKeysAreUndoStepsAndTheAutomaticPassNeedsBars) {
     SetDocumentCameraTrack({});
     ClearHistory();
     FreeTree(&Cha, nullptr, nullptr);
+}
+
+// The lane's edits of a key: a move (onto another key's time it takes that
+// key's place), a removal and its way to the next key, each one undo step
+// that undo takes back whole; an index beyond the track changes nothing.
+TEST_F(MenuTest, CameraKeysEditedInTheirLaneAreUndoSteps) {
+    CameraTrack start;
+    for (double t : {0.0, 1.0, 2.0}) {
+        CameraKey k;
+        k.time = t;
+        k.eye.x = float(t);
+        start.keys.push_back(k);
+    }
+    const struct {
+        std::function<void()> edit;
+        QString text;
+        std::vector<double> times;
+        std::vector<float> eyes;
+        std::vector<bool> cuts;
+    } cases[] = {
+        {[] { MoveCameraKeyCommand(0, 1.5); },
+         QStringLiteral("カメラキーを移動"),
+         {1, 1.5, 2},
+         {1, 0, 2},
+         {0, 0, 0}},
+        {[] { MoveCameraKeyCommand(0, 2.0); }, QStringLiteral("カメラキーを移動"), {1, 2}, {1, 0}, {0, 0}},
+        {[] { RemoveCameraKeyCommand(1); }, QStringLiteral("カメラキーを削除"), {0, 2}, {0, 2}, {0, 0}},
+        {[] { SetCameraKeyNextCommand(1, true, {}); },
+         QStringLiteral("カメラキーのつなぎ方"),
+         {0, 1, 2},
+         {0, 1, 2},
+         {0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        ClearHistory();
+        SetDocumentCameraTrack(start);
+        c.edit();
+        std::vector<double> times;
+        std::vector<float> eyes;
+        std::vector<bool> cuts;
+        for (const CameraKey& k : DocumentCameraTrack().keys)
+            times.push_back(k.time), eyes.push_back(k.eye.x), cuts.push_back(k.cut);
+        EXPECT_EQ(times, c.times) << c.text.toStdString();
+        EXPECT_EQ(eyes, c.eyes) << c.text.toStdString();
+        EXPECT_EQ(cuts, c.cuts) << c.text.toStdString();
+        EXPECT_EQ(UndoText(), c.text);
+        EXPECT_EQ(HistoryCount(), 1);
+        UndoLastStep();
+        EXPECT_EQ(DocumentCameraTrack(), start) << c.text.toStdString();
+    }
+    ClearHistory();
+    SetDocumentCameraTrack(start);
+    MoveCameraKeyCommand(3, 1.5);
+    RemoveCameraKeyCommand(-1);
+    SetCameraKeyNextCommand(3, true, {});
+    EXPECT_EQ(DocumentCameraTrack(), start);
+    EXPECT_EQ(HistoryCount(), 0);
+    SetDocumentCameraTrack({});
 }

@@ -38,10 +38,12 @@
 #include "app/frame_loop.h"
 #include "model/motion.h"
 #include "music/peaks.h"
+#include "panels/file_commands.h"
 #include "panels/music_doc.h"
 #include "panels/panel_prompter.h"
 #include "panels/shared_commands.h"
 #include "platform/win/menu_resource.h"
+#include "render/view_state.h"
 #include "drum_track.h"
 #include "qt_app_environment.h"
 #include "ui/history.h"
@@ -803,6 +805,89 @@ TEST_F(MusicMenu, TheTimeCursorDraggedOverTheWaveformChoosesTheSlotBeforeItAndTa
     ASSERT_EQ(DocumentMusic().markers.size(), 2u);
     EXPECT_NEAR(DocumentMusic().markers[1].time, SlotSongTime(5), 1e-9);
     EXPECT_TRUE(prompter.shown.empty());
+}
+
+// "カメラキーを記録" takes the time cursor's time on the dance's axis, on
+// the nearest beat when the song has beats, not the time of the slot the
+// cursor stands after.
+TEST_F(MusicMenu, ACameraKeyIsRecordedAtTheTimeCursor) {
+    const struct { bool grid; } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(WithSong(c.grid, 240.0));
+        SetDocumentCameraTrack({});
+        Frames(2);
+        HWND tl = window->Timeline();
+        const QRect slot3 = TimelineSlotRect(tl, 3), slot4 = TimelineSlotRect(tl, 4);
+        const int wave = slot3.bottom() + 6;
+        const QPoint from(slot3.left(), wave), to(slot4.left() + slot4.width() * 3 / 4, wave);
+        QTest::mousePress(tl, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), tl->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(tl, &move);
+        QTest::mouseRelease(tl, Qt::LeftButton, {}, to);
+        Frames(1);
+        const double cursor = window->PlacedCursor(), offset = DocumentMusic().offset;
+        ASSERT_TRUE(std::isfinite(cursor));
+        // Beats every quarter second from 0.
+        const double want = c.grid ? std::round(cursor * 4) / 4 - offset : cursor - offset;
+        const double atSlot =
+            c.grid ? std::round(SlotSongTime(No) * 4) / 4 - offset : SlotSongTime(No) - offset;
+        ASSERT_GT(std::fabs(want - atSlot), 0.01) << "the cursor is not far enough from the slot's pose";
+        Choose(IDM_CAMERA_KEY);
+        ASSERT_EQ(DocumentCameraTrack().keys.size(), 1u) << c.grid;
+        EXPECT_NEAR(DocumentCameraTrack().keys[0].time, want, 1e-9) << c.grid;
+    }
+    SetDocumentCameraTrack({});
+}
+
+// "カメラで見る": the view's eye is the camera track's at the current slot's
+// pose, then at the time cursor while it is dragged and where it is placed;
+// the view turned by hand leaves it, unchecked, and the view is its own again.
+TEST_F(MusicMenu, TheViewPlaysTheCameraTrackUntilMovedByHand) {
+    ASSERT_NO_FATAL_FAILURE(WithSong(true));
+    // The eye's x is the dance's time.
+    CameraTrack track;
+    for (double t : {0.0, 20.0}) {
+        CameraKey k;
+        k.time = t;
+        k.eye = {float(t), 5, -10};
+        k.target = {float(t), 1, 0};
+        track.keys.push_back(k);
+    }
+    SetDocumentCameraTrack(track);
+    No = 3;
+    Choose(IDM_CAMERA_VIEW);
+    EXPECT_TRUE(Action(IDM_CAMERA_VIEW)->isChecked());
+    Frames(1);
+    const double offset = DocumentMusic().offset;
+    EXPECT_NEAR(CameraPos.x, SlotSongTime(3) - offset, 1e-4);
+    EXPECT_NEAR(CameraPos.z, -10, 1e-4);
+
+    HWND tl = window->Timeline();
+    const QRect slot5 = TimelineSlotRect(tl, 5);
+    // Under the camera lane that the track brings.
+    ASSERT_FALSE(TimelineCameraLane(tl).isEmpty());
+    const int wave = TimelineCameraLane(tl).bottom() + 6;
+    const QPoint from(slot5.left() + 2, wave), to(slot5.left() + slot5.width() / 2, wave);
+    QTest::mousePress(tl, Qt::LeftButton, {}, from);
+    Frames(1);
+    const double pressed = CameraPos.x;
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), tl->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QCoreApplication::sendEvent(tl, &move);
+    Frames(1);
+    EXPECT_GT(CameraPos.x, pressed + 0.01) << "the view follows the dragged cursor";
+    QTest::mouseRelease(tl, Qt::LeftButton, {}, to);
+    Frames(1);
+    const double cursor = window->PlacedCursor();
+    ASSERT_TRUE(std::isfinite(cursor));
+    EXPECT_NEAR(CameraPos.x, cursor - offset, 1e-4);
+
+    CameraY += 10;  // as a right drag in the view turns it
+    Frames(1);
+    EXPECT_FALSE(Action(IDM_CAMERA_VIEW)->isChecked());
+    EXPECT_GT(std::fabs(CameraPos.z + 10), 0.01) << "the view's own camera again";
+    SetDocumentCameraTrack({});
 }
 
 }  // namespace

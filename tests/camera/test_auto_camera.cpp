@@ -1,6 +1,7 @@
 // The automatic camera pass on a scripted dance to a song of known bars and
 // sections: every cut on a downbeat, none two beats from another, and the
-// figure's projected parts inside the frame's safe area.
+// figure's projected parts (or, in a close shot, their upper body's share)
+// inside the frame's safe area.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +42,22 @@ struct Dancer : DemoFigure {
     }
 };
 
+// The points spanning a part's box cut at height `waist`, keeping the part
+// above it: the box's corners above and where its edges cross (the box's
+// eight corners in ForEachBodyCorner's order: bit 0 x, bit 1 y, bit 2 z).
+template <class F>
+void UpperCorners(const D3DXVECTOR3 (&c)[8], float waist, F&& point) {
+    for (int i = 0; i < 8; ++i) {
+        if (c[i].y >= waist) point(c[i]);
+        for (int bit : {1, 2, 4}) {
+            const int j = i ^ bit;
+            if (j < i || (c[i].y >= waist) == (c[j].y >= waist)) continue;
+            const float f = (waist - c[i].y) / (c[j].y - c[i].y);
+            point(c[i] + (c[j] - c[i]) * f);
+        }
+    }
+}
+
 }  // namespace
 
 TEST(AutoCamera, CutsOnDownbeatsAndTheFigureInTheSafeArea) {
@@ -62,10 +79,15 @@ TEST(AutoCamera, CutsOnDownbeatsAndTheFigureInTheSafeArea) {
     for (double t = 0.3; t < end; t += 2) music.downbeats.push_back(t);
     music.sections = {{0, 16.3}, {16.3, 32.3}, {32.3, 48}};
 
+    int closeShots = 0;
     for (const unsigned variant : {0u, 1u, 7u}) {
         AutoCameraOptions options;
         options.variant = variant;
-        const CameraTrack track = AutoCamera(music, boxes, kStep, options);
+        std::vector<AutoShot> shots;
+        const CameraTrack track = AutoCamera(music, boxes, kStep, options, &shots);
+        ASSERT_FALSE(shots.empty()) << variant;
+        EXPECT_FALSE(shots.front().close || shots.back().close)
+            << "opening and closing wide, variant " << variant;
         ASSERT_GE(track.keys.size(), 6u) << variant;
         EXPECT_EQ(track.keys[0].time, 0) << variant;
 
@@ -84,25 +106,42 @@ TEST(AutoCamera, CutsOnDownbeatsAndTheFigureInTheSafeArea) {
             EXPECT_GE(cuts[i] - cuts[i - 1], 2 * music.beat - 1e-9) << cuts[i] << " s, variant " << variant;
         EXPECT_GE(end - cuts.back(), 2 * music.beat - 1e-9) << variant;
 
-        // Every part's box, projected through the shot of each frame.
+        // Every part's box, projected through the shot of each frame; in a
+        // close shot, the part of it above the waist (half the figure's height).
         int64_t inside = 0, frames = 0;
         for (int64_t k = 0; k * kStep <= end; ++k, ++frames) {
-            dancer.PoseAt(k * kStep);
-            const CameraShot shot = ShotAt(track, k * kStep, {});
+            const double t = k * kStep;
+            dancer.PoseAt(t);
+            const CameraShot shot = ShotAt(track, t, {});
             D3DXMATRIX view, projection, both;
             ShotView(shot, &view);
             ShotProjection(shot, options.aspect, &projection);
             D3DXMatrixMultiply(&both, &view, &projection);
+            bool close = false;
+            for (const AutoShot& s : shots)
+                if (t >= s.start && t < s.end) close = s.close;
+            const float waist = (boxes[size_t(k)].lo.y + boxes[size_t(k)].hi.y) / 2;
             bool in = true;
-            ForEachBodyCorner(dancer.root(), [&](const D3DXVECTOR3& c) {
+            auto check = [&](const D3DXVECTOR3& c) {
                 D3DXVECTOR3 seen, onScreen;
                 D3DXVec3TransformCoord(&seen, &c, &view);
                 D3DXVec3TransformCoord(&onScreen, &c, &both);
                 in = in && seen.z > 1 && std::fabs(onScreen.x) <= 0.9f && std::fabs(onScreen.y) <= 0.9f;
+            };
+            D3DXVECTOR3 part[8];
+            int n = 0;
+            ForEachBodyCorner(dancer.root(), [&](const D3DXVECTOR3& c) {
+                if (!close) return check(c);
+                part[n++] = c;
+                if (n < 8) return;
+                n = 0;
+                UpperCorners(part, waist, check);
             });
             inside += in;
         }
+        for (const AutoShot& s : shots) closeShots += s.close;
         EXPECT_GE(double(inside), 0.99 * double(frames))
             << inside << " of " << frames << ", variant " << variant;
     }
+    EXPECT_GT(closeShots, 0) << "the lively section has close shots";
 }

@@ -129,12 +129,17 @@ TEST_F(KavtoolCurves, EaseRefusesBadInputAndWritesNothing) {
           R"({"format": "kavelin-dance", "version": 1, "curves": [{"slot": 4, "curve": "bounce"}]})");
     Write("broken/in.mod", Turn());
     Write("broken/in.dance", "{");
+    // A camera key that cannot be read is told as one, not as a curve.
+    Write("badcam/in.mod", Turn());
+    Write("badcam/in.dance", R"({"format": "kavelin-dance", "version": 1, "camera": {"keys": [)"
+                             R"({"time": 0, "eye": [0, 1, -5], "target": [0, 1, 0], "next": "bounce"}]}})");
     Write("notmod/in.mod", "not a choreography");
     const struct {
         const char* in;
         const char* range;
         const char* curve;
         const char* reason;
+        const char* notSaid = nullptr;
     } cases[] = {
         {"in.mod", "2-200", "in", "スロットは 0 から 199 まで"},
         {"in.mod", "5-2", "in", "スロットは 0 から 199 まで"},
@@ -144,7 +149,8 @@ TEST_F(KavtoolCurves, EaseRefusesBadInputAndWritesNothing) {
         {"in.mod", "2-4", "bezier:1.2,0,0.5,1", "x は 0 から 1 までです"},
         {"in.mod", "2-4", "bezier:0.1,x,0.5,1", "「x」は数ではありません"},
         {"in.mod", "2-4", "bezier:0.1,0.5,1", "数が4つ要ります"},
-        {"bad/in.mod", "2-4", "in", "スロット 4 のカーブを読み飛ばしました"},
+        {"bad/in.mod", "2-4", "in", "スロット 4 のカーブを読み飛ばしました", "カメラキー"},
+        {"badcam/in.mod", "2-4", "in", "in.dance: カメラキーを読めません。", "タイミングカーブ"},
         {"broken/in.mod", "2-4", "in", "JSON として読めません"},
         {"notmod/in.mod", "2-4", "in", "ファイルが違います"},
         {"missing.mod", "2-4", "in", "missing.mod"},
@@ -154,6 +160,9 @@ TEST_F(KavtoolCurves, EaseRefusesBadInputAndWritesNothing) {
         EXPECT_EQ(r.code, 1) << c.in << " " << c.range << " " << c.curve;
         EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.reason))) << c.reason << "\n"
                                                                                     << r.err.toStdString();
+        if (c.notSaid)
+            EXPECT_FALSE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.notSaid)))
+                << r.err.toStdString();
         EXPECT_FALSE(QDir(Path("out")).exists()) << "nothing written";
     }
     // A command line without its parts is a usage error.

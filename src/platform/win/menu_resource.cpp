@@ -177,6 +177,8 @@ QMenuBar* LoadMainMenu(QWidget* parent) {
     Add(track, {QT_TRANSLATE_NOOP("Menu", "カメラキーを記録"), IDM_CAMERA_KEY, -1});
     Add(track, {QT_TRANSLATE_NOOP("Menu", "カメラを自動で付ける"), IDM_CAMERA_AUTO, -1});
     Add(track, {QT_TRANSLATE_NOOP("Menu", "別の案"), IDM_CAMERA_ANOTHER, -1});
+    track->addSeparator();
+    Add(track, {QT_TRANSLATE_NOOP("Menu", "カメラで見る"), IDM_CAMERA_VIEW, 0});
 
     QMenu* out = bar->addMenu(QCoreApplication::translate("Menu", "書き出し"));
     Add(out, {QT_TRANSLATE_NOOP("Menu", "glTF 2.0 (.glb)…"), IDM_EXPORT_GLTF, -1});

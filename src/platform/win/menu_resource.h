@@ -96,6 +96,7 @@ enum : int {
     IDM_CAMERA_KEY = 40150,      // "Record Camera Key": the view at the current slot's time
     IDM_CAMERA_AUTO = 40151,     // "Add Camera Automatically": from the song's bars and sections
     IDM_CAMERA_ANOTHER = 40152,  // "Another Take": the automatic pass again, another way
+    IDM_CAMERA_VIEW = 40153,     // "View Through the Camera": the view plays the track
     IDM_MUSIC_FIRST = IDM_MUSIC_OPEN,
     IDM_MUSIC_LAST = IDM_MUSIC_METER,
 };
