@@ -606,7 +606,7 @@ D3DXVECTOR3 StageEditor::HandlePoint(Handle h, float t) {
 void StageEditor::DrawHandles() {
     IDirect3DDevice9* d = lpD3DDevice;
     if (!d) return;
-    constexpr DWORD kColour[3] = {0xFFFF3030, 0xFF3060FF, 0xFFE0C040}, kHeld = 0xFFFFFF00;
+    constexpr DWORD kColour[3] = {0xFFFF3030, 0xFF3060FF, 0xFF30D0D0}, kHeld = 0xFFFFFF00;
     // The ring, and each arrow as its two shafts and two barbs.
     std::array<COLOR_LINE, 2 * (kHandleRingSegments + 2 * 4)> lines;
     size_t n = 0;
