@@ -2784,6 +2784,10 @@ This computer is probably not supported.</translation>
         <translation>The changes to %1 are not saved. Save them?
 Saving the choreography under another name closes the stage.</translation>
     </message>
+    <message>
+        <source>踊り手を回転</source>
+        <translation>Turn Dancer</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>

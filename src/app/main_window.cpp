@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -324,6 +325,15 @@ void MainWindow::dropEvent(QDropEvent* e) {
     OpenPathCommand(urls[0].toLocalFile());
 }
 
+void MainWindow::keyPressEvent(QKeyEvent* e) {
+    // Esc lets go of a stage's handle: the dancer goes back.
+    if (e->key() == Qt::Key_Escape && stage_->HandleHeld() != StageEditor::kHandleNone) {
+        stage_->HandleCancel();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
 void MainWindow::closeEvent(QCloseEvent* e) {
     e->ignore();
     if (OnClose(this)) {
@@ -336,6 +346,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (watched == centralWidget() && e->type() == QEvent::Resize) LayOut();
     // Presses on the panel's controls are theirs; the view and bare client area are ours.
     if (watched != view_ && watched != centralWidget()) return false;
+    // The stage's handle held follows the cursor.
+    if (e->type() == QEvent::MouseMove && watched == view_ &&
+        stage_->HandleHeld() != StageEditor::kHandleNone) {
+        const QPoint at = view_->mapTo(centralWidget(), static_cast<QMouseEvent*>(e)->position().toPoint());
+        stage_->HandleDrag(at.x(), at.y());
+        return true;
+    }
     if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease &&
         e->type() != QEvent::MouseButtonDblClick)
         return false;
@@ -390,8 +407,10 @@ void OnLButtonDown(HWND window, int x, int y) {
     // A press on the selected part's ring or arrow picks nothing yet: a
     // click there picks at the release, a drag turns or moves with it.
     const bool onGizmo = Cha.pTop && GizmoPress(pt.x, pt.y);
-    // Another dancer of a stage pressed: it becomes the one edited, nothing is dragged.
+    // The edited dancer's ring or arrows on the floor: they move or turn it, nothing is picked.
     auto* main = dynamic_cast<MainWindow*>(window);
+    if (!onGizmo && main && main->StageEditing()->HandlePress(pt.x, pt.y)) return;
+    // Another dancer of a stage pressed: it becomes the one edited, nothing is dragged.
     if (!onGizmo && main && main->StageEditing()->ClickAt(pt.x, pt.y)) {
         ShowSelection();
         return;
@@ -407,6 +426,7 @@ void OnLButtonDown(HWND window, int x, int y) {
 }
 
 void OnLButtonUp() {
+    if (auto* main = dynamic_cast<MainWindow*>(g_hwnd)) main->StageEditing()->HandleRelease();
     EndDrag();
     Downflg = 0;
     ReachRelease();
@@ -424,7 +444,11 @@ void EndEveryGesture() {
     GizmoRelease(nullptr);
     gDragBefore = {};
     gDragPart = nullptr;
-    if (auto* main = dynamic_cast<MainWindow*>(g_hwnd)) TimelineEndDrag(main->Timeline());
+    if (auto* main = dynamic_cast<MainWindow*>(g_hwnd)) {
+        TimelineEndDrag(main->Timeline());
+        // A stage's handle gives the dancer back: the document may be going.
+        main->StageEditing()->HandleCancel();
+    }
 }
 
 void OnRButtonDblClk() {

@@ -7,12 +7,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "input/mesh_pick.h"
 #include "panels/file_commands.h"
 #include "panels/music_doc.h"
 #include "panels/shared_commands.h"
+#include "platform/d3d/d3dx_mesh.h"
 #include "platform/os/file_io.h"
 #include "platform/os/number_text.h"
 #include "platform/win/menu_resource.h"
@@ -20,6 +22,7 @@
 #include "platform/win/prompter.h"
 #include "playback/anime.h"
 #include "render/frame.h"
+#include "render/gizmo.h"
 #include "render/stage_load.h"
 #include "stage/stage_pose.h"
 #include "ui/history.h"
@@ -68,6 +71,13 @@ struct StageEditor::State {
     QString editedMod;              // its .mod, canonical
     QString docPath;                // the document's path last seen to be editedMod
     std::function<void()> unhook;   // takes the save hook back
+    // The handle a press holds, and the drag's start.
+    struct Hold {
+        StageEditor::Handle handle = StageEditor::kHandleNone;
+        std::vector<StageDancer> before;  // every dancer at the press
+        D3DXVECTOR3 from{};               // where the press met the floor, in the view's world
+        float last = 0, swept = 0;        // the ring: the cursor's angle about the feet, and the sweep
+    } hold;
 };
 
 namespace {
@@ -149,6 +159,45 @@ MOTIONOBJ* PoseOther(StageEditor::State* s, size_t i, int64_t step, const D3DXMA
     PlaceFigure(root, fromEdited);
     return root;
 }
+
+// The handles on the floor, in units of the stage: a ring about a figure's
+// feet, and arrows from it that end short of a dancer added beside (1.5 away).
+constexpr float kRingRadius = 0.6f, kArrowEnd = 1.2f;
+// How near a press must come to a handle, in pixels.
+constexpr float kHandleGrabPixels = 7.0f;
+constexpr int kHandleRingSegments = 48;
+constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+
+// The stage's axis `axis` (0 x, 2 z) in the view's world.
+D3DXVECTOR3 StageAxis(const StageEditor::State& s, int axis) {
+    D3DXVECTOR3 a(0, 0, 0), out;
+    (&a.x)[axis] = 1;
+    const D3DXMATRIX from = FromEdited(s);
+    D3DXVec3TransformNormal(&out, &a, &from);
+    return out;
+}
+
+// Where the ray under client point (x, y) meets the floor of the view's world.
+bool FloorUnder(int x, int y, D3DXVECTOR3* at) {
+    PickRay ray;
+    if (!RayUnder(x, y, &ray)) return false;
+    const D3DXVECTOR3 d = ray.to - ray.from;
+    if (std::abs(d.y) < 1e-6f) return false;
+    const float t = -ray.from.y / d.y;
+    if (!(t >= 0 && t <= 1)) return false;
+    *at = ray.from + d * t;
+    return true;
+}
+
+// Pixels from (x, y) to the segment a-b on the screen.
+float ToSegment(float x, float y, const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+    const float ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
+    float t = len2 > 0 ? ((x - a.x) * ex + (y - a.y) * ey) / len2 : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return std::hypot(x - (a.x + t * ex), y - (a.y + t * ey));
+}
+
+double Rounded(double v, double step) { return std::round(v / step) * step; }
 
 }  // namespace
 
@@ -542,7 +591,146 @@ void StageEditor::DrawOthers() {
         MOTIONOBJ* root = PoseOther(s_.get(), i, step, from);
         Parts(root, root);
     }
+    DrawHandles();
 }
+
+D3DXVECTOR3 StageEditor::HandlePoint(Handle h, float t) {
+    if (!Active() || h == kHandleNone) return {0, 0, 0};
+    if (h == kHandleRing) {
+        const float a = t * 2 * D3DX_PI;
+        return {kRingRadius * std::cos(a), 0, kRingRadius * std::sin(a)};
+    }
+    return StageAxis(*s_, h == kHandleX ? 0 : 2) * (kRingRadius + t * (kArrowEnd - kRingRadius));
+}
+
+void StageEditor::DrawHandles() {
+    IDirect3DDevice9* d = lpD3DDevice;
+    if (!d) return;
+    constexpr DWORD kColour[3] = {0xFFFF3030, 0xFF3060FF, 0xFF30D0D0}, kHeld = 0xFFFFFF00;
+    // The ring, and each arrow as its two shafts and two barbs.
+    std::array<COLOR_LINE, 2 * (kHandleRingSegments + 2 * 4)> lines;
+    size_t n = 0;
+    auto line = [&](const D3DXVECTOR3& a, const D3DXVECTOR3& b, Handle h) {
+        const DWORD colour = h == s_->hold.handle ? kHeld : kColour[h];
+        lines[n++] = {a, colour};
+        lines[n++] = {b, colour};
+    };
+    for (int k = 0; k < kHandleRingSegments; ++k)
+        line(HandlePoint(kHandleRing, float(k) / kHandleRingSegments),
+             HandlePoint(kHandleRing, float(k + 1) / kHandleRingSegments), kHandleRing);
+    for (Handle h : {kHandleX, kHandleZ}) {
+        const D3DXVECTOR3 tip = HandlePoint(h, 1), along = StageAxis(*s_, h == kHandleX ? 0 : 2);
+        const D3DXVECTOR3 side(-along.z, 0, along.x);
+        // A double shaft, apart from the floor's axis lines it may lie on.
+        for (float sign : {-1.0f, 1.0f}) {
+            line(HandlePoint(h, 0) + side * (sign * 0.03f), tip - along * 0.15f + side * (sign * 0.03f), h);
+            line(tip, tip - along * 0.25f + side * (sign * 0.14f), h);
+        }
+    }
+    // Over the figures, whole: what shows can be taken.
+    d->SetRenderState(D3DRS_ZENABLE, FALSE);
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetTexture(0, nullptr);
+    d->SetTransform(D3DTS_WORLD, &kIdentityMatrix);
+    d->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    d->DrawPrimitiveUP(D3DPT_LINELIST, UINT(n / 2), lines.data(), sizeof(COLOR_LINE));
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    d->SetRenderState(D3DRS_LIGHTING, TRUE);
+}
+
+StageEditor::Handle StageEditor::HandleAt(int x, int y) {
+    if (!Active() || !Cha.pTop || MarkerNear(Cha.pTop, x, y)) return kHandleNone;
+    const GizmoView v = CurrentGizmoView();
+    auto screen = [&](const D3DXVECTOR3& p) {
+        D3DXVECTOR3 out;
+        D3DXVec3Project(&out, &p, &v.viewport, &v.proj, &v.view, nullptr);
+        return out;
+    };
+    Handle best = kHandleNone;
+    float nearest = kHandleGrabPixels;
+    auto consider = [&](Handle h, const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+        const D3DXVECTOR3 sa = screen(a), sb = screen(b);
+        // Behind the eye a point projects nowhere sensible.
+        if (sa.z < 0 || sa.z > 1 || sb.z < 0 || sb.z > 1) return;
+        const float d = ToSegment(float(x), float(y), sa, sb);
+        if (d < nearest) nearest = d, best = h;
+    };
+    for (int k = 0; k < kHandleRingSegments; ++k)
+        consider(kHandleRing, HandlePoint(kHandleRing, float(k) / kHandleRingSegments),
+                 HandlePoint(kHandleRing, float(k + 1) / kHandleRingSegments));
+    for (Handle h : {kHandleX, kHandleZ}) consider(h, HandlePoint(h, 0), HandlePoint(h, 1));
+    return best;
+}
+
+bool StageEditor::HandlePress(int x, int y) {
+    HandleRelease();
+    const Handle h = HandleAt(x, y);
+    D3DXVECTOR3 at;
+    if (h == kHandleNone || !FloorUnder(x, y, &at)) return false;
+    State::Hold hold;
+    hold.handle = h;
+    hold.before = s_->full.dancers;
+    hold.from = at;
+    hold.last = std::atan2(at.z, at.x);
+    s_->hold = std::move(hold);
+    return true;
+}
+
+void StageEditor::HandleDrag(int x, int y) {
+    if (!s_ || s_->hold.handle == kHandleNone || !Active()) return;
+    State::Hold& hold = s_->hold;
+    D3DXVECTOR3 at;
+    if (!FloorUnder(x, y, &at)) return;
+    StageDancer d = hold.before[size_t(s_->edited)];
+    if (hold.handle == kHandleRing) {
+        // The sweep about the feet, unwound: a turn and more is a turn and more.
+        const float a = std::atan2(at.z, at.x);
+        float step = a - hold.last;
+        if (step > D3DX_PI) step -= 2 * D3DX_PI;
+        if (step < -D3DX_PI) step += 2 * D3DX_PI;
+        hold.swept += step;
+        hold.last = a;
+        // A turn about y by +facing takes the floor's angle atan2(z, x) down.
+        d.facing =
+            std::clamp(Rounded(d.facing - hold.swept * kDegrees, 0.1), -kStageMaxFacing, kStageMaxFacing);
+    } else {
+        // The floor's travel in the view, taken into the stage's axes by the
+        // dancer's facing at the press (the view turns with it).
+        const D3DXVECTOR3 moved = at - hold.from;
+        const D3DXMATRIX place = DancerPlacement(d);
+        D3DXVECTOR3 onStage;
+        D3DXVec3TransformNormal(&onStage, &moved, &place);
+        if (hold.handle == kHandleX)
+            d.x = std::clamp(Rounded(d.x + onStage.x, 0.01), -kStageMaxPlace, kStageMaxPlace);
+        else
+            d.z = std::clamp(Rounded(d.z + onStage.z, 0.01), -kStageMaxPlace, kStageMaxPlace);
+    }
+    s_->full.dancers[size_t(s_->edited)] = d;
+    Follow(s_.get());
+}
+
+void StageEditor::HandleRelease() {
+    if (!s_ || s_->hold.handle == kHandleNone) return;
+    const Handle h = s_->hold.handle;
+    const std::vector<StageDancer> before = std::move(s_->hold.before);
+    s_->hold = {};
+    if (!Active()) return;
+    const StageDancer d = s_->full.dancers[size_t(s_->edited)];
+    s_->full.dancers = before;
+    Follow(s_.get());
+    SetDancer(s_->edited, d,
+              h == kHandleRing ? QCoreApplication::translate("StageEditor", "踊り手を回転")
+                               : QCoreApplication::translate("StageEditor", "踊り手を移動"));
+}
+
+void StageEditor::HandleCancel() {
+    if (!s_ || s_->hold.handle == kHandleNone) return;
+    s_->full.dancers = std::move(s_->hold.before);
+    s_->hold = {};
+    Follow(s_.get());
+}
+
+StageEditor::Handle StageEditor::HandleHeld() const { return s_ ? s_->hold.handle : kHandleNone; }
 
 bool StageEditor::ClickAt(int x, int y) {
     if (!Active() || !Cha.pTop) return false;
@@ -601,6 +789,8 @@ bool StageEditor::EditDancer(int index) {
 void StageCommand(StageEditor* stage, int id) {
     // A dancer moves this far with each arrow.
     constexpr double kNudge = 0.5;
+    // A command ends the drag under way, as its own step.
+    stage->HandleRelease();
     const bool open = stage->Active();
     if (!open && id != IDM_STAGE_OPEN && id != IDM_STAGE_NEW) {
         Tell(QCoreApplication::translate(

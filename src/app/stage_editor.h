@@ -15,6 +15,7 @@
 #include <QString>
 #include <memory>
 
+#include "platform/math/d3dx_math.h"
 #include "stage/formation.h"
 #include "stage/stage_file.h"
 
@@ -67,9 +68,32 @@ public:
     // edited dancer's delay.
     int64_t StepNow();
 
+    // The handles at the edited dancer's feet, on the floor (drawn with the
+    // others): arrows along the stage's x and z, and a ring that turns the
+    // dancer about the vertical. The view stays the edited dancer's, so while
+    // it moves or turns the others go the other way.
+    enum Handle { kHandleNone = -1, kHandleX = 0, kHandleZ = 1, kHandleRing = 2 };
+    // A point of handle `h` in the view's world: `t` from 0 to 1 along an
+    // arrow from the ring outwards, or once around the ring.
+    D3DXVECTOR3 HandlePoint(Handle h, float t);
+    // The handle within a few pixels of client point (x, y), seen with the
+    // last frame's camera (a part's marker there is not one).
+    Handle HandleAt(int x, int y);
+    // A press at (x, y) on a handle holds it: true when it did (nothing is picked).
+    bool HandlePress(int x, int y);
+    // The cursor at (x, y) with a handle held: the dancer follows, as on the
+    // floor under the cursor.
+    void HandleDrag(int x, int y);
+    // The release: the whole drag is one step, as the typed place is.
+    void HandleRelease();
+    // Esc, an undo, another document: the dancer back as at the press, no step.
+    void HandleCancel();
+    Handle HandleHeld() const;
+
     struct State;  // the open stage; its undo steps hold it weakly
 
 private:
+    void DrawHandles();
     std::shared_ptr<State> s_;
 };
 

@@ -1,5 +1,6 @@
 // The editor with a stage open: a new stage from the open choreography, a
-// dancer added and picked in the view, the dancers' places, mirror, delay and
+// dancer added and picked in the view, the dancers' places (typed, nudged or
+// dragged by the handles on the floor), mirror, delay and
 // formations as undo steps, and the save of the stage with its dancer, which
 // lands whole or leaves every old file. On the real window, with a copy of the
 // samples in a folder of its own.
@@ -10,11 +11,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QLineF>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <sys/stat.h>
 
+#include "app/frame_loop.h"
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "app/stage_editor.h"
@@ -33,6 +37,7 @@
 #include "platform/win/paths.h"
 #include "qt_app_environment.h"
 #include "render/frame.h"
+#include "render/gizmo.h"
 #include "stage/formation.h"
 #include "stage/stage_file.h"
 #include "stage/stage_pose.h"
@@ -122,6 +127,45 @@ protected:
         ASSERT_TRUE(WriteFileAtomically(QStringToLocal(Path("group.stage")), WriteStage(s), &why)) << why;
         ASSERT_TRUE(stage->Open(Path("group.stage")));
         ASSERT_TRUE(stage->Active());
+    }
+
+    // Where a point of the view's world shows in the view.
+    static QPoint OnScreen(const D3DXVECTOR3& w) {
+        const GizmoView v = CurrentGizmoView();
+        D3DXVECTOR3 s;
+        D3DXVec3Project(&s, &w, &v.viewport, &v.proj, &v.view, nullptr);
+        return {int(std::lround(s.x)), int(std::lround(s.y))};
+    }
+    // A point of handle `h` that a press takes (clear of every marker), with
+    // its place on the floor; t = -1 when there is none.
+    struct HandleSpot {
+        QPoint at;
+        float t = -1;
+    };
+    HandleSpot OnHandle(StageEditor::Handle h) {
+        for (int k = 0; k < 40; ++k) {
+            const float t = h == StageEditor::kHandleRing ? float(k) / 40 : 0.3f + 0.4f * float(k) / 40;
+            const QPoint at = OnScreen(stage->HandlePoint(h, t));
+            if (QRect(10, 10, ViewWidth - 20, ViewHeight - 20).contains(at) &&
+                stage->HandleAt(at.x(), at.y()) == h)
+                return {at, t};
+        }
+        return {};
+    }
+    // A left drag in the view through `path`, by mouse events.
+    void DragThrough(const std::vector<QPoint>& path, bool release = true) {
+        QTest::mousePress(g_view, Qt::LeftButton, {}, path.front());
+        for (size_t i = 1; i < path.size(); ++i) QTest::mouseMove(g_view, path[i]);
+        if (release) QTest::mouseRelease(g_view, Qt::LeftButton, {}, path.back());
+    }
+    // The other dancer's place seen from the edited one's.
+    D3DXVECTOR3 OtherInView(int other) const {
+        const Stage& s = stage->Current();
+        D3DXMATRIX place = DancerPlacement(s.dancers[size_t(stage->Edited())]), from;
+        D3DXMatrixInverse(&from, nullptr, &place);
+        D3DXVECTOR3 at(float(s.dancers[size_t(other)].x), 0, float(s.dancers[size_t(other)].z)), out;
+        D3DXVec3TransformCoord(&out, &at, &from);
+        return out;
     }
 
     PanelPrompter prompter;
@@ -349,6 +393,150 @@ TEST_F(StageEditing, SavingTheDancerUnderAnotherNameAsksAboutTheStagesChanges) {
             OpenPathCommand(Path("demo.mod"));
         }
         OpenPathCommand(Path("demo.mod"));
+    }
+}
+
+TEST_F(StageEditing, DraggingTheHandlesOnTheFloorMovesAndTurnsTheDancerInOneUndoStep) {
+    ASSERT_NO_FATAL_FAILURE(OpenStageOf(2));
+    const struct {
+        const char* name;
+        StageEditor::Handle handle;
+        double facing;  // the edited dancer's at the press
+    } cases[] = {{"x arrow", StageEditor::kHandleX, 90},
+                 {"z arrow", StageEditor::kHandleZ, 30},
+                 {"ring", StageEditor::kHandleRing, 0},
+                 {"ring, turned", StageEditor::kHandleRing, -120}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.texts = {QStringLiteral("0 0 %1").arg(c.facing)};
+        OnCommand(window, IDM_STAGE_PLACE);
+        Frames(2);
+        const HandleSpot spot = OnHandle(c.handle);
+        ASSERT_GE(spot.t, 0) << "the handle shows in the view and can be taken";
+        const Stage before = stage->Current();
+        const D3DXVECTOR3 otherBefore = OtherInView(1);
+        const int steps = HistoryCount();
+        std::vector<QPoint> path;
+        if (c.handle == StageEditor::kHandleRing) {
+            // A quarter turn along the ring, from where the press took it.
+            for (int k = 0; k <= 10; ++k)
+                path.push_back(OnScreen(stage->HandlePoint(c.handle, spot.t + 0.025f * k)));
+        } else {
+            // One unit along the arrow, on the floor.
+            const D3DXVECTOR3 from = stage->HandlePoint(c.handle, spot.t);
+            D3DXVECTOR3 along = stage->HandlePoint(c.handle, 1) - stage->HandlePoint(c.handle, 0);
+            D3DXVec3Normalize(&along, &along);
+            for (int k = 0; k <= 4; ++k) path.push_back(OnScreen(from + along * (0.25f * float(k))));
+        }
+        path.front() = spot.at;
+        DragThrough(path, false);
+        EXPECT_EQ(stage->HandleHeld(), c.handle);
+        EXPECT_NE(stage->Current().dancers, before.dancers) << "the dancer follows while dragged";
+        EXPECT_EQ(HistoryCount(), steps);
+        QTest::mouseRelease(g_view, Qt::LeftButton, {}, path.back());
+        EXPECT_EQ(stage->HandleHeld(), StageEditor::kHandleNone);
+        const StageDancer was = before.dancers[0], now = stage->Current().dancers[0];
+        if (c.handle == StageEditor::kHandleRing) {
+            // The hand swept a quarter turn one way about the feet: the
+            // dancer turned so, and the others, seen from it, swing back.
+            EXPECT_NEAR(now.facing, was.facing - 90, 1.5);
+            EXPECT_NEAR(
+                std::atan2(OtherInView(1).z, OtherInView(1).x),
+                std::remainder(std::atan2(otherBefore.z, otherBefore.x) - 3.14159265 / 2, 2 * 3.14159265),
+                0.03);
+            EXPECT_EQ(now.x, was.x);
+        } else {
+            // The arrow points along the stage's axis as the other dancer (on
+            // +x) shows it, and a unit along it is a unit on the stage.
+            if (c.handle == StageEditor::kHandleX) {
+                D3DXVECTOR3 arrow = stage->HandlePoint(c.handle, 1) - stage->HandlePoint(c.handle, 0),
+                            toOther;
+                D3DXVec3Normalize(&arrow, &arrow);
+                D3DXVec3Normalize(&toOther, &otherBefore);
+                EXPECT_GT(D3DXVec3Dot(&arrow, &toOther), 0.99f);
+            }
+            const bool x = c.handle == StageEditor::kHandleX;
+            EXPECT_NEAR(x ? now.x : now.z, 1.0, 0.05);
+            EXPECT_EQ(x ? now.z : now.x, 0.0);
+            EXPECT_EQ(now.facing, was.facing);
+        }
+        EXPECT_EQ(HistoryCount(), steps + 1) << "the whole drag is one step";
+        EXPECT_EQ(stage->Current().dancers[1], before.dancers[1]);
+        OnCommand(window, IDM_UNDO);
+        EXPECT_EQ(stage->Current().dancers, before.dancers);
+        OnCommand(window, IDM_REDO);
+        EXPECT_EQ(stage->Current().dancers[0], now);
+    }
+
+    // A click away from the handles picks a part as before, and moves no one.
+    prompter.texts = {QStringLiteral("0 0 0")};
+    OnCommand(window, IDM_STAGE_PLACE);
+    RunFrame();  // the edited figure posed, its markers where they show
+    const Stage before = stage->Current();
+    const int steps = HistoryCount();
+    MOTIONOBJ* picked = nullptr;
+    for (MOTIONOBJ* p = Cha.pTop->pChild; p && !picked; p = NextInWalk(p, Cha.pTop)) {
+        const QPoint at = OnScreen(p->vWorldPos);
+        if (p == pGet || stage->HandleAt(at.x(), at.y()) != StageEditor::kHandleNone) continue;
+        bool alone = true;
+        for (MOTIONOBJ* q = Cha.pTop->pChild; q && alone; q = NextInWalk(q, Cha.pTop))
+            alone = q == p || QLineF(OnScreen(q->vWorldPos), at).length() > 12;
+        if (!alone) continue;
+        QTest::mouseClick(g_view, Qt::LeftButton, {}, at);
+        picked = p;
+    }
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(pGet, picked);
+    EXPECT_EQ(stage->Current().dancers, before.dancers);
+    EXPECT_EQ(HistoryCount(), steps);
+}
+
+TEST_F(StageEditing, EscAnUndoOrAnotherDocumentInTheMiddleOfAHandleDragLeavesTheDancerAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(OpenStageOf(2));
+    for (const std::string how : {"esc", "undo", "another document"}) {
+        SCOPED_TRACE(how);
+        // A step before the drag, for the undo to take back.
+        OnCommand(window, IDM_STAGE_LEFT);
+        Frames(2);
+        const HandleSpot spot = OnHandle(StageEditor::kHandleX);
+        ASSERT_GE(spot.t, 0);
+        const Stage before = stage->Current();
+        const int steps = HistoryCount();
+        DragThrough({spot.at, spot.at + QPoint(20, 0), spot.at + QPoint(60, 0)}, false);
+        ASSERT_NE(stage->Current().dancers, before.dancers);
+        if (how == "esc" || how == "undo") {
+            Stage expected = before;
+            if (how == "esc") {
+                QTest::keyClick(window, Qt::Key_Escape);
+            } else {
+                OnCommand(window, IDM_UNDO);
+                expected.dancers[0].x += 0.5;
+            }
+            EXPECT_EQ(stage->HandleHeld(), StageEditor::kHandleNone);
+            EXPECT_EQ(stage->Current().dancers, expected.dancers);
+            QTest::mouseMove(g_view, spot.at + QPoint(80, 0));
+            QTest::mouseRelease(g_view, Qt::LeftButton, {}, spot.at + QPoint(80, 0));
+            EXPECT_EQ(stage->Current().dancers, expected.dancers) << "the release records nothing";
+            EXPECT_EQ(HistoryCount(), steps);
+            if (how == "undo") {
+                OnCommand(window, IDM_REDO);
+                EXPECT_EQ(stage->Current().dancers, before.dancers);
+            }
+            continue;
+        }
+        // The dancer given back before the document goes: the stage's
+        // changes asked about are the steps alone.
+        prompter.answers = {IDNO};
+        OpenPathCommand(Path("b.mod"));
+        EXPECT_EQ(DocumentPath(), Path("b.mod"));
+        EXPECT_FALSE(stage->Active());
+        EXPECT_EQ(stage->HandleHeld(), StageEditor::kHandleNone);
+        QTest::mouseMove(g_view, spot.at + QPoint(80, 0));
+        QTest::mouseRelease(g_view, Qt::LeftButton, {}, spot.at + QPoint(80, 0));
+        Frames(2);
+        EXPECT_EQ(ReadStageFile(Path("group.stage")).dancers[0].x, 0.0);
+        ASSERT_TRUE(stage->Open(Path("group.stage")));
+        EXPECT_EQ(stage->Current().dancers[0].x, 0.0);
     }
 }
 
