@@ -130,6 +130,10 @@ struct Exporter {
     std::vector<QByteArray> pngs;        // image i's bytes, for the .gltf files
     int sampler = -1;
     QString folder;  // the folder of the .mod whose meshes are looked up now
+    // Where the stored names of meshes and textures lead from (absolute):
+    // empty for the open document, its start directory; a stage's dancer's
+    // own folder, so that same-named files elsewhere are not taken for its own.
+    QString base;
 
     Exporter(const GltfExportOptions& options, GltfExportResult& result)
         : o(options), r(result), folder(options.modFolder) {}
@@ -142,7 +146,7 @@ struct Exporter {
     // The texture as a PNG image of the file, read once per file.
     int Image(std::string_view sjisName) {
         const std::string name(sjisName);
-        const QString path = ResolveStoredPath(name.c_str());
+        const QString path = ResolveStoredPath(name.c_str(), base);
         const QString shown = SjisToQString(sjisName);
         const QFileInfo info(path);
         const QString key = info.exists() ? info.canonicalFilePath() : path;
@@ -300,7 +304,7 @@ struct Exporter {
         if (!part->XName[0]) return -1;
         const QString shown = SjisToQString(part->XName);
         const QString partName = SjisToQString(part->Name);
-        const StoredPathLookup lookup = LookUpStoredPath(part->XName, folder);
+        const StoredPathLookup lookup = LookUpStoredPath(part->XName, folder, base);
         const QString& path = lookup.path;
         const QFileInfo info(path);
         if (lookup.byTrailingPart || lookup.besideFile) {
@@ -320,7 +324,7 @@ struct Exporter {
         slot = -1;
         XMeshData x;
         std::string why;
-        if (ReadMeshFile(QStringToLocal(path), &x, &why)) {
+        if (ReadMeshFile(QStringToLocal(path), &x, &why, nullptr, QStringToLocal(base))) {
             slot = Mesh(x, shown);
             return slot;
         }
@@ -865,6 +869,7 @@ GltfExportResult ExportStageGltf(const std::vector<GltfStageFigure>& figures,
             const GltfStageDancer& d = dancers[i];
             const GltfStageFigure& f = figures[d.figure];
             ex.folder = f.modFolder;
+            ex.base = f.modFolder.isEmpty() ? QString() : QDir(f.modFolder).absolutePath();
             tinygltf::Node stand;
             stand.name = Utf8(d.name);
             const D3DXVECTOR3 at = Mirror(D3DXVECTOR3(float(d.dancer.x), 0, float(d.dancer.z)));

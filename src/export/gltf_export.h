@@ -114,12 +114,14 @@ void ComposeSlot(_MOTIONDATA* doc, int slot);
 // with each dancer's own channels, a key at every playback step of the stage
 // (the dancer's pose at step - delay, mirrored when it is), so that every
 // reader plays what the editor plays. Dancers of one figure share its
-// meshes. The figures' current poses change; nothing else does.
+// meshes. Each figure's meshes and textures are looked up from its own
+// folder, as the stage renders them, never from the working directory. The
+// figures' current poses change; nothing else does.
 struct GltfStageFigure {
     _MOTIONDATA* doc = nullptr;
     const TimingCurve* curves = nullptr;  // kSlotCount of them; null: every segment linear
     DanceTiming timing;
-    QString modFolder;  // the .mod's folder: its meshes are looked up there too
+    QString modFolder;  // the .mod's folder: its meshes and textures are looked up from there
 };
 struct GltfStageDancer {
     size_t figure = 0;   // index into the figures

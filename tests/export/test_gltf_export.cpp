@@ -1,7 +1,9 @@
 // kavtool export: the demo's glTF passes the Khronos validator, holds the part
 // tree, poses that compose to the editor's world matrices, its textures and
 // baked keys that are the playback's own steps; two readers (tinygltf and
-// assimp) agree on what it holds; bad input leaves nothing behind.
+// assimp) agree on what it holds; a stage's dancers keep their own folders'
+// meshes and textures, in the file and in the web page; bad input leaves
+// nothing behind.
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
@@ -21,10 +23,12 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "export/gltf_export.h"
+#include "figure_folders.h"
 #include "render/mod_load.h"
 #include "platform/win/sjis.h"
 #include "xfile/xfile_reader.h"
@@ -839,6 +843,65 @@ TEST_F(Export, AStageIsANodeTreePerDancerWithItsOwnChannels) {
                             << "step " << k << " dancer " << d << " part " << i;
                     }
             }
+        }
+    }
+}
+
+TEST_F(Export, EachDancersMeshAndTextureComeFromItsOwnFolderNotTheWorkingOne) {
+    // kavtool stands in "here", which holds a part.x and skin.png of its own.
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const QString stage = figurefolders::WriteFigureFolders(root, kSamples + QStringLiteral("/demo.mod"));
+    ASSERT_FALSE(stage.isEmpty());
+    const QString here = root + QStringLiteral("/here");
+    struct Case {
+        const char* command;
+        const char* out;
+        bool page;  // the figure is base64 in the page's data
+    } const cases[] = {{"export", "two.glb", false}, {"export-html", "two.html", true}};
+    for (const Case& c : cases) {
+        const ToolRun r =
+            Kavtool({QString::fromLatin1(c.command), stage, QStringLiteral("-o"), Out(c.out)}, here);
+        ASSERT_EQ(r.code, 0) << c.command << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << c.command << "\n" << r.err.toStdString();
+        QFile f(Out(c.out));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray glb = f.readAll();
+        if (c.page) {
+            const qsizetype at = glb.indexOf("\"glb\":\"");
+            ASSERT_GE(at, 0);
+            const qsizetype from = at + 7;
+            glb = QByteArray::fromBase64(glb.mid(from, glb.indexOf('"', from) - from));
+        }
+        tinygltf::Model m;
+        std::string err, warn;
+        ASSERT_TRUE(tinygltf::TinyGLTF().LoadBinaryFromMemory(
+            &m, &err, &warn, reinterpret_cast<const unsigned char*>(glb.data()), unsigned(glb.size())))
+            << c.command << " " << err;
+        const std::vector<int>& roots = m.scenes.at(0).nodes;
+        ASSERT_EQ(roots.size(), 2u) << c.command;
+        for (size_t d = 0; d < 2; ++d) {
+            // Every part's mesh: its triangles and its texture's colour.
+            const size_t end = d + 1 < roots.size() ? size_t(roots[d + 1]) : m.nodes.size();
+            std::set<std::pair<size_t, QRgb>> seen;
+            int meshes = 0;
+            for (size_t n = size_t(roots[d]) + 1; n < end; ++n) {
+                if (m.nodes[n].mesh < 0) continue;
+                ++meshes;
+                size_t triangles = 0;
+                QRgb colour = 0;
+                for (const tinygltf::Primitive& p : m.meshes[size_t(m.nodes[n].mesh)].primitives) {
+                    triangles += m.accessors[size_t(p.indices)].count / 3;
+                    const int t = m.materials[size_t(p.material)].pbrMetallicRoughness.baseColorTexture.index;
+                    if (t < 0) continue;
+                    const std::vector<unsigned char>& px =
+                        m.images[size_t(m.textures[size_t(t)].source)].image;
+                    if (px.size() >= 3) colour = qRgb(px[0], px[1], px[2]);
+                }
+                seen.insert({triangles, colour});
+            }
+            EXPECT_GT(meshes, 5) << c.command << " dancer " << d;
+            EXPECT_EQ(seen, (std::set<std::pair<size_t, QRgb>>{{d + 1, figurefolders::kColours[d]}}))
+                << c.command << " dancer " << d;
         }
     }
 }

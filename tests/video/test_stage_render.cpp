@@ -9,6 +9,7 @@
 #include <QSet>
 #include <cstring>
 
+#include "figure_folders.h"
 #include "model/pose_tools.h"
 #include "platform/d3d/d3d_hooks.h"
 #include "qt_app_environment.h"
@@ -82,80 +83,24 @@ public:
     QSet<QString> seen;
 };
 
-// A text X file of `triangles` separate triangles, one material with the
-// texture skin.png.
-std::string TexturedX(int triangles) {
-    std::string v, f;
-    for (int t = 0; t < triangles; ++t) {
-        for (int k = 0; k < 3; ++k)
-            v += std::to_string(t + (k == 1)) + ".0;" + std::to_string(k == 2) + ".0;0.0;" +
-                 (t == triangles - 1 && k == 2 ? ";\n" : ",\n");
-        f += "3;" + std::to_string(3 * t) + "," + std::to_string(3 * t + 1) + "," +
-             std::to_string(3 * t + 2) + (t == triangles - 1 ? ";;\n" : ";,\n");
-    }
-    std::string uv;
-    for (int i = 0; i < 3 * triangles; ++i) uv += i == 3 * triangles - 1 ? "0.5;0.5;;\n" : "0.5;0.5;,\n";
-    const std::string n = std::to_string(3 * triangles);
-    return "xof 0303txt 0032\nMesh {\n" + n + ";\n" + v + std::to_string(triangles) + ";\n" + f +
-           "MeshMaterialList {\n1;\n" + std::to_string(triangles) + ";\n" +
-           [&] {
-               std::string zeros;
-               for (int t = 0; t < triangles; ++t) zeros += t == triangles - 1 ? "0;;\n" : "0,\n";
-               return zeros;
-           }() +
-           "Material {\n1.0;1.0;1.0;1.0;;\n0.0;\n0.0;0.0;0.0;;\n0.0;0.0;0.0;;\n"
-           "TextureFilename { \"skin.png\"; }\n}\n}\nMeshTextureCoords {\n" +
-           n + ";\n" + uv + "}\n}\n";
-}
-
 }  // namespace
 
 TEST_F(StageRender, EachFiguresMeshesAndTexturesComeFromItsOwnFolderNotTheWorkingOne) {
-    // Three folders with the same names in each: the demo's parts all made
-    // part.x, a mesh of 1, 2 or 3 triangles textured with skin.png of a
-    // colour of its own. The editor stands in the third, its start directory.
-    _MOTIONDATA doc{};
-    GameInit(&doc);
-    ASSERT_EQ(ReadModFile(DemoPath(), &doc).error, ModLoadError::None);
-    for (MOTIONOBJ* p = doc.pTop; p; p = NextInWalk(p, doc.pTop)) {
-        std::memset(p->XName, 0, sizeof p->XName);
-        std::strcpy(p->XName, ".\\part.x");
-    }
-    const std::string mod = ModEncode(&doc, doc.pTop);
-    FreeTree(&doc, nullptr, nullptr);
+    // Same-named files in three folders; the editor stands in the third, its
+    // start directory.
     const QString root = QFileInfo(dir_.path()).canonicalFilePath();
-    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0)};
-    const char* names[] = {"a", "b", "here"};
-    for (int i = 0; i < 3; ++i) {
-        const QString folder = root + QLatin1Char('/') + QLatin1String(names[i]);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QImage skin(2, 2, QImage::Format_RGB32);
-        skin.fill(colours[i]);
-        ASSERT_TRUE(skin.save(folder + QStringLiteral("/skin.png")));
-        for (const auto& [name, bytes] :
-             {std::pair{"/part.x", TexturedX(i + 1)}, std::pair{"/fig.mod", mod}}) {
-            QFile f(folder + QLatin1String(name));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(bytes.data(), qint64(bytes.size()));
-        }
-    }
+    const QString stagePath = figurefolders::WriteFigureFolders(root, DemoPath());
+    ASSERT_FALSE(stagePath.isEmpty());
     const QString here = root + QStringLiteral("/here");
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(here));
     RememberStartDirectory();
-    const std::string text = "{\"format\": \"kavelin-stage\", \"version\": 1, \"dancers\": [{\"mod\": \"" +
-                             (root + QStringLiteral("/a/fig.mod")).toStdString() + "\"}, {\"mod\": \"" +
-                             (root + QStringLiteral("/b/fig.mod")).toStdString() + "\", \"x\": 2}]}";
-    QFile stageFile(here + QStringLiteral("/two.stage"));
-    ASSERT_TRUE(stageFile.open(QIODevice::WriteOnly));
-    stageFile.write(text.data(), qint64(text.size()));
-    stageFile.close();
 
     CwdWatch watch;
     DeviceHook* old = SetDeviceHook(&watch);
     LoadedStage stage;
     QString why;
-    const bool loaded = LoadStage(stageFile.fileName(), true, &stage, &why);
+    const bool loaded = LoadStage(stagePath, true, &stage, &why);
     SetDeviceHook(old);
     const QString after = QDir::currentPath();
     QDir::setCurrent(before);
@@ -165,16 +110,18 @@ TEST_F(StageRender, EachFiguresMeshesAndTexturesComeFromItsOwnFolderNotTheWorkin
     EXPECT_TRUE(stage.notices.empty()) << stage.notices.front().toStdString();
     ASSERT_EQ(stage.figures.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
+        const char* name = figurefolders::kNames[i];
         int parts = 0;
         for (MOTIONOBJ* p = stage.figures[i]->data.pTop; p; p = NextInWalk(p, stage.figures[i]->data.pTop)) {
             if (!p->XName[0]) continue;
             ++parts;
-            ASSERT_NE(p->Mesh.lpMesh, nullptr) << names[i];
-            EXPECT_EQ(p->Mesh.lpMesh->GetNumFaces(), DWORD(i + 1)) << names[i];
-            ASSERT_NE(p->Mesh.pTextures[0], nullptr) << names[i];
-            EXPECT_EQ(p->Mesh.pTextures[0]->Image().pixel(0, 0) | 0xFF000000u, colours[i]) << names[i];
+            ASSERT_NE(p->Mesh.lpMesh, nullptr) << name;
+            EXPECT_EQ(p->Mesh.lpMesh->GetNumFaces(), DWORD(i + 1)) << name;
+            ASSERT_NE(p->Mesh.pTextures[0], nullptr) << name;
+            EXPECT_EQ(p->Mesh.pTextures[0]->Image().pixel(0, 0) | 0xFF000000u, figurefolders::kColours[i])
+                << name;
         }
-        EXPECT_GT(parts, 5) << names[i];
+        EXPECT_GT(parts, 5) << name;
     }
 }
 
