@@ -483,11 +483,17 @@ std::vector<MusicSection> FindSections(const SongFeatures& f, const std::vector<
     };
     std::vector<int> label(segs, -1);
     int next = 0;
-    // Strict: a repeat missed costs the user a relabel, a false one gives
-    // unlike music the same moves.
-    constexpr double kSame = 0.9;
+    // Two phrases share a letter when alike by nine tenths of the song's
+    // closest repeat, and by 0.8 at least: where the music repeats exactly
+    // the bar is set high, so phrases that only resemble each other get
+    // letters of their own; where even repeats differ (played, not
+    // sequenced) the looser 0.8 still finds them.
+    double closest = 0;
+    for (size_t a = 0; a < segs; ++a)
+        for (size_t b = 0; b < a; ++b) closest = std::max(closest, alike(a, b));
+    const double same = std::max(0.8, 0.9 * closest);
     for (size_t a = 0; a < segs; ++a) {
-        double best = kSame;
+        double best = same;
         for (size_t b = 0; b < a; ++b) {
             const double x = alike(a, b);
             if (x > best) best = x, label[a] = label[b];
