@@ -200,14 +200,16 @@ void BM_FrameWithoutGizmo(benchmark::State& state) { Run(state, 1, 0, 0, 0); }
 
 // Two keys a second, alternately following the figure smoothly and exactly,
 // eased from one to the next, against the same frame from the view's camera.
+// The keys frame the figure as the view does (8 back, 60 degrees), so both
+// frames fill the same pixels and the ratio is what the track itself costs.
 void BM_FrameWithCameraTrack(benchmark::State& state) {
     CameraTrack track;
     for (int i = 0; i < 120; ++i) {
         CameraKey k;
         k.time = i * 0.5;
-        k.eye = {float(i % 5) - 2.0f, 2.0f, -8.0f};
-        k.target = {0, 0.5f, 0};
-        k.fov = 40.0f + float(i % 3) * 5.0f;
+        k.eye = {0, 0, -8.0f};
+        k.target = {0, 0, 0};
+        k.fov = kCameraDefaultFov;
         k.anchor = i % 2 ? CameraAnchor::Smooth : CameraAnchor::Figure;
         k.curve = PresetCurve(CurveKind::EaseInOut);
         track.keys.push_back(k);
