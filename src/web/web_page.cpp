@@ -336,6 +336,15 @@ bool StartPage(const QTemporaryDir& temp, WebPageResult* r) {
     return true;
 }
 
+// What the figure's glTF export tells the page's caller; false when it failed.
+bool TakeGltfResult(const GltfExportResult& e, WebPageResult* r) {
+    r->warnings = e.warnings;
+    r->foundByTrailingPart = e.foundByTrailingPart;
+    r->foundBesideFile = e.foundBesideFile;
+    if (!e.ok) r->error = e.error;
+    return e.ok;
+}
+
 }  // namespace
 
 QByteArray WebPlayerScript() { return Resource("player.js"); }
@@ -355,13 +364,7 @@ WebPageResult ExportWebPage(const _MOTIONDATA& doc, const QString& title, const 
     g.everyStepExact = true;
     const QString glbPath = temp.filePath(QStringLiteral("figure.glb"));
     const GltfExportResult e = ExportGltf(doc, title, glbPath, g, progress);
-    r.warnings = e.warnings;
-    r.foundByTrailingPart = e.foundByTrailingPart;
-    r.foundBesideFile = e.foundBesideFile;
-    if (!e.ok) {
-        r.error = e.error;
-        return r;
-    }
+    if (!TakeGltfResult(e, &r)) return r;
     r.from = e.from;
     r.to = e.to;
     PageFigure f;
@@ -402,13 +405,7 @@ WebPageResult ExportStageWebPage(const std::vector<GltfStageFigure>& figures,
     if (!StartPage(temp, &r)) return r;
     const QString glbPath = temp.filePath(QStringLiteral("stage.glb"));
     const GltfExportResult e = ExportStageGltf(figures, dancers, title, glbPath, progress);
-    r.warnings = e.warnings;
-    r.foundByTrailingPart = e.foundByTrailingPart;
-    r.foundBesideFile = e.foundBesideFile;
-    if (!e.ok) {
-        r.error = e.error;
-        return r;
-    }
+    if (!TakeGltfResult(e, &r)) return r;
     PageFigure f;
     f.steps = e.steps;
     f.figure[QStringLiteral("name")] = title;
