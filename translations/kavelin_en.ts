@@ -464,6 +464,37 @@ This speed takes them off the beat. Set it?</translation>
     </message>
 </context>
 <context>
+    <name>Draft</name>
+    <message>
+        <source>スロットの範囲が正しくありません。</source>
+        <translation>The slot ranges are not valid.</translation>
+    </message>
+    <message>
+        <source>下書きする範囲がライブラリの範囲と重なっています。</source>
+        <translation>The slots to draft overlap the library.</translation>
+    </message>
+    <message>
+        <source>曲のテンポがわかりません。</source>
+        <translation>The song&apos;s tempo is not known.</translation>
+    </message>
+    <message>
+        <source>ライブラリに異なるポーズが 2 つ以上必要です。</source>
+        <translation>The library needs at least 2 different poses.</translation>
+    </message>
+    <message>
+        <source>範囲より前のスロットの速さが正しくありません。</source>
+        <translation>A slot before the range has a speed that does not play.</translation>
+    </message>
+    <message>
+        <source>曲の位置が範囲を超えます。</source>
+        <translation>The song would be placed out of range.</translation>
+    </message>
+    <message>
+        <source>速さの上限を超えずにつなげるポーズの並びがありません。</source>
+        <translation>No sequence of poses connects without exceeding the speed limit.</translation>
+    </message>
+</context>
+<context>
     <name>Edits</name>
     <message>
         <source>背景色</source>
