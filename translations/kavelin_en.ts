@@ -4352,5 +4352,23 @@ when it is viewed)</translation>
         <source>%1: カメラキーを読めません。</source>
         <translation>%1: the camera keys cannot be read.</translation>
     </message>
+    <message>
+        <source>スロット A..B のポーズで振り付けを下書きし、スロット C..D を埋めて
+曲の拍に合わせ、OUT.mod とその設定ファイル OUT.dance に書く
+（SONG: 曲。なければ FILE.dance の曲、N: 案の番号、E: 動きの量 0..1、
+--mirror: 左右反転したポーズも使う、--no-repeat: 繰り返しをそろえない）</source>
+        <translation>draft a dance from the poses of slots A..B into slots C..D on the
+song&apos;s beats, and write OUT.mod and its settings file OUT.dance
+(SONG: the song, else the one of FILE.dance; N: which draft; E: how much to move, 0..1;
+--mirror: use the mirrored poses too; --no-repeat: repeated sections need not repeat their moves)</translation>
+    </message>
+    <message>
+        <source>%1: 曲がありません。--song で指定してください。</source>
+        <translation>%1: no song. Give one with --song.</translation>
+    </message>
+    <message>
+        <source>%1: 下書きできません。%2</source>
+        <translation>%1: cannot draft. %2</translation>
+    </message>
 </context>
 </TS>
