@@ -438,8 +438,8 @@ bool DraftDance(_MOTIONDATA* doc, const DraftSong& song, const DraftRequest& r,
         // Elsewhere moves flow in and out.
         const int64_t k = beat[size_t(i)];
         const bool accent = (k - downbeat0) % perBar == 0 && barEnergy(barOf(k)) >= 0.5;
-        d.curve = PresetCurve(accent ? CurveKind::EaseIn : CurveKind::EaseInOut);
-        if (n > fit.from) curves[n] = d.curve;
+        if (n > fit.from) curves[n] = PresetCurve(accent ? CurveKind::EaseIn : CurveKind::EaseInOut);
+        d.curve = curves[n];
         if (i > 0) {
             const Step& s = steps[size_t(chosen[size_t(i - 1)] * P + chosen[size_t(i)])];
             out.motionLimit = std::max(out.motionLimit, s.maxTurn / (segmentSeconds(i) + kStepSeconds));

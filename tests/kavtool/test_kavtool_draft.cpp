@@ -37,6 +37,40 @@ int RunKavtool(const QStringList& args, QByteArray* out) {
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+// Each slot from..to of the .mod `bytes` on the beat the JSON names, with
+// the offset the companion keeps, naming a library slot, and its
+// segment the curve the companion keeps.
+void ExpectOnTheBeat(const QByteArray& bytes, const QByteArray& json, const Companion& c, int from, int to,
+                     int first, int last) {
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    EXPECT_NEAR(o.value(QStringLiteral("offset")).toDouble(), c.music->offset, 1e-9);
+    const QJsonArray filled = o.value(QStringLiteral("slots")).toArray();
+    ASSERT_EQ(filled.size(), to - from + 1);
+    int64_t steps = 0, slot = 0;
+    for (const QJsonValue& v : filled) {
+        const QJsonObject s = v.toObject();
+        const int n = s.value(QStringLiteral("slot")).toInt();
+        const int library = s.value(QStringLiteral("library")).toInt();
+        EXPECT_TRUE(library >= first && library <= last) << n;
+        for (; slot < n; ++slot) {
+            float speed;
+            std::memcpy(&speed, bytes.constData() + kModRecordsStart + size_t(slot + 1) * kModSlotSize + 76,
+                        4);
+            steps += PlaybackSegmentSteps(speed, 1000000);
+        }
+        EXPECT_NEAR(double(steps) * 0.017 + c.music->offset, s.value(QStringLiteral("beat")).toDouble(),
+                    0.0085 + 1e-6)
+            << n;
+        if (n > from) {
+            bool curve = false;
+            for (const CompanionCurve& k : c.curves)
+                curve |= k.slot == n &&
+                         CurveText(k.curve) == s.value(QStringLiteral("curve")).toString().toStdString();
+            EXPECT_TRUE(curve) << n;
+        }
+    }
+}
+
 TEST(KavtoolDraft, DraftsOnTheBeatAndKeepsEverySlotOutsideTheRange) {
     QTemporaryDir dir;
     const QString mod = dir.filePath(QStringLiteral("demo.mod")),
@@ -86,6 +120,8 @@ TEST(KavtoolDraft, DraftsOnTheBeatAndKeepsEverySlotOutsideTheRange) {
     const QByteArray out = ReadAll(dir.filePath(QStringLiteral("out.mod")));
     EXPECT_EQ(out, ReadAll(dir.filePath(QStringLiteral("same.mod"))));
     EXPECT_EQ(json, again);
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("out.dance"))),
+              ReadAll(dir.filePath(QStringLiteral("same.dance"))));
     EXPECT_NE(out, ReadAll(dir.filePath(QStringLiteral("other.mod"))));
 
     // Outside from..to every byte as it was.
@@ -100,38 +136,39 @@ TEST(KavtoolDraft, DraftsOnTheBeatAndKeepsEverySlotOutsideTheRange) {
             ASSERT_EQ(out.mid(at, kModSlotSize), in.mid(at, kModSlotSize)) << rec << " " << n;
         }
 
-    // Each slot on the beat the JSON names, with the offset the companion keeps.
     Companion c;
     ASSERT_TRUE(ReadCompanion(ReadAll(dir.filePath(QStringLiteral("out.dance"))).toStdString(), &c, &why))
         << why;
     ASSERT_TRUE(c.music.has_value());
     EXPECT_EQ(c.music->fitted, (std::vector<std::pair<int, int>>{{from, to}}));
-    const QJsonObject o = QJsonDocument::fromJson(json).object();
-    EXPECT_NEAR(o.value(QStringLiteral("offset")).toDouble(), c.music->offset, 1e-9);
-    const QJsonArray filled = o.value(QStringLiteral("slots")).toArray();
-    ASSERT_EQ(filled.size(), to - from + 1);
-    int64_t steps = 0, slot = 0;
-    for (const QJsonValue& v : filled) {
-        const QJsonObject s = v.toObject();
-        const int n = s.value(QStringLiteral("slot")).toInt();
-        const int library = s.value(QStringLiteral("library")).toInt();
-        EXPECT_TRUE(library >= first && library <= last) << n;
-        for (; slot < n; ++slot) {
-            float speed;
-            std::memcpy(&speed, out.constData() + kModRecordsStart + size_t(slot + 1) * kModSlotSize + 76, 4);
-            steps += PlaybackSegmentSteps(speed, 1000000);
-        }
-        EXPECT_NEAR(double(steps) * 0.017 + c.music->offset, s.value(QStringLiteral("beat")).toDouble(),
-                    0.0085 + 1e-6)
-            << n;
-        if (n > from) {
-            bool curve = false;
-            for (const CompanionCurve& k : c.curves)
-                curve |= k.slot == n &&
-                         CurveText(k.curve) == s.value(QStringLiteral("curve")).toString().toStdString();
-            EXPECT_TRUE(curve) << n;
-        }
+    ExpectOnTheBeat(out, json, c, from, to, first, last);
+
+    // Drafted again from a later slot with the song placed: the song stays,
+    // the slots before keep their bytes, the new ones land on the beats.
+    const int later = from + 10;
+    QByteArray json2;
+    ASSERT_EQ(
+        RunKavtool({QStringLiteral("mod"), QStringLiteral("draft"), dir.filePath(QStringLiteral("out.mod")),
+                    QStringLiteral("--library"), QStringLiteral("%1-%2").arg(first).arg(last),
+                    QStringLiteral("--from"), QString::number(later), QStringLiteral("--to"),
+                    QString::number(to), QStringLiteral("--seed"), QStringLiteral("9"), QStringLiteral("-o"),
+                    dir.filePath(QStringLiteral("later.mod")), QStringLiteral("--json")},
+                   &json2),
+        0);
+    const QByteArray redrafted = ReadAll(dir.filePath(QStringLiteral("later.mod")));
+    Companion c2;
+    ASSERT_TRUE(ReadCompanion(ReadAll(dir.filePath(QStringLiteral("later.dance"))).toStdString(), &c2, &why))
+        << why;
+    ASSERT_TRUE(c2.music.has_value());
+    EXPECT_EQ(c2.music->offset, c.music->offset);
+    EXPECT_EQ(c2.music->fitted, (std::vector<std::pair<int, int>>{{from, to}}));
+    for (size_t rec = 0; rec < records; ++rec) {
+        const qsizetype at = qsizetype(kModRecordsStart + rec * kModRecordSize);
+        ASSERT_EQ(redrafted.mid(at, qsizetype(size_t(later) * kModSlotSize)),
+                  out.mid(at, qsizetype(size_t(later) * kModSlotSize)))
+            << rec;
     }
+    ExpectOnTheBeat(redrafted, json2, c2, later, to, first, last);
 }
 
 }  // namespace
