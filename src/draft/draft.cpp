@@ -171,7 +171,10 @@ bool DraftDance(_MOTIONDATA* doc, const DraftSong& song, const DraftRequest& r,
     std::map<std::vector<float>, int> known;
     std::vector<std::pair<int, int>> pairs;  // (plain, mirrored) per library slot; -1 when none
     {
-        const PoseClip saved = CopyPose(root, PoseAt::Slot(r.to));
+        // Kept part by part, not by name: names may repeat.
+        std::vector<std::pair<D3DXMATRIX, D3DXVECTOR3>> saved;
+        for (MOTIONOBJ* part = root; part; part = NextInWalk(part, root))
+            saved.emplace_back(part->mSlotRot[r.to], part->vSlotOffset[r.to]);
         for (int n = r.libraryFrom; n <= r.libraryTo; ++n) {
             if (!SlotHoldsPose(root, n)) continue;
             int index[2] = {-1, -1};
@@ -196,7 +199,11 @@ bool DraftDance(_MOTIONDATA* doc, const DraftSong& song, const DraftRequest& r,
             }
             pairs.emplace_back(index[0], index[1]);
         }
-        PastePose(saved, root, PoseAt::Slot(r.to), false);
+        size_t k = 0;
+        for (MOTIONOBJ* part = root; part; part = NextInWalk(part, root), ++k) {
+            part->mSlotRot[r.to] = saved[k].first;
+            part->vSlotOffset[r.to] = saved[k].second;
+        }
     }
     const int P = int(poses.size());
     if (P < 2) return Refuse(why, KavTr("Draft", "ライブラリに異なるポーズが 2 つ以上必要です。"));

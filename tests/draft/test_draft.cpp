@@ -312,15 +312,17 @@ TEST(Draft, TheSeedDecidesTheDance) {
 
 TEST(Draft, RefusesWhatCannotBeDrafted) {
     const Structured song;
+    const int stored = StoredSlots(Demo().doc.pTop).back();
     struct Refusal {
         int libraryFrom, libraryTo, from, to;
-        double bpm;
+        double bpm = 120, turnLimit = kDraftTurnLimit;
     };
-    for (const Refusal& c : {Refusal{1, 5, 4, 20, 120},       // overlapping
-                             Refusal{1, 5, 20, 20, 120},      // one slot
-                             Refusal{1, 5, 20, 200, 120},     // past the last slot
-                             Refusal{150, 151, 20, 40, 120},  // fewer than two poses
-                             Refusal{1, 5, 20, 40, 0}}) {     // no tempo
+    for (const Refusal& c : {Refusal{1, 5, 4, 20},       // overlapping
+                             Refusal{1, 5, 20, 20},      // one slot
+                             Refusal{1, 5, 20, 200},     // past the last slot
+                             Refusal{150, 151, 20, 40},  // fewer than two poses
+                             Refusal{1, 5, 20, 40, 0},   // no tempo
+                             Refusal{0, stored, stored + 1, stored + 30, 120, 1e-3}}) {  // too fast
         Demo demo;
         const std::string bytes = demo.Bytes();
         DraftRequest r;
@@ -328,6 +330,8 @@ TEST(Draft, RefusesWhatCannotBeDrafted) {
         r.libraryTo = c.libraryTo;
         r.from = c.from;
         r.to = c.to;
+        r.mirror = true;
+        r.turnLimit = c.turnLimit;
         DraftSong s = song.song;
         s.bpm = c.bpm;
         TimingCurve curves[kSlotCount];
