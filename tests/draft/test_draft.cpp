@@ -136,12 +136,14 @@ struct Case {
     double energy;
     bool mirror, placed;
     double offset;
+    bool mirrorRepeats = false;
 };
 
 TEST(Draft, FillsTheRangeOnTheBeatWithLibraryPosesThatFollowTheSong) {
     const Structured song;
-    for (const Case& c : {Case{1, 0.5, false, false, 0}, Case{2, 0.5, true, false, 0},
-                          Case{3, 0.8, false, true, 1.3}, Case{4, 0.3, true, true, -0.2}}) {
+    for (const Case& c :
+         {Case{1, 0.5, false, false, 0}, Case{2, 0.5, true, false, 0}, Case{3, 0.8, false, true, 1.3},
+          Case{4, 0.3, true, true, -0.2}, Case{5, 0.5, true, false, 0, true}}) {
         SCOPED_TRACE(c.seed);
         Demo demo, before;
         const std::vector<int> library = StoredSlots(demo.doc.pTop);
@@ -156,6 +158,7 @@ TEST(Draft, FillsTheRangeOnTheBeatWithLibraryPosesThatFollowTheSong) {
         r.mirror = c.mirror;
         r.placed = c.placed;
         r.offset = c.offset;
+        r.mirrorRepeats = c.mirrorRepeats;
         TimingCurve curves[kSlotCount];
         DraftResult result;
         std::string why;
@@ -219,7 +222,9 @@ TEST(Draft, FillsTheRangeOnTheBeatWithLibraryPosesThatFollowTheSong) {
                 const int src = slotAt(s.beat - (bars[sec * 4] - bars[firstSec * 4]));
                 if (src < 0) continue;
                 ++repeated;
-                same += SlotBits(root, src) == SlotBits(root, s.slot);
+                Demo copy;
+                PastePose(CopyPose(root, PoseAt::Slot(src)), copy.doc.pTop, PoseAt::Slot(0), c.mirrorRepeats);
+                same += SlotBits(copy.doc.pTop, 0) == SlotBits(root, s.slot);
             }
         ASSERT_GT(repeated, 8);
         EXPECT_GE(same, 0.9 * repeated) << same << " of " << repeated;
