@@ -464,6 +464,37 @@ This speed takes them off the beat. Set it?</translation>
     </message>
 </context>
 <context>
+    <name>Draft</name>
+    <message>
+        <source>スロットの範囲が正しくありません。</source>
+        <translation>The slot ranges are not valid.</translation>
+    </message>
+    <message>
+        <source>下書きする範囲がライブラリの範囲と重なっています。</source>
+        <translation>The slots to draft overlap the library.</translation>
+    </message>
+    <message>
+        <source>曲のテンポがわかりません。</source>
+        <translation>The song&apos;s tempo is not known.</translation>
+    </message>
+    <message>
+        <source>ライブラリに異なるポーズが 2 つ以上必要です。</source>
+        <translation>The library needs at least 2 different poses.</translation>
+    </message>
+    <message>
+        <source>範囲より前のスロットの速さが正しくありません。</source>
+        <translation>A slot before the range has a speed that does not play.</translation>
+    </message>
+    <message>
+        <source>曲の位置が範囲を超えます。</source>
+        <translation>The song would be placed out of range.</translation>
+    </message>
+    <message>
+        <source>速さの上限を超えずにつなげるポーズの並びがありません。</source>
+        <translation>No sequence of poses connects without exceeding the speed limit.</translation>
+    </message>
+</context>
+<context>
     <name>Edits</name>
     <message>
         <source>背景色</source>
@@ -4320,6 +4351,24 @@ when it is viewed)</translation>
     <message>
         <source>%1: カメラキーを読めません。</source>
         <translation>%1: the camera keys cannot be read.</translation>
+    </message>
+    <message>
+        <source>スロット A..B のポーズで振り付けを下書きし、スロット C..D を埋めて
+曲の拍に合わせ、OUT.mod とその設定ファイル OUT.dance に書く
+（SONG: 曲。なければ FILE.dance の曲、N: 案の番号、E: 動きの量 0..1、
+--mirror: 左右反転したポーズも使う、--no-repeat: 繰り返しをそろえない）</source>
+        <translation>draft a dance from the poses of slots A..B into slots C..D on the
+song&apos;s beats, and write OUT.mod and its settings file OUT.dance
+(SONG: the song, else the one of FILE.dance; N: which draft; E: how much to move, 0..1;
+--mirror: use the mirrored poses too; --no-repeat: repeated sections need not repeat their moves)</translation>
+    </message>
+    <message>
+        <source>%1: 曲がありません。--song で指定してください。</source>
+        <translation>%1: no song. Give one with --song.</translation>
+    </message>
+    <message>
+        <source>%1: 下書きできません。%2</source>
+        <translation>%1: cannot draft. %2</translation>
     </message>
 </context>
 </TS>

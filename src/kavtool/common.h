@@ -22,6 +22,7 @@ int KavtoolPoseStepCommand(int argc, char** argv);  // mod pose FILE.mod --from 
 int KavtoolEaseCommand(int argc, char** argv);      // mod ease FILE.mod --slots A-B --curve C -o OUT.mod
 int KavtoolMusicCommand(int argc, char** argv);     // music analyze SONG [--json]
 int KavtoolFitBeatsCommand(int argc, char** argv);  // mod fit-beats FILE.mod --bpm B ... -o OUT.mod
+int KavtoolDraftCommand(int argc, char** argv);     // mod draft FILE.mod --library A-B ... -o OUT.mod
 int KavtoolImportCommand(int argc, char** argv);    // import FIGURE.glb -o DIR/NAME.mod [--force]
 int KavtoolWebPageCommand(int argc, char** argv);   // export-html FILE.mod -o DANCE.html ...
 int KavtoolStageCommand(int argc, char** argv);

@@ -15,6 +15,7 @@ struct BarSong {
     int beatsPerBar = 4;
     std::vector<std::vector<double>> chords;  // the notes (Hz) of each bar in turn
     int rate = 22050;
+    std::vector<double> loudness;  // a gain for each bar; bars past its end at 1
 };
 
 inline Song MakeBarSong(const BarSong& p) {
@@ -24,12 +25,14 @@ inline Song MakeBarSong(const BarSong& p) {
     std::vector<float> mix(frames, 0.0f);
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    double gain = 1.0;
     auto hit = [&](double start, double length, auto make) {
         const size_t from = size_t(start * p.rate), to = std::min(frames, size_t((start + length) * p.rate));
-        for (size_t i = from; i < to; ++i) mix[i] += make(double(i) / p.rate - start);
+        for (size_t i = from; i < to; ++i) mix[i] += float(gain) * make(double(i) / p.rate - start);
     };
     for (size_t bar = 0; bar < p.chords.size(); ++bar) {
         const std::vector<double>& chord = p.chords[bar];
+        gain = bar < p.loudness.size() ? p.loudness[bar] : 1.0;
         for (int beat = 0; beat < p.beatsPerBar; ++beat) {
             const double t = p.firstBeat + double(bar * size_t(p.beatsPerBar) + size_t(beat)) * period;
             if (beat == 0) {

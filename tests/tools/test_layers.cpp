@@ -35,7 +35,7 @@ const std::vector<std::vector<std::string>> kOrder = {
     {"model"},
     {"camera"},
     {"playback", "files"},
-    {"stage"},
+    {"stage", "draft"},
     {"render", "export"},
     {"input"},
     {"video"},
@@ -50,7 +50,7 @@ const std::set<std::string> kQtRooms = {"platform/win", "platform/d3d", "ui",  "
 // Rooms that build and test without Qt at all: no Qt header, and nothing of a
 // room that has Qt in its headers.
 const std::set<std::string> kNoQtRooms = {"platform/os", "platform/math", "xfile", "music", "model",
-                                          "camera",      "playback",      "files", "stage"};
+                                          "camera",      "playback",      "files", "stage", "draft"};
 
 int Level(const std::string& room) {
     for (size_t level = 0; level < kOrder.size(); ++level)
