@@ -583,6 +583,10 @@ This speed takes them off the beat. Set it?</translation>
         <source>下書きできません。%1</source>
         <translation>Cannot draft. %1</translation>
     </message>
+    <message>
+        <source>再生／停止</source>
+        <translation>Play/Stop</translation>
+    </message>
 </context>
 <context>
     <name>Edits</name>

@@ -13,11 +13,15 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <algorithm>
 
+#include "frame_loop.h"
 #include "model/pose_tools.h"
 #include "panels/draft_commands.h"
 #include "panels/pages.h"
+#include "panels/shared_commands.h"
+#include "platform/d3d/gl_view.h"
 
 namespace {
 
@@ -100,6 +104,20 @@ public:
         another_ = buttons->addButton(QCoreApplication::translate("DraftDialog", "別の案"),
                                       QDialogButtonBox::ActionRole);
         another_->setObjectName(QStringLiteral("another"));
+        // The draft plays while the dialog is open: the frames run here then.
+        play_ = buttons->addButton(QCoreApplication::translate("DraftDialog", "再生／停止"),
+                                   QDialogButtonBox::ActionRole);
+        play_->setObjectName(QStringLiteral("play"));
+        frames_ = new QTimer(this);
+        frames_->setInterval(0);
+        connect(frames_, &QTimer::timeout, this, [] { RunFrame(); });
+        connect(play_, &QPushButton::clicked, this, [this] {
+            TogglePlayback();
+            if (frames_->isActive())
+                frames_->stop();
+            else
+                frames_->start();
+        });
         ok_ = buttons->button(QDialogButtonBox::Ok);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -139,6 +157,7 @@ public:
     void accept() override {
         if (done_ || !drafted_) return;
         done_ = true;
+        StopPlaying();
         RecordDraft(before_, from_->value(), to_->value());
         QDialog::accept();
     }
@@ -149,6 +168,7 @@ public:
     // The document went: nothing is put back into the one that came.
     void Drop() {
         done_ = true;
+        StopPlaying();
         QDialog::reject();
     }
 
@@ -169,7 +189,14 @@ private:
     }
     static QString Seconds(double t) { return QLocale::c().toString(t, 'f', 2); }
 
+    // The play of the draft ends with the dialog.
+    void StopPlaying() {
+        if (!frames_->isActive()) return;
+        frames_->stop();
+        StopPlayback();
+    }
     void Cancel() {
+        StopPlaying();
         if (done_) return;
         done_ = true;
         PutDraft(before_);
@@ -199,6 +226,9 @@ private:
         why_->setText(drafted_ ? QString()
                                : QCoreApplication::translate("DraftDialog", "下書きできません。%1").arg(why));
         ok_->setEnabled(drafted_);
+        // A repaint draws a frame even while no frame runs.
+        if (g_view) g_view->update();
+        if (QWidget* w = parentWidget()) w->update();
     }
 
     DraftCapture before_;
@@ -209,7 +239,8 @@ private:
     QComboBox *startAt_, *endAt_;
     QSlider* energy_;
     QLabel* why_;
-    QPushButton *another_, *ok_;
+    QPushButton *another_, *play_, *ok_;
+    QTimer* frames_;
     uint64_t seed_ = 0;
     bool drafted_ = false;
     bool done_ = false;

@@ -1,6 +1,6 @@
 // "振り付けの下書き…" on the real window, the demo's stored slots as the
 // library and a generated song with bars and sections: the draft shows while
-// the dialog is open, OK keeps it as one undo step that undoes to the same
+// the dialog is open and plays, OK keeps it as one undo step that undoes to the same
 // bytes, Cancel and a refusal leave the same bytes, "別の案" drafts another,
 // and a document that comes while the dialog is open closes it untouched.
 #include <gtest/gtest.h>
@@ -158,7 +158,11 @@ TEST_F(DraftDialogTest, OkKeepsTheDraftShownAsOneUndoStepThatUndoesToTheSameByte
         EXPECT_TRUE(d->findChild<QLabel*>(QStringLiteral("why"))->text().isEmpty());
         ASSERT_NE(Ok(d), nullptr);
         EXPECT_TRUE(Ok(d)->isEnabled());
+        // Another draft while the draft plays, frames running in the dialog.
+        d->findChild<QPushButton*>(QStringLiteral("play"))->click();
+        QTest::qWait(100);
         d->findChild<QPushButton*>(QStringLiteral("another"))->click();
+        QTest::qWait(100);
         secondDraft = Saved();
         EXPECT_NE(secondDraft, firstDraft);
         EXPECT_NE(secondDraft, before);
