@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -214,6 +216,54 @@ TEST_F(DraftDialogTest, CancelAndARefusalLeaveTheSameBytes) {
     });
     EXPECT_EQ(Saved(), before);
     EXPECT_FALSE(CanUndo());
+}
+
+TEST_F(DraftDialogTest, EveryEntryDraftsAnewAtOnce) {
+    const struct {
+        const char* what;
+        std::function<void(QDialog*)> change;
+    } changes[] = {
+        {"lively", [](QDialog* d) { d->findChild<QSlider*>(QStringLiteral("energy"))->setValue(100); }},
+        {"calm", [](QDialog* d) { d->findChild<QSlider*>(QStringLiteral("energy"))->setValue(0); }},
+        {"repeats free",
+         [](QDialog* d) { d->findChild<QCheckBox*>(QStringLiteral("repeat"))->setChecked(false); }},
+        {"mirror images",
+         [](QDialog* d) { d->findChild<QCheckBox*>(QStringLiteral("mirror"))->setChecked(true); }},
+        {"shorter", [&](QDialog* d) { d->findChild<QSpinBox*>(QStringLiteral("to"))->setValue(to - 10); }},
+    };
+    WithDialog([&](QDialog* d) {
+        std::string shown = Saved();
+        for (const auto& c : changes) {
+            SCOPED_TRACE(c.what);
+            c.change(d);
+            EXPECT_NE(Saved(), shown);
+            EXPECT_TRUE(d->findChild<QLabel*>(QStringLiteral("why"))->text().isEmpty());
+            shown = Saved();
+        }
+    });
+}
+
+// The range's ends taken from the song's sections: the first slot at or after
+// a section's start, the last before its end.
+TEST_F(DraftDialogTest, TheRangeComesFromTheSongsSections) {
+    const std::vector<MusicSection> sections = DocumentMusic().sections;
+    double times[kSlotCount];
+    for (int n = 0; n < kSlotCount; ++n) times[n] = SlotSongTime(n);
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        int start = 0, end = 0;
+        while (times[start] < sections[size_t(i)].start - 1e-6) ++start;
+        while (end + 1 < kSlotCount && times[end + 1] < sections[size_t(i)].end - 1e-6) ++end;
+        ASSERT_LT(start, end);
+        ASSERT_LT(end, kSlotCount - 1);
+        WithDialog([&](QDialog* d) {
+            // The entries: "as the slots say", then each section.
+            d->findChild<QComboBox*>(QStringLiteral("startAt"))->setCurrentIndex(i + 1);
+            d->findChild<QComboBox*>(QStringLiteral("endAt"))->setCurrentIndex(i + 1);
+            EXPECT_EQ(d->findChild<QSpinBox*>(QStringLiteral("from"))->value(), start);
+            EXPECT_EQ(d->findChild<QSpinBox*>(QStringLiteral("to"))->value(), end);
+        });
+    }
 }
 
 TEST_F(DraftDialogTest, ADocumentThatComesWhileTheDialogIsOpenClosesItUntouched) {
