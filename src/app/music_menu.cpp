@@ -319,7 +319,7 @@ void UpdateMenu() {
     for (int id = IDM_MUSIC_REMOVE; id <= IDM_MUSIC_LAST; ++id) {
         QAction* a = MenuAction(bar, id);
         if (!a) continue;
-        // The first beat, the octave and the fit need a tempo to work on.
+        // The first beat, the octave, the fit and the draft need a tempo to work on.
         const bool needsGrid = id == IDM_MUSIC_FIRST_BEAT || id == IDM_MUSIC_DOUBLE_TEMPO ||
                                id == IDM_MUSIC_HALF_TEMPO || id == IDM_MUSIC_FIT_BEATS ||
                                id == IDM_MUSIC_METER || id == IDM_MUSIC_DRAFT;
