@@ -2,7 +2,8 @@
 // character in normal and toon mode, each page of the control panel, and a
 // frame in the middle of the dance played from the animation page:
 // editor.png, toon.png, tree-panel.png, dance.png, pose-panel.png, the
-// timeline with and without a song, the timeline's curve glyphs and the curve
+// timeline with and without a song and after a draft of the dance
+// (timeline-draft.png), the timeline's curve glyphs and the curve
 // editor, the edit menu, the rings on the selected arm (gizmo-rings.png) and
 // an IK drag of the hand (ik-drag.png), four dancers of a stage in a V
 // (stage-v.png), and Kavconv's dialog (kavconv.png).
@@ -46,6 +47,8 @@
 #include "render/gizmo.h"
 #include "drum_track.h"
 #include "panels/music_doc.h"
+#include "panels/draft_commands.h"
+#include "model/pose_tools.h"
 #include "ui/history.h"
 #include "app/shell.h"
 #include "export/gltf_import.h"
@@ -395,6 +398,35 @@ int main(int argc, char** argv) {
             ok = SaveWidget(out, "timeline-camera.png", timeline) && ok;
             SetDocumentCameraTrack({});
             Frames(3);
+        }
+        // A draft of the dance after the fitted slots, from the demo's
+        // stored poses, as the dialog keeps it; then taken back.
+        {
+            int last = -1;
+            for (int n = 0; n < kSlotCount; ++n)
+                if (SlotHoldsPose(Cha.pTop, n)) last = n;
+            DraftRequest r;
+            r.libraryFrom = 0;
+            r.libraryTo = last;
+            r.from = last + 1;
+            r.to = std::min(kSlotCount - 1, r.from + 23);
+            const DraftCapture before = CaptureDraft(0, kSlotCount - 1);
+            DraftResult result;
+            QString why;
+            if (DraftIntoDocument(DraftSongOfSettings(DocumentMusic(), nullptr), r, &result, &why)) {
+                RecordDraft(before, r.from, r.to);
+                SetShownPlayRange(0, r.to);
+                No = r.from;
+                RestoreSlot();
+                Frames(5);
+                ok =
+                    SaveWidget(out, "timeline-draft.png", static_cast<MainWindow*>(g_hwnd)->Timeline()) && ok;
+                UndoLastStep();
+                Frames(3);
+            } else {
+                std::fprintf(stderr, "screenshots: no draft: %s\n", why.toStdString().c_str());
+                ok = false;
+            }
         }
         ChangeDocumentMusic(QStringLiteral("音楽を外す"), MusicSettings{});
         UndoLastStep();

@@ -495,6 +495,100 @@ This speed takes them off the beat. Set it?</translation>
     </message>
 </context>
 <context>
+    <name>DraftCommands</name>
+    <message>
+        <source>振り付けの下書き %1～%2</source>
+        <translation>Draft of the Dance %1–%2</translation>
+    </message>
+</context>
+<context>
+    <name>DraftDialog</name>
+    <message>
+        <source>振り付けの下書き</source>
+        <translation>Draft of the Dance</translation>
+    </message>
+    <message>
+        <source>ライブラリ:</source>
+        <translation>Library:</translation>
+    </message>
+    <message>
+        <source>鏡像も使う</source>
+        <translation>Use their mirror images too</translation>
+    </message>
+    <message>
+        <source>下書きする保存番号:</source>
+        <translation>Slots to draft:</translation>
+    </message>
+    <message>
+        <source>保存番号のとおり</source>
+        <translation>As the slots say</translation>
+    </message>
+    <message>
+        <source>セクション %1 の始め（%2 秒）</source>
+        <translation>Start of section %1 (%2 s)</translation>
+    </message>
+    <message>
+        <source>セクション %1 の終わり（%2 秒）</source>
+        <translation>End of section %1 (%2 s)</translation>
+    </message>
+    <message>
+        <source>マーカー「%1」（%2 秒）</source>
+        <translation>Marker &quot;%1&quot; (%2 s)</translation>
+    </message>
+    <message>
+        <source>から</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>まで</source>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>曲の範囲:</source>
+        <translation>Part of the song:</translation>
+    </message>
+    <message>
+        <source>静か</source>
+        <translation>Calm</translation>
+    </message>
+    <message>
+        <source>活発</source>
+        <translation>Lively</translation>
+    </message>
+    <message>
+        <source>動きの量:</source>
+        <translation>Amount of motion:</translation>
+    </message>
+    <message>
+        <source>繰り返しをそろえる</source>
+        <translation>Repeat moves where the music repeats</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>別の案</source>
+        <translation>Another Take</translation>
+    </message>
+    <message>
+        <source>～</source>
+        <translation>–</translation>
+    </message>
+    <message>
+        <source>範囲は始めの保存番号を終わり以下にしてください。</source>
+        <translation>Make the first slot of each range no greater than the last.</translation>
+    </message>
+    <message>
+        <source>下書きできません。%1</source>
+        <translation>Cannot draft. %1</translation>
+    </message>
+    <message>
+        <source>再生／停止</source>
+        <translation>Play/Stop</translation>
+    </message>
+</context>
+<context>
     <name>Edits</name>
     <message>
         <source>背景色</source>
@@ -1566,6 +1660,10 @@ The song file does not exist. The song settings are kept as they are.</translati
     <message>
         <source>カメラで見る</source>
         <translation>View Through the Camera</translation>
+    </message>
+    <message>
+        <source>振り付けの下書き…</source>
+        <translation>Draft the Dance…</translation>
     </message>
 </context>
 <context>

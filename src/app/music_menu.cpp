@@ -27,6 +27,7 @@
 #include <system_error>
 #include <thread>
 
+#include "draft_dialog.h"
 #include "music/beat_grid.h"
 #include "music/beats.h"
 #include "music/decode.h"
@@ -286,7 +287,10 @@ void Listen(const MusicSettings& now, const MusicSettings& before) {
     // Another document: what loads for the one before, its new song too, is not this one's.
     const bool otherDocument = gDocument != DocumentMusicSerial();
     gDocument = DocumentMusicSerial();
-    if (otherDocument) Retire();
+    if (otherDocument) {
+        Retire();
+        DropDraftDialog();
+    }
     if (otherDocument || now.path != before.path || now.grid.bpm != before.grid.bpm ||
         now.grid.firstBeat != before.grid.firstBeat || now.hasGrid != before.hasGrid)
         gUnsure = {};
@@ -315,10 +319,10 @@ void UpdateMenu() {
     for (int id = IDM_MUSIC_REMOVE; id <= IDM_MUSIC_LAST; ++id) {
         QAction* a = MenuAction(bar, id);
         if (!a) continue;
-        // The first beat, the octave and the fit need a tempo to work on.
+        // The first beat, the octave, the fit and the draft need a tempo to work on.
         const bool needsGrid = id == IDM_MUSIC_FIRST_BEAT || id == IDM_MUSIC_DOUBLE_TEMPO ||
                                id == IDM_MUSIC_HALF_TEMPO || id == IDM_MUSIC_FIT_BEATS ||
-                               id == IDM_MUSIC_METER;
+                               id == IDM_MUSIC_METER || id == IDM_MUSIC_DRAFT;
         a->setEnabled(m.HasSong() && (!needsGrid || m.hasGrid));
     }
     if (QAction* mute = MenuAction(bar, IDM_MUSIC_MUTE)) mute->setChecked(m.muted);
@@ -599,7 +603,10 @@ void StartMusic() {
     gPoll->setInterval(30);
     QObject::connect(gPoll, &QTimer::timeout, [] { Poll(); });
     SetMusicListener(&Listen);
-    SetMusicChangeEnd(&EndTapRun);
+    SetMusicChangeEnd([] {
+        EndTapRun();
+        CancelDraftDialog();
+    });
     gDocument = DocumentMusicSerial();
     Listen(DocumentMusic(), MusicSettings{});
 }
@@ -718,6 +725,9 @@ void MusicCommand(HWND window, int id) {
             break;
         case IDM_MUSIC_FIT_BEATS:
             if (s.hasGrid) FitBeats(window);
+            break;
+        case IDM_MUSIC_DRAFT:
+            if (s.hasGrid) DraftDialogCommand(window, gActive ? gLoaded.song : nullptr);
             break;
         case IDM_MUSIC_METER: {
             if (!s.hasGrid) break;

@@ -474,7 +474,7 @@ TEST_F(MusicMenu, EntriesThatNeedASongAreGreyedWithoutOne) {
     const std::vector<int> songOnly = {IDM_MUSIC_REMOVE, IDM_MUSIC_OFFSET, IDM_MUSIC_VOLUME,
                                        IDM_MUSIC_MUTE,   IDM_MUSIC_TEMPO,  IDM_MUSIC_TAP_TEMPO};
     const std::vector<int> tempoToo = {IDM_MUSIC_FIRST_BEAT, IDM_MUSIC_DOUBLE_TEMPO, IDM_MUSIC_HALF_TEMPO,
-                                       IDM_MUSIC_FIT_BEATS, IDM_MUSIC_METER};
+                                       IDM_MUSIC_FIT_BEATS,  IDM_MUSIC_METER,        IDM_MUSIC_DRAFT};
     auto expect = [&](bool song, bool tempo) {
         EXPECT_TRUE(Action(IDM_MUSIC_OPEN)->isEnabled());
         for (int id : songOnly) EXPECT_EQ(Action(id)->isEnabled(), song) << id;

@@ -152,6 +152,7 @@ QMenuBar* LoadMainMenu(QWidget* parent) {
         {QKeySequence(Qt::Key_T)});
     music->addSeparator();
     Add(music, {QT_TRANSLATE_NOOP("Menu", "拍に合わせる…"), IDM_MUSIC_FIT_BEATS, -1});
+    Add(music, {QT_TRANSLATE_NOOP("Menu", "振り付けの下書き…"), IDM_MUSIC_DRAFT, -1});
     // No song at start: the editor enables these as the document gets one.
     for (int id = IDM_MUSIC_REMOVE; id <= IDM_MUSIC_LAST; ++id)
         if (QAction* a = MenuAction(bar, id)) a->setEnabled(false);

@@ -92,13 +92,14 @@ enum : int {
     IDM_MUSIC_TAP_TEMPO = 40139,     // "Tap Tempo" (T)
     IDM_MUSIC_FIT_BEATS = 40140,     // "Fit to Beats…"
     IDM_MUSIC_METER = 40141,         // "Beats a Bar…": 3 or 4
+    IDM_MUSIC_DRAFT = 40142,         // "Draft a Dance…": slots filled from a library of poses
     // "カメラ": the document's camera track, each an undo step
     IDM_CAMERA_KEY = 40150,      // "Record Camera Key": the view at the current slot's time
     IDM_CAMERA_AUTO = 40151,     // "Add Camera Automatically": from the song's bars and sections
     IDM_CAMERA_ANOTHER = 40152,  // "Another Take": the automatic pass again, another way
     IDM_CAMERA_VIEW = 40153,     // "View Through the Camera": the view plays the track
     IDM_MUSIC_FIRST = IDM_MUSIC_OPEN,
-    IDM_MUSIC_LAST = IDM_MUSIC_METER,
+    IDM_MUSIC_LAST = IDM_MUSIC_DRAFT,
 };
 
 // The menu bar "MENU" with its initial check marks.
