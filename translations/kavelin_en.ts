@@ -564,6 +564,10 @@ This speed takes them off the beat. Set it?</translation>
         <translation>Repeat moves where the music repeats</translation>
     </message>
     <message>
+        <source>繰り返しは左右反転で</source>
+        <translation>Repeat them mirrored</translation>
+    </message>
+    <message>
         <source>キャンセル</source>
         <translation>Cancel</translation>
     </message>
@@ -4454,11 +4458,13 @@ when it is viewed)</translation>
         <source>スロット A..B のポーズで振り付けを下書きし、スロット C..D を埋めて
 曲の拍に合わせ、OUT.mod とその設定ファイル OUT.dance に書く
 （SONG: 曲。なければ FILE.dance の曲、N: 案の番号、E: 動きの量 0..1、
---mirror: 左右反転したポーズも使う、--no-repeat: 繰り返しをそろえない）</source>
+--mirror: 左右反転したポーズも使う、--mirror-repeats: 繰り返しは左右反転でそろえる、
+--no-repeat: 繰り返しをそろえない）</source>
         <translation>draft a dance from the poses of slots A..B into slots C..D on the
 song&apos;s beats, and write OUT.mod and its settings file OUT.dance
 (SONG: the song, else the one of FILE.dance; N: which draft; E: how much to move, 0..1;
---mirror: use the mirrored poses too; --no-repeat: repeated sections need not repeat their moves)</translation>
+--mirror: use the mirrored poses too; --mirror-repeats: repeated sections repeat their moves mirrored;
+--no-repeat: repeated sections need not repeat their moves)</translation>
     </message>
     <message>
         <source>%1: 曲がありません。--song で指定してください。</source>

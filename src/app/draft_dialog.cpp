@@ -94,6 +94,11 @@ public:
         repeat_->setObjectName(QStringLiteral("repeat"));
         repeat_->setChecked(true);
         form->addRow(QString(), repeat_);
+        mirrorRepeats_ =
+            new QCheckBox(QCoreApplication::translate("DraftDialog", "繰り返しは左右反転で"), this);
+        mirrorRepeats_->setObjectName(QStringLiteral("mirrorRepeats"));
+        form->addRow(QString(), mirrorRepeats_);
+        connect(repeat_, &QCheckBox::toggled, mirrorRepeats_, &QWidget::setEnabled);
         why_ = new QLabel(this);
         why_->setObjectName(QStringLiteral("why"));
         why_->setWordWrap(true);
@@ -129,7 +134,7 @@ public:
 
         for (QSpinBox* box : {libraryFrom_, libraryTo_, from_, to_})
             connect(box, &QSpinBox::valueChanged, this, [this] { Redraft(); });
-        for (QCheckBox* box : {mirror_, repeat_})
+        for (QCheckBox* box : {mirror_, repeat_, mirrorRepeats_})
             connect(box, &QCheckBox::toggled, this, [this] { Redraft(); });
         connect(energy_, &QSlider::valueChanged, this, [this] { Redraft(); });
         connect(startAt_, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -214,6 +219,7 @@ private:
         r.energy = energy_->value() / 100.0;
         r.mirror = mirror_->isChecked();
         r.repeat = repeat_->isChecked();
+        r.mirrorRepeats = mirrorRepeats_->isChecked();
         r.seed = seed_;
         QString why;
         DraftResult result;
@@ -235,7 +241,7 @@ private:
     DraftSong song_;
     double times_[kSlotCount];
     QSpinBox *libraryFrom_, *libraryTo_, *from_, *to_;
-    QCheckBox *mirror_, *repeat_;
+    QCheckBox *mirror_, *repeat_, *mirrorRepeats_;
     QComboBox *startAt_, *endAt_;
     QSlider* energy_;
     QLabel* why_;

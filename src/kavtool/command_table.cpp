@@ -39,12 +39,14 @@ const KavtoolForm kForms[] = {
      KavtoolFitBeatsCommand},
     {"mod", "draft",
      "mod draft FILE.mod --library A-B --from C --to D [--song SONG] [--seed N]\n"
-     "          [--energy E] [--mirror] [--no-repeat] -o OUT.mod [--json]",
-     QT_TRANSLATE_NOOP("kavtool",
-                       "スロット A..B のポーズで振り付けを下書きし、スロット C..D を埋めて\n"
-                       "曲の拍に合わせ、OUT.mod とその設定ファイル OUT.dance に書く\n"
-                       "（SONG: 曲。なければ FILE.dance の曲、N: 案の番号、E: 動きの量 0..1、\n"
-                       "--mirror: 左右反転したポーズも使う、--no-repeat: 繰り返しをそろえない）"),
+     "          [--energy E] [--mirror] [--mirror-repeats] [--no-repeat] -o OUT.mod [--json]",
+     QT_TRANSLATE_NOOP(
+         "kavtool",
+         "スロット A..B のポーズで振り付けを下書きし、スロット C..D を埋めて\n"
+         "曲の拍に合わせ、OUT.mod とその設定ファイル OUT.dance に書く\n"
+         "（SONG: 曲。なければ FILE.dance の曲、N: 案の番号、E: 動きの量 0..1、\n"
+         "--mirror: 左右反転したポーズも使う、--mirror-repeats: 繰り返しは左右反転でそろえる、\n"
+         "--no-repeat: 繰り返しをそろえない）"),
      KavtoolDraftCommand},
     {"mod", "ease", "mod ease FILE.mod --slots A-B --curve CURVE -o OUT.mod",
      QT_TRANSLATE_NOOP("kavtool",

@@ -4,7 +4,8 @@
 // the curves) beside it.
 //
 //   kavtool mod draft FILE.mod --library A-B --from C --to D [--song SONG]
-//                     [--seed N] [--energy 0..1] [--mirror] [--no-repeat] -o OUT.mod [--json]
+//                     [--seed N] [--energy 0..1] [--mirror] [--mirror-repeats] [--no-repeat] -o OUT.mod
+//                     [--json]
 //
 // Without --song the companion's song is used where it is placed; a song given
 // here is placed so that slot C sounds on its first downbeat.
@@ -113,6 +114,8 @@ int KavtoolDraftCommand(int argc, char** argv) {
             if (!ParseNumber(argv[++i], &r.energy) || !(r.energy >= 0 && r.energy <= 1)) return Usage();
         } else if (a == "--mirror") {
             r.mirror = true;
+        } else if (a == "--mirror-repeats") {
+            r.mirrorRepeats = true;
         } else if (a == "--no-repeat") {
             r.repeat = false;
         } else if (a == "--json") {

@@ -225,6 +225,8 @@ TEST_F(DraftDialogTest, EveryEntryDraftsAnewAtOnce) {
     } changes[] = {
         {"lively", [](QDialog* d) { d->findChild<QSlider*>(QStringLiteral("energy"))->setValue(100); }},
         {"calm", [](QDialog* d) { d->findChild<QSlider*>(QStringLiteral("energy"))->setValue(0); }},
+        {"repeats mirrored",
+         [](QDialog* d) { d->findChild<QCheckBox*>(QStringLiteral("mirrorRepeats"))->setChecked(true); }},
         {"repeats free",
          [](QDialog* d) { d->findChild<QCheckBox*>(QStringLiteral("repeat"))->setChecked(false); }},
         {"mirror images",

@@ -104,13 +104,15 @@ TEST(KavtoolDraft, DraftsOnTheBeatAndKeepsEverySlotOutsideTheRange) {
     ASSERT_GE(last, first + 2);
     const int from = last + 5, to = std::min(kSlotCount - 1, from + 40);
 
-    auto draft = [&](const char* name, int seed, QByteArray* json) {
+    auto draft = [&](const char* name, int seed, QByteArray* json, QStringList more = {}) {
         return RunKavtool(
-            {QStringLiteral("mod"), QStringLiteral("draft"), mod, QStringLiteral("--library"),
-             QStringLiteral("%1-%2").arg(first).arg(last), QStringLiteral("--from"), QString::number(from),
-             QStringLiteral("--to"), QString::number(to), QStringLiteral("--song"), wav,
-             QStringLiteral("--seed"), QString::number(seed), QStringLiteral("-o"),
-             dir.filePath(QString::fromUtf8(name)), QStringLiteral("--json")},
+            QStringList{QStringLiteral("mod"), QStringLiteral("draft"), mod, QStringLiteral("--library"),
+                        QStringLiteral("%1-%2").arg(first).arg(last), QStringLiteral("--from"),
+                        QString::number(from), QStringLiteral("--to"), QString::number(to),
+                        QStringLiteral("--song"), wav, QStringLiteral("--seed"), QString::number(seed),
+                        QStringLiteral("-o"), dir.filePath(QString::fromUtf8(name)),
+                        QStringLiteral("--json")} +
+                more,
             json);
     };
     QByteArray json, again, other;
@@ -123,6 +125,10 @@ TEST(KavtoolDraft, DraftsOnTheBeatAndKeepsEverySlotOutsideTheRange) {
     EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("out.dance"))),
               ReadAll(dir.filePath(QStringLiteral("same.dance"))));
     EXPECT_NE(out, ReadAll(dir.filePath(QStringLiteral("other.mod"))));
+    // Repeats mirrored: the same seed drafts the repeated sections otherwise.
+    QByteArray mirrored;
+    ASSERT_EQ(draft("mirrored.mod", 5, &mirrored, {QStringLiteral("--mirror-repeats")}), 0);
+    EXPECT_NE(mirrored, json);
 
     // Outside from..to every byte as it was.
     ASSERT_EQ(out.size(), in.size());
