@@ -141,15 +141,7 @@ int KavtoolCameraAutoCommand(int argc, char** argv) {
         return Fail(QCoreApplication::translate("kavtool", "%1: 踊りの間に小節の頭がありません。")
                         .arg(QString::fromLocal8Bit(input)));
     c.music->path = MovedSongPath(c.music->path, QFileInfo(in).absolutePath(), QFileInfo(out).absolutePath());
-    c.mod = ModCheckOf(image);
-
-    const std::string modLocal = QStringToLocal(out), danceLocal = CompanionPathFor(modLocal);
-    std::string failed;
-    PreparedFile danceFile, modFile;
-    if (!danceFile.Prepare(danceLocal, WriteCompanion(c), &failed) ||
-        !modFile.Prepare(modLocal, image, &failed) || !danceFile.Commit(&failed) || !modFile.Commit(&failed))
-        return Fail(QCoreApplication::translate("kavtool", "%1: 保存できませんでした。%2")
-                        .arg(out, QString::fromUtf8(failed)));
+    if (!WriteModWithCompanion(out, image, c)) return 1;
     int cuts = 0;
     for (size_t i = 1; i < c.camera.keys.size(); ++i) cuts += c.camera.keys[i - 1].cut;
     std::printf("camera: %d keys, %d cuts\n", int(c.camera.keys.size()), cuts);

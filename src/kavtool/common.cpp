@@ -103,3 +103,17 @@ std::string MovedSongPath(const std::string& stored, const QString& fromFolder, 
     if (song.startsWith(folder) && song.size() > folder.size()) return Utf8(song.mid(folder.size()));
     return Utf8(song);
 }
+
+bool WriteModWithCompanion(const QString& out, const std::string& image, Companion c) {
+    c.mod = ModCheckOf(image);
+    const std::string modLocal = QStringToLocal(out), danceLocal = CompanionPathFor(modLocal);
+    std::string why;
+    PreparedFile danceFile, modFile;
+    if (!danceFile.Prepare(danceLocal, WriteCompanion(c), &why) || !modFile.Prepare(modLocal, image, &why) ||
+        !danceFile.Commit(&why) || !modFile.Commit(&why)) {
+        Fail(QCoreApplication::translate("kavtool", "%1: 保存できませんでした。%2")
+                 .arg(out, QString::fromUtf8(why)));
+        return false;
+    }
+    return true;
+}

@@ -58,6 +58,11 @@ bool ReadModImage(const QString& path, std::string* image, _MOTIONDATA* doc, int
 // *status set to 1, and false returned, since the dance would not play as
 // the file means.
 bool ReadCompanionBeside(const QString& modPath, std::optional<Companion>* out, int* status);
+
+// Writes the choreography's bytes to `out` and the companion `c` beside it
+// (its check of the choreography made from `image`), both in full before
+// either replaces its old file. On failure prints the reason and returns false.
+bool WriteModWithCompanion(const QString& out, const std::string& image, Companion c);
 // The timing curves of `modPath`'s companion into SegmentCurves, every other
 // segment linear (all of them without a companion), and its camera track
 // into *track when asked for (empty without one). Refusals as above.

@@ -108,15 +108,7 @@ int KavtoolEaseCommand(int argc, char** argv) {
     if (c.music)
         c.music->path =
             MovedSongPath(c.music->path, QFileInfo(in).absolutePath(), QFileInfo(out).absolutePath());
-    c.mod = ModCheckOf(image);
-
-    // Both files written in full before either replaces its old one.
-    const std::string modLocal = QStringToLocal(out), danceLocal = CompanionPathFor(modLocal);
-    PreparedFile danceFile, modFile;
-    if (!danceFile.Prepare(danceLocal, WriteCompanion(c), &why) || !modFile.Prepare(modLocal, image, &why) ||
-        !danceFile.Commit(&why) || !modFile.Commit(&why))
-        return Fail(QCoreApplication::translate("kavtool", "%1: 保存できませんでした。%2")
-                        .arg(out, QString::fromUtf8(why)));
+    if (!WriteModWithCompanion(out, image, c)) return 1;
     std::printf("slots %d-%d: %s\n", int(from), int(to), CurveText(curve).c_str());
     return 0;
 }

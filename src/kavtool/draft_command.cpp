@@ -218,14 +218,7 @@ int KavtoolDraftCommand(int argc, char** argv) {
     m.fitted = fitted;
     c.music = m;
     c.curves = CompanionCurvesOf(curves);
-    c.mod = ModCheckOf(image);
-
-    const std::string modLocal = QStringToLocal(out), danceLocal = CompanionPathFor(modLocal);
-    PreparedFile danceFile, modFile;
-    if (!danceFile.Prepare(danceLocal, WriteCompanion(c), &why) || !modFile.Prepare(modLocal, image, &why) ||
-        !danceFile.Commit(&why) || !modFile.Commit(&why))
-        return Fail(QCoreApplication::translate("kavtool", "%1: 保存できませんでした。%2")
-                        .arg(out, QString::fromUtf8(why)));
+    if (!WriteModWithCompanion(out, image, c)) return 1;
 
     std::string report;
     if (json) report = "{\"offset\": " + NumberText(result.offset, 12) + ", \"slots\": [";
