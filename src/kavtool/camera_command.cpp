@@ -111,20 +111,7 @@ int KavtoolCameraAutoCommand(int argc, char** argv) {
     const DanceTiming timing{0, LastDancedSlot(Cha.pTop), true, 0.05f};
     const int64_t steps = DanceSteps(Cha, timing);
     std::vector<FigureBox> boxes;
-    if (steps > 0 && steps < kVideoMaxFrames) {
-        boxes.reserve(size_t(steps + 1));
-        for (int64_t k = 0; k <= steps; ++k) {
-            PoseAtStep(&Cha, curves, timing, k);
-            Trans(Cha.pTop, Cha.pTop);
-            Gousei(Cha.pTop, Cha.pTop);
-            FigureBox box{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
-            ForEachBodyCorner(Cha.pTop, [&box](const D3DXVECTOR3& p) {
-                box.lo = {std::min(box.lo.x, p.x), std::min(box.lo.y, p.y), std::min(box.lo.z, p.z)};
-                box.hi = {std::max(box.hi.x, p.x), std::max(box.hi.y, p.y), std::max(box.hi.z, p.z)};
-            });
-            boxes.push_back(box);
-        }
-    }
+    if (steps > 0 && steps < kVideoMaxFrames) boxes = FigureBoxesAtSteps(&Cha, curves, timing, steps);
     FreeTree(&Cha, &ReleasePart, nullptr);
     if (boxes.size() < 2)
         return Fail(QCoreApplication::translate("kavtool",

@@ -108,19 +108,7 @@ bool AutoCameraCommand(unsigned variant, QString* why) {
     std::vector<Playing> playing;
     for (MOTIONOBJ* p = Cha.pTop; p; p = NextInWalk(p, Cha.pTop))
         playing.push_back({p->qStart, p->qEnd, p->qNow, p->vAnimNow});
-    std::vector<FigureBox> boxes;
-    boxes.reserve(size_t(steps + 1));
-    for (int64_t k = 0; k <= steps; ++k) {
-        PoseAtStep(&Cha, SegmentCurves, timing, k);
-        Trans(Cha.pTop, Cha.pTop);
-        Gousei(Cha.pTop, Cha.pTop);
-        FigureBox box{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
-        ForEachBodyCorner(Cha.pTop, [&box](const D3DXVECTOR3& p) {
-            box.lo = {std::min(box.lo.x, p.x), std::min(box.lo.y, p.y), std::min(box.lo.z, p.z)};
-            box.hi = {std::max(box.hi.x, p.x), std::max(box.hi.y, p.y), std::max(box.hi.z, p.z)};
-        });
-        boxes.push_back(box);
-    }
+    const std::vector<FigureBox> boxes = FigureBoxesAtSteps(&Cha, SegmentCurves, timing, steps);
     for (const PoseCapture::Entry& e : held.parts) {
         e.part->mRot = e.rot;
         e.part->vOffset = e.offset;

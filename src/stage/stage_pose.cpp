@@ -1,8 +1,10 @@
 // Posing one dancer of a stage (see stage_pose.h).
 #include "stage_pose.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "camera/body_centre.h"
 #include "model/pose_tools.h"
 #include "playback/locked_playback.h"
 #include "playback/segment_steps.h"
@@ -71,6 +73,24 @@ void PoseAtStep(_MOTIONDATA* data, const TimingCurve* curves, const DanceTiming&
         return;
     }
     PoseOfSlot(data, t.to);
+}
+
+std::vector<FigureBox> FigureBoxesAtSteps(_MOTIONDATA* data, const TimingCurve* curves,
+                                          const DanceTiming& timing, int64_t steps) {
+    std::vector<FigureBox> boxes;
+    boxes.reserve(size_t(steps + 1));
+    for (int64_t k = 0; k <= steps; ++k) {
+        PoseAtStep(data, curves, timing, k);
+        Trans(data->pTop, data->pTop);
+        Gousei(data->pTop, data->pTop);
+        FigureBox box{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+        ForEachBodyCorner(data->pTop, [&box](const D3DXVECTOR3& p) {
+            box.lo = {std::min(box.lo.x, p.x), std::min(box.lo.y, p.y), std::min(box.lo.z, p.z)};
+            box.hi = {std::max(box.hi.x, p.x), std::max(box.hi.y, p.y), std::max(box.hi.z, p.z)};
+        });
+        boxes.push_back(box);
+    }
+    return boxes;
 }
 
 void MirrorPose(MOTIONOBJ* root) {

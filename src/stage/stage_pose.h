@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "camera/auto_camera.h"
 #include "model/motion.h"
 #include "platform/math/d3dx_math.h"
 #include "platform/math/timing_curve.h"
@@ -36,6 +38,12 @@ int LastDancedSlot(const MOTIONOBJ* root);
 // slot `from`'s pose, one at or past DanceSteps slot `to`'s, as does a range
 // with a segment that never ends.
 void PoseAtStep(_MOTIONDATA* data, const TimingCurve* curves, const DanceTiming& timing, int64_t step);
+
+// The figure's box (its parts' bounds in the world) at every step 0..steps
+// of the dance, as the automatic camera frames it. Leaves the figure posed
+// at the last step. Throws std::bad_alloc.
+std::vector<FigureBox> FigureBoxesAtSteps(_MOTIONDATA* data, const TimingCurve* curves,
+                                          const DanceTiming& timing, int64_t steps);
 
 // Replaces the figure's current pose by its mirror paste (PastePose of the
 // whole figure, mirrored): a part takes its partner's pose mirrored, so the
